@@ -1,0 +1,114 @@
+/*
+ * The one header of libquarn that the program includes: the service table handed out by
+ * CreateDataRecoveryService, the record of one backup and the content kinds.
+ *
+ * Ownership across this boundary:
+ *  - the table belongs to the caller and goes back through FreeiDeviceBackupService;
+ *  - a BackupDevice list belongs to the library's caller and goes back through
+ *    FreeBackupDevice (slot 1);
+ *  - every plist_t returned by GetContentList is a new tree that the caller frees with
+ *    plist_free.
+ *
+ * Content lists are plist arrays of dictionaries. Keys are ASCII, values are UTF-8 string
+ * nodes unless noted. One key needs a word here because its shape is not a plain string:
+ *
+ *  CT_CONTACT "properties": an ARRAY of one-entry DICTIONARIES, in the person's order.
+ *      Each element maps one label (for example "Mobile") to its string value. A person
+ *      may carry the same label more than once (two Mobile numbers); a single dictionary
+ *      could not hold both, so every (label, value) pair is its own element and none is
+ *      dropped. Readers iterate the array, then the one entry of each element.
+ */
+#ifndef QUARN_SERVICE_H
+#define QUARN_SERVICE_H
+
+#include <stdint.h>
+
+#if defined(QUARN_BUILDING_LIBRARY)
+#define QUARN_API __attribute__((visibility("default")))
+#else
+#define QUARN_API
+#endif
+
+#ifdef __cplusplus
+class VqBase;
+class CallHistory;
+class Contact;
+class Sms;
+class SmsAttachment;
+class Note;
+class History;
+class Calendar;
+class Recording;
+class Photo;
+#define QUARN_CLASS(name) name
+#else
+#define QUARN_CLASS(name) void
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef void* plist_t;
+
+typedef enum iDeviceContentType {
+    CT_CALL_HISTORY = 0,
+    CT_CONTACT = 1,
+    CT_SMS = 2,
+    CT_SMS_ATTACHMENT = 3,
+    CT_NOTE = 4,
+    CT_SAFARI = 5,
+    CT_CALENDAR = 6,
+    CT_REMINDER = 7,
+    CT_VOICE_MEMO = 8,
+    CT_CAMERA_ROLL = 9,
+    CT_PHOTO = 10
+} iDeviceContentType;
+
+/* One backup folder. Texts are malloc'd UTF-8 owned by the record and may be null, except
+ * backupPath, which always ends in "/". Fields 10 to 19 stay null until AnalyzeBackup. */
+typedef struct BackupDevice {
+    char* deviceName;
+    char* lastBackupDate; /* "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", local time */
+    char* serialNumber;
+    char* productName;
+    char* productType;
+    char* productVersion;
+    char* uniqueIdentifier;
+    int32_t isEncrypted; /* 1: protected by a backup password */
+    char* backupPath;
+    QUARN_CLASS(VqBase) * manifest; /* an Mbdb (manifestKind 0) or a ManifestDb (1) */
+    QUARN_CLASS(CallHistory) * callHistory;
+    QUARN_CLASS(Contact) * contact;
+    QUARN_CLASS(Sms) * sms;
+    QUARN_CLASS(SmsAttachment) * smsAttachment;
+    QUARN_CLASS(Note) * note;
+    QUARN_CLASS(History) * history;
+    QUARN_CLASS(Calendar) * calendar; /* calendar events and reminders */
+    QUARN_CLASS(Recording) * recording;
+    QUARN_CLASS(Photo) * photo; /* camera roll and other photos */
+    struct BackupDevice* next;
+    int32_t manifestKind; /* 0: Manifest.mbdb, 1: Manifest.db */
+} BackupDevice;
+
+/* The four operations, in the slot order the program relies on. */
+typedef struct DataRecoveryService {
+    BackupDevice* (*GetBackupDeviceList)(void);
+    void (*FreeBackupDevice)(BackupDevice* list);
+    int (*AnalyzeBackup)(BackupDevice* device);
+    plist_t (*GetContentList)(BackupDevice* device, iDeviceContentType type);
+} DataRecoveryService;
+
+/* Returns a new table (malloc); the caller releases it with FreeiDeviceBackupService. */
+QUARN_API DataRecoveryService* CreateDataRecoveryService(void);
+
+/* Releases a table from CreateDataRecoveryService; records listed through it stay valid. */
+QUARN_API void FreeiDeviceBackupService(void* table);
+
+#ifdef __cplusplus
+}
+#endif
+
+#undef QUARN_CLASS
+
+#endif

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages the build, the tests and the program need.
+set -euo pipefail
+packages=(build-essential cmake ninja-build pkg-config git
+  libwxgtk3.2-dev libplist-dev libsqlite3-dev zlib1g-dev libgcrypt20-dev libexpat1-dev
+  libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev gettext
+  xvfb xauth sqlite3 clang)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
