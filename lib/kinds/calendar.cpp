@@ -1,0 +1,6 @@
+#include "calendar.h"
+
+Calendar::Calendar() = default;
+Calendar::~Calendar() = default;
+
+plist_t Calendar::FindContent(void*, int) { return nullptr; }

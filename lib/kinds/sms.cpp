@@ -1,0 +1,6 @@
+#include "sms.h"
+
+Sms::Sms() = default;
+Sms::~Sms() = default;
+
+plist_t Sms::FindContent(void*, int) { return nullptr; }

@@ -1,0 +1,17 @@
+/*
+ * Message conversations extractor: sms.db in both schema generations.
+ */
+#ifndef QUARN_SMS_H
+#define QUARN_SMS_H
+
+#include "kind.h"
+
+class Sms : public Kind {
+public:
+    Sms();
+    ~Sms() override;
+
+    plist_t FindContent(void* device, int flag) override;
+};
+
+#endif
