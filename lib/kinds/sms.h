@@ -6,12 +6,17 @@
 
 #include "kind.h"
 
+class Contact;
+
 class Sms : public Kind {
 public:
     Sms();
     ~Sms() override;
 
     plist_t FindContent(void* device, int flag) override;
+
+    // Shared contacts extractor for name lookups; set by AnalyzeBackup, owned by the record.
+    Contact* contact = nullptr;
 };
 
 #endif
