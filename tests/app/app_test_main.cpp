@@ -1,0 +1,23 @@
+// Entry of the program's window-less tests. wxWidgets' base services (strings, files,
+// XML, streams, image handlers, the zip file system) need an initialised library, so the
+// tests run inside a wxInitializer scope; no display is opened here.
+
+#include <gtest/gtest.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk()) {
+        std::fprintf(stderr, "wxWidgets could not be initialised\n");
+        return 1;
+    }
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxInitAllImageHandlers();
+    return RUN_ALL_TESTS();
+}
