@@ -1,0 +1,17 @@
+/*
+ * The one way the library opens a SQLite file of a backup: read-only and immutable, so
+ * nothing is ever written next to it (no journal, no -wal or -shm), it opens from
+ * read-only media, and a WAL-mode database opens without its side files.
+ */
+#ifndef QUARN_BACKUP_DATABASE_H
+#define QUARN_BACKUP_DATABASE_H
+
+#include <string>
+
+#include "quarn_handles.h"
+
+// Opens the database at path. Returns null when it cannot be opened; a missing file is
+// never created.
+SqlitePtr OpenBackupDatabase(const std::string& path);
+
+#endif
