@@ -1,0 +1,3 @@
+#include "bridge/calendar.h"
+
+Calendar::~Calendar() = default;

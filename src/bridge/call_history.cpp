@@ -1,0 +1,3 @@
+#include "bridge/call_history.h"
+
+CallHistory::~CallHistory() = default;

@@ -1,0 +1,3 @@
+#include "bridge/cjx_observer.h"
+
+CjxObserver::~CjxObserver() = default;

@@ -1,0 +1,3 @@
+#include "bridge/contact.h"
+
+Contact::~Contact() = default;

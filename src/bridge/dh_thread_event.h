@@ -1,0 +1,26 @@
+/*
+ * The carrier from worker threads to the GUI thread: a thread event with one untyped
+ * payload whose meaning the event id gives (a kind's record list for ids 0 to 10, a
+ * thumbnail batch for id 12). Always delivered with QueueEvent, which hands the event and
+ * what the payload points to over to the receiver.
+ */
+#ifndef KELVANE_DH_THREAD_EVENT_H
+#define KELVANE_DH_THREAD_EVENT_H
+
+#include <wx/event.h>
+
+class DhThreadEvent : public wxThreadEvent {
+  public:
+    DhThreadEvent();
+    DhThreadEvent(wxEventType type, int id, void* payload);
+
+    // A clone carries no payload: the payload has one owner, the receiver of the original.
+    wxEvent* Clone() const override;
+
+    void* payload;
+
+  private:
+    wxDECLARE_DYNAMIC_CLASS(DhThreadEvent);
+};
+
+#endif

@@ -1,0 +1,50 @@
+/*
+ * The program's only contact with libquarn: binds the service table, turns the library's
+ * list of backups into Device records and runs the background load of one backup, which
+ * converts the eleven content lists into program-side records and hands each finished list
+ * to the GUI thread as one DhThreadEvent (id = the content type, payload = the RecordList).
+ *
+ * The library is called on the GUI thread for the listing only, otherwise only by the one
+ * content-load worker, never by two threads at once.
+ */
+#ifndef KELVANE_DOMAIN_QUARN_H
+#define KELVANE_DOMAIN_QUARN_H
+
+#include <vector>
+
+#include "service.h"
+
+class Device;
+
+class DomainQuarn {
+  public:
+    DomainQuarn() = delete;
+
+    // The library's table; null until InitQuarnService, and again after FreeQuarnService.
+    static DataRecoveryService* service;
+
+    // Binds the table; called when the main window is constructed, before anything else here.
+    static void InitQuarnService();
+    // Releases the table; called when the main window is destroyed. Listed records stay valid.
+    static void FreeQuarnService();
+
+    // One new Device per backup, in the library's order (empty when there is none or the
+    // table is not bound). GUI thread. The devices and the library's records they point to
+    // live until the program ends.
+    static std::vector<Device*> GetBackupDevices();
+
+    // Run function of the content-load TaskThread; data is a heap LoadTaskObj with device
+    // and handler set, deleted here. Queues eleven DhThreadEvents to the handler in the
+    // order contacts, call history, notes, Safari, calendar, reminders, messages,
+    // attachments, voice memos, camera roll, photos; each payload is a new, never null
+    // RecordList that belongs to the receiver.
+    static void LoadKindData(void* data);
+
+    // Run function of the thumbnail TaskThread; data is a heap LoadTaskObj with device,
+    // handler, grid and records (the picture list) set, deleted here. Sets each picture's
+    // thumbnail and queues batches of 20 (DhThreadEvent id 12, string "first:last",
+    // payload a new LoadTaskObj with grid and records), then a wxThreadEvent with id 13.
+    static void LoadImageShow(void* data);
+};
+
+#endif

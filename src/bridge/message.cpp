@@ -1,0 +1,3 @@
+#include "bridge/message.h"
+
+Message::~Message() = default;

@@ -1,0 +1,3 @@
+#include "bridge/note.h"
+
+Note::~Note() = default;

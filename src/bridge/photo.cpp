@@ -1,0 +1,3 @@
+#include "bridge/photo.h"
+
+Photo::~Photo() = default;

@@ -1,0 +1,3 @@
+#include "bridge/safari_history.h"
+
+SafariHistory::~SafariHistory() = default;

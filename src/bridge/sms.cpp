@@ -1,0 +1,3 @@
+#include "bridge/sms.h"
+
+Sms::~Sms() = default;

@@ -1,0 +1,26 @@
+/*
+ * One conversation of the device's messages: who it is with ("phone", and "another" for the
+ * other party's second handle) and its messages in the order the library lists them.
+ */
+#ifndef KELVANE_SMS_H
+#define KELVANE_SMS_H
+
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+#include "bridge/message.h"
+#include "vq_base.h"
+
+class Sms : public VqBase {
+  public:
+    ~Sms() override;
+
+    wxString id;
+    wxString phone;
+    wxString another;
+    std::vector<std::unique_ptr<Message>> messages;  // owned, never null
+};
+
+#endif

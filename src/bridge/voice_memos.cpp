@@ -1,0 +1,3 @@
+#include "bridge/voice_memos.h"
+
+VoiceMemos::~VoiceMemos() = default;
