@@ -1,22 +1,51 @@
 /*
- * Call history extractor: call_history.db and CallHistory.storedata.
+ * Call history extractor: reads call_history.db (older backups) and
+ * CallHistory.storedata (ZCALLRECORD) into a kept list of calls, fills in names from the
+ * address book and lists them. Tens of thousands of calls are usual.
  */
 #ifndef QUARN_CALL_HISTORY_H
 #define QUARN_CALL_HISTORY_H
 
+#include <memory>
+#include <vector>
+
+#include "call.h"
 #include "kind.h"
 
 class Contact;
 
 class CallHistory : public Kind {
-public:
+  public:
     CallHistory();
     ~CallHistory() override;
 
+    // A new array of one dictionary per call (owned by the caller), or null when no call
+    // was found. The databases are read by the first request that finds a call.
     plist_t FindContent(void* device, int flag) override;
+
+    // Each reads one database file, appends its rows and, when the query ran to its end,
+    // looks up names for every nameless call read so far.
+    void AddCallHistoryList(void* device, const char* path);
+    void AddCallHistoryStoreListiOS9(void* device, const char* path);
+    void AddCallHistoryStoreListiOS10(void* device, const char* path);
+
+    // Row callbacks; context is the call list. Both return 0.
+    static int CallHistoryDbCallback(void* context, int columns, char** texts, char** names);
+    static int CallHistoryStoreDbCallback(void* context, int columns, char** texts, char** names);
+
+    // Null when the list is empty, else a new array in list order.
+    plist_t ConvertToPlist() const;
 
     // Shared contacts extractor for name lookups; set by AnalyzeBackup, owned by the record.
     Contact* contact = nullptr;
+
+  private:
+    using CallList = std::vector<std::unique_ptr<Call>>;
+
+    bool ReadCalls(void* device, const char* path, const char* query, RowCallback callback);
+    void LookUpNames(void* device);
+
+    CallList calls_;
 };
 
 #endif

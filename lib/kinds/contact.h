@@ -1,17 +1,65 @@
 /*
- * Contacts extractor: AddressBook.sqlitedb, and the name lookup of the other kinds.
+ * Contacts extractor: reads every AddressBook.sqlitedb of a backup into one person map
+ * per file, lists the persons of the first file and answers name lookups by phone number
+ * for the call-history and messages extractors. Address books hold thousands of persons
+ * with a few labelled values each; lookups come once per call and per conversation, so
+ * the normalised numbers are indexed once and a lookup is a hash probe.
  */
 #ifndef QUARN_CONTACT_H
 #define QUARN_CONTACT_H
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "kind.h"
+#include "person.h"
 
 class Contact : public Kind {
-public:
+  public:
+    using PersonMap = std::map<int32_t, std::unique_ptr<Person>>;
+
     Contact();
     ~Contact() override;
 
+    // Always a new array (owned by the caller): one dictionary per person of the first
+    // address book, ascending record id; empty when the backup has none.
     plist_t FindContent(void* device, int flag) override;
+
+    // Reads every address book of the backup, in key-list order, into one map each. A
+    // file that cannot be read leaves an empty map, so it is not tried again.
+    void StorePersonMap(void* device);
+
+    // Reads one address-book file into map; stops at the first query that fails.
+    static void AddContactList(PersonMap* map, const char* path);
+
+    // Row callbacks; context is the PersonMap being filled. Both return 0.
+    static int PersonCallback(void* context, int columns, char** texts, char** names);
+    static int PropertiesCallback(void* context, int columns, char** texts, char** names);
+
+    // Appends one dictionary per person of map to array.
+    static void ConvertToPlist(const PersonMap& map, plist_t array);
+
+    // Name of the first person (maps in order, ascending id, values in order) one of whose
+    // normalised values has a ";"-separated piece equal to phone, or null. The text belongs
+    // to this extractor and stays valid while it lives; callers copy it, never free it.
+    const char* FindNameByPhone(void* device, const char* phone);
+
+    // The label between the built-in markers, or the whole text for a custom label.
+    static std::string CutLabel(const char* text);
+
+    // A value made of digits and "-" only loses its "-"; any other value is kept as is.
+    static std::string StoredValue(const char* text);
+
+  private:
+    void IndexPhones();
+
+    std::vector<std::unique_ptr<PersonMap>> maps_;
+    std::unordered_map<std::string, const Person*> phoneIndex_;
+    bool indexed_ = false;
 };
 
 #endif

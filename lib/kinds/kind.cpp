@@ -1,5 +1,9 @@
 #include "kind.h"
 
+#include <sqlite3.h>
+
+#include <cstdlib>
+
 std::vector<std::string> Kind::DatabasePaths(const BackupDevice* device, MbdbKey mbdbKey,
                                              ManifestDbKey dbKey) {
     std::vector<std::string> paths;
@@ -27,4 +31,19 @@ std::string Kind::BackupFilePath(const BackupDevice* device, const std::string& 
         return static_cast<const Mbdb*>(device->manifest)->GetBackupPath() + fileID;
     }
     return "";
+}
+
+bool Kind::RunQuery(sqlite3* db, const char* sql, RowCallback callback, void* context) {
+    if (db == nullptr) return false;
+    char* error = nullptr;
+    int rc = sqlite3_exec(db, sql, callback, context, &error);
+    sqlite3_free(error);
+    return rc == SQLITE_OK;
+}
+
+std::string Kind::TakeText(char* text) {
+    if (text == nullptr) return "";
+    std::string copy(text);
+    free(text);
+    return copy;
 }

@@ -14,8 +14,10 @@
 #include "service.h"
 #include "vq_base.h"
 
+struct sqlite3;
+
 class Kind : public VqBase {
-public:
+  public:
     ~Kind() override = default;
 
     // Returns a new content list (owned by the caller, freed with plist_free), or null.
@@ -34,6 +36,17 @@ public:
     // backupPath + "ab/abcdef…" for Manifest.db, the reader's folder + "abcdef…" for
     // Manifest.mbdb.
     static std::string BackupFilePath(const BackupDevice* device, const std::string& fileID);
+
+    using RowCallback = int (*)(void* context, int columns, char** texts, char** names);
+
+    // Runs one fixed query over an open database with a row callback (sqlite3_exec) and
+    // frees SQLite's error text. True when the query ran to its last row; rows handed to
+    // the callback before a failure keep their effect.
+    static bool RunQuery(sqlite3* db, const char* sql, RowCallback callback, void* context);
+
+    // Copies a text returned by a support routine (a malloc'd block, or null for none)
+    // into a string and frees the block; null gives "".
+    static std::string TakeText(char* text);
 };
 
 #endif

@@ -1,22 +1,51 @@
 /*
- * Message conversations extractor: sms.db in both schema generations.
+ * Messages extractor: reads every sms.db of a backup (the chat/handle/message schema, or
+ * the older madrid one) into conversations keyed by chat, names each conversation from
+ * the address book and lists them. Nothing is kept between requests; a database may hold
+ * a hundred thousand messages in a few thousand conversations.
  */
 #ifndef QUARN_SMS_H
 #define QUARN_SMS_H
 
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chat.h"
 #include "kind.h"
 
 class Contact;
 
 class Sms : public Kind {
-public:
+  public:
+    // Ordered by byte-wise comparison of the chat id ("10" before "2").
+    using ChatMap = std::map<std::string, std::unique_ptr<Chat>>;
+
     Sms();
     ~Sms() override;
 
+    // Always a new array (owned by the caller): one dictionary per conversation, the
+    // conversations of each database file in turn; empty when nothing was found.
     plist_t FindContent(void* device, int flag) override;
+
+    // Reads one database file into map (new, empty), names its conversations and appends
+    // them to array. Returns 0, or -1 when the file cannot be opened.
+    int AddSmsList(void* device, ChatMap* map, const char* path, plist_t array);
+
+    // Row callbacks of the newer and the older query; context is the ChatMap. Return 0.
+    static int MessageCallback(void* context, int columns, char** texts, char** names);
+    static int MessageMadridCallback(void* context, int columns, char** texts, char** names);
+
+    // Appends one dictionary per conversation of map to array.
+    static void ConvertToPlist(const ChatMap& map, plist_t array);
 
     // Shared contacts extractor for name lookups; set by AnalyzeBackup, owned by the record.
     Contact* contact = nullptr;
+
+  private:
+    // The maps of the latest request only: each request reads the files anew.
+    std::vector<std::unique_ptr<ChatMap>> maps_;
 };
 
 #endif

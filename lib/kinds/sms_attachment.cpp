@@ -1,6 +1,118 @@
 #include "sms_attachment.h"
 
+#include <plist/plist.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "backup_database.h"
+#include "plist_file.h"
+#include "vq_tool.h"
+
+namespace {
+
+const char kAttachmentQuery[] = "select filename,mime_type from attachment";
+const char kMadridAttachmentQuery[] = "select filename,mime_type from madrid_attachment";
+
+// Newer databases store "~/..." and older ones "/var/mobile/..."; both cut by count.
+const size_t kHomePrefix = 2;
+const size_t kMadridHomePrefix = 12;
+
+// Appends an asset for a row whose location is longer than prefix bytes.
+int AppendAsset(void* context, int columns, char** texts, size_t prefix) {
+    if (columns < 2 || texts[0] == nullptr) return 0;
+    size_t length = strlen(texts[0]);
+    if (length <= prefix) return 0;
+    auto asset = std::make_unique<AttachmentAsset>();
+    asset->queryPath.assign(texts[0] + prefix, length - prefix);
+    asset->type = texts[1] != nullptr && strstr(texts[1], "image") != nullptr ? 0 : 1;
+    static_cast<std::vector<std::unique_ptr<AttachmentAsset>>*>(context)->push_back(
+        std::move(asset));
+    return 0;
+}
+
+}  // namespace
+
 SmsAttachment::SmsAttachment() = default;
 SmsAttachment::~SmsAttachment() = default;
 
-plist_t SmsAttachment::FindContent(void*, int) { return nullptr; }
+plist_t SmsAttachment::FindContent(void* device, int) {
+    if (!assets_.empty()) return ConvertToPlist();
+    const BackupDevice* record = static_cast<const BackupDevice*>(device);
+    for (const std::string& path :
+         DatabasePaths(record, &Mbdb::GetSmsKey, &ManifestDb::GetSmsKey)) {
+        AddAttachmentList(path.c_str());
+    }
+    if (record != nullptr && record->manifest != nullptr) {
+        if (record->manifestKind == 1) ResolveManifestDb(record);
+        if (record->manifestKind == 0) ResolveMbdb(record);
+    }
+    return ConvertToPlist();
+}
+
+void SmsAttachment::AddAttachmentList(const char* path) {
+    SqlitePtr db = OpenBackupDatabase(path);
+    if (!db) return;
+    if (!RunQuery(db.get(), kAttachmentQuery, &PhotoDbCallback, &assets_)) {
+        RunQuery(db.get(), kMadridAttachmentQuery, &PhotoMadridDbCallback, &assets_);
+    }
+}
+
+int SmsAttachment::PhotoDbCallback(void* context, int columns, char** texts, char**) {
+    return AppendAsset(context, columns, texts, kHomePrefix);
+}
+
+int SmsAttachment::PhotoMadridDbCallback(void* context, int columns, char** texts, char**) {
+    return AppendAsset(context, columns, texts, kMadridHomePrefix);
+}
+
+// Newer backups drop what the manifest does not hold, so the numbering has no gaps.
+void SmsAttachment::ResolveManifestDb(const BackupDevice* device) {
+    const auto& files = static_cast<const ManifestDb*>(device->manifest)->GetQueryPathKeyMap();
+    auto unresolved = [&files](const std::unique_ptr<AttachmentAsset>& asset) {
+        return asset->queryPath.size() < 3 || files.find(asset->queryPath) == files.end();
+    };
+    assets_.erase(std::remove_if(assets_.begin(), assets_.end(), unresolved), assets_.end());
+    for (const std::unique_ptr<AttachmentAsset>& asset : assets_) {
+        asset->path = BackupFilePath(device, files.find(asset->queryPath)->second->fileID);
+        asset->size = VQGetFileSize(asset->path.c_str());
+    }
+}
+
+// Older backups keep unresolved attachments (unlisted), so their numbers leave gaps.
+void SmsAttachment::ResolveMbdb(const BackupDevice* device) {
+    const auto& files = static_cast<const Mbdb*>(device->manifest)->GetQueryPathKeyMap();
+    for (const std::unique_ptr<AttachmentAsset>& asset : assets_) {
+        auto found = files.find(asset->queryPath);
+        if (found == files.end()) continue;
+        asset->path = BackupFilePath(device, found->second->fileID);
+        asset->size = VQGetFileSize(asset->path.c_str());
+    }
+}
+
+std::string SmsAttachment::FileExtension(const std::string& queryPath) {
+    size_t dot = queryPath.rfind('.');
+    if (dot == std::string::npos) return "";
+    size_t slash = queryPath.rfind('/');
+    if (slash != std::string::npos && slash > dot) return "";
+    return queryPath.substr(dot);
+}
+
+plist_t SmsAttachment::ConvertToPlist() const {
+    if (assets_.empty()) return nullptr;
+    plist_t array = plist_new_array();
+    for (size_t i = 0; i < assets_.size(); ++i) {
+        const AttachmentAsset& asset = *assets_[i];
+        if (asset.path.empty()) continue;
+        std::string fileName = "IMG_" + std::to_string(i + 1) + FileExtension(asset.queryPath);
+        plist_t dict = plist_new_dict();
+        InsertPlistDictString(dict, "file_name", fileName.c_str());
+        InsertPlistDictString(dict, "path", asset.path.c_str());
+        plist_dict_set_item(dict, "size", plist_new_uint(asset.size));
+        plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(asset.type)));
+        InsertPlistDictString(dict, "query_path", asset.queryPath.c_str());
+        plist_array_append_item(array, dict);
+    }
+    return array;
+}

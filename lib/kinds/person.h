@@ -1,0 +1,32 @@
+/*
+ * One address-book entry as the contacts extractor keeps it: the person's texts and the
+ * labelled values of its multi-value rows, in reading order. A person has a handful of
+ * values; an address book a few thousand persons.
+ */
+#ifndef QUARN_PERSON_H
+#define QUARN_PERSON_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vq_base.h"
+
+class Person : public VqBase {
+  public:
+    using Property = std::pair<std::string, std::string>;  // (label, value)
+
+    int32_t recordId = 0;
+    std::string name;  // first, middle and last name joined by single blanks
+    std::string organization;
+    std::string department;
+    std::string note;
+    std::string birthday;  // the stored column text, unconverted
+    std::string jobTitle;
+    std::string nickName;
+    std::string creationDate;  // local "YYYY-MM-DD HH:MM:SS", or empty
+    std::vector<Property> properties;
+};
+
+#endif
