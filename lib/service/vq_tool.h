@@ -19,7 +19,8 @@ int VQIsLittleEndian(void);
  * there, it cannot be examined, or path is null. */
 uint64_t VQGetFileSize(const char* path);
 
-/* Non-zero when something that is not a folder exists at the path (links followed). */
+/* Non-zero when anything exists at the UTF-8 path (links followed), 0 otherwise or for a
+ * null path. */
 int VQIsFileExists(const char* path);
 
 #ifdef __cplusplus

@@ -1,0 +1,22 @@
+/*
+ * Slots 1 to 3 of the service table: analysing one listed backup (its manifest reader and
+ * the nine extractors), handing out its content lists, and releasing records.
+ */
+#ifndef QUARN_BACKUP_ANALYSIS_H
+#define QUARN_BACKUP_ANALYSIS_H
+
+#include "service.h"
+
+// Creates the record's manifest reader and extractors (releasing those of an earlier
+// analysis) and reads the manifest. Returns 1 when the manifest was read, else 0; the
+// record is analysed either way. Null or a record without backupPath gives 0.
+int AnalyzeBackup(BackupDevice* device);
+
+// A new content list owned by the caller (plist_free), or null for a type above 10, an
+// unanalysed record or a kind that has nothing.
+plist_t GetContentList(BackupDevice* device, iDeviceContentType type);
+
+// Releases every record from list along next, with all it owns. Null does nothing.
+void FreeBackupDevice(BackupDevice* list);
+
+#endif

@@ -1,0 +1,43 @@
+/*
+ * Opening a backup's SQLite files. The path travels as a file: URI so that SQLite can be
+ * told the file is read-only and immutable: it then takes no locks and never creates a
+ * journal, -wal or -shm file, which lets it read backups on read-only media and WAL-mode
+ * databases copied without their side files.
+ */
+#include "backup_database.h"
+
+#include <cstdio>
+
+namespace {
+
+// Everything but unreserved characters and "/" is percent-encoded, byte by byte, so that
+// "?", "#", "%", blanks and UTF-8 in folder names reach the file system unchanged.
+std::string EncodeUriPath(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(path.size() * 3);
+    for (unsigned char c : path) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+}  // namespace
+
+SqlitePtr OpenBackupDatabase(const std::string& path) {
+    if (path.empty()) return nullptr;
+    std::string uri = "file:" + EncodeUriPath(path) + "?mode=ro&immutable=1";
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    SqlitePtr handle(db);
+    if (result != SQLITE_OK) return nullptr;
+    return handle;
+}

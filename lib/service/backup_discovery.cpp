@@ -1,0 +1,127 @@
+#include "backup_discovery.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "date_text.h"
+#include "platform_paths.h"
+#include "plist_file.h"
+#include "quarn_handles.h"
+#include "vq_tool.h"
+
+namespace {
+
+// A copy of the string value under key, or null when absent or not a string.
+char* CopyStringValue(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return nullptr;
+    char* value = nullptr;
+    plist_get_string_val(node, &value);
+    if (value == nullptr) return nullptr;
+    char* copy = strdup(value);
+    plist_std_free(value);
+    return copy;
+}
+
+bool IsNullOrEmpty(const char* text) {
+    return text == nullptr || text[0] == '\0';
+}
+
+// Replaces field with the value under key unless field already holds a non-empty text or
+// the value is absent.
+void FillIfEmpty(char*& field, plist_t dict, const char* key) {
+    if (!IsNullOrEmpty(field)) return;
+    char* value = CopyStringValue(dict, key);
+    if (value == nullptr) return;
+    std::free(field);
+    field = value;
+}
+
+// The date under key as local text (the plist library gives seconds since 2001), or null.
+char* DateText(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_DATE) return nullptr;
+    int32_t seconds = 0;
+    int32_t micros = 0;
+    plist_get_date_val(node, &seconds, &micros);
+    return Convert2001GMTtoDate(seconds);
+}
+
+PlistPtr ReadDictionary(const std::string& path) {
+    PlistPtr tree(ReadPlist(path.c_str()));
+    if (tree && plist_get_node_type(tree.get()) != PLIST_DICT) tree.reset();
+    return tree;
+}
+
+void StoreInfoPlist(BackupDevice* device, plist_t info) {
+    device->deviceName = CopyStringValue(info, "Device Name");
+    device->lastBackupDate = DateText(info, "Last Backup Date");
+    device->serialNumber = CopyStringValue(info, "Serial Number");
+    device->productName = CopyStringValue(info, "Product Name");
+    device->productType = CopyStringValue(info, "Product Type");
+    device->productVersion = CopyStringValue(info, "Product Version");
+    device->uniqueIdentifier = CopyStringValue(info, "Unique Identifier");
+}
+
+void StoreManifestPlist(BackupDevice* device, plist_t manifest) {
+    plist_t encrypted = plist_dict_get_item(manifest, "IsEncrypted");
+    if (encrypted != nullptr && plist_get_node_type(encrypted) == PLIST_BOOLEAN) {
+        uint8_t flag = 0;
+        plist_get_bool_val(encrypted, &flag);
+        device->isEncrypted = flag != 0 ? 1 : 0;
+    }
+    if (IsNullOrEmpty(device->lastBackupDate)) {
+        char* date = DateText(manifest, "Date");
+        if (date != nullptr) {
+            std::free(device->lastBackupDate);
+            device->lastBackupDate = date;
+        }
+    }
+    plist_t lockdown = plist_dict_get_item(manifest, "Lockdown");
+    if (lockdown == nullptr || plist_get_node_type(lockdown) != PLIST_DICT) return;
+    FillIfEmpty(device->deviceName, lockdown, "DeviceName");
+    FillIfEmpty(device->serialNumber, lockdown, "SerialNumber");
+    FillIfEmpty(device->productType, lockdown, "ProductType");
+    FillIfEmpty(device->uniqueIdentifier, lockdown, "UniqueDeviceID");
+    FillIfEmpty(device->productVersion, lockdown, "ProductVersion");
+}
+
+// 0 for Manifest.mbdb (preferred when both exist), 1 for Manifest.db, -1 for neither.
+int ManifestKindOf(const std::string& folder) {
+    if (VQIsFileExists((folder + "Manifest.mbdb").c_str())) return 0;
+    if (VQIsFileExists((folder + "Manifest.db").c_str())) return 1;
+    return -1;
+}
+
+}  // namespace
+
+void StoreBackupDeviceInfo(BackupDevice* device) {
+    if (device == nullptr || device->backupPath == nullptr) return;
+    const std::string folder = device->backupPath;
+    if (PlistPtr info = ReadDictionary(folder + "Info.plist")) StoreInfoPlist(device, info.get());
+    if (PlistPtr manifest = ReadDictionary(folder + "Manifest.plist")) {
+        StoreManifestPlist(device, manifest.get());
+    }
+}
+
+BackupDevice* GetBackupDeviceList() {
+    const std::string root = BackupRootPath();
+    BackupDevice* head = nullptr;
+    BackupDevice** tail = &head;
+    for (const std::string& name : ListFolder(root)) {
+        const std::string full = root + "/" + name;
+        if (!IsFolder(full)) continue;
+        const std::string folder = full + "/";
+        int kind = ManifestKindOf(folder);
+        if (kind < 0) continue;
+        auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
+        if (device == nullptr) break;
+        device->backupPath = strdup(folder.c_str());
+        device->manifestKind = kind;
+        StoreBackupDeviceInfo(device);
+        *tail = device;
+        tail = &device->next;
+    }
+    return head;
+}

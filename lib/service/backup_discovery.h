@@ -1,0 +1,19 @@
+/*
+ * Discovery of the user's device backups: one listed BackupDevice per folder of the
+ * backup root that holds a manifest, with the identity read from its Info.plist and
+ * Manifest.plist. Reads only; nothing in the root is created or changed.
+ */
+#ifndef QUARN_BACKUP_DISCOVERY_H
+#define QUARN_BACKUP_DISCOVERY_H
+
+#include "service.h"
+
+// Returns the head of a new list in folder-listing order (released with
+// FreeBackupDevice), or null when no backup folder is found.
+BackupDevice* GetBackupDeviceList();
+
+// Fills fields 1 to 8 of a record whose backupPath is set. Values missing from both
+// property lists, or of an unexpected type, stay as they are (null, isEncrypted 0).
+void StoreBackupDeviceInfo(BackupDevice* device);
+
+#endif

@@ -1,0 +1,64 @@
+/*
+ * Whole-file property-list reading. Files are read into memory in one piece; the plist
+ * library takes 32-bit lengths, so anything of 4 GiB or more is treated as unreadable.
+ */
+#include "plist_file.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "gz_decompress.h"
+#include "quarn_handles.h"
+#include "vq_tool.h"
+
+namespace {
+
+const char kBinaryMagic[] = "bplist00";
+const size_t kMagicLength = 8;
+
+bool HasBinaryMagic(const char* bytes, size_t length) {
+    return length >= kMagicLength && std::memcmp(bytes, kBinaryMagic, kMagicLength) == 0;
+}
+
+}  // namespace
+
+bool IsBinPlist(const char* path) {
+    if (path == nullptr) return false;
+    FilePtr file(Quarnfopen(path, "rb"));
+    if (!file) return false;
+    char head[kMagicLength];
+    size_t got = fread(head, 1, kMagicLength, file.get());
+    return HasBinaryMagic(head, got);
+}
+
+plist_t ReadPlist(const char* path) {
+    if (path == nullptr) return nullptr;
+    uint64_t size = VQGetFileSize(path);
+    if (size == 0 || size >= UINT32_MAX) return nullptr;
+    FilePtr file(Quarnfopen(path, "rb"));
+    if (!file) return nullptr;
+    std::unique_ptr<char, decltype(&std::free)> bytes(static_cast<char*>(std::malloc(size)),
+                                                      &std::free);
+    if (!bytes) return nullptr;
+    // The file may have shrunk since its size was taken: parse what is there.
+    size_t got = fread(bytes.get(), 1, static_cast<size_t>(size), file.get());
+    if (got == 0) return nullptr;
+    plist_t tree = nullptr;
+    uint32_t length = static_cast<uint32_t>(got);
+    if (HasBinaryMagic(bytes.get(), got)) {
+        plist_from_bin(bytes.get(), length, &tree);
+    } else {
+        plist_from_xml(bytes.get(), length, &tree);
+    }
+    return tree;
+}
+
+void InsertPlistDictString(plist_t dict, const char* key, const char* value) {
+    if (dict == nullptr || key == nullptr || plist_get_node_type(dict) != PLIST_DICT) return;
+    plist_dict_set_item(dict, key, plist_new_string(value != nullptr ? value : ""));
+}
+
+void plist_std_free(void* text) {
+    std::free(text);
+}

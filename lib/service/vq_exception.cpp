@@ -1,0 +1,7 @@
+#include "vq_exception.h"
+
+void VqException::ThrowException() {}
+
+void VqException::ThrowObjectNotAliveException() {}
+
+void VqException::ThrowObjectIsNullException() {}
