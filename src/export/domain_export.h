@@ -1,0 +1,38 @@
+/*
+ * Recovery of the checked items of one kind into a folder the user chose: the text kinds
+ * become one HTML report each (built from the shipped template), the media kinds are
+ * copied file by file. Everything runs on the export's own worker thread; its only contact
+ * with the windows is the finish event. No object of this class is made.
+ */
+#ifndef KELVANE_DOMAIN_EXPORT_H
+#define KELVANE_DOMAIN_EXPORT_H
+
+class ExportObj;
+
+class DomainExport {
+  public:
+    // Run function of the export's TaskThread; `order` is an ExportObj* that this call
+    // takes over and deletes. Exports by kind, then queues a wxEVT_THREAD event with id
+    // kExportFinishedId to the order's handler, whatever was written.
+    static void ExportData(void* order);
+
+    // The per-kind exports. Each reads the order and leaves it to the caller. A text
+    // export with an empty selection writes no report.
+    static void ExportCallHistory(ExportObj* order);
+    static void ExportContacts(ExportObj* order);
+    static void ExportMessages(ExportObj* order);
+    static void ExportNotes(ExportObj* order);
+    static void ExportSafari(ExportObj* order);
+    static void ExportCalendar(ExportObj* order);
+    static void ExportReminders(ExportObj* order);
+    static void ExportVoiceMemos(ExportObj* order);
+    // Pictures of the camera roll, other photos and message attachments.
+    static void ExportCameraRoll(ExportObj* order);
+    static void ExportPhotos(ExportObj* order);
+
+    static constexpr int kExportFinishedId = 14;
+
+    DomainExport() = delete;
+};
+
+#endif

@@ -1,0 +1,30 @@
+/*
+ * One export order: what the content browser hands to the export thread for one press of
+ * Recover. The browser fills it and owns it until the export starts; from then on the
+ * export thread owns it and deletes it when it is done. The records it points to belong to
+ * the device and stay alive for the program's run; the export only reads them.
+ */
+#ifndef KELVANE_EXPORT_OBJ_H
+#define KELVANE_EXPORT_OBJ_H
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bridge/record_list.h"
+
+class wxEvtHandler;
+class wxGrid;
+
+class ExportObj {
+  public:
+    wxEvtHandler* handler = nullptr;  // not owned; receives the finish event (id 14)
+    wxGrid* grid = nullptr;           // not owned; the grid the selection came from
+    RecordList* records = nullptr;    // not owned; the records of the kind on show
+    wxString outputFolder;            // the chosen folder, without a trailing "/"
+    int32_t kind = -1;                // iDeviceContentType of the kind on show
+    std::vector<int32_t> selection;   // indices into records, in grid order
+};
+
+#endif

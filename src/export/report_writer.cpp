@@ -1,0 +1,135 @@
+/*
+ * Report and copy writing for the export thread. Nothing here touches a window or shared
+ * state, so several exports may run at once; the only thing they can share is an output
+ * folder, and both writers keep each other's files intact there.
+ */
+#include "export/report_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+#include "common/file_util.h"
+#include "export/dh_array.h"
+#include "export/temp_output_file.h"
+
+namespace {
+
+constexpr size_t kChunkSize = 64 * 1024;
+
+bool ReadWholeFile(const char* path, std::string& text) {
+    FilePtr in(FileUtil::WXfopen(path, "rb"));
+    if (!in) {
+        return false;
+    }
+    std::vector<char> chunk(kChunkSize);
+    size_t got;
+    while ((got = fread(chunk.data(), 1, chunk.size(), in.get())) > 0) {
+        text.append(chunk.data(), got);
+    }
+    return ferror(in.get()) == 0;
+}
+
+bool Contains(std::string_view line, const char* marker) {
+    return line.find(marker) != std::string_view::npos;
+}
+
+void WriteLine(FILE* out, const char* data, size_t size) {
+    fwrite(data, 1, size, out);
+    fputc('\n', out);
+}
+
+void WriteReport(FILE* out, const std::string& text, const std::vector<std::string>& rows,
+                 const std::string& title) {
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string_view line(text.data() + begin, end - begin);
+        WriteLine(out, line.data(), line.size());
+        if (Contains(line, "<title")) {
+            WriteLine(out, title.data(), title.size());
+        } else if (Contains(line, "<table")) {
+            for (const std::string& row : rows) {
+                WriteLine(out, row.data(), row.size());
+            }
+        }
+        begin = end + 1;
+    }
+}
+
+// Creates a free variant of target exclusively; a name taken meanwhile by another export
+// makes it ask again. Null when the folder refuses or no free name is left.
+FILE* CreateFreeTarget(const char* target, std::string& created) {
+    std::string previous;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        std::string candidate = FileUtil::GetNewFileName(target);
+        if (candidate.empty() || candidate == previous) {
+            return nullptr;
+        }
+        FILE* out = FileUtil::WXfopen(candidate.c_str(), "wbx");
+        if (out != nullptr) {
+            created = candidate;
+            return out;
+        }
+        if (errno != EEXIST) {
+            return nullptr;
+        }
+        previous = std::move(candidate);
+    }
+    return nullptr;
+}
+
+bool CopyStream(FILE* in, FILE* out) {
+    std::vector<char> chunk(kChunkSize);
+    size_t got;
+    while ((got = fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+        if (fwrite(chunk.data(), 1, got, out) != got) {
+            return false;
+        }
+    }
+    return ferror(in) == 0;
+}
+
+}  // namespace
+
+bool GenerateHtml(const char* templatePath, const char* reportPath,
+                  const std::vector<std::string>& rows, const char* title) {
+    std::string text;
+    if (!ReadWholeFile(templatePath, text)) {
+        return false;
+    }
+    std::string escapedTitle;
+    DhArray::AppendEscaped(escapedTitle, title);
+
+    std::vector<char> buffer(kChunkSize);  // outlives the stream it buffers
+    TempOutputFile report(reportPath);
+    if (!report.Open()) {
+        return false;
+    }
+    setvbuf(report.Stream(), buffer.data(), _IOFBF, buffer.size());
+    WriteReport(report.Stream(), text, rows, escapedTitle);
+    return report.Commit();
+}
+
+int ExportFile(const char* sourcePath, const char* targetPath) {
+    FilePtr in(FileUtil::WXfopen(sourcePath, "rb"));
+    if (!in) {
+        return -1;
+    }
+    std::string created;
+    FILE* out = CreateFreeTarget(targetPath, created);
+    if (out == nullptr) {
+        return -1;
+    }
+    bool ok = CopyStream(in.get(), out);
+    ok = (fclose(out) == 0) && ok;
+    if (!ok) {
+        std::remove(created.c_str());
+        return -1;
+    }
+    return 0;
+}
