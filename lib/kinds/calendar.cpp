@@ -1,6 +1,107 @@
 #include "calendar.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
+#include "backup_database.h"
+#include "date_text.h"
+#include "plist_file.h"
+#include "row_value.h"
+
+namespace {
+
+const char kCalendarItemQuery[] =
+    "select c.title,ci.summary as title,l.title as location,ci.description,ci.url,"
+    "ci.start_date,ci.end_date,ci.start_tz,ci.all_day,ci.status from CalendarItem ci left join "
+    "Location l  on ci.location_id = l.ROWID left join Calendar c on c.ROWID = ci.calendar_id";
+
+const char kEventQuery[] =
+    "select c.title as type, e.summary as title,e.location,e.description,e.url,e.start_date,"
+    "e.end_date,e.start_tz,e.all_day,e.status from Calendar c, Event e where c.rowid = "
+    "e.calendar_id";
+
+const char* const kReminderCalendars[] = {"Birthdays", "Facebook Birthdays",
+                                          "DEFAULT_TASK_CALENDAR_NAME", "Reminders"};
+
+// Local date-time text of a date in seconds since 2001; the current time when null.
+std::string DateText(const char* column) {
+    return Kind::TakeText(column != nullptr ? Convert2001GMTtoDate(GetZeroIntIsNull(column))
+                                            : GetCurrentDate());
+}
+
+bool IsReminderCalendar(const char* title) {
+    if (title == nullptr) return false;
+    for (const char* name : kReminderCalendars) {
+        if (strcmp(title, name) == 0) return true;
+    }
+    return false;
+}
+
+// A flag column is set when it holds anything but nothing or the text "0".
+bool IsSet(const char* column) {
+    return column != nullptr && column[0] != '\0' && strcmp(column, "0") != 0;
+}
+
+}  // namespace
+
 Calendar::Calendar() = default;
 Calendar::~Calendar() = default;
 
-plist_t Calendar::FindContent(void*, int) { return nullptr; }
+plist_t Calendar::FindContent(void* device, int flag) {
+    if (items_.empty()) {
+        for (const std::string& path :
+             DatabasePaths(static_cast<const BackupDevice*>(device), &Mbdb::GetCalendarKey,
+                           &ManifestDb::GetCalendarKey)) {
+            AddCalendarList(path.c_str());
+        }
+    }
+    return ConvertToPlist(flag);
+}
+
+void Calendar::AddCalendarList(const char* path) {
+    SqlitePtr db = OpenBackupDatabase(path);
+    if (db == nullptr) return;
+    if (RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &items_)) return;
+    // Older databases keep their events in table Event and have no CalendarItem.
+    RunQuery(db.get(), kEventQuery, CalendarDbCallback, &items_);
+}
+
+int Calendar::CalendarDbCallback(void* context, int count, char** values, char**) {
+    if (count < 10) return 0;
+    auto item = std::make_unique<CalendarItem>();
+    item->type = IsReminderCalendar(values[0]) ? 0 : 1;
+    item->title = GetEmptyStringIsNull(values[1]);
+    item->location = GetEmptyStringIsNull(values[2]);
+    item->description = GetEmptyStringIsNull(values[3]);
+    item->url = GetEmptyStringIsNull(values[4]);
+    item->start_date = DateText(values[5]);
+    item->end_date = DateText(values[6]);
+    item->area = GetEmptyStringIsNull(values[7]);
+    item->all_day = IsSet(values[8]) ? "YES" : "NO";
+    item->status = IsSet(values[9]) ? "Completed" : "Uncompleted";
+    static_cast<std::vector<std::unique_ptr<CalendarItem>>*>(context)->push_back(std::move(item));
+    return 0;
+}
+
+plist_t Calendar::ConvertToPlist(int flag) const {
+    if (items_.empty()) return nullptr;
+    plist_t array = plist_new_array();
+    for (const auto& item : items_) {
+        if (item->type != flag) continue;
+        plist_t dict = plist_new_dict();
+        InsertPlistDictString(dict, "title", item->title.c_str());
+        plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(item->type)));
+        InsertPlistDictString(dict, "location", item->location.c_str());
+        InsertPlistDictString(dict, "description", item->description.c_str());
+        InsertPlistDictString(dict, "url", item->url.c_str());
+        InsertPlistDictString(dict, "start_date", item->start_date.c_str());
+        InsertPlistDictString(dict, "end_date", item->end_date.c_str());
+        InsertPlistDictString(dict, "area", item->area.c_str());
+        InsertPlistDictString(dict, "all_day", item->all_day.c_str());
+        InsertPlistDictString(dict, "status", item->status.c_str());
+        plist_array_append_item(array, dict);
+    }
+    return array;
+}

@@ -1,17 +1,38 @@
 /*
- * Calendar events and reminders extractor: Calendar.sqlitedb in both schemas.
+ * Calendar events and reminders extractor: Calendar.sqlitedb in its newer (CalendarItem)
+ * and older (Event) schema. Keeping style: the first request of either list that finds
+ * items reads the database; both lists are then served from the same items.
  */
 #ifndef QUARN_CALENDAR_H
 #define QUARN_CALENDAR_H
 
+#include <memory>
+#include <vector>
+
+#include "calendar_item.h"
 #include "kind.h"
 
 class Calendar : public Kind {
-public:
+  public:
     Calendar();
     ~Calendar() override;
 
+    // flag 1: events (CT_CALENDAR), 0: reminders and birthdays (CT_REMINDER). Returns a new
+    // array that the caller frees, or null while no item was read.
     plist_t FindContent(void* device, int flag) override;
+
+    // Appends the items of the database at path; one that cannot be opened or that
+    // neither query reads adds nothing.
+    void AddCalendarList(const char* path);
+
+    // Null when no item is kept; otherwise one dictionary per item of that type.
+    plist_t ConvertToPlist(int flag) const;
+
+    // Row callback of both queries; context is the item list. Always returns 0.
+    static int CalendarDbCallback(void* context, int count, char** values, char** names);
+
+  private:
+    std::vector<std::unique_ptr<CalendarItem>> items_;
 };
 
 #endif

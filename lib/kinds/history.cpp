@@ -1,6 +1,147 @@
 #include "history.h"
 
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "backup_database.h"
+#include "date_text.h"
+#include "plist_file.h"
+#include "quarn_handles.h"
+#include "row_value.h"
+
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* block) const { free(block); }
+};
+using MallocPtr = std::unique_ptr<void, FreeDeleter>;
+
+const char kHistoryQuery[] =
+    "select hv.title,hi.url,hv.visit_time,hi.visit_count from history_visits hv,history_items "
+    "hi where hv.history_item = hi.id";
+
+const char kBookmarkQuery[] = "select title,url,last_modified from bookmarks";
+
+// Local date-time text of a date in seconds since 2001; the current time when null.
+std::string DateText(const char* column) {
+    return Kind::TakeText(column != nullptr ? Convert2001GMTtoDate(GetZeroIntIsNull(column))
+                                            : GetCurrentDate());
+}
+
+// The string value of node, or "" with false when it is not a string.
+bool StringValue(plist_t node, std::string* value) {
+    if (plist_get_node_type(node) != PLIST_STRING) return false;
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    *value = text != nullptr ? text : "";
+    plist_std_free(text);
+    return true;
+}
+
+}  // namespace
+
 History::History() = default;
 History::~History() = default;
 
-plist_t History::FindContent(void*, int) { return nullptr; }
+plist_t History::FindContent(void* device, int) {
+    plist_t array = plist_new_array();
+    auto* record = static_cast<const BackupDevice*>(device);
+    for (const std::string& path :
+         DatabasePaths(record, &Mbdb::GetSafariHistoryKey, &ManifestDb::GetSafariHistoryPlistKey)) {
+        AddHistoryList(path.c_str(), array);
+    }
+    // Only the Manifest.db reader knows History.db; the older backups never carry it.
+    if (record != nullptr && record->manifestKind == 1) {
+        for (const std::string& path : DatabasePaths(record, &Mbdb::GetSafariHistoryKey,
+                                                     &ManifestDb::GetSafariHistoryDbKey)) {
+            AddHistoryDb(path.c_str(), array);
+        }
+    }
+    for (const std::string& path :
+         DatabasePaths(record, &Mbdb::GetSafariBookmarkKey, &ManifestDb::GetSafariBookmarkKey)) {
+        AddBookmarkList(path.c_str(), array);
+    }
+    return array;
+}
+
+void History::AddHistoryList(const char* path, plist_t array) {
+    PlistPtr root(ReadPlist(path));
+    if (root == nullptr || plist_get_node_type(root.get()) != PLIST_DICT) return;
+    plist_t dates = plist_dict_get_item(root.get(), "WebHistoryDates");
+    if (dates == nullptr || plist_get_node_type(dates) != PLIST_ARRAY) return;
+    uint32_t count = plist_array_get_size(dates);
+    for (uint32_t i = 0; i < count; ++i) AddHistoryEntry(plist_array_get_item(dates, i), array);
+}
+
+// One element of WebHistoryDates: its first item, whatever the key, is the address; then
+// title, date and visit count in the element's own order. An element that is not a
+// dictionary, is empty or whose address is not a string adds nothing.
+void History::AddHistoryEntry(plist_t entry, plist_t array) {
+    if (plist_get_node_type(entry) != PLIST_DICT) return;
+    plist_dict_iter rawIter = nullptr;
+    plist_dict_new_iter(entry, &rawIter);
+    MallocPtr iter(rawIter);
+    plist_t dict = nullptr;
+    for (;;) {
+        char* rawKey = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(entry, iter.get(), &rawKey, &value);
+        MallocPtr keyHolder(rawKey);
+        if (value == nullptr || rawKey == nullptr) break;
+        std::string text;
+        if (dict == nullptr) {
+            if (!StringValue(value, &text)) return;
+            dict = plist_new_dict();
+            InsertPlistDictString(dict, "url", text.c_str());
+            InsertPlistDictString(dict, "type", "history");
+        } else if (strcmp(rawKey, "title") == 0 && plist_get_node_type(value) == PLIST_STRING) {
+            plist_dict_set_item(dict, "title", plist_copy(value));
+        } else if (strcmp(rawKey, "lastVisitedDate") == 0 && StringValue(value, &text)) {
+            InsertPlistDictString(dict, "lastVisitedDate", DateText(text.c_str()).c_str());
+        } else if (strcmp(rawKey, "visitCount") == 0 && plist_get_node_type(value) == PLIST_UINT) {
+            plist_dict_set_item(dict, "visitCount", plist_copy(value));
+        }
+    }
+    if (dict != nullptr) plist_array_append_item(array, dict);
+}
+
+void History::AddHistoryDb(const char* path, plist_t array) {
+    SqlitePtr db = OpenBackupDatabase(path);
+    if (db != nullptr) RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, array);
+}
+
+void History::AddBookmarkList(const char* path, plist_t array) {
+    SqlitePtr db = OpenBackupDatabase(path);
+    if (db != nullptr) RunQuery(db.get(), kBookmarkQuery, BookmarkDbCallback, array);
+}
+
+int History::HistoryDbCallback(void* context, int count, char** values, char**) {
+    if (count < 4) return 0;
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "url", values[1]);
+    InsertPlistDictString(dict, "type", "history");
+    InsertPlistDictString(dict, "title", values[0]);
+    InsertPlistDictString(dict, "lastVisitedDate", DateText(values[2]).c_str());
+    int visits = GetZeroIntIsNull(values[3]);
+    plist_dict_set_item(dict, "visitCount", plist_new_uint(visits > 0 ? visits : 0));
+    plist_array_append_item(static_cast<plist_t>(context), dict);
+    return 0;
+}
+
+int History::BookmarkDbCallback(void* context, int count, char** values, char**) {
+    if (count < 3) return 0;
+    const char* url = values[1];
+    if (url == nullptr || url[0] == '\0' || strcmp(url, "NULL") == 0) return 0;
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "url", url);
+    InsertPlistDictString(dict, "type", "bookmark");
+    InsertPlistDictString(dict, "title", values[0]);
+    InsertPlistDictString(dict, "lastVisitedDate", DateText(values[2]).c_str());
+    plist_dict_set_item(dict, "visitCount", plist_new_uint(1));
+    plist_array_append_item(static_cast<plist_t>(context), dict);
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "calendar_item.h"
+
+CalendarItem::~CalendarItem() = default;

@@ -1,0 +1,3 @@
+#include "generic_asset.h"
+
+GenericAsset::~GenericAsset() = default;

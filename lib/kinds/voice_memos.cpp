@@ -1,0 +1,3 @@
+#include "voice_memos.h"
+
+VoiceMemos::~VoiceMemos() = default;

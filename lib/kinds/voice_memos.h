@@ -1,0 +1,26 @@
+/*
+ * One voice memo: what Recordings.db says about it and, once its audio file is found in
+ * the backup, where that file lies and how large it is.
+ */
+#ifndef QUARN_VOICE_MEMOS_H
+#define QUARN_VOICE_MEMOS_H
+
+#include <cstdint>
+#include <string>
+
+#include "vq_base.h"
+
+class VoiceMemos : public VqBase {
+  public:
+    ~VoiceMemos() override;
+
+    std::string date;      // local date-time text
+    std::string duration;  // "hh:mm:ss"
+    std::string title;     // custom label, "" when none
+    std::string name;      // file name: the device path after its last "/"
+    std::string path;      // audio file in the backup folder, "" until found
+    std::string devicePath;
+    uint64_t size = 0;  // bytes of the audio file, 0 until found
+};
+
+#endif
