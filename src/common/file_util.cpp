@@ -1,0 +1,66 @@
+/*
+ * File helpers. Names are tested with stat(), so anything at a path (file, folder, link
+ * to either) makes the name taken.
+ */
+#include "common/file_util.h"
+
+#include <sys/stat.h>
+
+bool FileUtil::Exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+std::string FileUtil::GetNewFileName(const char* path) {
+    if (path == nullptr) {
+        return std::string();
+    }
+    const std::string original(path);
+    if (!Exists(original)) {
+        return original;
+    }
+    size_t separator = original.rfind('\\');
+    if (separator == std::string::npos) {
+        separator = original.rfind('/');
+    }
+    if (separator == std::string::npos) {
+        return original;
+    }
+    const std::string folder = original.substr(0, separator + 1);
+    const std::string name = original.substr(separator + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        return original;
+    }
+    const std::string base = name.substr(0, dot);
+    const std::string extension = name.substr(dot);
+    for (int n = 1; n <= 999; ++n) {
+        std::string candidate = folder + base + "(" + std::to_string(n) + ")" + extension;
+        if (!Exists(candidate)) {
+            return candidate;
+        }
+    }
+    return original;
+}
+
+wxString FileUtil::ZLGetFormatSizeFromBytes(unsigned long long bytes) {
+    const double k = 1.0 / 1024.0;
+    const double b = static_cast<double>(bytes);
+    if (b * k < 1) {
+        return wxString::Format("%.1f B", b);
+    }
+    if (b * k * k < 1) {
+        return wxString::Format("%.1f KB", b * k);
+    }
+    if (b * k * k * k < 1) {
+        return wxString::Format("%.1f MB", b * k * k);
+    }
+    return wxString::Format("%.1f GB", b * k * k * k);
+}
+
+FILE* FileUtil::WXfopen(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr) {
+        return nullptr;
+    }
+    return std::fopen(path, mode);
+}

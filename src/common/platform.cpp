@@ -1,0 +1,82 @@
+/*
+ * Linux implementation of the platform layer. The executable path comes from
+ * /proc/self/exe; the per-user folder follows the XDG base-directory rules; log lines go
+ * to syslog with the identifier "kelvane".
+ */
+#include "common/platform.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <string>
+
+#include "common/string_util.h"
+
+wxString Platform::ApplicationIdentifier() {
+    return wxString("com.tarvix.kelvane");
+}
+
+wxString Platform::ExecutablePath() {
+    std::string buffer(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", &buffer[0], buffer.size());
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) {
+        return wxString();
+    }
+    buffer.resize(static_cast<size_t>(length));
+    return StringUtil::FromUtf8(buffer);
+}
+
+static std::string HomeDirectory() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    const passwd* entry = getpwuid(getuid());
+    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') {
+        return entry->pw_dir;
+    }
+    return std::string();
+}
+
+wxString Platform::UserDataDirectory() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') {
+        return StringUtil::FromUtf8(data);
+    }
+    std::string home = HomeDirectory();
+    if (home.empty()) {
+        return wxString();
+    }
+    return StringUtil::FromUtf8(home + "/.local/share");
+}
+
+bool Platform::MakeDirectories(const wxString& path) {
+    std::string bytes = StringUtil::ToUtf8(path);
+    if (bytes.empty()) {
+        return false;
+    }
+    for (size_t slash = bytes.find('/', 1);; slash = bytes.find('/', slash + 1)) {
+        std::string part = bytes.substr(0, slash);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+    }
+    struct stat info;
+    return stat(bytes.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void Platform::Log(const char* format, ...) {
+    openlog("kelvane", LOG_PID, LOG_USER);
+    va_list arguments;
+    va_start(arguments, format);
+    vsyslog(LOG_NOTICE, format, arguments);
+    va_end(arguments);
+}

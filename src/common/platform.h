@@ -1,0 +1,28 @@
+/*
+ * The few operating-system services the shell needs that wxWidgets does not give in the
+ * form the program wants: the running executable's path, the per-user data folder and its
+ * application identifier, and one-line messages to the system log. Linux (XDG) flavour.
+ */
+#ifndef KELVANE_PLATFORM_H
+#define KELVANE_PLATFORM_H
+
+#include <wx/string.h>
+
+class Platform {
+  public:
+    // The application identifier that names the per-user folder.
+    static wxString ApplicationIdentifier();
+    // The absolute path of the running executable, or empty when it cannot be read.
+    static wxString ExecutablePath();
+    // The user's application-data folder: $XDG_DATA_HOME when it is an absolute path,
+    // else $HOME/.local/share (the password database's home when HOME is unset). Empty
+    // when no home folder is known.
+    static wxString UserDataDirectory();
+    // Creates the folder and any missing parents; an existing folder is fine. False when
+    // it could not be made.
+    static bool MakeDirectories(const wxString& path);
+    // Writes one line to the system log under the program's name. printf-style format.
+    static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+};
+
+#endif

@@ -1,0 +1,51 @@
+/*
+ * Product identity and folder paths. The alias is kept in its URL-like form with "+" for
+ * blanks so that the one text serves both the captions and the update description.
+ */
+#include "common/product_info.h"
+
+#include "common/app_util.h"
+
+#ifndef KELVANE_VERSION
+#define KELVANE_VERSION "1.0.19"
+#endif
+
+wxString kAppSupportDir;
+
+wxString GetCorporation() {
+    return wxString("Tarvix");
+}
+
+wxString GetProductAlias() {
+    wxString alias("Tarvix+Kelvane+for+iOS");
+    alias.Replace("+", " ");
+    return alias;
+}
+
+wxString GetWholeProductAlias() {
+    return GetProductAlias();
+}
+
+wxString GetProductVersion() {
+    return wxString(KELVANE_VERSION);
+}
+
+wxString GetProductWorkingDir() {
+    return kAppSupportDir;
+}
+
+wxString GetLanguageFilePath() {
+    return kAppSupportDir + "/language.txt";
+}
+
+wxString GetProductOptionFile() {
+    return AppUtil::getInstallDirectory() + "/option.cfg";
+}
+
+wxString GetFaceFilePath() {
+    return AppUtil::getInstallDirectory() + "/Themes/face.xml";
+}
+
+wxString GetThemeArchivePath() {
+    return AppUtil::getInstallDirectory() + "/Themes/default.zip";
+}

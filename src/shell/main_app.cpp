@@ -1,0 +1,86 @@
+/*
+ * Start-up and shutdown. Nothing here reports to the user: a missing options file leaves
+ * the links empty, a missing skin entry or picture stops the program where it is needed.
+ */
+#include "shell/main_app.h"
+
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/window.h>
+
+#include "common/app_util.h"
+#include "common/domain_face.h"
+#include "common/domain_language.h"
+#include "common/domain_option.h"
+#include "common/platform.h"
+#include "common/product_info.h"
+#include "common/string_util.h"
+#include "common/update_check.h"
+#if __has_include("shell/main_frame_idevice_backup.h")
+#include "shell/main_frame_idevice_backup.h"
+#define KELVANE_HAS_MAIN_FRAME 1
+#endif
+
+MainApp::MainApp() = default;
+
+bool MainApp::OnInit() {
+    SelectLanguage(DomainLanguage::kEnglish);
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxInitAllImageHandlers();
+    InitMacAppConfig();
+    kOption = new DomainOption(GetProductOptionFile());
+    kOption->Init();
+    DomainFace::LoadFace(GetFaceFilePath());
+    Bind(wxEVT_CHECK_FOR_UPDATE, &MainApp::OnUpdateAnswer, this);
+
+#ifdef KELVANE_HAS_MAIN_FRAME
+    MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup();
+    frame->Create(2000, GetWholeProductAlias());
+    SetTopWindow(frame);
+    frame->Show(true);
+#endif
+    return true;
+}
+
+int MainApp::OnExit() {
+    delete kOption;
+    kOption = nullptr;
+    wxApp::OnExit();
+    return 0;
+}
+
+void MainApp::SelectLanguage(int code) {
+    {
+        // A machine without the C library's locale for the language still gets the
+        // catalogue; the failure is not worth a dialog at start-up.
+        wxLogNull quiet;
+        locale_.Init(DomainLanguage::ToWxLanguage(code), wxLOCALE_LOAD_DEFAULT);
+    }
+    wxLocale::AddCatalogLookupPathPrefix(AppUtil::getInstallDirectory() + "/Themes/");
+    locale_.AddCatalog("language");
+}
+
+void MainApp::OnUpdateAnswer(wxCommandEvent& event) {
+    wxWindow* top = GetTopWindow();
+    if (top != nullptr) {
+        // Locally only: unhandled, the event would travel back up to this object.
+        top->ProcessWindowEventLocally(event);
+    }
+}
+
+void InitMacAppConfig() {
+    Platform::Log("Programming is fun!");
+    const wxString identifier = Platform::ApplicationIdentifier();
+    Platform::Log("bundleID %s", StringUtil::ToUtf8(identifier).c_str());
+    const wxString base = Platform::UserDataDirectory();
+    if (base.empty()) {
+        return;
+    }
+    Platform::Log("array is size is %i", 1);
+    Platform::Log("object value is %s", StringUtil::ToUtf8(base).c_str());
+    const wxString folder = base + "/" + identifier;
+    Platform::MakeDirectories(folder);
+    kAppSupportDir = folder;
+}
