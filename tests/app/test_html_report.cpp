@@ -18,7 +18,11 @@ namespace {
 
 using fixture::ReadFile;
 using fixture::TempDir;
-using fixture::WriteFile;
+
+// Writes a file, creating its folder first.
+bool WriteFile(const std::string& path, const std::string& bytes) {
+    return fixture::MakeDirs(path.substr(0, path.rfind('/'))) && fixture::WriteFile(path, bytes);
+}
 
 bool Exists(const std::string& path) {
     struct stat st;
