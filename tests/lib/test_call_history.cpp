@@ -1,0 +1,263 @@
+// Call history extractor against call databases built by the tests: both database
+// generations, names from the address book, direction and duration texts, bad files.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "call_history.h"
+#include "date_text.h"
+#include "fixture/address_book_fixture.h"
+#include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
+#include "fixture/call_history_fixture.h"
+#include "quarn_handles.h"
+
+namespace {
+
+using fixture::CallHistoryFixture;
+using fixture::CallHistoryStoreFixture;
+using fixture::ManifestKind;
+using fixture::OlderCall;
+using fixture::StoreCall;
+
+const char kCallDb[] = "Library/CallHistory/call_history.db";
+const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
+const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
+const char* const kKeys[] = {"name",     "address",      "date",         "type",
+                             "duration", "country_code", "network_code", "location"};
+
+std::string Str(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    std::string value(text);
+    free(text);
+    return value;
+}
+
+// Each call as its eight texts in key order.
+std::vector<std::vector<std::string>> Calls(plist_t list) {
+    std::vector<std::vector<std::string>> calls;
+    for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
+        plist_t dict = plist_array_get_item(list, i);
+        EXPECT_EQ(plist_dict_get_size(dict), 8u);
+        std::vector<std::string> texts;
+        for (const char* key : kKeys) texts.push_back(Str(dict, key));
+        calls.push_back(texts);
+    }
+    return calls;
+}
+
+std::string Xml(plist_t node) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    std::string text(xml, length);
+    free(xml);
+    return text;
+}
+
+std::string Date2001(long seconds) {
+    char* text = Convert2001GMTtoDate(seconds);
+    std::string copy(text);
+    free(text);
+    return copy;
+}
+
+std::string Date1970(long seconds) {
+    char* text = Convert1900GMTDate(seconds);
+    std::string copy(text);
+    free(text);
+    return copy;
+}
+
+fixture::AddressBookFixture Book() {
+    fixture::AddressBookFixture book;
+    book.AddPerson(1, "Ann", nullptr, "Lee");
+    book.AddValue(1, "_$!<Mobile>!$_", "(555) 123-4567");
+    return book;
+}
+
+// A backup whose device files are written from SQL scripts; null scripts are left out.
+class CallBackup {
+  public:
+    CallBackup(ManifestKind kind, const std::string& callDbSql, const std::string& storeSql,
+               const std::string& bookSql = Book().Sql())
+        : builder_(tmp_.Path("backup"), kind) {
+        Add(kCallDb, callDbSql);
+        Add(kCallStore, storeSql);
+        Add(kAddressBook, bookSql);
+        EXPECT_TRUE(builder_.Write());
+        device_ = fixture::AnalyzedDevice(builder_);
+    }
+
+    BackupDevice* device() { return device_.get(); }
+    PlistPtr List(iDeviceContentType type = CT_CALL_HISTORY) {
+        DataRecoveryService* service = CreateDataRecoveryService();
+        PlistPtr list(service->GetContentList(device_.get(), type));
+        FreeiDeviceBackupService(service);
+        return list;
+    }
+    std::string StoredPath(const char* relativePath) const {
+        return builder_.StoredPath("HomeDomain", relativePath);
+    }
+
+  private:
+    void Add(const char* relativePath, const std::string& sql) {
+        if (sql.empty()) return;
+        std::string source = tmp_.Path(std::to_string(sources_++) + ".db");
+        EXPECT_TRUE(fixture::WriteSqliteDatabase(source, sql));
+        builder_.AddFileFromDisk("HomeDomain", relativePath, source);
+    }
+
+    fixture::TempDir tmp_;
+    fixture::BackupBuilder builder_;
+    fixture::DevicePtr device_;
+    int sources_ = 0;
+};
+
+CallHistoryStoreFixture SampleStore(bool withProviderColumns = true) {
+    CallHistoryStoreFixture store(withProviderColumns);
+    store.Add(StoreCall()
+                  .Address("5551234567")
+                  .Date(599529600.9)
+                  .Originated(1)
+                  .Duration(3725.6)
+                  .Country("us")
+                  .Provider("com.apple.Telephony")
+                  .Location("Leeds, UK"));
+    store.Add(StoreCall().Name("Bob").Address("5559999999").Date(599529700).Duration(90000));
+    store.Add(StoreCall().Address("5550000000").Date(599529500).Originated(2));
+    store.Add(StoreCall());  // every column NULL
+    return store;
+}
+
+class CallHistoryTest : public ::testing::TestWithParam<ManifestKind> {};
+
+TEST_P(CallHistoryTest, ReadsTheStoreNewestFirstWithNames) {
+    CallBackup backup(GetParam(), "", SampleStore().Sql());
+    PlistPtr list = backup.List();
+    ASSERT_NE(list, nullptr);
+    // Older backups read the store without the provider and location columns.
+    bool newer = GetParam() == ManifestKind::Db;
+    std::vector<std::vector<std::string>> expected = {
+        {"Bob", "5559999999", Date2001(599529700), "Incoming", "25:00:00", "", "", ""},
+        {"Ann Lee", "5551234567", Date2001(599529600), "Outgoing", "01:02:05", "us",
+         newer ? "com.apple.Telephony" : "", newer ? "Leeds, UK" : ""},
+        {"", "5550000000", Date2001(599529500), "Unknown", "00:00:00", "", "", ""},
+        {"", "", Date2001(0), "Incoming", "00:00:00", "", "", ""},
+    };
+    EXPECT_EQ(Calls(list.get()), expected);
+}
+
+TEST_P(CallHistoryTest, StoreWithoutProviderColumnsIsStillRead) {
+    CallBackup backup(GetParam(), "", SampleStore(false).Sql());
+    PlistPtr list = backup.List();
+    ASSERT_NE(list, nullptr);
+    std::vector<std::vector<std::string>> calls = Calls(list.get());
+    ASSERT_EQ(calls.size(), 4u);
+    EXPECT_EQ(calls[1][0], "Ann Lee");
+    EXPECT_EQ(calls[1][6], "");
+    EXPECT_EQ(calls[1][7], "");
+}
+
+TEST_P(CallHistoryTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
+    CallBackup backup(GetParam(), "", SampleStore().Sql());
+    PlistPtr first = backup.List();
+    ASSERT_EQ(remove(backup.StoredPath(kCallStore).c_str()), 0);
+    PlistPtr second = backup.List();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first.get(), second.get());
+    EXPECT_EQ(Xml(first.get()), Xml(second.get()));
+    first.reset();
+    EXPECT_EQ(plist_array_get_size(second.get()), 4u);
+}
+
+TEST_P(CallHistoryTest, WithoutCallDatabaseTheListIsNull) {
+    CallBackup backup(GetParam(), "", "");
+    EXPECT_EQ(backup.List(), nullptr);
+    EXPECT_EQ(backup.List(), nullptr);
+}
+
+// A call database that cannot be read lists nothing and leaves the other kinds alone.
+TEST_P(CallHistoryTest, BadStoresListNothing) {
+    CallHistoryStoreFixture noTable = SampleStore();
+    noTable.AddSql("DROP TABLE ZCALLRECORD;");
+    CallHistoryStoreFixture foreign;
+    foreign.AddSql("DROP TABLE ZCALLRECORD; CREATE TABLE ZCALLRECORD (x);");
+    for (const std::string& sql : {noTable.Sql(), foreign.Sql()}) {
+        CallBackup backup(GetParam(), "", sql);
+        EXPECT_EQ(backup.List(), nullptr);
+        PlistPtr contacts = backup.List(CT_CONTACT);
+        EXPECT_EQ(plist_array_get_size(contacts.get()), 1u);
+    }
+}
+
+TEST_P(CallHistoryTest, CorruptFilesListNothing) {
+    for (const std::string& bytes :
+         {std::string(), std::string("SQLite format 3") + std::string(5000, '\x11')}) {
+        fixture::TempDir tmp;
+        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
+        builder.AddFile("HomeDomain", kCallStore, bytes);
+        builder.AddFile("HomeDomain", kCallDb, bytes);
+        ASSERT_TRUE(builder.Write());
+        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+        EXPECT_EQ(device->callHistory->FindContent(device.get(), 0), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, CallHistoryTest,
+                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
+                         [](const ::testing::TestParamInfo<ManifestKind>& info) {
+                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
+                         });
+
+CallHistoryFixture SampleCallDb() {
+    CallHistoryFixture calls;
+    OlderCall incoming;
+    incoming.address = "5551234567";
+    incoming.date = 1300000000;
+    incoming.flags = 4;
+    incoming.duration = 61;
+    incoming.countryCode = "310";
+    incoming.networkCode = "410";
+    calls.Add(incoming);
+    OlderCall outgoing;
+    outgoing.name = "Carol";
+    outgoing.address = "5557777777";
+    outgoing.date = 1200000000;
+    outgoing.flags = 5;
+    calls.Add(outgoing);
+    OlderCall odd;
+    odd.flags = 8;
+    calls.Add(odd);
+    return calls;
+}
+
+// Older backups list call_history.db in table order, then the store newest first.
+TEST(CallHistoryOlderBackup, ListsOlderDatabaseThenStore) {
+    CallBackup backup(ManifestKind::Mbdb, SampleCallDb().Sql(), SampleStore().Sql());
+    PlistPtr list = backup.List();
+    std::vector<std::vector<std::string>> calls = Calls(list.get());
+    ASSERT_EQ(calls.size(), 7u);
+    std::vector<std::vector<std::string>> older = {
+        {"Ann Lee", "5551234567", Date1970(1300000000), "Incoming", "00:01:01", "310", "410", ""},
+        {"Carol", "5557777777", Date1970(1200000000), "Outgoing", "00:00:00", "", "", ""},
+        {"", "", Date1970(0), "Unknown", "00:00:00", "", "", ""},
+    };
+    EXPECT_EQ(std::vector<std::vector<std::string>>(calls.begin(), calls.begin() + 3), older);
+    EXPECT_EQ(calls[3][0], "Bob");
+    EXPECT_EQ(calls[4][0], "Ann Lee");
+}
+
+// Newer backups never read call_history.db, even when the manifest names one.
+TEST(CallHistoryNewerBackup, IgnoresOlderDatabase) {
+    CallBackup backup(ManifestKind::Db, SampleCallDb().Sql(), "");
+    EXPECT_EQ(backup.List(), nullptr);
+}
+
+}  // namespace

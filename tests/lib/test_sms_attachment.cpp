@@ -1,0 +1,229 @@
+// Message attachments extractor against sms.db files built by the tests: device paths
+// from both schemas, resolution through either manifest, numbering, bad files.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
+#include "fixture/sms_fixture.h"
+#include "quarn_handles.h"
+#include "sms_attachment.h"
+
+namespace {
+
+using fixture::MadridSmsFixture;
+using fixture::ManifestKind;
+using fixture::SmsFixture;
+
+const char kSmsDb[] = "Library/SMS/sms.db";
+
+std::string Str(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    std::string value(text);
+    free(text);
+    return value;
+}
+
+uint64_t Uint(plist_t dict, const char* key) {
+    uint64_t value = 99;
+    plist_get_uint_val(plist_dict_get_item(dict, key), &value);
+    return value;
+}
+
+std::string Xml(plist_t node) {
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(node, &xml, &length);
+    std::string text(xml, length);
+    free(xml);
+    return text;
+}
+
+struct Listed {
+    std::string fileName, path, queryPath;
+    uint64_t size, type;
+    bool operator==(const Listed& o) const {
+        return fileName == o.fileName && path == o.path && queryPath == o.queryPath &&
+               size == o.size && type == o.type;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Listed& l) {
+    return out << l.fileName << " " << l.path << " " << l.queryPath << " " << l.size << " "
+               << l.type;
+}
+
+std::vector<Listed> Attachments(plist_t list) {
+    std::vector<Listed> result;
+    for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
+        plist_t item = plist_array_get_item(list, i);
+        EXPECT_EQ(plist_dict_get_size(item), 5u);
+        result.push_back({Str(item, "file_name"), Str(item, "path"), Str(item, "query_path"),
+                          Uint(item, "size"), Uint(item, "type")});
+    }
+    return result;
+}
+
+// A backup holding a message database and, for each given device path, a file.
+class AttachmentBackup {
+  public:
+    AttachmentBackup(ManifestKind kind, const std::string& smsSql,
+                     const std::vector<std::string>& present)
+        : builder_(tmp_.Path("backup"), kind) {
+        if (!smsSql.empty()) {
+            std::string source = tmp_.Path("sms.db");
+            EXPECT_TRUE(fixture::WriteSqliteDatabase(source, smsSql));
+            builder_.AddFileFromDisk("HomeDomain", kSmsDb, source);
+        }
+        for (const std::string& path : present) {
+            builder_.AddFile("MediaDomain", path, std::string(path.size(), 'x'));
+        }
+        EXPECT_TRUE(builder_.Write());
+        device_ = fixture::AnalyzedDevice(builder_);
+    }
+
+    PlistPtr List() {
+        DataRecoveryService* service = CreateDataRecoveryService();
+        PlistPtr list(service->GetContentList(device_.get(), CT_SMS_ATTACHMENT));
+        FreeiDeviceBackupService(service);
+        return list;
+    }
+    std::string Stored(const std::string& path) const {
+        return builder_.StoredPath("MediaDomain", path);
+    }
+    std::string StoredSms() const { return builder_.StoredPath("HomeDomain", kSmsDb); }
+    Listed Expect(const char* name, const std::string& path, uint64_t type) const {
+        return {name, Stored(path), path, path.size(), type};
+    }
+
+  private:
+    fixture::TempDir tmp_;
+    fixture::BackupBuilder builder_;
+    fixture::DevicePtr device_;
+};
+
+const std::string kJpeg = "Library/SMS/Attachments/ab/12/X/IMG_0042.JPG";
+const std::string kMovie = "Library/SMS/Attachments/c4/04/Y/clip.mov";
+const std::string kNote = "Library/SMS/Attachments/d1/00/Z/voice.caf";
+
+class SmsAttachmentTest : public ::testing::TestWithParam<ManifestKind> {};
+
+TEST_P(SmsAttachmentTest, ResolvesNewerSchemaLocations) {
+    SmsFixture sms;
+    sms.AddAttachment(("~/" + kJpeg).c_str(), "image/jpeg");
+    sms.AddAttachment(("~/" + kMovie).c_str(), nullptr);
+    sms.AddAttachment(("~/" + kNote).c_str(), "audio/x-caf");
+    sms.AddAttachment(nullptr, "image/png");  // no location: no attachment
+    sms.AddAttachment("~/", "image/png");     // too short
+    AttachmentBackup backup(GetParam(), sms.Sql(), {kJpeg, kMovie, kNote});
+    PlistPtr list = backup.List();
+    ASSERT_NE(list, nullptr);
+    std::vector<Listed> expected = {backup.Expect("IMG_1.JPG", kJpeg, 0),
+                                    backup.Expect("IMG_2.mov", kMovie, 1),
+                                    backup.Expect("IMG_3.caf", kNote, 1)};
+    EXPECT_EQ(Attachments(list.get()), expected);
+}
+
+TEST_P(SmsAttachmentTest, ResolvesOlderSchemaLocations) {
+    MadridSmsFixture sms;
+    sms.AddAttachment(("/var/mobile/" + kMovie).c_str(), "video/quicktime");
+    sms.AddAttachment(("/var/mobile/" + kJpeg).c_str(), "image/jpeg");
+    sms.AddAttachment("/var/mobile/", "image/jpeg");  // too short
+    AttachmentBackup backup(GetParam(), sms.Sql(), {kJpeg, kMovie});
+    std::vector<Listed> expected = {backup.Expect("IMG_1.mov", kMovie, 1),
+                                    backup.Expect("IMG_2.JPG", kJpeg, 0)};
+    EXPECT_EQ(Attachments(backup.List().get()), expected);
+}
+
+// Newer backups drop unresolved attachments before numbering; older ones keep their place.
+TEST_P(SmsAttachmentTest, NumbersFollowTheManifestKind) {
+    SmsFixture sms;
+    sms.AddAttachment(("~/" + kJpeg).c_str(), "image/jpeg");
+    sms.AddAttachment("~/Library/SMS/Attachments/ee/ee/gone.png", "image/png");
+    sms.AddAttachment(("~/" + kMovie).c_str(), "video/quicktime");
+    AttachmentBackup backup(GetParam(), sms.Sql(), {kJpeg, kMovie});
+    const char* second = GetParam() == ManifestKind::Db ? "IMG_2.mov" : "IMG_3.mov";
+    std::vector<Listed> expected = {backup.Expect("IMG_1.JPG", kJpeg, 0),
+                                    backup.Expect(second, kMovie, 1)};
+    EXPECT_EQ(Attachments(backup.List().get()), expected);
+}
+
+// A device path without an extension in its file name gives a bare number, never a folder.
+TEST_P(SmsAttachmentTest, NameWithoutExtensionIsTheBareNumber) {
+    const std::string plain = "Library/SMS/Attachments/aa/00/X.dir/noextension";
+    SmsFixture sms;
+    sms.AddAttachment(("~/" + plain).c_str(), "application/octet-stream");
+    AttachmentBackup backup(GetParam(), sms.Sql(), {plain});
+    std::vector<Listed> expected = {backup.Expect("IMG_1", plain, 1)};
+    EXPECT_EQ(Attachments(backup.List().get()), expected);
+}
+
+TEST_P(SmsAttachmentTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
+    SmsFixture sms;
+    sms.AddAttachment(("~/" + kJpeg).c_str(), "image/jpeg");
+    AttachmentBackup backup(GetParam(), sms.Sql(), {kJpeg});
+    PlistPtr first = backup.List();
+    ASSERT_EQ(remove(backup.StoredSms().c_str()), 0);
+    PlistPtr second = backup.List();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first.get(), second.get());
+    EXPECT_EQ(Xml(first.get()), Xml(second.get()));
+    first.reset();
+    EXPECT_EQ(plist_array_get_size(second.get()), 1u);
+}
+
+// No attachment kept is null; older backups keep unresolved ones, listing none of them.
+TEST_P(SmsAttachmentTest, NothingResolvedIsNullOrEmptyByManifestKind) {
+    SmsFixture sms;
+    sms.AddAttachment(("~/" + kJpeg).c_str(), "image/jpeg");
+    AttachmentBackup backup(GetParam(), sms.Sql(), {});
+    PlistPtr list = backup.List();
+    if (GetParam() == ManifestKind::Db) {
+        EXPECT_EQ(list, nullptr);
+    } else {
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(plist_array_get_size(list.get()), 0u);
+    }
+}
+
+TEST_P(SmsAttachmentTest, MissingOrBadDatabasesGiveNull) {
+    SmsFixture noTables;
+    noTables.AddSql("DROP TABLE message_attachment_join; DROP TABLE attachment;");
+    std::vector<std::string> scripts = {"", noTables.Sql()};
+    for (const std::string& sql : scripts) {
+        AttachmentBackup backup(GetParam(), sql, {kJpeg});
+        EXPECT_EQ(backup.List(), nullptr);
+    }
+    for (const std::string& bytes :
+         {std::string(), std::string("SQLite format 3") + std::string(5000, '\x33')}) {
+        fixture::TempDir tmp;
+        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
+        builder.AddFile("HomeDomain", kSmsDb, bytes);
+        ASSERT_TRUE(builder.Write());
+        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+        EXPECT_EQ(device->smsAttachment->FindContent(device.get(), 0), nullptr);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, SmsAttachmentTest,
+                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
+                         [](const ::testing::TestParamInfo<ManifestKind>& info) {
+                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
+                         });
+
+TEST(SmsAttachmentExtension, TakesTheLastComponentsExtension) {
+    EXPECT_EQ(SmsAttachment::FileExtension("a/b/IMG_0042.JPG"), ".JPG");
+    EXPECT_EQ(SmsAttachment::FileExtension("a/b/archive.tar.gz"), ".gz");
+    EXPECT_EQ(SmsAttachment::FileExtension("a/b.d/plain"), "");
+    EXPECT_EQ(SmsAttachment::FileExtension("plain"), "");
+    EXPECT_EQ(SmsAttachment::FileExtension("a/b/trailing."), ".");
+}
+
+}  // namespace
