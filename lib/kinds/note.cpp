@@ -84,8 +84,11 @@ void Note::AddNoteStoreList(const char* path, plist_t array) {
         // Folders, accounts and attachments share the table but carry no note data.
         auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement, 3));
         auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 3));
-        if (!NoteBodyDecoder::Inflate(blob, size, &document)) continue;
-        std::string body = NoteBodyDecoder::ExtractText(document);
+        std::string body;
+        if (!NoteBodyDecoder::Inflate(blob, size, &document) ||
+            !NoteBodyDecoder::ExtractText(document, &body)) {
+            continue;
+        }
         AppendNote(array, ColumnText(statement, 0), ColumnText(statement, 1),
                    ColumnText(statement, 2), body.c_str());
     }

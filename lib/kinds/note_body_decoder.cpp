@@ -74,10 +74,14 @@ bool NoteBodyDecoder::Inflate(const unsigned char* data, size_t size, std::strin
     return ok && !out->empty() && out->size() <= kMaxInflatedSize;
 }
 
-std::string NoteBodyDecoder::ExtractText(std::string_view document) {
-    std::string_view text;
-    if (DecodeText(document, &text)) return std::string(text);
-    return FixedOffsetText(document);
+bool NoteBodyDecoder::ExtractText(std::string_view document, std::string* text) {
+    std::string_view decoded;
+    if (DecodeText(document, &decoded)) {
+        text->assign(decoded);
+    } else {
+        *text = FixedOffsetText(document);
+    }
+    return IsValidUtf8(*text);
 }
 
 bool NoteBodyDecoder::DecodeText(std::string_view document, std::string_view* text) {
@@ -132,4 +136,36 @@ bool NoteBodyDecoder::FindLengthDelimited(std::string_view message, uint64_t fie
         }
     }
     return found;
+}
+
+bool NoteBodyDecoder::IsValidUtf8(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto lead = static_cast<unsigned char>(text[i]);
+        size_t extra = 0;
+        uint32_t min = 0;
+        uint32_t code = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1, min = 0x80, code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2, min = 0x800, code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3, min = 0x10000, code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (extra >= text.size() - i) return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        // Overlong forms, UTF-16 surrogates and values beyond Unicode are not text.
+        if (code < min || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) return false;
+        i += extra + 1;
+    }
+    return true;
 }

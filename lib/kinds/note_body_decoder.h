@@ -24,9 +24,10 @@ class NoteBodyDecoder {
     // kMaxInflatedSize bytes.
     static bool Inflate(const unsigned char* data, size_t size, std::string* out);
 
-    // The note's text in an inflated document: the decoded field when the document reads
-    // as the message described above, otherwise FixedOffsetText.
-    static std::string ExtractText(std::string_view document);
+    // Sets *text to the note's text in an inflated document: the decoded field when the
+    // document reads as the message described above, otherwise FixedOffsetText. Returns
+    // false when that text is not valid UTF-8 (a document of garbage, not a note).
+    static bool ExtractText(std::string_view document, std::string* text);
 
     // Sets *text to the string field 2/3/2 and returns true when every level parses to
     // its end and holds the field; false otherwise (*text untouched).
@@ -35,6 +36,10 @@ class NoteBodyDecoder {
     // The fixed layout: bytes from offset 14 up to the first 0x1A or zero byte after it,
     // or to the end; empty when the document has 14 bytes or fewer.
     static std::string FixedOffsetText(std::string_view document);
+
+    // True when text is well-formed UTF-8 (no overlong forms, surrogates or values
+    // beyond U+10FFFF).
+    static bool IsValidUtf8(std::string_view text);
 
   private:
     static bool FindLengthDelimited(std::string_view message, uint64_t field,

@@ -1,0 +1,186 @@
+// Notes extractor against notes.sqlite and NoteStore.sqlite files built by the tests, in
+// Manifest.db and Manifest.mbdb backups: order of the two databases, dates, rows that are
+// no notes, damaged bodies and databases.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
+#include "fixture/notes_fixture.h"
+#include "note.h"
+#include "quarn_handles.h"
+
+namespace {
+
+using fixture::Gzip;
+using fixture::ManifestKind;
+using fixture::NoteDocument;
+using fixture::NotesFixture;
+using fixture::NoteStoreFixture;
+
+const char kNotesDb[] = "Library/Notes/notes.sqlite";
+const char kNoteStore[] = "NoteStore.sqlite";
+const char kNotesGroup[] = "AppDomainGroup-group.com.apple.notes";
+const char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+std::string Str(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    std::string value(text);
+    free(text);
+    return value;
+}
+
+struct NoteTexts {
+    std::string created, modified, title, body;
+    bool operator==(const NoteTexts& o) const {
+        return created == o.created && modified == o.modified && title == o.title && body == o.body;
+    }
+};
+
+void PrintTo(const NoteTexts& n, std::ostream* os) {
+    *os << "{" << n.created << ", " << n.modified << ", " << n.title << ", " << n.body << "}";
+}
+
+std::vector<NoteTexts> Notes(plist_t list) {
+    std::vector<NoteTexts> notes;
+    EXPECT_EQ(plist_get_node_type(list), PLIST_ARRAY);
+    for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
+        plist_t dict = plist_array_get_item(list, i);
+        EXPECT_EQ(plist_dict_get_size(dict), 4u);
+        notes.push_back({Str(dict, "create_date"), Str(dict, "modify_date"), Str(dict, "title"),
+                         Str(dict, "body")});
+    }
+    return notes;
+}
+
+class NoteTest : public ::testing::TestWithParam<ManifestKind> {
+  protected:
+    NoteTest() : zone_(kZone), builder_(tmp_.Path("backup"), GetParam()) {}
+
+    void AddDatabase(const char* domain, const char* path, const std::string& name, bool written) {
+        ASSERT_TRUE(written);
+        builder_.AddFileFromDisk(domain, path, tmp_.Path(name));
+    }
+    void Add(const NotesFixture& notes) {
+        AddDatabase("HomeDomain", kNotesDb, "notes.sqlite", notes.Write(tmp_.Path("notes.sqlite")));
+    }
+    void Add(const NoteStoreFixture& store) {
+        AddDatabase(kNotesGroup, kNoteStore, "NoteStore.sqlite",
+                    store.Write(tmp_.Path("NoteStore.sqlite")));
+    }
+
+    // The notes of one request on the built backup.
+    std::vector<NoteTexts> Read() {
+        EXPECT_TRUE(builder_.Write());
+        device_ = fixture::AnalyzedDevice(builder_);
+        PlistPtr list(device_->note->FindContent(device_.get(), 0));
+        EXPECT_NE(list, nullptr);
+        return list ? Notes(list.get()) : std::vector<NoteTexts>{};
+    }
+
+    fixture::ScopedTimeZone zone_;
+    fixture::TempDir tmp_;
+    fixture::BackupBuilder builder_;
+    fixture::DevicePtr device_;
+};
+
+TEST_P(NoteTest, OlderNotesComeFirstThenTheStoreNewestFirst) {
+    NotesFixture notes;
+    notes.AddNote(507654321.5, 507654400.0, "Old one", "<div>first</div>");
+    notes.AddNote(400000000.0, 400000000.0, "Old two", "second");
+    Add(notes);
+    NoteStoreFixture store;
+    store.AddNote(500000000.0, 500000000.0, "Earlier", Gzip(NoteDocument("Earlier\ntext")));
+    store.AddNote(500000000.0, 510000000.0, "Later", Gzip(NoteDocument("Later\ntext")));
+    Add(store);
+    std::vector<NoteTexts> expected = {
+        {"2017-02-01 16:05:21", "2017-02-01 16:06:40", "Old one", "<div>first</div>"},
+        {"2013-09-04 17:06:40", "2013-09-04 17:06:40", "Old two", "second"},
+        {"2016-11-05 01:53:20", "2017-02-28 19:40:00", "Later", "Later\ntext"},
+        {"2016-11-05 01:53:20", "2016-11-05 01:53:20", "Earlier", "Earlier\ntext"},
+    };
+    EXPECT_EQ(Read(), expected);
+}
+
+TEST_P(NoteTest, NullColumnsGiveEmptyTexts) {
+    NotesFixture notes;
+    notes.AddNote(std::nullopt, std::nullopt, nullptr, nullptr);
+    Add(notes);
+    NoteStoreFixture store;
+    store.AddNote(std::nullopt, std::nullopt, nullptr, Gzip(NoteDocument("")));
+    Add(store);
+    std::vector<NoteTexts> expected = {{"", "", "", ""}, {"", "", "", ""}};
+    EXPECT_EQ(Read(), expected);
+}
+
+TEST_P(NoteTest, StoreRowsWithoutReadableNoteDataAreNotListed) {
+    NoteStoreFixture store;
+    store.AddObject("Notes folder", 520000000.0);
+    store.AddNoteWithMissingData("Orphan", 519000000.0);
+    store.AddNote(500000000.0, 518000000.0, "No data", std::nullopt);
+    store.AddNote(500000000.0, 517000000.0, "Empty data", std::string());
+    store.AddNote(500000000.0, 516000000.0, "Locked", std::string("\x25\xFF\x27\x6B encrypted"));
+    std::string damaged = Gzip(NoteDocument("damaged"));
+    damaged[damaged.size() / 2] ^= 0x5A;
+    store.AddNote(500000000.0, 515000000.0, "Damaged", damaged);
+    store.AddNote(500000000.0, 514000000.0, "Garbage", Gzip(std::string(200, '\xFE')));
+    store.AddNote(500000000.0, 513000000.0, "Kept", Gzip(NoteDocument("Kept")));
+    Add(store);
+    std::vector<NoteTexts> notes = Read();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].title, "Kept");
+}
+
+TEST_P(NoteTest, LongStoreNoteComesOutWhole) {
+    NoteStoreFixture store = NoteStoreFixture::Generated(3, 10000);
+    Add(store);
+    std::vector<NoteTexts> notes = Read();
+    ASSERT_EQ(notes.size(), 3u);
+    for (const NoteTexts& note : notes) {
+        EXPECT_EQ(note.body.size(), 10000u);
+        EXPECT_EQ(note.body.rfind(note.title + "\n", 0), 0u) << note.title;
+    }
+}
+
+TEST_P(NoteTest, MissingOrCorruptDatabasesGiveAnEmptyArrayEveryTime) {
+    ASSERT_TRUE(fixture::WriteFile(tmp_.Path("broken"), std::string(4096, 'x')));
+    builder_.AddFileFromDisk(kNotesGroup, kNoteStore, tmp_.Path("broken"));
+    EXPECT_TRUE(Read().empty());
+    PlistPtr again(device_->note->FindContent(device_.get(), 0));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(plist_array_get_size(again.get()), 0u);
+}
+
+TEST_P(NoteTest, EachRequestReadsAgainAndGivesAnEqualArray) {
+    NotesFixture notes;
+    notes.AddNote(1.0, 2.0, "One", "body");
+    Add(notes);
+    std::vector<NoteTexts> first = Read();
+    PlistPtr second(device_->note->FindContent(device_.get(), 0));
+    EXPECT_EQ(Notes(second.get()), first);
+    EXPECT_EQ(first.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, NoteTest,
+                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
+                         [](const auto& info) {
+                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
+                         });
+
+TEST(Note, RecordWithoutReaderOrKnownKindGivesAnEmptyArray) {
+    fixture::TempDir tmp;
+    fixture::DevicePtr device = fixture::ListedDevice(tmp.path() + "/", ManifestKind::Db);
+    device->manifestKind = 7;
+    Note note;
+    PlistPtr list(note.FindContent(device.get(), 0));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(plist_array_get_size(list.get()), 0u);
+}
+
+}  // namespace
