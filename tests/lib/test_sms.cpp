@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "contact.h"
 #include "date_text.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
@@ -286,11 +287,17 @@ TEST_P(SmsTest, MissingOrBadDatabasesGiveAnEmptyArray) {
         fixture::TempDir tmp;
         fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
         builder.AddFile("HomeDomain", kSmsDb, bytes);
+        std::string book = tmp.Path("book.sqlitedb");
+        ASSERT_TRUE(Book().Write(book));
+        builder.AddFileFromDisk("HomeDomain", kAddressBook, book);
         ASSERT_TRUE(builder.Write());
         fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
         PlistPtr list(device->sms->FindContent(device.get(), 0));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(plist_array_get_size(list.get()), 0u);
+        // The broken message database costs the other kinds nothing.
+        PlistPtr contacts(device->contact->FindContent(device.get(), 0));
+        EXPECT_EQ(plist_array_get_size(contacts.get()), 2u);
     }
 }
 
