@@ -18,10 +18,7 @@
 #include "common/product_info.h"
 #include "common/string_util.h"
 #include "common/update_check.h"
-#if __has_include("shell/main_frame_idevice_backup.h")
 #include "shell/main_frame_idevice_backup.h"
-#define KELVANE_HAS_MAIN_FRAME 1
-#endif
 
 MainApp::MainApp() = default;
 
@@ -35,12 +32,10 @@ bool MainApp::OnInit() {
     DomainFace::LoadFace(GetFaceFilePath());
     Bind(wxEVT_CHECK_FOR_UPDATE, &MainApp::OnUpdateAnswer, this);
 
-#ifdef KELVANE_HAS_MAIN_FRAME
     MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup();
     frame->Create(2000, GetWholeProductAlias());
     SetTopWindow(frame);
     frame->Show(true);
-#endif
     return true;
 }
 

@@ -148,21 +148,26 @@ void Card(wxImage& target, const wxRect& rect) {
 // ---------------------------------------------------------------- backgrounds
 
 void PaintToolbarBand(wxImage& image) {
-    Context gc = Draw(image);
-    gc->SetPen(*wxTRANSPARENT_PEN);
-    gc->SetBrush(
-        gc->CreateLinearGradientBrush(0, 0, kWindowWidth, kToolbarHeight, kIndigoDeep, kIndigo));
-    gc->DrawRectangle(0, 0, kWindowWidth, kToolbarHeight);
-    // Quiet decoration: two large translucent rings at the right end.
-    gc->SetBrush(wxBrush(WithAlpha(kWhite, 10)));
-    gc->DrawEllipse(760, -170, 300, 300);
-    gc->DrawEllipse(880, -60, 320, 320);
-    gc->SetBrush(wxBrush(WithAlpha(kCyan, 22)));
-    gc->DrawEllipse(610, 30, 180, 180);
-    // A thin cyan line closes the band.
-    gc->SetBrush(gc->CreateLinearGradientBrush(0, 0, kWindowWidth, 0, WithAlpha(kCyan, 0),
-                                               WithAlpha(kCyan, 200)));
-    gc->DrawRectangle(0, kToolbarHeight - 2, kWindowWidth, 2);
+    // Drawn apart and laid on top, so the decoration cannot spill below the band.
+    wxImage band = Opaque(kWindowWidth, kToolbarHeight, kIndigoDeep);
+    {
+        Context gc = Draw(band);
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(gc->CreateLinearGradientBrush(0, 0, kWindowWidth, kToolbarHeight, kIndigoDeep,
+                                                   kIndigo));
+        gc->DrawRectangle(0, 0, kWindowWidth, kToolbarHeight);
+        // Quiet decoration: two large translucent rings at the right end.
+        gc->SetBrush(wxBrush(WithAlpha(kWhite, 10)));
+        gc->DrawEllipse(760, -170, 300, 300);
+        gc->DrawEllipse(880, -60, 320, 320);
+        gc->SetBrush(wxBrush(WithAlpha(kCyan, 22)));
+        gc->DrawEllipse(610, 30, 180, 180);
+        // A thin cyan line closes the band.
+        gc->SetBrush(gc->CreateLinearGradientBrush(0, 0, kWindowWidth, 0, WithAlpha(kCyan, 0),
+                                                   WithAlpha(kCyan, 200)));
+        gc->DrawRectangle(0, kToolbarHeight - 2, kWindowWidth, 2);
+    }
+    Composite(image, band, 0, 0);
 }
 
 void PaintSurface(wxImage& image) {
@@ -184,7 +189,7 @@ void PaintListIllustration(wxImage& image) {
         Context gc = Draw(image);
         gc->SetPen(*wxTRANSPARENT_PEN);
         gc->SetBrush(gc->CreateRadialGradientBrush(cx, cy, cx, cy, 190, wxColour(221, 226, 255),
-                                                   WithAlpha(kSurfaceTop, 0)));
+                                                   wxColour(221, 226, 255, 0)));
         gc->DrawEllipse(cx - 190, cy - 190, 380, 380);
     }
     DropShadow(image, wxRect(cx - 62, cy - 118, 124, 236), 22, 10, 60, 6);
