@@ -1,0 +1,88 @@
+// One-shot worker threads: callbacks run where and when the program relies on them, and a
+// started task deletes itself (its teardown is the last thing it does).
+
+#include <gtest/gtest.h>
+#include <wx/thread.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "bridge/task_thread.h"
+
+namespace {
+
+struct Probe {
+    std::atomic<int> setups{0};
+    std::atomic<int> runs{0};
+    std::atomic<int> teardowns{0};
+    std::atomic<bool> setupOnMain{false};
+    std::atomic<bool> runOnMain{true};
+    std::atomic<bool> runBeforeTeardown{false};
+};
+
+void ProbeSetup(void* data) {
+    Probe* probe = static_cast<Probe*>(data);
+    probe->setupOnMain = wxThread::IsMain();
+    ++probe->setups;
+}
+
+void ProbeRun(void* data) {
+    Probe* probe = static_cast<Probe*>(data);
+    probe->runOnMain = wxThread::IsMain();
+    ++probe->runs;
+}
+
+void ProbeTeardown(void* data) {
+    Probe* probe = static_cast<Probe*>(data);
+    probe->runBeforeTeardown = probe->runs.load() == 1;
+    ++probe->teardowns;
+}
+
+// Waits (bounded) until the task has torn itself down.
+bool WaitForTeardown(const Probe& probe) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (probe.teardowns.load() == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(TaskThread, RunsOnItsOwnThreadThenTearsDownOnce) {
+    Probe probe;
+    TaskThread* task = new TaskThread(&probe, ProbeRun, ProbeSetup, ProbeTeardown);
+    EXPECT_EQ(probe.setups.load(), 1);
+    EXPECT_TRUE(probe.setupOnMain.load());
+    EXPECT_EQ(probe.runs.load(), 0);
+
+    EXPECT_EQ(task->Execute(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(WaitForTeardown(probe));
+    EXPECT_EQ(probe.runs.load(), 1);
+    EXPECT_FALSE(probe.runOnMain.load());
+    EXPECT_TRUE(probe.runBeforeTeardown.load());
+    EXPECT_EQ(probe.setups.load(), 1);
+    EXPECT_EQ(probe.teardowns.load(), 1);
+}
+
+TEST(TaskThread, NullRunStillStartsAndDestroysItself) {
+    Probe probe;
+    TaskThread* task = new TaskThread(&probe, nullptr, nullptr, ProbeTeardown);
+    EXPECT_EQ(task->Execute(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(WaitForTeardown(probe));
+    EXPECT_EQ(probe.runs.load(), 0);
+}
+
+TEST(TaskThread, SettersBuildTheSameTaskStepByStep) {
+    Probe probe;
+    TaskThread* task = new TaskThread(&probe, nullptr, nullptr, nullptr);
+    task->RegistSetupTask(ProbeSetup);  // too late to run: setup belongs to construction
+    task->RegistRunTask(ProbeRun);
+    task->RegistTeardownTask(ProbeTeardown);
+    EXPECT_EQ(task->Execute(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(WaitForTeardown(probe));
+    EXPECT_EQ(probe.setups.load(), 0);
+    EXPECT_EQ(probe.runs.load(), 1);
+}
