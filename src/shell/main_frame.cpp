@@ -1,0 +1,77 @@
+/*
+ * The two version messages are the only texts of the program that stay in English in
+ * every language; the failure message is translated.
+ */
+#include "shell/main_frame.h"
+
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+#include "common/domain_option.h"
+#include "common/product_info.h"
+#include "common/update_check.h"
+
+namespace {
+
+MainFrame::BrowserLauncher& Launcher() {
+    static MainFrame::BrowserLauncher launcher;
+    return launcher;
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
+    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, MainFrame::OnCheckForUpdate) wxEND_EVENT_TABLE()
+
+        MainFrame::MainFrame() {}
+
+bool MainFrame::Create(int id, const wxString& title) {
+    return CreateWithSize(id, title, wxDefaultSize);
+}
+
+bool MainFrame::CreateWithSize(int id, const wxString& title, const wxSize& size) {
+    const long style =
+        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxBORDER_NONE | wxCLIP_CHILDREN;
+    return wxFrame::Create(nullptr, id, title, wxDefaultPosition, size, style);
+}
+
+void MainFrame::OnClose(wxCloseEvent&) {
+    Destroy();
+}
+
+void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
+    const wxString title = GetWholeProductAlias();
+    const wxString published = event.GetString();
+    if (published.empty()) {
+        wxMessageBox(_("Update failed!Please check if the network is available."), title,
+                     wxOK | wxCENTRE);
+        return;
+    }
+    if (CompareVersion(GetProductVersion(), published) < 0) {
+        wxMessageDialog ask(this,
+                            "A new version of " + title + "(" + published +
+                                ") is available. Click Yes to open download page.",
+                            title, wxYES_NO | wxCENTRE);
+        if (ask.ShowModal() == wxID_YES && kOption != nullptr) {
+            OpenUrl(kOption->GetHomeUrl());
+        }
+        return;
+    }
+    wxMessageBox(
+        "This version of " + title + "(" + GetProductVersion() + ") is the latest version.", title,
+        wxOK | wxCENTRE);
+}
+
+void MainFrame::OpenUrl(const wxString& url) {
+    if (Launcher()) {
+        Launcher()(url);
+    } else {
+        wxLaunchDefaultBrowser(url);
+    }
+}
+
+MainFrame::BrowserLauncher MainFrame::SetBrowserLauncher(BrowserLauncher launcher) {
+    BrowserLauncher previous = Launcher();
+    Launcher() = std::move(launcher);
+    return previous;
+}

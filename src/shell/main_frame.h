@@ -1,0 +1,41 @@
+/*
+ * The general frame under the main window: creation with a fixed size and no resize
+ * border, and the answer of the update check (new version, latest version, failure).
+ * It also owns the one way the program opens web addresses, which tests replace.
+ */
+#ifndef KELVANE_MAIN_FRAME_H
+#define KELVANE_MAIN_FRAME_H
+
+#include <wx/frame.h>
+
+#include <functional>
+
+class MainFrame : public wxFrame {
+  public:
+    // Opens an address in the user's browser.
+    typedef std::function<void(const wxString& url)> BrowserLauncher;
+
+    MainFrame();
+
+    // CreateWithSize with the default size.
+    virtual bool Create(int id, const wxString& title);
+    // A parentless frame at the default position: caption, system menu, close and
+    // minimise boxes, no resize border, no maximise box. What wxFrame::Create returns.
+    virtual bool CreateWithSize(int id, const wxString& title, const wxSize& size);
+    // Destroys the frame.
+    virtual void OnClose(wxCloseEvent& event);
+    // Shows the update check's answer: the event's string is the published version, empty
+    // when the check failed.
+    void OnCheckForUpdate(wxCommandEvent& event);
+
+    // Opens url with the current launcher (the default browser unless replaced).
+    static void OpenUrl(const wxString& url);
+    // Replaces the launcher; an empty one restores the default browser. Returns the
+    // previous launcher.
+    static BrowserLauncher SetBrowserLauncher(BrowserLauncher launcher);
+
+  private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,181 @@
+/*
+ * Language switching goes through wxLocale, whose set-up of the C library's locale fails
+ * on machines that lack that locale; wxWidgets then still points its translations at the
+ * language, so the catalogue loads either way. The failure's warning is silenced: it
+ * would otherwise pop up a message box on every start and switch.
+ */
+#include "shell/main_frame_idevice_backup.h"
+
+#include <wx/app.h>
+#include <wx/custombgwin.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+
+#include "bridge/domain_quarn.h"
+#include "common/app_util.h"
+#include "common/domain_face.h"
+#include "common/domain_language.h"
+#include "common/domain_option.h"
+#include "common/image_util.h"
+#include "common/product_info.h"
+#include "shell/about_dialog.h"
+#include "shell/dh_toolbar.h"
+
+namespace {
+
+const wxSize kAboutSize(447, 289);
+
+// The piece of source under the skin rectangle of key; ends the program when the key is
+// missing or the rectangle does not fit.
+std::unique_ptr<wxBitmap> CutPiece(wxBitmap& source, const wxString& key, wxRect* placement) {
+    *placement = *DomainFace::GetEntry(key);
+    return std::unique_ptr<wxBitmap>(ImageUtil::GetBackgroundImageFromPositionP(
+        source, placement->x, placement->y, placement->width, placement->height));
+}
+
+}  // namespace
+
+MainFrameIDeviceBackup::MainFrameIDeviceBackup()
+    : toolbar_(nullptr),
+      listWindow_(nullptr),
+      kindWindow_(nullptr),
+      locale_(nullptr),
+      currentLanguage_(DomainLanguage::kEnglish),
+      panel_(nullptr) {
+    DomainQuarn::InitQuarnService();
+}
+
+MainFrameIDeviceBackup::~MainFrameIDeviceBackup() {
+    DomainQuarn::FreeQuarnService();
+    delete locale_;
+}
+
+bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
+    currentLanguage_ = DomainLanguage::GetDefaultLanguage();
+    SelectLanguage(currentLanguage_);
+
+    background_.reset(ImageUtil::GetBitmapResourceP("image/base/bg.png", wxBITMAP_TYPE_PNG));
+    const wxSize size = background_->GetSize();
+    if (!CreateWithSize(id, GetWholeProductAlias(), size)) {
+        return false;
+    }
+    BindMenuCommands();
+    SetupMenu();
+
+    wxCustomBackgroundWindow<wxPanel>* panel = new wxCustomBackgroundWindow<wxPanel>;
+    panel->Create(this, wxID_ANY, wxPoint(0, 0), size, wxBORDER_NONE);
+    panel->SetBackgroundBitmap(*background_);
+    panel_ = panel;
+
+    wxRect placement;
+    toolbarPiece_ = CutPiece(*background_, "/face/toolwindow", &placement);
+    toolbar_ = new DhToolbar;
+    toolbar_->Create(toolbarPiece_.get(), panel_, kToolbarId, placement.GetPosition());
+
+    // The two screens take these pieces as their backgrounds at these places.
+    listPiece_ = CutPiece(*background_, "/face/listwindow", &placement);
+    kindBackground_.reset(ImageUtil::GetBitmapResourceP("image/base/bg2.png", wxBITMAP_TYPE_PNG));
+    kindPiece_ = CutPiece(*kindBackground_, "/face/kindwindow", &placement);
+
+    SetClientSize(size);
+    Centre(wxBOTH);
+    return true;
+}
+
+void MainFrameIDeviceBackup::SelectLanguage(int code) {
+    delete locale_;
+    locale_ = new wxLocale;
+    {
+        wxLogNull quiet;
+        locale_->Init(DomainLanguage::ToWxLanguage(code), wxLOCALE_LOAD_DEFAULT);
+    }
+    wxLocale::AddCatalogLookupPathPrefix(AppUtil::getInstallDirectory() + "/Language");
+    locale_->AddCatalog("language");
+}
+
+void MainFrameIDeviceBackup::BindMenuCommands() {
+    size_t count = 0;
+    const OfferedLanguage* offered = DomainLanguage::GetOfferedLanguages(&count);
+    for (size_t i = 0; i < count; ++i) {
+        Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnLanguage, this, offered[i].code);
+    }
+    for (int command : {kHelpCommand, kSupportCommand, kCheckUpdateCommand, int(wxID_ABOUT)}) {
+        Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnMenuItemClick, this, command);
+    }
+}
+
+void MainFrameIDeviceBackup::SetupMenu() {
+    wxMenu* languages = new wxMenu;
+    size_t count = 0;
+    const OfferedLanguage* offered = DomainLanguage::GetOfferedLanguages(&count);
+    for (size_t i = 0; i < count; ++i) {
+        languages->AppendRadioItem(offered[i].code, wxString::FromUTF8(offered[i].label));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (offered[i].code == currentLanguage_) {
+            languages->Check(offered[i].code, true);
+        }
+    }
+
+    wxMenu* help = new wxMenu;
+    help->Append(kHelpCommand, _("Help"));
+    help->AppendSubMenu(languages, _("Language"));
+    help->AppendSeparator();
+    help->Append(kSupportCommand, _("Support"));
+    help->AppendSeparator();
+    help->Append(kCheckUpdateCommand, _("Check for Update"));
+    help->AppendSeparator();
+    help->Append(wxID_ABOUT, _("About") + " " + GetProductAlias());
+
+    wxMenuBar* bar = new wxMenuBar;
+    bar->Append(help, _("Help"));
+    wxMenuBar* old = GetMenuBar();
+    SetMenuBar(bar);
+    if (old != nullptr) {
+        // The old bar may be the one whose item is being handled right now.
+        wxTheApp->ScheduleForDestruction(old);
+    }
+}
+
+void MainFrameIDeviceBackup::OnLanguage(wxCommandEvent& event) {
+    const int code = event.GetId();
+    currentLanguage_ = code;
+    DomainLanguage::SetDefaultLanguage(code);
+    SelectLanguage(code);
+    toolbar_->ChangeLanguage();
+    SetupMenu();
+}
+
+void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
+    switch (event.GetId()) {
+        case kHelpCommand:
+            OpenUrl(kOption != nullptr ? kOption->GetHelpUrl() : wxString());
+            break;
+        case kSupportCommand:
+            OpenUrl(kOption != nullptr ? kOption->GetSupportUrl() : wxString());
+            break;
+        case kCheckUpdateCommand:
+            if (kOption != nullptr) {
+                kOption->StartCheckVersionNoForUpdate();
+            }
+            break;
+        case wxID_ABOUT:
+            ShowAbout();
+            break;
+        default:
+            event.Skip();
+            break;
+    }
+}
+
+void MainFrameIDeviceBackup::ShowAbout() {
+    wxTheApp->SuspendProcessingOfPendingEvents();
+    {
+        AboutDialog about;
+        about.Create(nullptr, nullptr, wxID_ANY, _("About"), wxDefaultPosition, kAboutSize,
+                     wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU);
+        about.ShowModal();
+    }
+    wxTheApp->ResumeProcessingOfPendingEvents();
+}

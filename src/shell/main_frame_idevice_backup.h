@@ -1,0 +1,75 @@
+/*
+ * The program's one window: a fixed-size frame whose surface is the skin's main
+ * background, with the toolbar across the top, the places of the backup list and the
+ * content browser below it, and the Help menu (links, interface language, update check,
+ * About). It owns the interface language: a switch stores the choice, loads the new
+ * catalogue and has every window set its texts again.
+ */
+#ifndef KELVANE_MAIN_FRAME_IDEVICE_BACKUP_H
+#define KELVANE_MAIN_FRAME_IDEVICE_BACKUP_H
+
+#include <wx/bitmap.h>
+#include <wx/intl.h>
+
+#include <memory>
+
+#include "shell/main_frame.h"
+
+class DhRecoveryKindWindow;
+class DhRecoveryListWindow;
+class DhToolbar;
+class WXDLLIMPEXP_FWD_CORE wxPanel;
+
+class MainFrameIDeviceBackup : public MainFrame {
+  public:
+    // Window ids of the frame's children.
+    static const int kToolbarId = 2003;
+    static const int kListWindowId = 0;
+    static const int kKindWindowId = 1;
+    // Menu commands besides the seven language codes and wxID_ABOUT.
+    static const int kHelpCommand = 5000;
+    static const int kSupportCommand = 5003;
+    static const int kCheckUpdateCommand = 5004;
+
+    // Binds the backup library.
+    MainFrameIDeviceBackup();
+    // Releases the backup library.
+    ~MainFrameIDeviceBackup() override;
+
+    // Builds the whole window in the stored language; the title is always the product
+    // title (the argument is not used). False when the frame could not be made. Missing
+    // skin pictures or entries end the program.
+    bool Create(int id, const wxString& title) override;
+    // Builds the menu bar anew in the current language and installs it.
+    void SetupMenu();
+    // Replaces the translation locale with one for a stored language code. The catalogue
+    // loads even where the C library has no locale for the language.
+    void SelectLanguage(int code);
+    // The seven language commands: the command id is the language code.
+    void OnLanguage(wxCommandEvent& event);
+    // Help, Support, Check for Update and About.
+    void OnMenuItemClick(wxCommandEvent& event);
+
+    int GetCurrentLanguage() const { return currentLanguage_; }
+    DhToolbar* GetToolbar() const { return toolbar_; }
+    wxPanel* GetBackgroundPanel() const { return panel_; }
+
+  private:
+    void BindMenuCommands();
+    void ShowAbout();
+
+    DhToolbar* toolbar_;
+    DhRecoveryListWindow* listWindow_;  // joins with the backup list screen
+    DhRecoveryKindWindow* kindWindow_;  // joins with the content browser screen
+    wxLocale* locale_;
+    int currentLanguage_;
+
+    wxPanel* panel_;
+    std::unique_ptr<wxBitmap> background_;
+    std::unique_ptr<wxBitmap> kindBackground_;
+    std::unique_ptr<wxBitmap> toolbarPiece_;
+    std::unique_ptr<wxBitmap> listPiece_;
+    std::unique_ptr<wxBitmap> kindPiece_;
+};
+
+#endif

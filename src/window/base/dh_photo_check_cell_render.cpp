@@ -1,0 +1,54 @@
+#include "window/base/dh_photo_check_cell_render.h"
+
+#include <wx/dc.h>
+#include <wx/pen.h>
+#include <wx/renderer.h>
+
+wxSize DhPhotoCheckCellRender::ms_sizeCheckMark;
+
+DhPhotoCheckCellRender::DhPhotoCheckCellRender()
+    : bitmap(nullptr), checkX(2), checkY(120), centred(false), checked(0) {}
+
+wxSize DhPhotoCheckCellRender::CheckMarkSize(wxWindow* window) {
+    if (ms_sizeCheckMark.GetWidth() <= 0) {
+        ms_sizeCheckMark = wxRendererNative::Get().GetCheckBoxSize(window);
+    }
+    return ms_sizeCheckMark;
+}
+
+void DhPhotoCheckCellRender::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect,
+                                  int row, int col, bool isSelected) {
+    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+
+    const wxSize box = CheckMarkSize(grid.GetGridWindow());
+    const int boxY = rect.y + (centred ? (rect.height - box.GetHeight()) / 2 : checkY);
+    const wxRect boxRect(rect.x + checkX, boxY, box.GetWidth(), box.GetHeight());
+    int flags = 0;
+    if (checked != 0) {
+        flags = wxCONTROL_CHECKED;
+        if (!centred) {
+            dc.SetPen(wxPen(*wxBLUE, 1, wxPENSTYLE_SOLID));
+            dc.SetBrush(*wxTRANSPARENT_BRUSH);
+            dc.DrawRectangle(rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2);
+        }
+    }
+    wxRendererNative::Get().DrawCheckBox(grid.GetGridWindow(), dc, boxRect, flags);
+    if (bitmap != nullptr && bitmap->IsOk()) {
+        dc.DrawBitmap(*bitmap, rect.x + 6, rect.y + 6, false);
+    }
+    if (!text.empty()) {
+        wxDCClipper clip(dc, rect);
+        dc.SetFont(attr.GetFont());
+        dc.SetTextForeground(isSelected ? grid.GetSelectionForeground() : attr.GetTextColour());
+        dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+        dc.DrawText(text, boxRect.x + boxRect.width + 4, boxRect.y);
+    }
+}
+
+wxSize DhPhotoCheckCellRender::GetBestSize(wxGrid& grid, wxGridCellAttr&, wxDC&, int, int) {
+    return CheckMarkSize(grid.GetGridWindow());
+}
+
+wxGridCellRenderer* DhPhotoCheckCellRender::Clone() const {
+    return new DhPhotoCheckCellRender;
+}

@@ -1,0 +1,49 @@
+#include "window/base/dh_tree_ctrl.h"
+
+#include <wx/imaglist.h>
+#include <wx/utils.h>
+
+#include "common/image_util.h"
+
+namespace {
+
+// Theme archive entries of the kind icons, in content-type order.
+const char* const kKindIcons[] = {
+    "image/content/call-history.png", "image/content/contacts.png",
+    "image/content/messages.png",     "image/content/message_attachment.png",
+    "image/content/notes.png",        "image/content/safari.png",
+    "image/content/calendar.png",     "image/content/reminders.png",
+    "image/content/voice-memos.png",  "image/content/camera-roll.png",
+    "image/content/photos.png",
+};
+
+}  // namespace
+
+DhTreeCtrl::DhTreeCtrl(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
+                       long style)
+    : wxTreeCtrl(parent, id, position, size, style, wxDefaultValidator, wxTreeCtrlNameStr),
+      imageSize_(16) {
+    CreateImageList(16);
+}
+
+void DhTreeCtrl::CreateImageList(int size) {
+    if (size == 0) {
+        size = imageSize_;
+    } else {
+        imageSize_ = size;
+    }
+    wxBusyCursor busy;
+    wxImageList* icons = new wxImageList(size, size, false);
+    for (const char* entry : kKindIcons) {
+        wxIcon icon;
+        icon.CopyFromBitmap(ImageUtil::GetBitmapResource(entry, wxBITMAP_TYPE_PNG));
+        if (icon.GetWidth() == size) {
+            icons->Add(icon);
+        } else {
+            wxImage image = icon.ConvertToImage();
+            image.Rescale(size, size, wxIMAGE_QUALITY_NORMAL);
+            icons->Add(wxBitmap(image));
+        }
+    }
+    AssignImageList(icons);
+}

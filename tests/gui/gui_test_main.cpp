@@ -1,0 +1,174 @@
+/*
+ * Entry of the window tests. The application object is the program's own MainApp, so
+ * start-up (catalogues, zip handler, per-user folder, options, skin, main window) runs
+ * exactly as in the program and from the stage folder, where this binary lives beside
+ * the program's files. HOME and XDG_DATA_HOME point into a fresh temporary folder, so
+ * the tests never touch the real user's language.txt. The tests run from CallAfter once
+ * the main loop is going; a dialog that no test expects fails the run instead of
+ * waiting for a click that never comes.
+ */
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/stdpaths.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "gui_test_support.h"
+#include "shell/main_app.h"
+
+namespace guitest {
+
+bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void Settle() {
+    for (int i = 0; i < 10; ++i) {
+        wxYield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+wxImage GrabScreen(const wxRect& rect) {
+    wxBitmap bitmap(rect.width, rect.height, 24);
+    wxMemoryDC memory(bitmap);
+    wxScreenDC screen;
+    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    memory.SelectObject(wxNullBitmap);
+    return bitmap.ConvertToImage();
+}
+
+wxImage GrabClient(wxWindow* window) {
+    const wxPoint origin = window->ClientToScreen(wxPoint(0, 0));
+    return GrabScreen(wxRect(origin, window->GetClientSize()));
+}
+
+std::string SaveScreenshot(const wxImage& image, const std::string& name) {
+    const char* folder = std::getenv("KELVANE_SCREENSHOT_DIR");
+    const wxString dir =
+        folder != nullptr ? wxString::FromUTF8(folder) : wxStandardPaths::Get().GetTempDir();
+    const wxString path = dir + "/kelvane-" + wxString::FromUTF8(name) + ".png";
+    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return path.utf8_string();
+}
+
+void MoveMouseTo(wxWindow* window, const wxPoint& clientPoint) {
+    wxUIActionSimulator sim;
+    sim.MouseMove(window->ClientToScreen(clientPoint));
+    Settle();
+}
+
+}  // namespace guitest
+
+namespace {
+
+// Outermost modal hook: any dialog that reaches it was not expected by the test that
+// is running. It fails that test and closes the dialog at once.
+class UnexpectedDialogHook : public wxModalDialogHook {
+  public:
+    UnexpectedDialogHook() { Register(); }
+
+  protected:
+    int Enter(wxDialog* dialog) override {
+        wxString text = dialog->GetTitle();
+        if (wxMessageDialog* box = wxDynamicCast(dialog, wxMessageDialog)) {
+            text += ": " + box->GetMessage();
+        }
+        ADD_FAILURE() << "unexpected dialog " << text.utf8_string();
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// wxWidgets' own assertions (also those of wxTestingModalHook) become test failures.
+void ReportAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE_AT(file.utf8_string().c_str(), line)
+        << func.utf8_string() << ": " << cond.utf8_string() << " " << msg.utf8_string();
+}
+
+class GuiTestApp : public MainApp {
+  public:
+    bool OnInit() override {
+        wxSetAssertHandler(ReportAssert);
+        if (!MainApp::OnInit()) {
+            return false;
+        }
+        CallAfter(&GuiTestApp::RunTests);
+        return true;
+    }
+
+    int OnRun() override {
+        MainApp::OnRun();
+        return result_;
+    }
+
+  private:
+    void RunTests() {
+        {
+            UnexpectedDialogHook hook;
+            result_ = RUN_ALL_TESTS();
+        }
+        for (wxWindow* window : wxTopLevelWindows) {
+            window->Destroy();
+        }
+        ExitMainLoop();
+    }
+
+    int result_ = 1;
+};
+
+std::string gTemporaryHome;
+
+// A fresh, empty home for the run; the X server's cookie stays reachable.
+bool UseTemporaryHome() {
+    const char* home = std::getenv("HOME");
+    if (std::getenv("XAUTHORITY") == nullptr && home != nullptr) {
+        const std::string cookie = std::string(home) + "/.Xauthority";
+        if (wxFileName::FileExists(cookie)) {
+            setenv("XAUTHORITY", cookie.c_str(), 1);
+        }
+    }
+    char pattern[] = "/tmp/kelvane-gui-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return false;
+    }
+    const std::string data = std::string(pattern) + "/data";
+    gTemporaryHome = pattern;
+    setenv("HOME", pattern, 1);
+    setenv("XDG_DATA_HOME", data.c_str(), 1);
+    return true;
+}
+
+}  // namespace
+
+wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (!UseTemporaryHome()) {
+        std::fprintf(stderr, "no temporary home folder\n");
+        return 1;
+    }
+    const int result = wxEntry(argc, argv);
+    wxFileName::Rmdir(wxString::FromUTF8(gTemporaryHome), wxPATH_RMDIR_RECURSIVE);
+    return result;
+}

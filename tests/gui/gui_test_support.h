@@ -1,0 +1,63 @@
+/*
+ * Helpers of the window tests: bounded waiting while the event loop runs, reading back
+ * what is on the (virtual) screen, saving screenshots to look at, and recording the
+ * message boxes that a test expects.
+ */
+#ifndef KELVANE_GUI_TEST_SUPPORT_H
+#define KELVANE_GUI_TEST_SUPPORT_H
+
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <string>
+
+namespace guitest {
+
+// Runs the event loop until done() holds or timeoutMs passes; true when done() held.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// Lets pending paints, moves and queued events run (a few event loop passes).
+void Settle();
+// What the screen shows in rect (screen coordinates).
+wxImage GrabScreen(const wxRect& rect);
+// What the screen shows over window's client area.
+wxImage GrabClient(wxWindow* window);
+// Saves image as a PNG under the screenshot folder (KELVANE_SCREENSHOT_DIR, else the
+// system's temporary folder) and returns the path.
+std::string SaveScreenshot(const wxImage& image, const std::string& name);
+// Moves the pointer to a point in window's client coordinates (the simulator takes
+// screen coordinates).
+void MoveMouseTo(wxWindow* window, const wxPoint& clientPoint);
+
+// A message box that was shown: its text, caption and the answer it was given.
+struct ShownMessage {
+    bool shown = false;
+    wxString message;
+    wxString caption;
+    long style = 0;
+};
+
+// Expects one wxMessageDialog, records it into *record and answers with answer.
+class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
+  public:
+    ExpectMessage(ShownMessage* record, int answer) : record_(record), answer_(answer) {}
+
+  protected:
+    int OnInvoked(wxMessageDialog* dialog) const override {
+        record_->shown = true;
+        record_->message = dialog->GetMessage();
+        record_->caption = dialog->GetTitle();
+        record_->style = dialog->GetMessageDialogStyle();
+        return answer_;
+    }
+
+  private:
+    ShownMessage* record_;
+    int answer_;
+};
+
+}  // namespace guitest
+
+#endif
