@@ -1,0 +1,43 @@
+/*
+ * kelvane-demo-backup: writes two demo device backups into a home folder and reads them
+ * back through the library, so the program can be tried without a device.
+ *
+ *     kelvane-demo-backup <home>           write, then check
+ *     kelvane-demo-backup --check <home>   check only
+ */
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "demo_backup.h"
+#include "demo_check.h"
+
+int main(int argc, char** argv) {
+    const bool checkOnly = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+    if (argc != 2 && !checkOnly) {
+        std::fprintf(stderr, "usage: %s [--check] <home folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string home = argv[argc - 1];
+    wxInitializer initializer;
+    if (!initializer.IsOk()) {
+        std::fprintf(stderr, "wxWidgets could not be initialised\n");
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    if (!checkOnly) {
+        if (!DemoBackup::Write(home)) {
+            std::fprintf(stderr, "the demo backups could not be written\n");
+            return 1;
+        }
+        std::printf("Demo backups written to %s\n", DemoBackup::BackupRoot(home).c_str());
+    }
+    if (!DemoCheck::Run(home)) {
+        std::fprintf(stderr, "the library did not read every kind of the demo backups\n");
+        return 1;
+    }
+    return 0;
+}
