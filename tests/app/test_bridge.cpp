@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -648,4 +649,22 @@ TEST_F(DomainQuarnLibrary, ContactsAndMessagesEqualTheLibraryListsFieldByField) 
         }
         EXPECT_EQ(messageCount, 3u);
     }
+}
+
+TEST(DhThreadEvent, IsAThreadEventWhoseClonesCarryNoPayload) {
+    const wxClassInfo* info = wxClassInfo::FindClass("DhThreadEvent");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(wxThreadEvent)));
+
+    int payload = 0;
+    DhThreadEvent event(wxEVT_THREAD, CT_PHOTO, &payload);
+    event.SetString("0:19");
+    EXPECT_EQ(event.GetEventCategory(), wxEVT_CATEGORY_THREAD);
+    std::unique_ptr<wxEvent> clone(event.Clone());
+    DhThreadEvent* copy = dynamic_cast<DhThreadEvent*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetId(), CT_PHOTO);
+    EXPECT_EQ(copy->GetString(), "0:19");
+    EXPECT_EQ(copy->payload, nullptr);
+    EXPECT_EQ(event.payload, &payload);
 }
