@@ -1,0 +1,223 @@
+// Photo extractor against Photos.sqlite files and picture files built by the tests: the
+// camera-roll split, the file lookup of each manifest kind, both schemas, null against
+// empty.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
+#include "fixture/photos_fixture.h"
+#include "photo.h"
+#include "quarn_handles.h"
+
+namespace {
+
+using fixture::ManifestKind;
+using fixture::PhotosFixture;
+
+const char kPhotosDb[] = "Media/PhotoData/Photos.sqlite";
+const char kDomain[] = "CameraRollDomain";
+
+std::string Str(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
+    char* text = nullptr;
+    plist_get_string_val(node, &text);
+    std::string value(text);
+    free(text);
+    return value;
+}
+
+uint64_t UInt(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    uint64_t value = 99;
+    EXPECT_EQ(plist_get_node_type(node), PLIST_UINT) << key;
+    plist_get_uint_val(node, &value);
+    return value;
+}
+
+struct Picture {
+    std::string fileName, path, queryPath;
+    uint64_t size, type;
+};
+
+std::vector<Picture> Pictures(plist_t list) {
+    std::vector<Picture> pictures;
+    EXPECT_EQ(plist_get_node_type(list), PLIST_ARRAY);
+    for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
+        plist_t dict = plist_array_get_item(list, i);
+        EXPECT_EQ(plist_dict_get_size(dict), 5u);
+        pictures.push_back({Str(dict, "file_name"), Str(dict, "path"), Str(dict, "query_path"),
+                            UInt(dict, "size"), UInt(dict, "type")});
+    }
+    return pictures;
+}
+
+std::vector<std::string> Names(const std::vector<Picture>& pictures) {
+    std::vector<std::string> names;
+    for (const Picture& p : pictures) names.push_back(p.fileName);
+    return names;
+}
+
+class PhotoTest : public ::testing::TestWithParam<ManifestKind> {
+  protected:
+    PhotoTest() : builder_(tmp_.Path("backup"), GetParam()) {}
+
+    void Add(const PhotosFixture& photos) {
+        ASSERT_TRUE(photos.Write(tmp_.Path("Photos.sqlite")));
+        builder_.AddFileFromDisk(kDomain, kPhotosDb, tmp_.Path("Photos.sqlite"));
+    }
+    void AddPicture(const std::string& relativePath, size_t size) {
+        builder_.AddFile(kDomain, relativePath, PhotosFixture::JpegBytes(size));
+    }
+    PlistPtr Request(int flag) {
+        if (device_ == nullptr) {
+            EXPECT_TRUE(builder_.Write());
+            device_ = fixture::AnalyzedDevice(builder_);
+        }
+        return PlistPtr(device_->photo->FindContent(device_.get(), flag));
+    }
+    std::vector<Picture> Read(int flag) {
+        PlistPtr list = Request(flag);
+        EXPECT_NE(list, nullptr);
+        return list ? Pictures(list.get()) : std::vector<Picture>{};
+    }
+    std::string Stored(const std::string& relativePath) {
+        return builder_.StoredPath(kDomain, relativePath);
+    }
+
+    fixture::TempDir tmp_;
+    fixture::BackupBuilder builder_;
+    fixture::DevicePtr device_;
+};
+
+TEST_P(PhotoTest, CameraRollAndOtherPhotosAreSplit) {
+    PhotosFixture photos;
+    photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
+    photos.AddAsset("PhotoStreamsData/123/100APPLE", "IMG_0002.JPG");
+    photos.AddAsset("dcim/100APPLE", "IMG_0003.JPG");  // the marker is case-sensitive
+    Add(photos);
+    AddPicture("Media/DCIM/100APPLE/IMG_0001.JPG", 2000);
+    AddPicture("Media/PhotoStreamsData/123/100APPLE/IMG_0002.JPG", 3000);
+    AddPicture("Media/dcim/100APPLE/IMG_0003.JPG", 4000);
+    std::vector<Picture> roll = Read(1);
+    ASSERT_EQ(roll.size(), 1u);
+    EXPECT_EQ(roll[0].fileName, "IMG_0001.JPG");
+    EXPECT_EQ(roll[0].path, Stored("Media/DCIM/100APPLE/IMG_0001.JPG"));
+    EXPECT_EQ(roll[0].size, 2000u);
+    EXPECT_EQ(roll[0].type, 1u);
+    // Manifest.db camera-roll pictures carry the prefix they were looked up with.
+    EXPECT_EQ(roll[0].queryPath, GetParam() == ManifestKind::Db ? "Media/DCIM/100APPLE/IMG_0001.JPG"
+                                                                : "DCIM/100APPLE/IMG_0001.JPG");
+    std::vector<Picture> others = Read(0);
+    EXPECT_EQ(Names(others), (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG"}));
+    ASSERT_EQ(others.size(), 2u);
+    EXPECT_EQ(others[0].path, Stored("Media/PhotoStreamsData/123/100APPLE/IMG_0002.JPG"));
+    EXPECT_EQ(others[0].queryPath, "PhotoStreamsData/123/100APPLE/IMG_0002.JPG");
+    EXPECT_EQ(others[0].size, 3000u);
+    EXPECT_EQ(others[0].type, 0u);
+}
+
+TEST_P(PhotoTest, SubstringLookupTakesTheFirstCandidateThatIsNotEmpty) {
+    PhotosFixture photos;
+    photos.AddAsset("PhotoData/Sync", "IMG_0100.PNG");
+    Add(photos);
+    AddPicture("Media/PhotoData/Sync/IMG_0100.PNG.tmp", 0);
+    AddPicture("Media/Other/PhotoData/Sync/IMG_0100.PNG", 1000);
+    AddPicture("Media/Third/PhotoData/Sync/IMG_0100.PNG", 500);
+    std::vector<Picture> others = Read(0);
+    ASSERT_EQ(others.size(), 1u);
+    EXPECT_EQ(others[0].path, Stored("Media/Other/PhotoData/Sync/IMG_0100.PNG"));
+    EXPECT_EQ(others[0].size, 1000u);
+}
+
+TEST_P(PhotoTest, PicturesWithoutAFileAreDropped) {
+    PhotosFixture photos;
+    photos.AddAsset("DCIM/100APPLE", "IMG_0404.JPG");
+    photos.AddAsset("PhotoData/Sync", "lost.png");
+    photos.AddAsset("PhotoData/Sync", "empty.png");
+    photos.AddAsset(nullptr, "no-folder.png");
+    photos.AddAsset("PhotoData", nullptr);
+    Add(photos);
+    AddPicture("Media/PhotoData/Sync/empty.png", 0);
+    AddPicture("Media/no-folder.png", 10);
+    EXPECT_EQ(Request(0), nullptr);
+    EXPECT_EQ(Request(1), nullptr);
+}
+
+TEST_P(PhotoTest, OlderPhotoTableIsReadWithTheSecondQuery) {
+    PhotosFixture photos(PhotosFixture::Schema::OlderPhoto);
+    photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
+    photos.AddAsset("Photos/Library", "Holiday.jpg");
+    Add(photos);
+    AddPicture("Media/DCIM/100APPLE/IMG_0001.JPG", 20);
+    AddPicture("Media/Photos/Library/Holiday.jpg", 30);
+    EXPECT_EQ(Names(Read(1)), std::vector<std::string>{"IMG_0001.JPG"});
+    EXPECT_EQ(Names(Read(0)), std::vector<std::string>{"Holiday.jpg"});
+}
+
+TEST_P(PhotoTest, BothListsComeFromOneReading) {
+    PhotosFixture photos;
+    photos.AddAsset("Photos/Library", "Holiday.jpg");
+    Add(photos);
+    AddPicture("Media/Photos/Library/Holiday.jpg", 30);
+    std::vector<Picture> roll = Read(1);
+    EXPECT_TRUE(roll.empty());  // empty, not null: pictures were found
+    ASSERT_EQ(remove(Stored(kPhotosDb).c_str()), 0);
+    EXPECT_EQ(Names(Read(0)), std::vector<std::string>{"Holiday.jpg"});
+    EXPECT_EQ(Names(Read(0)), std::vector<std::string>{"Holiday.jpg"});
+}
+
+TEST_P(PhotoTest, MissingOrForeignDatabaseGivesNullForBothLists) {
+    EXPECT_EQ(Request(1), nullptr);
+    EXPECT_EQ(Request(0), nullptr);
+    fixture::TempDir tmp;
+    fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
+    ASSERT_TRUE(fixture::WriteSqliteDatabase(tmp.Path("foreign.db"), "CREATE TABLE Other (x);"));
+    builder.AddFileFromDisk(kDomain, kPhotosDb, tmp.Path("foreign.db"));
+    ASSERT_TRUE(builder.Write());
+    fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+    EXPECT_EQ(PlistPtr(device->photo->FindContent(device.get(), 1)), nullptr);
+    EXPECT_EQ(PlistPtr(device->photo->FindContent(device.get(), 0)), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, PhotoTest,
+                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
+                         [](const auto& info) {
+                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
+                         });
+
+// Manifest.db finds camera-roll pictures by exact path and keeps an empty file; a
+// Manifest.mbdb backup looks them up by substring like any other picture.
+TEST(Photo, CameraRollLookupDiffersBetweenManifestKinds) {
+    for (ManifestKind kind : {ManifestKind::Db, ManifestKind::Mbdb}) {
+        fixture::TempDir tmp;
+        fixture::BackupBuilder builder(tmp.Path("backup"), kind);
+        PhotosFixture photos;
+        photos.AddAsset("DCIM/100APPLE", "IMG_0007.JPG");
+        photos.AddAsset("DCIM/101APPLE", "IMG_0008.JPG");
+        ASSERT_TRUE(photos.Write(tmp.Path("Photos.sqlite")));
+        builder.AddFileFromDisk(kDomain, kPhotosDb, tmp.Path("Photos.sqlite"));
+        builder.AddFile(kDomain, "Media/DCIM/100APPLE/IMG_0007.JPG", "");
+        builder.AddFile(kDomain, "Media/PhotoData/Thumbs/DCIM/101APPLE/IMG_0008.JPG", "thumb");
+        ASSERT_TRUE(builder.Write());
+        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+        PlistPtr list(device->photo->FindContent(device.get(), 1));
+        ASSERT_NE(list, nullptr);
+        std::vector<Picture> roll = Pictures(list.get());
+        if (kind == ManifestKind::Db) {
+            ASSERT_EQ(Names(roll), std::vector<std::string>{"IMG_0007.JPG"});
+            EXPECT_EQ(roll[0].size, 0u);
+            EXPECT_EQ(roll[0].path,
+                      builder.StoredPath(kDomain, "Media/DCIM/100APPLE/IMG_0007.JPG"));
+        } else {
+            ASSERT_EQ(Names(roll), std::vector<std::string>{"IMG_0008.JPG"});
+            EXPECT_EQ(roll[0].size, 5u);
+        }
+    }
+}
+
+}  // namespace
