@@ -8,8 +8,8 @@
  * waiting for a click that never comes.
  */
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <dlfcn.h>
+#include <wx/bitmap.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
@@ -28,13 +28,24 @@
 
 namespace guitest {
 
+namespace {
+
+// One pass of the event loop, idle processing included (windows destroyed with
+// Destroy() go away in idle time).
+void Pump() {
+    wxYield();
+    wxTheApp->ProcessIdle();
+}
+
+}  // namespace
+
 bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) {
             return false;
         }
-        wxYield();
+        Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
@@ -42,18 +53,29 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
 
 void Settle() {
     for (int i = 0; i < 10; ++i) {
-        wxYield();
+        Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
+// wxScreenDC on GTK 3 may hand back an earlier picture of the screen, so the pixels are
+// read from the X server through GDK, which the toolkit has already loaded.
 wxImage GrabScreen(const wxRect& rect) {
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    wxMemoryDC memory(bitmap);
-    wxScreenDC screen;
-    memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    memory.SelectObject(wxNullBitmap);
-    return bitmap.ConvertToImage();
+    typedef void* (*RootWindowFn)();
+    typedef GdkPixbuf* (*FromWindowFn)(void*, int, int, int, int);
+    static RootWindowFn rootWindow =
+        reinterpret_cast<RootWindowFn>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+    static FromWindowFn fromWindow =
+        reinterpret_cast<FromWindowFn>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    if (rootWindow == nullptr || fromWindow == nullptr) {
+        return wxImage();
+    }
+    GdkPixbuf* pixels = fromWindow(rootWindow(), rect.x, rect.y, rect.width, rect.height);
+    if (pixels == nullptr) {
+        return wxImage();
+    }
+    // The bitmap takes over the pixel buffer.
+    return wxBitmap(pixels).ConvertToImage();
 }
 
 wxImage GrabClient(wxWindow* window) {
