@@ -118,7 +118,7 @@ class Collector : public wxEvtHandler {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (ids.size() < count && std::chrono::steady_clock::now() < deadline) {
             // The application walks the handlers with queued events under its own lock.
-            wxTheApp->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
             if (ids.size() < count) wxMilliSleep(2);
         }
         return ids.size() == count;

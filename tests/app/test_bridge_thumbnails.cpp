@@ -32,7 +32,7 @@ class BatchCollector : public wxEvtHandler {
     bool WaitForEnd() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!ended() && std::chrono::steady_clock::now() < deadline) {
-            wxTheApp->ProcessPendingEvents();
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
             if (!ended()) wxMilliSleep(2);
         }
         return ended();
