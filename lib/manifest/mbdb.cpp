@@ -1,24 +1,249 @@
 #include "mbdb.h"
 
-Mbdb::Mbdb() = default;
-Mbdb::~Mbdb() = default;
+#include <cstring>
+#include <utility>
 
-int Mbdb::ReadMBDB(const char* folder) {
-    backupPath_ = folder;
-    return 0;
+#include "big_endian_bit_converter.h"
+#include "gz_decompress.h"
+#include "quarn_gcry.h"
+#include "quarn_handles.h"
+#include "vq_tool.h"
+
+namespace {
+
+const unsigned char kSignature[6] = {'m', 'b', 'd', 'b', 0x05, 0x00};
+constexpr size_t kFixedFieldsSize = 40;  // mode up to property count
+constexpr int kSha1 = 2;                 // GCRY_MD_SHA1
+constexpr size_t kSha1Size = 20;
+
+// The reader owns the file alone, so stdio's per-call locking is wasted work on the
+// millions of small reads of a large manifest.
+bool ReadBytes(FILE* file, void* into, size_t count) {
+#ifdef __GLIBC__
+    return fread_unlocked(into, 1, count, file) == count;
+#else
+    return fread(into, 1, count, file) == count;
+#endif
 }
 
-std::string Mbdb::GetBackupPath() const { return backupPath_; }
-const std::vector<Mbdb::MBFileRecord*>& Mbdb::GetContentList() const { return list_; }
-const std::map<std::string, Mbdb::MBFileRecord*>& Mbdb::GetQueryPathKeyMap() const { return map_; }
-const std::vector<std::string>& Mbdb::GetCalendarKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetCallKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetCallStoreKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetContactKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetNoteKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetNoteStoreKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetPhotoKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetRecordingKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetSafariHistoryKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetSafariBookmarkKey() const { return empty_; }
-const std::vector<std::string>& Mbdb::GetSmsKey() const { return empty_; }
+// A data value is kept as text when every byte is printable ASCII, else as upper-case hex.
+void DataToText(std::string& bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    bool printable = true;
+    for (unsigned char c : bytes) {
+        if (c < 0x20 || c > 0x7F) {
+            printable = false;
+            break;
+        }
+    }
+    if (printable) return;
+    std::string hex(bytes.size() * 2, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        hex[2 * i] = kHex[c >> 4];
+        hex[2 * i + 1] = kHex[c & 0x0F];
+    }
+    bytes.swap(hex);
+}
+
+}  // namespace
+
+// One record as read, before it is known whether its backup file exists. Reused from
+// record to record so that dropped records cost no allocation.
+struct Mbdb::Scratch {
+    std::string domain;
+    std::string relativePath;
+    std::string linkTarget;
+    std::string dataHash;
+    std::string encryptionKey;
+    unsigned char fixed[kFixedFieldsSize];
+    std::vector<std::pair<std::string, std::string>> properties;  // first propertyCount used
+    size_t propertyCount = 0;
+    std::string hashInput;
+    std::string fileID;
+    std::string filePath;
+};
+
+struct Mbdb::KeyList {
+    std::string_view relativePath;
+    std::vector<std::string> Mbdb::*list;
+};
+
+const Mbdb::KeyList Mbdb::kKeyLists[] = {
+    {"Library/Calendar/Calendar.sqlitedb", &Mbdb::calendarKey_},
+    {"Library/CallHistory/call_history.db", &Mbdb::callKey_},
+    {"Library/CallHistoryDB/CallHistory.storedata", &Mbdb::callStoreKey_},
+    {"Library/AddressBook/AddressBook.sqlitedb", &Mbdb::contactKey_},
+    {"Library/Notes/notes.sqlite", &Mbdb::noteKey_},
+    {"NoteStore.sqlite", &Mbdb::noteStoreKey_},
+    {"Media/PhotoData/Photos.sqlite", &Mbdb::photoKey_},
+    {"Media/Recordings/Recordings.db", &Mbdb::recordingKey_},
+    {"Library/Safari/History.plist", &Mbdb::safariHistoryKey_},
+    {"Library/Safari/Bookmarks.db", &Mbdb::safariBookmarkKey_},
+    {"Library/SMS/sms.db", &Mbdb::smsKey_},
+};
+
+Mbdb::Mbdb() {
+    LoadGcry();
+}
+
+Mbdb::~Mbdb() {
+    UnloadGcry();
+}
+
+int Mbdb::ReadMBDB(const char* folder) {
+    if (folder != nullptr) backupPath_ += folder;
+    FilePtr file(Quarnfopen((backupPath_ + "Manifest.mbdb").c_str(), "rb"));
+    if (!file) return 0;
+    unsigned char signature[sizeof kSignature];
+    if (!ReadBytes(file.get(), signature, sizeof signature) ||
+        std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
+        return 0;
+    }
+    Scratch scratch;
+    scratch.filePath = backupPath_;
+    while (ReadRecord(file.get(), scratch)) {
+        if (ComputeAndTestFile(scratch)) Keep(scratch);
+    }
+    list_.clear();
+    list_.reserve(records_.size());
+    records_.ForEach([this](MBFileRecord* record) { list_.push_back(record); });
+    map_.Build(list_);
+    return 1;
+}
+
+int Mbdb::getS(FILE* file, std::string& text) {
+    unsigned char length[2];
+    if (!ReadBytes(file, length, sizeof length)) return 0;
+    uint16_t n = BigEndianBitConverter::ToUInt16(length, 0);
+    if (n == 0xFFFF || n == 0) {
+        text.clear();
+        return 1;
+    }
+    text.resize(n);
+    return ReadBytes(file, &text[0], n) ? 1 : 0;
+}
+
+int Mbdb::getD(FILE* file, std::string& text) {
+    if (!getS(file, text)) return 0;
+    DataToText(text);
+    return 1;
+}
+
+// False when the file ends before the record is complete; the partial record is dropped.
+bool Mbdb::ReadRecord(FILE* file, Scratch& s) {
+    if (!getS(file, s.domain) || !getS(file, s.relativePath) || !getS(file, s.linkTarget) ||
+        !getD(file, s.dataHash) || !getD(file, s.encryptionKey) ||
+        !ReadBytes(file, s.fixed, kFixedFieldsSize)) {
+        return false;
+    }
+    s.propertyCount = s.fixed[kFixedFieldsSize - 1];
+    if (s.properties.size() < s.propertyCount) s.properties.resize(s.propertyCount);
+    for (size_t i = 0; i < s.propertyCount; ++i) {
+        if (!getS(file, s.properties[i].first) || !getD(file, s.properties[i].second)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Names the record's backup file and tells whether it is present in the backup folder.
+bool Mbdb::ComputeAndTestFile(Scratch& s) {
+    static const char kHex[] = "0123456789abcdef";
+    s.hashInput.assign(s.domain);
+    s.hashInput.push_back('-');
+    s.hashInput.append(s.relativePath);
+    unsigned char digest[kSha1Size];
+    quarn_gcry_md_hash_buffer(kSha1, digest, s.hashInput.data(), s.hashInput.size());
+    s.fileID.resize(2 * kSha1Size);
+    for (size_t i = 0; i < kSha1Size; ++i) {
+        s.fileID[2 * i] = kHex[digest[i] >> 4];
+        s.fileID[2 * i + 1] = kHex[digest[i] & 0x0F];
+    }
+    s.filePath.resize(backupPath_.size());
+    s.filePath.append(s.fileID);
+    return VQIsFileExists(s.filePath.c_str()) != 0;
+}
+
+void Mbdb::Keep(Scratch& s) {
+    using Bits = BigEndianBitConverter;
+    MBFileRecord record;
+    // Fresh strings of the exact size: the scratch buffers keep their (larger) capacity.
+    record.fileID = std::string(s.fileID);
+    record.domain = texts_.Intern(s.domain);
+    record.relativePath = std::string(s.relativePath);
+    record.linkTarget = texts_.Keep(s.linkTarget);
+    record.dataHash = texts_.Keep(s.dataHash);
+    record.encryptionKey = texts_.Keep(s.encryptionKey);
+    record.mode = Bits::ToUInt16(s.fixed, 0);
+    uint64_t inodeHigh = static_cast<uint32_t>(Bits::ToInt32(s.fixed, 2));
+    record.inode = static_cast<int64_t>(inodeHigh << 32 | Bits::ToUInt32(s.fixed, 6));
+    record.userId = Bits::ToUInt32(s.fixed, 10);
+    record.groupId = Bits::ToUInt32(s.fixed, 14);
+    record.lastModified = Bits::ToUInt32(s.fixed, 18);
+    record.lastAccessed = Bits::ToUInt32(s.fixed, 22);
+    record.created = Bits::ToUInt32(s.fixed, 26);
+    record.size = Bits::ToInt64(s.fixed, 30);
+    record.protectionClass = s.fixed[38];
+    record.propertyCount = s.fixed[39];
+    if (s.propertyCount > 0) {
+        record.properties.reset(new MBFileRecord::Property[s.propertyCount]);
+        for (size_t i = 0; i < s.propertyCount; ++i) {
+            record.properties[i].name = s.properties[i].first;
+            record.properties[i].value = s.properties[i].second;
+        }
+    }
+    AddToKeyList(*records_.Add(std::move(record)));
+}
+
+void Mbdb::AddToKeyList(const MBFileRecord& record) {
+    for (const KeyList& key : kKeyLists) {
+        if (record.relativePath == key.relativePath) {
+            (this->*key.list).push_back(record.fileID);
+            return;
+        }
+    }
+}
+
+std::string Mbdb::GetBackupPath() const {
+    return backupPath_;
+}
+const std::vector<Mbdb::MBFileRecord*>& Mbdb::GetContentList() const {
+    return list_;
+}
+const Mbdb::PathKeyMap& Mbdb::GetQueryPathKeyMap() const {
+    return map_;
+}
+const std::vector<std::string>& Mbdb::GetCalendarKey() const {
+    return calendarKey_;
+}
+const std::vector<std::string>& Mbdb::GetCallKey() const {
+    return callKey_;
+}
+const std::vector<std::string>& Mbdb::GetCallStoreKey() const {
+    return callStoreKey_;
+}
+const std::vector<std::string>& Mbdb::GetContactKey() const {
+    return contactKey_;
+}
+const std::vector<std::string>& Mbdb::GetNoteKey() const {
+    return noteKey_;
+}
+const std::vector<std::string>& Mbdb::GetNoteStoreKey() const {
+    return noteStoreKey_;
+}
+const std::vector<std::string>& Mbdb::GetPhotoKey() const {
+    return photoKey_;
+}
+const std::vector<std::string>& Mbdb::GetRecordingKey() const {
+    return recordingKey_;
+}
+const std::vector<std::string>& Mbdb::GetSafariHistoryKey() const {
+    return safariHistoryKey_;
+}
+const std::vector<std::string>& Mbdb::GetSafariBookmarkKey() const {
+    return safariBookmarkKey_;
+}
+const std::vector<std::string>& Mbdb::GetSmsKey() const {
+    return smsKey_;
+}

@@ -1,35 +1,76 @@
 /*
- * Reader of Manifest.mbdb, the binary manifest of older backups (format 5.0). Keeps the
- * records whose backup file is present, with the same three views as ManifestDb.
+ * Reader of Manifest.mbdb, the binary manifest of older backups (format 5.0). Each record
+ * names a device file by domain and relative path; its backup file lies directly in the
+ * backup folder under the SHA-1 of "domain-path". Keeps the records whose backup file is
+ * present, with the same three views as ManifestDb. Every length in the file is checked
+ * against the bytes that remain, so a cut or damaged file ends the reading quietly.
+ * Sized for backups of several hundred thousand files: records sit in a pool, their
+ * rarely read texts in a packed store, and the map holds one pointer per path.
  */
 #ifndef QUARN_MBDB_H
 #define QUARN_MBDB_H
 
+#include <cstdint>
 #include <cstdio>
-#include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "path_map.h"
+#include "record_pool.h"
+#include "text_store.h"
 #include "vq_base.h"
 
 class Mbdb : public VqBase {
-public:
+  public:
     class MBFileRecord : public VqBase {
-    public:
-        std::string fileID;
-        std::string domain;
+      public:
+        class Property : public VqBase {
+          public:
+            std::string name;
+            std::string value;  // text, or upper-case hex when not all printable
+        };
+
+        std::string fileID;  // lower-case hex SHA-1 of domain + "-" + relativePath
+        // The views point into the reader's storage and live as long as the reader.
+        std::string_view domain;
         std::string relativePath;
+        std::string_view linkTarget;
+        std::string_view dataHash;       // text, or upper-case hex when not all printable
+        std::string_view encryptionKey;  // text, or upper-case hex when not all printable
+        uint16_t mode = 0;
+        uint8_t protectionClass = 0;
+        uint8_t propertyCount = 0;
+        uint32_t userId = 0;
+        uint32_t groupId = 0;
+        uint32_t lastModified = 0;  // seconds since 1970-01-01 UTC
+        uint32_t lastAccessed = 0;  // seconds since 1970-01-01 UTC
+        uint32_t created = 0;       // seconds since 1970-01-01 UTC
+        int64_t inode = 0;          // signed upper half, unsigned lower half
+        int64_t size = 0;
+        std::unique_ptr<Property[]> properties;  // propertyCount entries, or null
     };
+
+    using PathKeyMap = PathMap<MBFileRecord>;
 
     Mbdb();
     ~Mbdb() override;
+    Mbdb(const Mbdb&) = delete;
+    Mbdb& operator=(const Mbdb&) = delete;
 
-    // Reads <folder>Manifest.mbdb. Returns 1 when the file opened with its signature.
+    // Appends folder (ending in "/") to the backup folder path and reads
+    // <folder>Manifest.mbdb. Returns 1 when the file opened and carried the format 5.0
+    // signature (a file cut inside a record keeps the records before the cut), else 0.
     int ReadMBDB(const char* folder);
 
+    // A copy of the backup folder path; a record's backup file is this path followed
+    // directly by its fileID.
     std::string GetBackupPath() const;
+
+    // The views below are owned by the reader and never change after ReadMBDB.
     const std::vector<MBFileRecord*>& GetContentList() const;
-    const std::map<std::string, MBFileRecord*>& GetQueryPathKeyMap() const;
+    const PathKeyMap& GetQueryPathKeyMap() const;
 
     const std::vector<std::string>& GetCalendarKey() const;
     const std::vector<std::string>& GetCallKey() const;
@@ -43,11 +84,38 @@ public:
     const std::vector<std::string>& GetSafariBookmarkKey() const;
     const std::vector<std::string>& GetSmsKey() const;
 
-private:
+  private:
+    struct KeyList;
+    struct Scratch;
+    static const KeyList kKeyLists[];
+
+    // Read one string (getS) or data value (getD) framed by a 2-byte big-endian length
+    // (0 and 0xFFFF mean empty). Return 1 when the value was read completely, 0 when the
+    // file ended first.
+    static int getS(FILE* file, std::string& text);
+    static int getD(FILE* file, std::string& text);
+
+    static bool ReadRecord(FILE* file, Scratch& scratch);
+    bool ComputeAndTestFile(Scratch& scratch);
+    void Keep(Scratch& scratch);
+    void AddToKeyList(const MBFileRecord& record);
+
     std::string backupPath_;
-    std::vector<std::string> empty_;
     std::vector<MBFileRecord*> list_;
-    std::map<std::string, MBFileRecord*> map_;
+    PathKeyMap map_;
+    std::vector<std::string> calendarKey_;
+    std::vector<std::string> callKey_;
+    std::vector<std::string> callStoreKey_;
+    std::vector<std::string> contactKey_;
+    std::vector<std::string> noteKey_;
+    std::vector<std::string> noteStoreKey_;
+    std::vector<std::string> photoKey_;
+    std::vector<std::string> recordingKey_;
+    std::vector<std::string> safariHistoryKey_;
+    std::vector<std::string> safariBookmarkKey_;
+    std::vector<std::string> smsKey_;
+    RecordPool<MBFileRecord> records_;
+    TextStore texts_;
 };
 
 #endif

@@ -1,0 +1,37 @@
+/*
+ * Storage for the short texts of Manifest.mbdb records that callers rarely read (domain,
+ * link target, data hash, encryption key): bytes packed into 64 KiB blocks, and domains
+ * kept once however many records name them. Views it hands out stay valid for as long as
+ * the store lives.
+ */
+#ifndef QUARN_TEXT_STORE_H
+#define QUARN_TEXT_STORE_H
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+class TextStore {
+  public:
+    TextStore() = default;
+    TextStore(const TextStore&) = delete;
+    TextStore& operator=(const TextStore&) = delete;
+
+    // A copy of text owned by the store; an empty text costs nothing.
+    std::string_view Keep(std::string_view text);
+
+    // The store's one copy of text: equal texts give the same view.
+    std::string_view Intern(std::string_view text);
+
+  private:
+    static constexpr size_t kBlockSize = 64 * 1024;
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;  // next unused byte of the current block
+    size_t left_ = 0;       // unused bytes of the current block
+    std::unordered_set<std::string_view> interned_;
+};
+
+#endif
