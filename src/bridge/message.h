@@ -1,6 +1,6 @@
 /*
- * One message of a conversation; type is the library's direction/kind number (0 when the
- * list carries none).
+ * One message of a conversation as the conversation view and the report show it: texts
+ * ready for display (the date already formatted) and the direction.
  */
 #ifndef KELVANE_MESSAGE_H
 #define KELVANE_MESSAGE_H
@@ -19,7 +19,7 @@ class Message : public VqBase {
     wxString service;
     wxString text;
     wxString date;
-    uint64_t type = 0;
+    uint64_t type = 0;  // not 0: sent by the device's owner; 0: received (or unknown)
 };
 
 #endif
