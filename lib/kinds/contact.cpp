@@ -159,15 +159,25 @@ const char* Contact::FindNameByPhone(void* device, const char* phone) {
 // Walks the persons in lookup order once; the first person to claim a piece keeps it,
 // which is the person a sequential search would have found first.
 void Contact::IndexPhones() {
+    size_t values = 0;
+    for (const auto& map : maps_) {
+        for (const auto& entry : *map) values += entry.second->properties.size();
+    }
+    phoneIndex_.reserve(values);
+    std::vector<std::string> pieces;
     for (const auto& map : maps_) {
         for (const auto& entry : *map) {
-            for (const Person::Property& property : entry.second->properties) {
+            const Person* person = entry.second.get();
+            for (const Person::Property& property : person->properties) {
                 std::string dialled = DialledForm(property.second);
-                if (dialled.empty()) continue;
-                std::vector<std::string> pieces;
+                if (dialled.find(';') == std::string::npos) {
+                    if (!dialled.empty()) phoneIndex_.emplace(std::move(dialled), person);
+                    continue;
+                }
+                pieces.clear();
                 SplitWithFlag(dialled.c_str(), ';', pieces);
                 for (std::string& piece : pieces) {
-                    if (!piece.empty()) phoneIndex_.emplace(std::move(piece), entry.second.get());
+                    if (!piece.empty()) phoneIndex_.emplace(std::move(piece), person);
                 }
             }
         }
