@@ -2,10 +2,14 @@
 // started task deletes itself (its teardown is the last thing it does).
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <wx/thread.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "bridge/task_thread.h"
@@ -86,3 +90,32 @@ TEST(TaskThread, SettersBuildTheSameTaskStepByStep) {
     EXPECT_EQ(probe.setups.load(), 0);
     EXPECT_EQ(probe.runs.load(), 1);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// In a child process: leaves almost no address space, so no thread stack can be mapped,
+// then runs a task and exits with 0 when the job ran on this thread and was torn down.
+[[noreturn]] void ExecuteWithoutRoomForAThread() {
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) std::_Exit(2);
+    std::fclose(statm);
+    const rlim_t room = static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (2 << 20);
+    struct rlimit limit;
+    limit.rlim_cur = room;
+    limit.rlim_max = room;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+    static Probe probe;
+    TaskThread* task = new TaskThread(&probe, ProbeRun, nullptr, ProbeTeardown);
+    const wxThreadError result = task->Execute();
+    const bool ranInline = result != wxTHREAD_NO_ERROR && probe.runs.load() == 1 &&
+                           probe.runOnMain.load() && probe.teardowns.load() == 1 &&
+                           probe.runBeforeTeardown.load();
+    std::_Exit(ranInline ? 0 : 1);
+}
+
+// When no thread can be had the job must still happen (run functions free their argument
+// and send the events screens wait for): it runs on the calling thread instead.
+TEST(TaskThreadDeathTest, WithoutAThreadTheJobRunsOnTheCallingThread) {
+    EXPECT_EXIT(ExecuteWithoutRoomForAThread(), ::testing::ExitedWithCode(0), "");
+}
+#endif
