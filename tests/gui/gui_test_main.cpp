@@ -7,8 +7,8 @@
  * the main loop is going; a dialog that no test expects fails the run instead of
  * waiting for a click that never comes.
  */
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
