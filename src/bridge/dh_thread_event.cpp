@@ -9,8 +9,6 @@ DhThreadEvent::DhThreadEvent(wxEventType type, int id, void* payload)
 
 wxEvent* DhThreadEvent::Clone() const {
     DhThreadEvent* copy = new DhThreadEvent(*this);
-    // wxThreadEvent's copy shares string data between threads; make it the clone's own.
-    copy->SetString(GetString().Clone());
     copy->payload = nullptr;
     return copy;
 }
