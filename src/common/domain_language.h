@@ -16,7 +16,7 @@ struct OfferedLanguage {
 
 class DomainLanguage {
   public:
-    static const int kEnglish = 58;
+    static constexpr int kEnglish = 58;
 
     // The stored code. Creates language.txt holding the English code when it is missing.
     // An unreadable file or one without leading digits gives 0 (the system's language);

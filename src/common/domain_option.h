@@ -15,8 +15,8 @@ class WXDLLIMPEXP_FWD_BASE wxEvtHandler;
 class DomainOption {
   public:
     // Default limits of one update download, in seconds.
-    static const long kConnectTimeout = 15;
-    static const long kTransferTimeout = 60;
+    static constexpr long kConnectTimeout = 15;
+    static constexpr long kTransferTimeout = 60;
 
     explicit DomainOption(const wxString& path);
     DomainOption(const DomainOption& other) = default;
