@@ -50,12 +50,18 @@ void XMLCALL StartElement(void* data, const XML_Char* name, const XML_Char** att
     if (attributes == nullptr || attributes[0] == nullptr) {
         return;
     }
-    wxRect* entry = new wxRect(0, 0, 0, 0);
+    wxRect entry(0, 0, 0, 0);
     for (size_t i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2) {
-        SetField(entry, attributes[i], attributes[i + 1]);
+        SetField(&entry, attributes[i], attributes[i + 1]);
     }
-    // The old entry is not freed: a window may already hold it.
-    gFaceConfigMap[path] = entry;
+    // A later element with the same path replaces the values in place: entries never move
+    // or die, so a pointer handed out before stays valid and sees the new values.
+    wxRect*& stored = gFaceConfigMap[path];
+    if (stored == nullptr) {
+        stored = new wxRect(entry);
+    } else {
+        *stored = entry;
+    }
 }
 
 void XMLCALL EndElement(void* data, const XML_Char*) {
