@@ -4,6 +4,7 @@
 # The program needs a display. When the user's backup root holds no backup, a demo home
 # with two generated backups (one of each manifest kind) is written into build/demo-home
 # and the program is started with HOME pointing at it, so there is something to look at.
+# BUILD_DIR names another build folder than build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,9 @@ MSG
 fi
 
 ./tools/setup-deps.sh
-cmake -S . -B build -G Ninja
-cmake --build build
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja
+cmake --build "$build"
 
 # True when the folder holds at least one backup: a subfolder (or a link to one) with a
 # manifest.
@@ -39,14 +41,14 @@ has_backup() {
 
 backup_root="$HOME/Library/Application Support/MobileSync/Backup"
 if has_backup "$backup_root"; then
-  exec build/bin/kelvane
+  exec "$build/bin/kelvane"
 fi
 
-demo_home="$(pwd)/build/demo-home"
+demo_home="$(pwd)/$build/demo-home"
 if ! has_backup "$demo_home/Library/Application Support/MobileSync/Backup"; then
   echo "No device backup found in $backup_root."
   echo "Writing two demo backups into $demo_home ..."
-  build/bin/kelvane-demo-backup "$demo_home"
+  "$build/bin/kelvane-demo-backup" "$demo_home"
 fi
 echo "Starting Kelvane on the demo backups (HOME=$demo_home)."
 echo "Your own backups will be listed once $backup_root holds one."
@@ -54,4 +56,4 @@ echo "Your own backups will be listed once $backup_root holds one."
 if [ -z "${XAUTHORITY:-}" ] && [ -f "$HOME/.Xauthority" ]; then
   export XAUTHORITY="$HOME/.Xauthority"
 fi
-HOME="$demo_home" exec build/bin/kelvane
+HOME="$demo_home" exec "$build/bin/kelvane"
