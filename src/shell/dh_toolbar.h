@@ -15,8 +15,8 @@ class DhBottomWordButton;
 
 class DhToolbar : public wxControl {
   public:
-    static const int kHomeButtonId = 3;
-    static const int kHelpButtonId = 2;
+    static constexpr int kHomeButtonId = 3;
+    static constexpr int kHelpButtonId = 2;
 
     DhToolbar();
     ~DhToolbar() override;

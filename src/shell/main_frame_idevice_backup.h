@@ -9,6 +9,7 @@
 #define KELVANE_MAIN_FRAME_IDEVICE_BACKUP_H
 
 #include <wx/bitmap.h>
+#include <wx/defs.h>
 #include <wx/intl.h>
 
 #include <memory>
@@ -23,13 +24,15 @@ class WXDLLIMPEXP_FWD_CORE wxPanel;
 class MainFrameIDeviceBackup : public MainFrame {
   public:
     // Window ids of the frame's children.
-    static const int kToolbarId = 2003;
-    static const int kListWindowId = 0;
-    static const int kKindWindowId = 1;
-    // Menu commands besides the seven language codes and wxID_ABOUT.
-    static const int kHelpCommand = 5000;
-    static const int kSupportCommand = 5003;
-    static const int kCheckUpdateCommand = 5004;
+    static constexpr int kToolbarId = 2003;
+    static constexpr int kListWindowId = 0;
+    static constexpr int kKindWindowId = 1;
+    // Menu commands besides the seven language codes and wxID_ABOUT. They lie above
+    // wxWidgets' standard ids: GTK gives standard ids their stock shortcuts (5000 would
+    // open the help page on Ctrl+O, 5003 the support page on Ctrl+S).
+    static constexpr int kHelpCommand = wxID_HIGHEST + 1;
+    static constexpr int kSupportCommand = wxID_HIGHEST + 4;
+    static constexpr int kCheckUpdateCommand = wxID_HIGHEST + 5;
 
     // Binds the backup library.
     MainFrameIDeviceBackup();

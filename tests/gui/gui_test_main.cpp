@@ -131,6 +131,8 @@ class GuiTestApp : public MainApp {
   public:
     bool OnInit() override {
         wxSetAssertHandler(ReportAssert);
+        // Tests close and reopen the main window; the run ends when the tests do.
+        SetExitOnFrameDelete(false);
         if (!MainApp::OnInit()) {
             return false;
         }

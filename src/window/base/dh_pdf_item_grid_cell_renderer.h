@@ -13,8 +13,8 @@
 class DhPdfItemGridCellRenderer : public wxGridCellStringRenderer {
   public:
     // Item types.
-    static const int kLock = 0;
-    static const int kDelete = 1;
+    static constexpr int kLock = 0;
+    static constexpr int kDelete = 1;
 
     // Loads both pictures from the theme archive (a missing one ends the program).
     DhPdfItemGridCellRenderer();

@@ -66,7 +66,7 @@ class DhWordButton : public wxControl {
 
   protected:
     // Index of the composed face in each picture array; 0..2 are the slices.
-    static const int kFace = 3;
+    static constexpr int kFace = 3;
 
     virtual void OnPaint(wxPaintEvent& event);
     virtual void OnEnter(wxMouseEvent& event);
