@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <wx/event.h>
+#include <wx/translation.h>
 
 #include <algorithm>
 #include <string>
@@ -364,4 +365,33 @@ TEST(DomainExport, EveryMediaKindCopiesUnderItsOwnNameField) {
         EXPECT_EQ(Entries(out.path()), Strings{c.expected});
         EXPECT_EQ(handler.ids, std::vector<int>{14});
     }
+}
+
+TEST(DomainExport, ReportNamesAndHeadersFollowTheLanguage) {
+    const std::string catalogues = std::string(KELVANE_STAGE_DIR) + "/Language";
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(catalogues));
+    auto* translations = new wxTranslations;
+    translations->SetLanguage("de");
+    ASSERT_TRUE(translations->AddCatalog("language"));
+    wxTranslations::Set(translations);
+
+    TempDir tmp;
+    Records records;
+    CallHistory* call = records.Add<CallHistory>();
+    call->name = "Anna";
+    FinishCounter handler;
+    Export(handler, &records.list, CT_CALL_HISTORY, {0}, tmp.path());
+    wxTranslations::Set(nullptr);
+
+    const Strings entries = Entries(tmp.path());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0], "Call History.html");
+    EXPECT_EQ(entries[0].substr(entries[0].size() - 5), ".html");
+    const Strings rows = ReportRows(tmp.Path(entries[0]));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0], "ID|Name|Phone Number|Date Time|Type|Duration");
+    EXPECT_EQ(rows[1], "1|Anna||||");
+    // The title stays the English one.
+    EXPECT_NE(ReadFile(tmp.Path(entries[0])).find("<title>\nCall History\n</title>"),
+              std::string::npos);
 }

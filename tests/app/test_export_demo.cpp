@@ -2,14 +2,26 @@
 // through the library: both manifest kinds, every kind present, real pictures and sound.
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <wx/event.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "bridge/device.h"
+#include "bridge/dh_thread_event.h"
+#include "bridge/domain_quarn.h"
+#include "bridge/load_task_obj.h"
+#include "bridge/photo.h"
+#include "bridge/voice_memos.h"
+#include "export/domain_export.h"
+#include "export/export_obj.h"
 #include "fixture/backup_builder.h"
 #include "service.h"
 
@@ -32,6 +44,29 @@ std::string Text(plist_t dict, const char* key) {
     std::string text = value != nullptr ? value : "";
     free(value);
     return text;
+}
+
+// Collects what the content load and the export queue, as the content browser would.
+class Collector : public wxEvtHandler {
+  public:
+    void QueueEvent(wxEvent* event) override {
+        if (auto* loaded = dynamic_cast<DhThreadEvent*>(event)) {
+            lists[loaded->GetId()] = static_cast<RecordList*>(loaded->payload);
+        } else {
+            finished += event->GetId() == DomainExport::kExportFinishedId ? 1 : 0;
+        }
+        delete event;
+    }
+    std::map<int, RecordList*> lists;
+    int finished = 0;
+};
+
+int CountRows(const std::string& html) {
+    int rows = 0;
+    for (size_t at = html.find("<tr>"); at != std::string::npos; at = html.find("<tr>", at + 1)) {
+        ++rows;
+    }
+    return rows;
 }
 
 }  // namespace
@@ -78,4 +113,68 @@ TEST(DemoBackup, WritesTwoBackupsThatTheLibraryReadsWhole) {
     EXPECT_EQ(manifestKinds, (std::set<int>{0, 1}));
     EXPECT_GE(pictureSizes.size(), 8u);
     EXPECT_TRUE(pictureSizes.count({4032, 3024}) && pictureSizes.count({1170, 2532}));
+}
+
+TEST(DemoBackup, EveryKindIsRecoveredIntoAFolder) {
+    fixture::TempDir home;
+    ASSERT_EQ(RunGenerator(Quoted(home.path())), 0);
+    fixture::ScopedHome scoped(home.path());
+    DomainQuarn::InitQuarnService();
+    std::vector<Device*> devices = DomainQuarn::GetBackupDevices();
+    ASSERT_EQ(devices.size(), 2u);
+    for (Device* device : devices) {
+        SCOPED_TRACE(device->deviceName.utf8_str().data());
+        Collector collector;
+        DomainQuarn::LoadKindData(new LoadTaskObj(device, &collector, nullptr, nullptr, -1));
+        ASSERT_EQ(collector.lists.size(), 11u);
+        fixture::TempDir out;
+        const std::map<int, const char*> reports = {{CT_CALL_HISTORY, "Call History.html"},
+                                                    {CT_CONTACT, "Contacts.html"},
+                                                    {CT_SMS, "Messages.html"},
+                                                    {CT_NOTE, "Notes.html"},
+                                                    {CT_SAFARI, "Safari.html"},
+                                                    {CT_CALENDAR, "Calendar.html"},
+                                                    {CT_REMINDER, "Reminders.html"}};
+        size_t copies = 0;
+        for (auto& [kind, records] : collector.lists) {
+            auto* order = new ExportObj;
+            order->handler = &collector;
+            order->records = records;
+            order->kind = kind;
+            order->outputFolder = wxString::FromUTF8(out.path());
+            for (size_t i = 0; i < records->size(); ++i) order->selection.push_back(i);
+            DomainExport::ExportData(order);
+            if (reports.count(kind) == 0) copies += records->size();
+        }
+        EXPECT_EQ(collector.finished, 11);
+        for (const auto& [kind, name] : reports) {
+            const int rows = CountRows(fixture::ReadFile(out.Path(name)));
+            EXPECT_GT(rows, static_cast<int>(collector.lists[kind]->size())) << name;
+        }
+        // Every picture and recording is copied byte for byte, and nothing else is written.
+        std::multiset<std::string> sources;
+        for (int kind : {CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO}) {
+            for (VqBase* record : *collector.lists[kind]) {
+                const wxString& path = kind == CT_VOICE_MEMO
+                                           ? static_cast<VoiceMemos*>(record)->path
+                                           : static_cast<Photo*>(record)->path;
+                sources.insert(fixture::ReadFile(std::string(path.utf8_str())));
+            }
+        }
+        std::multiset<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+            if (entry.path().extension() != ".html") {
+                written.insert(fixture::ReadFile(entry.path().string()));
+            }
+        }
+        EXPECT_EQ(sources.size(), copies);
+        EXPECT_TRUE(written == sources);
+        for (auto& [kind, records] : collector.lists) {
+            for (VqBase* record : *records) delete record;
+            delete records;
+        }
+    }
+    DomainQuarn::service->FreeBackupDevice(devices.front()->backup);
+    for (Device* device : devices) delete device;
+    DomainQuarn::FreeQuarnService();
 }
