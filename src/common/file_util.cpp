@@ -1,6 +1,7 @@
 /*
- * File helpers. Names are tested with stat(), so anything at a path (file, folder, link
- * to either) makes the name taken.
+ * File helpers. Names are tested with lstat(), so anything at a path makes the name
+ * taken, a dangling link included: a copy must never be written through a link that
+ * happens to lie in the output folder.
  */
 #include "common/file_util.h"
 
@@ -8,7 +9,7 @@
 
 bool FileUtil::Exists(const std::string& path) {
     struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    return lstat(path.c_str(), &info) == 0;
 }
 
 std::string FileUtil::GetNewFileName(const char* path) {

@@ -31,6 +31,7 @@ class FileUtil {
     static wxString ZLGetFormatSizeFromBytes(unsigned long long bytes);
     // fopen with a UTF-8 path; null on failure. The caller closes the file.
     static FILE* WXfopen(const char* path, const char* mode);
+    // True when anything, even a dangling link, lies at path.
     static bool Exists(const std::string& path);
 };
 

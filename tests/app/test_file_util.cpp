@@ -56,6 +56,12 @@ TEST_F(FreeNameTest, BackslashIsTheFolderSeparatorWhenPresent) {
     EXPECT_EQ(FileUtil::GetNewFileName(path.c_str()), folder_ + "/a\\b(1).txt");
 }
 
+TEST_F(FreeNameTest, DanglingLinkTakesTheName) {
+    const std::string path = Touch("song.m4a");
+    ASSERT_EQ(symlink("/nonexistent/target", (folder_ + "/song(1).m4a").c_str()), 0);
+    EXPECT_EQ(FileUtil::GetNewFileName(path.c_str()), folder_ + "/song(2).m4a");
+}
+
 TEST_F(FreeNameTest, AllVariantsTakenGivesThePathBack) {
     const std::string path = Touch("x.dat");
     for (int n = 1; n <= 999; ++n) {
