@@ -705,7 +705,7 @@ std::vector<std::pair<std::string, wxImage>> AllPictures() {
     pictures.emplace_back("image/base/bg2.png", BrowserBackground());
     pictures.emplace_back("image/base/big-normal.png", BigButton(kIndigoBright, kIndigo, false));
     pictures.emplace_back("image/base/big-current.png",
-                          BigButton(wxColour(129, 140, 248), kIndigoBright, false));
+                          BigButton(wxColour(112, 118, 245), wxColour(79, 70, 229), false));
     pictures.emplace_back("image/base/big-pressed.png",
                           BigButton(kIndigo, wxColour(55, 48, 163), true));
     pictures.emplace_back("image/base/lock.png", ReadableMark());
