@@ -98,6 +98,14 @@ void MoveMouseTo(wxWindow* window, const wxPoint& clientPoint) {
     Settle();
 }
 
+int AllowRealDialogs::count_ = 0;
+
+AllowRealDialogs::AllowRealDialogs() { ++count_; }
+
+AllowRealDialogs::~AllowRealDialogs() { --count_; }
+
+bool AllowRealDialogs::Active() { return count_ > 0; }
+
 }  // namespace guitest
 
 namespace {
@@ -110,6 +118,9 @@ class UnexpectedDialogHook : public wxModalDialogHook {
 
   protected:
     int Enter(wxDialog* dialog) override {
+        if (guitest::AllowRealDialogs::Active()) {
+            return wxID_NONE;
+        }
         wxString text = dialog->GetTitle();
         if (wxMessageDialog* box = wxDynamicCast(dialog, wxMessageDialog)) {
             text += ": " + box->GetMessage();

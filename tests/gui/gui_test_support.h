@@ -31,6 +31,18 @@ std::string SaveScreenshot(const wxImage& image, const std::string& name);
 // screen coordinates).
 void MoveMouseTo(wxWindow* window, const wxPoint& clientPoint);
 
+// While one exists, dialogs that no expectation takes run for real (the test must end
+// them itself) instead of failing the test.
+class AllowRealDialogs {
+  public:
+    AllowRealDialogs();
+    ~AllowRealDialogs();
+    static bool Active();
+
+  private:
+    static int count_;
+};
+
 // A message box that was shown: its text, caption and the answer it was given.
 struct ShownMessage {
     bool shown = false;
