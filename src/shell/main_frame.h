@@ -22,8 +22,6 @@ class MainFrame : public wxFrame {
     // A parentless frame at the default position: caption, system menu, close and
     // minimise boxes, no resize border, no maximise box. What wxFrame::Create returns.
     virtual bool CreateWithSize(int id, const wxString& title, const wxSize& size);
-    // Destroys the frame.
-    virtual void OnClose(wxCloseEvent& event);
     // Shows the update check's answer: the event's string is the published version, empty
     // when the check failed.
     void OnCheckForUpdate(wxCommandEvent& event);

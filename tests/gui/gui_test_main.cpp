@@ -100,11 +100,17 @@ void MoveMouseTo(wxWindow* window, const wxPoint& clientPoint) {
 
 int AllowRealDialogs::count_ = 0;
 
-AllowRealDialogs::AllowRealDialogs() { ++count_; }
+AllowRealDialogs::AllowRealDialogs() {
+    ++count_;
+}
 
-AllowRealDialogs::~AllowRealDialogs() { --count_; }
+AllowRealDialogs::~AllowRealDialogs() {
+    --count_;
+}
 
-bool AllowRealDialogs::Active() { return count_ > 0; }
+bool AllowRealDialogs::Active() {
+    return count_ > 0;
+}
 
 }  // namespace guitest
 

@@ -74,7 +74,9 @@ void ChooseLanguage(int code) {
     guitest::Settle();
 }
 
-int CentreOffset(const wxRect& rect, int width) { return rect.x + rect.width / 2 - width / 2; }
+int CentreOffset(const wxRect& rect, int width) {
+    return rect.x + rect.width / 2 - width / 2;
+}
 
 class AboutBox : public ::testing::TestWithParam<int> {
   protected:
@@ -99,8 +101,8 @@ TEST_P(AboutBox, CentredContentsAndTheOkButtonsPlace) {
 
     EXPECT_EQ(seen.title, wxGetTranslation("About"));
     EXPECT_EQ(seen.size, wxSize(447, 289));
-    const wxRect display = wxDisplay(wxDisplay::GetFromPoint(seen.screenRect.GetPosition()))
-                               .GetGeometry();
+    const wxRect display =
+        wxDisplay(wxDisplay::GetFromPoint(seen.screenRect.GetPosition())).GetGeometry();
     EXPECT_LE(std::abs(CentreOffset(seen.screenRect, display.width) - display.x), 1);
 
     const int W = seen.size.x;
@@ -117,9 +119,9 @@ TEST_P(AboutBox, CentredContentsAndTheOkButtonsPlace) {
     }
     EXPECT_EQ(seen.productText, GetProductAlias() + " 1.0.19");
     EXPECT_EQ(seen.noticeText,
-              wxString::Format(wxGetTranslation(wxString::FromUTF8(
-                                   "Copyright © %s %s. All rights reserved.")),
-                               "2019", "Tarvix"));
+              wxString::Format(
+                  wxGetTranslation(wxString::FromUTF8("Copyright © %s %s. All rights reserved.")),
+                  "2019", "Tarvix"));
     EXPECT_EQ(seen.linkText, kOption->GetHomeUrl());
     EXPECT_EQ(seen.linkUrl, kOption->GetHomeUrl());
     EXPECT_EQ(seen.okText, wxGetTranslation("Ok"));
