@@ -35,10 +35,6 @@ bool MainFrame::CreateWithSize(int id, const wxString& title, const wxSize& size
     return wxFrame::Create(nullptr, id, title, wxDefaultPosition, size, style);
 }
 
-void MainFrame::OnClose(wxCloseEvent&) {
-    Destroy();
-}
-
 void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
     const wxString title = GetWholeProductAlias();
     const wxString published = event.GetString();
