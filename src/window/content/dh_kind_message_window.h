@@ -1,0 +1,73 @@
+/*
+ * The conversation view beside the message list: one conversation as a column of speech
+ * bubbles, received messages on the left, sent ones on the right, each with its date on
+ * top and its text wrapped to the bubble's width. The layout is made once per
+ * conversation (ChangeMessage); painting draws the stored positions only, so scrolling a
+ * conversation of thousands of messages does no text measuring.
+ */
+#ifndef KELVANE_DH_KIND_MESSAGE_WINDOW_H
+#define KELVANE_DH_KIND_MESSAGE_WINDOW_H
+
+#include <wx/bitmap.h>
+#include <wx/scrolwin.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "window/content/message_show.h"
+
+class Sms;
+
+class DhKindMessageWindow : public wxScrolled<wxWindow> {
+  public:
+    // Width available to one line of message text inside a bubble.
+    static const int kWrapWidth = 172;
+    static const int kVirtualWidth = 400;
+
+    DhKindMessageWindow();
+    // Creates the view (scrolling by single pixels, white, no horizontal bar) and loads
+    // the six bubble pictures; a missing picture ends the program with the skin message.
+    DhKindMessageWindow(wxWindow* parent, int id, const wxPoint& position, const wxSize& size);
+    ~DhKindMessageWindow() override;
+
+    // Lays out every message of conversation (not owned; may be null for none) and
+    // repaints; the previous bubbles are discarded first. row is the conversation's row in
+    // the list grid.
+    void ChangeMessage(const Sms* conversation, int row);
+    // Forgets the bubbles without repainting.
+    void ResetMessageShow();
+
+    const std::vector<std::unique_ptr<MessageShow>>& GetShows() const { return shows_; }
+    int GetFirstY() const { return firstY_; }
+    const wxBitmap& GetTopPicture(bool sent) const;
+    const wxBitmap& GetCenterPicture(bool sent) const;
+    const wxBitmap& GetBottomPicture(bool sent) const;
+
+    // Breaks text into lines no wider than width in the window's font: at newlines, then
+    // between words, and inside a word that is wider than a whole line. An empty text is
+    // one empty line.
+    wxArrayString WrapText(const wxString& text, int width) const;
+
+  private:
+    void LoadPictures();
+    void AddShow(const wxString& text, const wxString& date, uint64_t type);
+    void TileCenter(wxDC& dc, const MessageShow& show);
+    void OnPaint(wxPaintEvent& event);
+
+    std::vector<std::unique_ptr<MessageShow>> shows_;
+    int32_t bubbleX_;
+    int32_t nextY_;
+    int32_t firstY_;
+    std::unique_ptr<wxBitmap> incomingBottom_;
+    std::unique_ptr<wxBitmap> incomingCenter_;
+    std::unique_ptr<wxBitmap> incomingTop_;
+    std::unique_ptr<wxBitmap> outgoingBottom_;
+    std::unique_ptr<wxBitmap> outgoingCenter_;
+    std::unique_ptr<wxBitmap> outgoingTop_;
+
+    wxDECLARE_DYNAMIC_CLASS(DhKindMessageWindow);
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif

@@ -1,0 +1,730 @@
+/*
+ * Content browser. Three kinds of background work report here through queued events:
+ * the content load (one event per kind, ids 0 to 10), thumbnail loads (batches, id 12,
+ * then id 13) and exports (id 14). `pending` counts what has been started and has not
+ * reported its end; Back stays disabled while it is above zero, so a device is never left
+ * while a worker may still post into its lists or grids. Report rows are added fifty per
+ * event through the browser's own queue, so lists of tens of thousands of records never
+ * block the window for long.
+ */
+#include "window/content/dh_recovery_kind_window.h"
+
+#include <wx/checkbox.h>
+#include <wx/dcclient.h>
+#include <wx/dirdlg.h>
+#include <wx/gauge.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "bridge/device.h"
+#include "bridge/dh_thread_event.h"
+#include "bridge/domain_quarn.h"
+#include "bridge/load_task_obj.h"
+#include "bridge/photo.h"
+#include "bridge/sms.h"
+#include "bridge/task_thread.h"
+#include "common/domain_face.h"
+#include "common/image_util.h"
+#include "common/product_info.h"
+#include "export/domain_export.h"
+#include "export/export_obj.h"
+#include "window/base/dh_photo_check_cell_render.h"
+#include "window/base/dh_tree_ctrl.h"
+#include "window/base/dh_word_button.h"
+#include "window/base/xy_grid.h"
+#include "window/content/dh_kind_message_window.h"
+#include "window/content/kind_report_columns.h"
+
+wxDEFINE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
+
+namespace {
+
+// Node labels in kind order (English catalogue texts).
+const char* const kKindLabels[TreeCtrlIcon_Count] = {
+    wxTRANSLATE("Call History"),    wxTRANSLATE("Contacts"),  wxTRANSLATE("Messages"),
+    wxTRANSLATE("Sms Attachments"), wxTRANSLATE("Notes"),     wxTRANSLATE("Safari"),
+    wxTRANSLATE("Calendar"),        wxTRANSLATE("Reminders"), wxTRANSLATE("Voice Memos"),
+    wxTRANSLATE("Camera Roll"),     wxTRANSLATE("Photos"),
+};
+
+wxString KindLabel(int kind) {
+    return wxGetTranslation(wxString::FromUTF8(kKindLabels[kind]));
+}
+
+const char kFiller[] = "--";
+const int kPictureColumnWidth = 112;
+const int kPictureRowHeight = 140;
+const int kPictureRowLabelWidth = 32;
+const int kPictureCheckX = 2;
+const int kPictureCheckY = 120;
+const int kReportRowHeight = 36;
+const int kReportLabelHeight = 12;
+const int kButtonGap = 10;
+
+wxFont LabelFont(int pointSize) {
+    return wxFont(pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                  "Arial");
+}
+
+// The records a thread event carries (null when the event lost its payload).
+template <typename T>
+T* Payload(wxThreadEvent& event) {
+    DhThreadEvent* carrier = dynamic_cast<DhThreadEvent*>(&event);
+    return carrier != nullptr ? static_cast<T*>(carrier->payload) : nullptr;
+}
+
+void StartTask(void* data, TaskThread::Task run) {
+    (new TaskThread(data, run, nullptr, nullptr))->Execute();
+}
+
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl) EVT_PAINT(
+    DhRecoveryKindWindow::OnPaint) EVT_BUTTON(DhRecoveryKindWindow::kBackId,
+                                              DhRecoveryKindWindow::OnBack)
+    EVT_BUTTON(DhRecoveryKindWindow::kRecoverId, DhRecoveryKindWindow::OnRecover) EVT_THREAD(
+        TreeCtrlIcon_CallHistory,
+        DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(TreeCtrlIcon_Note,
+                                                          DhRecoveryKindWindow::OnLoadKindEvent)
+        EVT_THREAD(TreeCtrlIcon_Safari, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
+            TreeCtrlIcon_Calendar,
+            DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(TreeCtrlIcon_Reminder,
+                                                              DhRecoveryKindWindow::OnLoadKindEvent)
+            EVT_THREAD(TreeCtrlIcon_Sms, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
+                TreeCtrlIcon_SmsAttachment, DhRecoveryKindWindow::OnLoadKindEvent)
+                EVT_THREAD(TreeCtrlIcon_Contact, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
+                    TreeCtrlIcon_VoiceMemo, DhRecoveryKindWindow::OnLoadKindEvent)
+                    EVT_THREAD(TreeCtrlIcon_CameraRoll, DhRecoveryKindWindow::OnLoadKindEvent)
+                        EVT_THREAD(TreeCtrlIcon_Photo, DhRecoveryKindWindow::OnLoadKindEvent)
+                            EVT_THREAD(DhRecoveryKindWindow::kImageBatchId,
+                                       DhRecoveryKindWindow::OnLoadImageShowEvent)
+                                EVT_THREAD(DhRecoveryKindWindow::kImagesDoneId,
+                                           DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
+                                    EVT_THREAD(DhRecoveryKindWindow::kExportDoneId,
+                                               DhRecoveryKindWindow::OnFileExportFinishEvent)
+                                        EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId,
+                                                             DhRecoveryKindWindow::OnSelChanged)
+                                            EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId,
+                                                         DhRecoveryKindWindow::OnCheckAll)
+                                                EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT,
+                                                            DhRecoveryKindWindow::OnShowReport)
+                                                    wxEND_EVENT_TABLE()
+
+                                                        DhRecoveryKindWindow::DhRecoveryKindWindow()
+    : backButton_(nullptr),
+      recoverButton_(nullptr),
+      pending_(0),
+      total_(0),
+      gauge_(nullptr),
+      checkAll_(nullptr),
+      background_(nullptr),
+      tree_(nullptr),
+      device_(nullptr),
+      currentKind_(-1),
+      currentRecords_(nullptr),
+      messageView_(nullptr),
+      gridX_(0),
+      gridY_(0),
+      gridWidth_(0),
+      gridHeight_(0),
+      currentGrid_(nullptr) {}
+
+bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id,
+                                  const wxPoint& pos, const wxSize& size, long,
+                                  const wxValidator& validator) {
+    background_ = background;
+    device_ = nullptr;
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator)) {
+        return false;
+    }
+    AddKindNode();
+    const wxRect grid = *DomainFace::GetEntry("/face/kindwindow/grid");
+    gridX_ = grid.x;
+    gridY_ = grid.y;
+    gridWidth_ = grid.width;
+    gridHeight_ = grid.height;
+
+    checkAll_ =
+        new wxCheckBox(this, kCheckAllId, "..", wxPoint(gridX_ + 4, gridY_ + gridHeight_ + 2));
+    checkAll_->SetBackgroundColour(*wxWHITE);
+    checkAll_->SetForegroundColour(*wxBLACK);
+
+    messageView_ =
+        new DhKindMessageWindow(this, wxID_ANY, wxPoint(gridX_ + kMessageListWidth, gridY_),
+                                wxSize(gridWidth_ - kMessageListWidth, gridHeight_));
+    messageView_->Hide();
+
+    const wxRect gauge = *DomainFace::GetEntry("/face/kindwindow/gauge");
+    gauge_ = new wxGauge(this, wxID_ANY, 100, gauge.GetPosition(), gauge.GetSize(),
+                         wxGA_HORIZONTAL | wxBORDER_NONE);
+    CreateButtons();
+    currentGrid_ = nullptr;
+    SetupString(true);
+    return true;
+}
+
+void DhRecoveryKindWindow::CreateButtons() {
+    backButton_ = new DhWordButton();
+    backButton_->Create(this, kBackId,
+                        DomainFace::GetEntry("/face/kindwindow/back-button")->GetPosition());
+    recoverButton_ = new DhWordButton();
+    recoverButton_->Create(this, kRecoverId,
+                           DomainFace::GetEntry("/face/kindwindow/recover-button")->GetPosition());
+    SetupButton(backButton_);
+    SetupButton(recoverButton_);
+    recoverButton_->Bind(wxEVT_SIZE, &DhRecoveryKindWindow::DoButtonControlLayout, this);
+}
+
+void DhRecoveryKindWindow::SetupButton(DhWordButton* button) {
+    wxBitmap normal = ImageUtil::GetBitmapResource("image/base/big-normal.png", wxBITMAP_TYPE_PNG);
+    wxBitmap hover = ImageUtil::GetBitmapResource("image/base/big-current.png", wxBITMAP_TYPE_PNG);
+    wxBitmap pressed =
+        ImageUtil::GetBitmapResource("image/base/big-pressed.png", wxBITMAP_TYPE_PNG);
+    const wxRect crop = *DomainFace::GetEntry("/face/base-button/big-button-crop");
+    button->SetStatusBitmap(normal, crop.x, crop.width, hover, pressed);
+    button->SetBackgroundMode(*background_, BG_MODE_CROP);
+    button->SetForegroundColour(DomainFace::GetColour("/face/base-button/big-button-crop/colour"));
+    button->SetTextY(DomainFace::GetEntry("/face/base-button/big-button-crop/offsety")->y);
+}
+
+void DhRecoveryKindWindow::AddKindNode() {
+    const wxRect place = *DomainFace::GetEntry("/face/kindwindow/treectrl");
+    tree_ = new DhTreeCtrl(this, kTreeId, place.GetPosition(), place.GetSize(),
+                           wxBORDER_NONE | wxTR_HIDE_ROOT | wxTR_LINES_AT_ROOT | wxTR_HAS_BUTTONS);
+    tree_->SetBackgroundColour(DomainFace::GetColour("/face/kindwindow/treectrl/colour"));
+    tree_->SetIndent(2);
+    const wxTreeItemId root = tree_->AddRoot("root");
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        kindNodes_[kind] = tree_->AppendItem(root, wxString(), kind, kind);
+    }
+}
+
+void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxString& label,
+                                           int count) {
+    tree_->SetItemText(node, wxString::Format("%s (%d)", label, count));
+}
+
+void DhRecoveryKindWindow::ResetTree() {
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        SetTreeItemText(kindNodes_[kind], KindLabel(kind), 0);
+    }
+    tree_->Unselect();
+}
+
+void DhRecoveryKindWindow::SetAllKindItemText() {
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        RecordList* const* slot = device_->ListSlot(kind);
+        if (slot != nullptr && *slot != nullptr) {
+            SetTreeItemText(kindNodes_[kind], KindLabel(kind), static_cast<int>((*slot)->size()));
+        }
+    }
+}
+
+void DhRecoveryKindWindow::SetupString(bool reset) {
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    font.SetPointSize(DomainFace::GetFontSize("/face/base-button/big-button-crop/font"));
+    backButton_->SetText(_("Back"), font);
+    recoverButton_->SetText(_("Recover"), font);
+    checkAll_->SetLabel(_("Check All"));
+    checkAll_->SetSize(checkAll_->GetBestSize());
+    if (reset) {
+        ResetTree();
+    } else {
+        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+            const wxString text = tree_->GetItemText(kindNodes_[kind]);
+            const size_t open = text.rfind('(');
+            const size_t close = text.rfind(')');
+            long count = 0;
+            if (open != wxString::npos && close != wxString::npos && close > open) {
+                text.substr(open + 1, close - open - 1).ToLong(&count);
+            }
+            SetTreeItemText(kindNodes_[kind], KindLabel(kind), static_cast<int>(count));
+        }
+    }
+    wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
+    DoButtonControlLayout(layout);
+}
+
+void DhRecoveryKindWindow::ChangeLanguage() {
+    SetupString(false);
+    Refresh();
+    Update();
+}
+
+void DhRecoveryKindWindow::AcceptMessage(CjxSubject*, void* message) {
+    Device* device = static_cast<Device*>(message);
+    if (device == nullptr) {
+        return;
+    }
+    device_ = device;
+    Show();
+    if (device_->IsLoaded()) {
+        SetAllKindItemText();
+        return;
+    }
+    backButton_->Disable();
+    pending_ = TreeCtrlIcon_Count;
+    total_ = TreeCtrlIcon_Count;
+    SetProgress(0);
+    StartTask(new LoadTaskObj(device_, GetEventHandler(), nullptr, nullptr, -1),
+              DomainQuarn::LoadKindData);
+}
+
+void DhRecoveryKindWindow::SetProgress(int value) {
+    gauge_->SetValue(std::max(0, std::min(100, value)));
+}
+
+void DhRecoveryKindWindow::EnableBackOnFinishLoad() {
+    const int32_t before = pending_;
+    pending_ = std::max(0, before - 1);
+    if (before <= 1) {
+        backButton_->Enable();
+        total_ = 0;
+        SetProgress(100);
+        return;
+    }
+    SetProgress(total_ > 0 ? (total_ - before + 1) * 100 / total_ : 100);
+}
+
+void DhRecoveryKindWindow::AddCount() {
+    ++pending_;
+    ++total_;
+    SetProgress((total_ - pending_) * 100 / total_);
+}
+
+void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
+    const int kind = event.GetId();
+    std::unique_ptr<RecordList> list(Payload<RecordList>(event));
+    if (!list) {
+        list.reset(new RecordList());
+    }
+    RecordList** slot = device_ != nullptr ? device_->ListSlot(kind) : nullptr;
+    if (slot != nullptr) {
+        const int count = static_cast<int>(list->size());
+        *slot = list.release();
+        SetTreeItemText(kindNodes_[kind], KindLabel(kind), count);
+    }
+    EnableBackOnFinishLoad();
+}
+
+void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent&) {
+    EnableBackOnFinishLoad();
+}
+
+void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent&) {
+    EnableBackOnFinishLoad();
+}
+
+void DhRecoveryKindWindow::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (background_ != nullptr && background_->IsOk()) {
+        dc.DrawBitmap(*background_, 0, 0, false);
+    }
+}
+
+void DhRecoveryKindWindow::DoButtonControlLayout(wxSizeEvent& event) {
+    const int width = GetClientSize().GetWidth();
+    const wxPoint recover(width - recoverButton_->GetSize().GetWidth() - kButtonGap,
+                          recoverButton_->GetPosition().y);
+    recoverButton_->Move(recover);
+    const int backX = recover.x - backButton_->GetSize().GetWidth() - kButtonGap;
+    backButton_->Move(backX, recover.y);
+    const wxRect gauge = gauge_->GetRect();
+    gauge_->SetSize(gauge.x, gauge.y, std::max(1, backX - gauge.x - kButtonGap), gauge.height);
+    event.Skip();
+}
+
+int DhRecoveryKindWindow::KindOfNode(const wxTreeItemId& node) const {
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        if (kindNodes_[kind] == node) {
+            return kind;
+        }
+    }
+    return -1;
+}
+
+bool DhRecoveryKindWindow::IsPictureKind(int kind) {
+    return kind == TreeCtrlIcon_SmsAttachment || kind == TreeCtrlIcon_CameraRoll ||
+           kind == TreeCtrlIcon_Photo;
+}
+
+void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
+    if (!event.GetOldItem().IsOk() || device_ == nullptr) {
+        return;
+    }
+    currentNode_ = event.GetItem();
+    checkAll_->SetValue(false);
+    if (currentGrid_ != nullptr) {
+        currentGrid_->Hide();
+    }
+    const int kind = KindOfNode(currentNode_);
+    RecordList** list = device_->ListSlot(kind);
+    if (list == nullptr || *list == nullptr) {
+        return;
+    }
+    currentKind_ = kind;
+    currentRecords_ = *list;
+    ShowKind(kind);
+    currentGrid_->Show();
+    event.Skip();
+}
+
+void DhRecoveryKindWindow::ShowKind(int kind) {
+    wxGrid** slot = device_->GridSlot(kind);
+    if (IsPictureKind(kind)) {
+        messageView_->Hide();
+        if (*slot == nullptr) {
+            *slot = CreatePhotoGrid();
+            AddImageData(currentRecords_, *slot);
+        }
+        currentGrid_ = *slot;
+        return;
+    }
+    messageView_->Show(kind == TreeCtrlIcon_Sms);
+    if (*slot == nullptr) {
+        const int width = kind == TreeCtrlIcon_Sms ? kMessageListWidth : gridWidth_;
+        *slot = CreateReportGrid(KindReportColumns::ColumnCount(kind), width);
+        SendEventLoadReportData(*slot, currentRecords_, currentRecords_->size(), kind);
+    }
+    KindReportColumns::ApplyLabelsAndWidths(*slot, kind);
+    currentGrid_ = *slot;
+}
+
+DhPhotoCheckCellRender* DhRecoveryKindWindow::CheckCell(wxGrid* grid, int row, int col) {
+    if (row < 0 || col < 0 || row >= grid->GetNumberRows() || col >= grid->GetNumberCols()) {
+        return nullptr;
+    }
+    // The cell's attribute keeps its own reference, so the pointer outlives this one.
+    wxGridCellRenderer* renderer = grid->GetCellRenderer(row, col);
+    DhPhotoCheckCellRender* check = dynamic_cast<DhPhotoCheckCellRender*>(renderer);
+    renderer->DecRef();
+    return check;
+}
+
+void DhRecoveryKindWindow::OnCheckAll(wxCommandEvent&) {
+    if (currentGrid_ == nullptr || !currentGrid_->IsShown() || currentRecords_ == nullptr) {
+        return;
+    }
+    const bool mark = checkAll_->GetValue();
+    if (IsPictureKind(currentKind_)) {
+        CheckAllOrNot(currentGrid_->GetNumberRows(), static_cast<int>(currentRecords_->size()) - 1,
+                      mark);
+    } else {
+        for (int row = 0; row < currentGrid_->GetNumberRows(); ++row) {
+            if (DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, 0)) {
+                check->checked = mark ? 1 : 0;
+            }
+        }
+    }
+    currentGrid_->ForceRefresh();
+}
+
+wxGrid* DhRecoveryKindWindow::AddSelectedItem(ExportObj* order) {
+    if (currentGrid_ == nullptr || currentRecords_ == nullptr) {
+        return currentGrid_;
+    }
+    if (IsPictureKind(currentKind_)) {
+        SetSelectPics(currentGrid_->GetNumberRows(), static_cast<int>(currentRecords_->size()) - 1,
+                      order->selection);
+        return currentGrid_;
+    }
+    for (int row = 0; row < currentGrid_->GetNumberRows(); ++row) {
+        const DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, 0);
+        if (check != nullptr && check->checked != 0) {
+            order->selection.push_back(row);
+        }
+    }
+    return currentGrid_;
+}
+
+void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
+    const auto nothingSelected = [this]() {
+        wxMessageBox(_("No item selected!"), GetWholeProductAlias(), wxOK | wxCENTRE, this);
+    };
+    if (currentGrid_ == nullptr) {
+        nothingSelected();
+        return;
+    }
+    std::unique_ptr<ExportObj> order(new ExportObj());
+    order->handler = GetEventHandler();
+    order->kind = currentKind_;
+    order->records = currentRecords_;
+    AddSelectedItem(order.get());
+    if (order->selection.empty()) {
+        nothingSelected();
+        return;
+    }
+    wxDirDialog dialog(this, _("Select a output folder"), wxString(), 0);
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    order->outputFolder = dialog.GetPath();
+    order->grid = currentGrid_;
+    AddCount();
+    backButton_->Disable();
+    StartTask(order.release(), DomainExport::ExportData);
+}
+
+void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
+    if (currentGrid_ != nullptr) {
+        currentGrid_->Hide();
+        currentGrid_ = nullptr;
+    }
+    ResetTree();
+    messageView_->ResetMessageShow();
+    messageView_->Hide();
+    Hide();
+    Notify(nullptr);
+}
+
+// ------------------------------------------------------------------ report grids
+
+wxGrid* DhRecoveryKindWindow::CreateReportGrid(int columns, int width) {
+    XyGrid* grid = new XyGrid(this, wxID_ANY, wxPoint(gridX_, gridY_), wxSize(width, gridHeight_),
+                              wxWANTS_CHARS, wxGridNameStr);
+    InitGrid(grid, columns);
+    return grid;
+}
+
+void DhRecoveryKindWindow::InitGrid(wxGrid* grid, int columns) {
+    grid->CreateGrid(0, 0, wxGrid::wxGridSelectCells);
+    grid->SetColLabelSize(kReportLabelHeight);
+    grid->SetRowLabelSize(0);
+    grid->SetDefaultRowSize(kReportRowHeight);
+    grid->SetScrollLineX(1);
+    grid->SetLabelFont(LabelFont(DomainFace::GetFontSize("/face/kindwindow/grid-label")));
+    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
+    grid->EnableEditing(false);
+    grid->SetCellHighlightPenWidth(0);
+    grid->EnableDragGridSize(false);
+    grid->UseNativeColHeader(true);
+    grid->AppendCols(columns);
+    for (int col = 0; col < columns; ++col) {
+        grid->SetColLabelValue(col, ".");
+        grid->SetColSize(col, 1);
+        // Every text cell is left-aligned, vertically centred and read-only; one
+        // attribute per column instead of one per cell keeps long lists cheap.
+        if (col > 0) {
+            wxGridCellAttr* attr = new wxGridCellAttr();
+            attr->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+            attr->SetReadOnly();
+            grid->SetColAttr(col, attr);
+        }
+    }
+    grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+    grid->Bind(wxEVT_GRID_SELECT_CELL, &DhRecoveryKindWindow::OnCellLeftClick, this);
+}
+
+void DhRecoveryKindWindow::SendEventLoadReportData(wxGrid* grid, void* records, unsigned long count,
+                                                   int kind) {
+    RecordList* list = static_cast<RecordList*>(records);
+    const auto queue = [&](unsigned long first, unsigned long end) {
+        wxCommandEvent* batch = new wxCommandEvent(wxEVT_SHOW_REPORT, 0);
+        batch->SetExtraLong(static_cast<long>(first));
+        batch->SetInt(static_cast<int>(end));
+        batch->SetClientData(new LoadTaskObj(device_, nullptr, grid, list, kind));
+        GetEventHandler()->QueueEvent(batch);
+    };
+    unsigned long first = 0;
+    for (; first + kReportBatch <= count; first += kReportBatch) {
+        queue(first, first + kReportBatch);
+    }
+    if (first < count) {
+        queue(first, count);
+    }
+}
+
+void DhRecoveryKindWindow::OnShowReport(wxCommandEvent& event) {
+    std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(event.GetClientData()));
+    if (!task || task->grid == nullptr || task->records == nullptr) {
+        return;
+    }
+    const size_t end =
+        std::min(static_cast<size_t>(std::max(event.GetInt(), 0)), task->records->size());
+    wxGridUpdateLocker lock(task->grid);
+    for (size_t i = static_cast<size_t>(std::max(event.GetExtraLong(), 0L)); i < end; ++i) {
+        wxArrayString row = KindReportColumns::RowTexts(task->kind, (*task->records)[i], i);
+        Append(row, task->grid);
+    }
+}
+
+void DhRecoveryKindWindow::Append(wxArrayString& row, wxGrid* grid) {
+    if (row.empty()) {
+        return;
+    }
+    const int at = grid->GetNumberRows();
+    grid->AppendRows(1);
+    DhPhotoCheckCellRender* check = new DhPhotoCheckCellRender();
+    check->centred = true;
+    check->checkX = 2;
+    check->text = row[0];
+    check->checked = 0;
+    grid->SetCellRenderer(at, 0, check);
+    grid->SetReadOnly(at, 0);
+    grid->SetCellValue(at, 0, " ");
+    const int columns = std::min(static_cast<int>(row.size()), grid->GetNumberCols());
+    for (int col = 1; col < columns; ++col) {
+        grid->SetCellValue(at, col, row[col].empty() ? wxString(" ") : row[col]);
+    }
+}
+
+void DhRecoveryKindWindow::OnCellLeftClick(wxGridEvent& event) {
+    event.Skip();
+    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
+    const int row = event.GetRow();
+    DhPhotoCheckCellRender* check = grid != nullptr ? CheckCell(grid, row, 0) : nullptr;
+    if (check == nullptr) {
+        return;
+    }
+    if (device_ != nullptr && tree_->GetSelection() == kindNodes_[TreeCtrlIcon_Sms] &&
+        device_->smsList != nullptr && device_->smsList->size() > static_cast<size_t>(row)) {
+        messageView_->ChangeMessage(static_cast<const Sms*>((*device_->smsList)[row]), row);
+    }
+    if (event.GetCol() == 0) {
+        check->checked = check->checked != 0 ? 0 : 1;
+        if (XyGrid* table = dynamic_cast<XyGrid*>(grid)) {
+            table->RefreshAppointCell(row, 0);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ picture grids
+
+wxGrid* DhRecoveryKindWindow::CreatePhotoGrid() {
+    XyGrid* grid = new XyGrid(this, wxID_ANY, wxPoint(gridX_, gridY_),
+                              wxSize(gridWidth_, gridHeight_), wxWANTS_CHARS, wxGridNameStr);
+    InitPhotoGrid(grid);
+    grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &DhRecoveryKindWindow::OnImageCheckClick, this);
+    return grid;
+}
+
+void DhRecoveryKindWindow::InitPhotoGrid(wxGrid* grid) {
+    grid->CreateGrid(0, 0, wxGrid::wxGridSelectCells);
+    grid->EnableGridLines(true);
+    grid->SetRowLabelSize(kPictureRowLabelWidth);
+    grid->SetDefaultRowSize(kPictureRowHeight);
+    grid->SetScrollLineX(1);
+    grid->SetLabelFont(LabelFont(9));
+    grid->SetSelectionMode(wxGrid::wxGridSelectCells);
+    grid->EnableEditing(false);
+    grid->SetCellHighlightPenWidth(0);
+    grid->EnableDragGridSize(false);
+    grid->UseNativeColHeader(true);
+    grid->AppendCols(kPicturesPerRow);
+    for (int col = 0; col < kPicturesPerRow; ++col) {
+        grid->SetColLabelValue(col, ".");
+        grid->SetColSize(col, kPictureColumnWidth);
+    }
+    grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+    grid->SetColLabelSize(0);
+    grid->SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+}
+
+void DhRecoveryKindWindow::AddImageData(RecordList* pictures, wxGrid* grid) {
+    if (!pictures->empty() && static_cast<Photo*>(pictures->front())->thumbnail) {
+        DhThreadEvent batch(wxEVT_THREAD, kImageBatchId,
+                            new LoadTaskObj(device_, nullptr, grid, pictures, -1));
+        batch.SetString(wxString::Format("%d:%d", 0, static_cast<int>(pictures->size()) - 1));
+        OnLoadImageShowEvent(batch);
+        return;
+    }
+    AddCount();
+    backButton_->Disable();
+    StartTask(new LoadTaskObj(device_, GetEventHandler(), grid, pictures, -1),
+              DomainQuarn::LoadImageShow);
+}
+
+void DhRecoveryKindWindow::FillPictureCell(wxGrid* grid, int row, int col, VqBase* picture) {
+    Photo* photo = static_cast<Photo*>(picture);
+    DhPhotoCheckCellRender* check = new DhPhotoCheckCellRender();
+    check->centred = false;
+    check->checkX = kPictureCheckX;
+    check->checkY = kPictureCheckY;
+    check->bitmap = photo->thumbnail.get();
+    check->text = photo->fileName;
+    check->checked = 0;
+    grid->SetReadOnly(row, col);
+    grid->SetCellRenderer(row, col, check);
+    grid->SetCellValue(row, col, " ");
+}
+
+void DhRecoveryKindWindow::OnLoadImageShowEvent(wxThreadEvent& event) {
+    std::unique_ptr<LoadTaskObj> batch(Payload<LoadTaskObj>(event));
+    if (!batch || batch->grid == nullptr || batch->records == nullptr) {
+        return;
+    }
+    long first = 0;
+    long last = -1;
+    if (!event.GetString().BeforeFirst(':').ToLong(&first) ||
+        !event.GetString().AfterFirst(':').ToLong(&last) || first < 0) {
+        return;
+    }
+    last = std::min(last, static_cast<long>(batch->records->size()) - 1);
+    if (last < first) {
+        return;
+    }
+    wxGrid* grid = batch->grid;
+    const RecordList& pictures = *batch->records;
+    const long left = (last - first + 1) % kPicturesPerRow;
+    wxGridUpdateLocker lock(grid);
+    for (; first <= last - left; first += kPicturesPerRow) {
+        const int row = grid->GetNumberRows();
+        grid->AppendRows(1);
+        for (int col = 0; col < kPicturesPerRow; ++col) {
+            FillPictureCell(grid, row, col, pictures[first + col]);
+        }
+    }
+    if (left > 0) {
+        const int row = grid->GetNumberRows();
+        grid->AppendRows(1);
+        for (int col = 0; col < kPicturesPerRow; ++col) {
+            if (col < left) {
+                FillPictureCell(grid, row, col, pictures[first + col]);
+            } else {
+                grid->SetReadOnly(row, col);
+                grid->SetCellValue(row, col, kFiller);
+            }
+        }
+    }
+}
+
+void DhRecoveryKindWindow::OnImageCheckClick(wxGridEvent& event) {
+    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
+    if (grid == nullptr || grid->GetCellValue(event.GetRow(), event.GetCol()) == kFiller) {
+        event.Skip();
+        return;
+    }
+    if (DhPhotoCheckCellRender* check = CheckCell(grid, event.GetRow(), event.GetCol())) {
+        check->checked = check->checked != 0 ? 0 : 1;
+        if (XyGrid* table = dynamic_cast<XyGrid*>(grid)) {
+            table->RefreshAppointCell(event.GetRow(), event.GetCol());
+        }
+    }
+}
+
+void DhRecoveryKindWindow::CheckAllOrNot(int rows, int last, bool mark) {
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < kPicturesPerRow && row * kPicturesPerRow + col <= last; ++col) {
+            if (DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, col)) {
+                check->checked = mark ? 1 : 0;
+            }
+        }
+    }
+}
+
+void DhRecoveryKindWindow::SetSelectPics(int rows, int last, std::vector<int32_t>& selection) {
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < kPicturesPerRow && row * kPicturesPerRow + col <= last; ++col) {
+            const DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, col);
+            if (check != nullptr && check->checked != 0) {
+                selection.push_back(row * kPicturesPerRow + col);
+            }
+        }
+    }
+}

@@ -1,0 +1,165 @@
+/*
+ * The content browser, the main window's second screen. Handed a Device by the backup
+ * list, it loads the backup in the background, counts each content kind in a tree as the
+ * kinds arrive, shows the selected kind as a grid of rows (text kinds, filled fifty rows
+ * per event) or of thumbnails (picture kinds, twenty per batch from a worker), with the
+ * conversation view beside the message list, and exports the checked items of the kind on
+ * show into a folder. Grids live in their device, so a backup shown again keeps its rows
+ * and check marks. Everything here runs on the GUI thread; workers reach it only through
+ * queued events.
+ */
+#ifndef KELVANE_DH_RECOVERY_KIND_WINDOW_H
+#define KELVANE_DH_RECOVERY_KIND_WINDOW_H
+
+#include <wx/bitmap.h>
+#include <wx/control.h>
+#include <wx/event.h>
+#include <wx/treebase.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "bridge/cjx_observer.h"
+#include "bridge/cjx_subject.h"
+#include "bridge/record_list.h"
+#include "bridge/tree_ctrl_icon_kind.h"
+
+class Device;
+class DhKindMessageWindow;
+class DhPhotoCheckCellRender;
+class DhTreeCtrl;
+class DhWordButton;
+class ExportObj;
+class WXDLLIMPEXP_FWD_CORE wxCheckBox;
+class WXDLLIMPEXP_FWD_CORE wxGauge;
+class WXDLLIMPEXP_FWD_CORE wxGrid;
+class WXDLLIMPEXP_FWD_CORE wxGridEvent;
+class WXDLLIMPEXP_FWD_CORE wxTreeEvent;
+
+// One batch of report rows, queued by the browser to itself: extra long = first index,
+// int = end index (exclusive), client data = a heap LoadTaskObj that the handler deletes.
+wxDECLARE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
+
+class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSubject {
+  public:
+    // Child ids.
+    static const int kBackId = 0;
+    static const int kRecoverId = 1;
+    static const int kTreeId = 2;
+    static const int kCheckAllId = 3;
+    // Thread event ids besides the kinds' own (0 to 10).
+    static const int kImageBatchId = 12;
+    static const int kImagesDoneId = 13;
+    static const int kExportDoneId = 14;
+    // Rows per report batch and pictures per grid row.
+    static const int kReportBatch = 50;
+    static const int kPicturesPerRow = 5;
+    static const int kMessageListWidth = 280;
+
+    DhRecoveryKindWindow();
+
+    // Builds the screen over background (not owned; must outlive the screen). style is
+    // ignored: the screen is always borderless. False only when the control cannot be
+    // made; a missing skin entry or picture ends the program.
+    bool Create(wxBitmap* background, wxWindow* parent, int id, const wxPoint& pos,
+                const wxSize& size, long style = 0,
+                const wxValidator& validator = wxDefaultValidator);
+
+    // message is the Device* chosen on the list screen (not owned; lives for the run).
+    void AcceptMessage(CjxSubject* from, void* message) override;
+    void ChangeLanguage();
+
+    void SetupString(bool reset);
+    void ResetTree();
+    void SetTreeItemText(const wxTreeItemId& node, const wxString& label, int count);
+    void SetAllKindItemText();
+    void EnableBackOnFinishLoad();
+    void AddCount();
+
+    // Fills order->selection with the checked indices of the grid on show (grid order) and
+    // returns that grid (null when none is on show).
+    wxGrid* AddSelectedItem(ExportObj* order);
+
+    // Report grids (text kinds).
+    wxGrid* CreateReportGrid(int columns, int width);
+    void InitGrid(wxGrid* grid, int columns);
+    // Queues the batches of rows for records[0, count) of kind into grid.
+    void SendEventLoadReportData(wxGrid* grid, void* records, unsigned long count, int kind);
+    void Append(wxArrayString& row, wxGrid* grid);
+
+    // Picture grids.
+    wxGrid* CreatePhotoGrid();
+    void InitPhotoGrid(wxGrid* grid);
+    // Fills grid at once when the pictures already have thumbnails, else starts the
+    // thumbnail load on a worker.
+    void AddImageData(RecordList* pictures, wxGrid* grid);
+    // Sets the mark of every picture cell (r * 5 + c <= last) of the first rows rows.
+    void CheckAllOrNot(int rows, int last, bool mark);
+    // Appends the indices of the checked picture cells, row-major, up to last.
+    void SetSelectPics(int rows, int last, std::vector<int32_t>& selection);
+
+    // Event handlers (public so that tests can drive a screen without a mouse).
+    void OnPaint(wxPaintEvent& event);
+    void OnBack(wxCommandEvent& event);
+    void OnRecover(wxCommandEvent& event);
+    void OnLoadKindEvent(wxThreadEvent& event);
+    void OnLoadImageShowEvent(wxThreadEvent& event);
+    void OnLoadFinishImageShowEvent(wxThreadEvent& event);
+    void OnFileExportFinishEvent(wxThreadEvent& event);
+    void OnSelChanged(wxTreeEvent& event);
+    void OnCheckAll(wxCommandEvent& event);
+    void OnShowReport(wxCommandEvent& event);
+    void OnCellLeftClick(wxGridEvent& event);
+    void OnImageCheckClick(wxGridEvent& event);
+    void DoButtonControlLayout(wxSizeEvent& event);
+
+    // Read access for the main window and the tests.
+    Device* GetDevice() const { return device_; }
+    DhTreeCtrl* GetTree() const { return tree_; }
+    const wxTreeItemId& GetKindNode(int kind) const { return kindNodes_[kind]; }
+    wxGrid* GetCurrentGrid() const { return currentGrid_; }
+    int GetCurrentKind() const { return currentKind_; }
+    DhKindMessageWindow* GetMessageView() const { return messageView_; }
+    DhWordButton* GetBackButton() const { return backButton_; }
+    DhWordButton* GetRecoverButton() const { return recoverButton_; }
+    wxCheckBox* GetCheckAll() const { return checkAll_; }
+    wxGauge* GetGauge() const { return gauge_; }
+    int GetPending() const { return pending_; }
+
+    // The check-box renderer of a cell, or null when the cell has another one.
+    static DhPhotoCheckCellRender* CheckCell(wxGrid* grid, int row, int col);
+    static bool IsPictureKind(int kind);
+
+  private:
+    void AddKindNode();
+    void CreateButtons();
+    void SetupButton(DhWordButton* button);
+    int KindOfNode(const wxTreeItemId& node) const;
+    void ShowKind(int kind);
+    void FillPictureCell(wxGrid* grid, int row, int col, VqBase* picture);
+    void SetProgress(int value);
+
+    DhWordButton* backButton_;
+    DhWordButton* recoverButton_;
+    int32_t pending_;
+    int32_t total_;
+    wxGauge* gauge_;
+    wxCheckBox* checkAll_;
+    wxBitmap* background_;
+    DhTreeCtrl* tree_;
+    Device* device_;
+    wxTreeItemId currentNode_;
+    int32_t currentKind_;
+    RecordList* currentRecords_;
+    wxTreeItemId kindNodes_[TreeCtrlIcon_Count];
+    DhKindMessageWindow* messageView_;
+    int32_t gridX_;
+    int32_t gridY_;
+    int32_t gridWidth_;
+    int32_t gridHeight_;
+    wxGrid* currentGrid_;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+#endif
