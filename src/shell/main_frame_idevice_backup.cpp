@@ -21,6 +21,8 @@
 #include "common/product_info.h"
 #include "shell/about_dialog.h"
 #include "shell/dh_toolbar.h"
+#include "window/content/dh_recovery_kind_window.h"
+#include "window/content/dh_recovery_list_window.h"
 
 namespace {
 
@@ -75,8 +77,18 @@ bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
 
     // The two screens take these pieces as their backgrounds at these places.
     listPiece_ = CutPiece(*background_, "/face/listwindow", &placement);
+    listWindow_ = new DhRecoveryListWindow;
+    listWindow_->Create(listPiece_.get(), panel_, kListWindowId, placement.GetPosition(),
+                        placement.GetSize());
     kindBackground_.reset(ImageUtil::GetBitmapResourceP("image/base/bg2.png", wxBITMAP_TYPE_PNG));
     kindPiece_ = CutPiece(*kindBackground_, "/face/kindwindow", &placement);
+    kindWindow_ = new DhRecoveryKindWindow;
+    kindWindow_->Create(kindPiece_.get(), panel_, kKindWindowId, placement.GetPosition(),
+                        placement.GetSize());
+    kindWindow_->Hide();
+    // Start Scan hands a backup to the browser; the browser's Back brings the list back.
+    listWindow_->AddObserver(kindWindow_);
+    kindWindow_->AddObserver(listWindow_);
 
     SetClientSize(size);
     Centre(wxBOTH);
@@ -144,6 +156,8 @@ void MainFrameIDeviceBackup::OnLanguage(wxCommandEvent& event) {
     DomainLanguage::SetDefaultLanguage(code);
     SelectLanguage(code);
     toolbar_->ChangeLanguage();
+    listWindow_->ChangeLanguage();
+    kindWindow_->ChangeLanguage();
     SetupMenu();
 }
 

@@ -56,14 +56,16 @@ class MainFrameIDeviceBackup : public MainFrame {
     int GetCurrentLanguage() const { return currentLanguage_; }
     DhToolbar* GetToolbar() const { return toolbar_; }
     wxPanel* GetBackgroundPanel() const { return panel_; }
+    DhRecoveryListWindow* GetListWindow() const { return listWindow_; }
+    DhRecoveryKindWindow* GetKindWindow() const { return kindWindow_; }
 
   private:
     void BindMenuCommands();
     void ShowAbout();
 
     DhToolbar* toolbar_;
-    DhRecoveryListWindow* listWindow_;  // joins with the backup list screen
-    DhRecoveryKindWindow* kindWindow_;  // joins with the content browser screen
+    DhRecoveryListWindow* listWindow_;
+    DhRecoveryKindWindow* kindWindow_;
     wxLocale* locale_;
     int currentLanguage_;
 

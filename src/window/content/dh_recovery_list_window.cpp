@@ -1,0 +1,219 @@
+/*
+ * Backup list screen. The library is asked for the backups only once, on the first idle
+ * event, so the window is on screen before the backup root is walked; backups made later
+ * appear after a restart. A value a backup lacks is shown as "Unknown" (name) or a dashed
+ * placeholder, never as an empty cell.
+ */
+#include "window/content/dh_recovery_list_window.h"
+
+#include <wx/dcclient.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+
+#include "bridge/device.h"
+#include "bridge/domain_quarn.h"
+#include "common/domain_face.h"
+#include "common/image_util.h"
+#include "common/product_info.h"
+#include "window/base/dh_pdf_item_grid_cell_renderer.h"
+#include "window/base/dh_word_button.h"
+#include "window/base/xy_grid.h"
+
+namespace {
+
+const int kColumnWidths[DhRecoveryListWindow::kColumnCount] = {160, 100, 100, 130, 100};
+const char* const kColumnLabels[DhRecoveryListWindow::kColumnCount] = {
+    wxTRANSLATE("Device Name"), wxTRANSLATE("Model"), wxTRANSLATE("Version"),
+    wxTRANSLATE("Backup Date"), wxTRANSLATE("Serial Number")};
+const int kColumnLabelHeight = 12;
+const int kRowHeight = 36;
+const int kButtonMargin = 10;
+
+// Made once per run, in the language of that moment: cells already filled keep it.
+const wxString& Placeholder() {
+    static const wxString placeholder = wxGetTranslation("----------");
+    return placeholder;
+}
+
+const wxString& OrPlaceholder(const wxString& value) {
+    return value.empty() ? Placeholder() : value;
+}
+
+wxFont ArialFont(int pointSize) {
+    return wxFont(pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
+                  "Arial");
+}
+
+}  // namespace
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(DhRecoveryListWindow, wxControl)
+    EVT_PAINT(DhRecoveryListWindow::OnPaint)
+    EVT_BUTTON(DhRecoveryListWindow::kScanId, DhRecoveryListWindow::OnScan)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    DhRecoveryListWindow::DhRecoveryListWindow()
+    : devicesRead_(false), grid_(nullptr), scanButton_(nullptr), background_(nullptr) {}
+
+bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id,
+                                  const wxPoint& pos, const wxSize& size, long,
+                                  const wxValidator& validator) {
+    background_ = background;
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator, wxControlNameStr)) {
+        return false;
+    }
+    description1_ = *DomainFace::GetEntry("/face/listwindow/description1");
+    description1Font_ = *DomainFace::GetEntry("/face/listwindow/description1/font");
+    description2_ = *DomainFace::GetEntry("/face/listwindow/description2");
+    description2Font_ = *DomainFace::GetEntry("/face/listwindow/description2/font");
+
+    const wxRect place = *DomainFace::GetEntry("/face/listwindow/grid");
+    grid_ = new XyGrid(this, wxID_ANY, place.GetPosition(), place.GetSize(), wxWANTS_CHARS,
+                       wxGridNameStr);
+    InitGrid();
+    grid_->AppendCols(kColumnCount);
+    for (int col = 0; col < kColumnCount; ++col) {
+        grid_->SetColLabelValue(col, wxString());
+        grid_->SetColSize(col, kColumnWidths[col]);
+    }
+    grid_->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
+
+    CreateScanButton();
+    devicesRead_ = false;
+    Bind(wxEVT_IDLE, &DhRecoveryListWindow::OnIdle, this);
+    SetupString();
+    return true;
+}
+
+void DhRecoveryListWindow::InitGrid() {
+    grid_->CreateGrid(0, 0);
+    grid_->SetColLabelSize(kColumnLabelHeight);
+    grid_->SetRowLabelSize(0);
+    grid_->SetDefaultRowSize(kRowHeight);
+    grid_->SetScrollLineX(1);
+    grid_->SetLabelFont(ArialFont(DomainFace::GetFontSize("/face/listwindow/grid-label")));
+    grid_->SetSelectionMode(wxGrid::wxGridSelectRows);
+    grid_->HideCellEditControl();
+    grid_->SetCellHighlightPenWidth(0);
+    grid_->EnableDragGridSize(false);
+    grid_->EnableDragColSize(false);
+    grid_->EnableDragRowSize(false);
+    grid_->SetUseNativeColLabels(true);
+}
+
+void DhRecoveryListWindow::CreateScanButton() {
+    scanButton_ = new DhWordButton;
+    scanButton_->Create(this, kScanId,
+                        DomainFace::GetEntry("/face/listwindow/scan-button")->GetPosition());
+    scanButton_->Bind(wxEVT_SIZE, &DhRecoveryListWindow::DoControlStartScanLayout, this);
+    wxBitmap normal = ImageUtil::GetBitmapResource("image/base/big-normal.png", wxBITMAP_TYPE_PNG);
+    wxBitmap hover = ImageUtil::GetBitmapResource("image/base/big-current.png", wxBITMAP_TYPE_PNG);
+    wxBitmap pressed =
+        ImageUtil::GetBitmapResource("image/base/big-pressed.png", wxBITMAP_TYPE_PNG);
+    const wxRect crop = *DomainFace::GetEntry("/face/base-button/big-button-crop");
+    scanButton_->SetStatusBitmap(normal, crop.x, crop.width, hover, pressed);
+    scanButton_->SetBackgroundMode(*background_, BG_MODE_CROP);
+    scanButton_->SetForegroundColour(
+        DomainFace::GetColour("/face/base-button/big-button-crop/colour"));
+    scanButton_->SetTextY(DomainFace::GetEntry("/face/base-button/big-button-crop/offsety")->y);
+}
+
+void DhRecoveryListWindow::SetupString() {
+    for (int col = 0; col < kColumnCount; ++col) {
+        grid_->SetColLabelValue(col, wxGetTranslation(kColumnLabels[col]));
+    }
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    font.SetPointSize(DomainFace::GetFontSize("/face/base-button/big-button-crop/font"));
+    scanButton_->SetText(_("Start Scan"), font);
+}
+
+void DhRecoveryListWindow::ChangeLanguage() {
+    SetupString();
+    Refresh();
+    Update();
+}
+
+void DhRecoveryListWindow::AcceptMessage(CjxSubject*, void*) {
+    Show(true);
+}
+
+void DhRecoveryListWindow::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (devicesRead_) {
+        return;
+    }
+    devicesRead_ = true;
+    Unbind(wxEVT_IDLE, &DhRecoveryListWindow::OnIdle, this);
+
+    devices_ = DomainQuarn::GetBackupDevices();
+    for (const Device* device : devices_) {
+        const wxString name = device->deviceName.empty() ? _("Unknown") : device->deviceName;
+        const wxString& model = !device->productName.empty()   ? device->productName
+                                : !device->productType.empty() ? device->productType
+                                                               : Placeholder();
+        Append(name, OrPlaceholder(device->lastBackupDate), OrPlaceholder(device->serialNumber),
+               device->isEncrypted, model, OrPlaceholder(device->productVersion));
+    }
+}
+
+void DhRecoveryListWindow::Append(const wxString& name, const wxString& backupDate,
+                                  const wxString& serial, int encrypted, const wxString& model,
+                                  const wxString& version) {
+    grid_->AppendRows(1);
+    const int row = grid_->GetNumberRows() - 1;
+    for (int col = 0; col < kColumnCount; ++col) {
+        grid_->SetCellAlignment(row, col, wxALIGN_LEFT, wxALIGN_CENTRE);
+        grid_->SetReadOnly(row, col);
+    }
+    DhPdfItemGridCellRenderer* renderer = new DhPdfItemGridCellRenderer;
+    renderer->SetItemType(encrypted != 0 ? DhPdfItemGridCellRenderer::kDelete
+                                         : DhPdfItemGridCellRenderer::kLock);
+    renderer->SetItemText(name);
+    grid_->SetCellRenderer(row, 0, renderer);
+    grid_->SetCellValue(row, 1, model);
+    grid_->SetCellValue(row, 2, version);
+    grid_->SetCellValue(row, 3, backupDate);
+    grid_->SetCellValue(row, 4, serial);
+}
+
+void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (background_ != nullptr && background_->IsOk()) {
+        dc.DrawBitmap(*background_, 0, 0, false);
+    }
+    wxFont first = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    first.SetPointSize(description1Font_.height);
+    dc.SetFont(first);
+    dc.DrawText(_("Select an iTunes backup file of your iOS device below to scan."),
+                description1_.x, description1_.y);
+    dc.SetFont(ArialFont(description2Font_.height));
+    dc.DrawText(_("If your iOS device is not listed here, it may be because iTunes has not made "
+                  "backup for the device."),
+                description2_.x, description2_.y);
+}
+
+void DhRecoveryListWindow::OnScan(wxCommandEvent&) {
+    const wxArrayInt rows = grid_->GetSelectedRows();
+    if (rows.empty() || rows[0] < 0 || static_cast<size_t>(rows[0]) >= devices_.size()) {
+        return;
+    }
+    Device* device = devices_[rows[0]];
+    if (device->isEncrypted != 0) {
+        wxMessageBox(_("This is a password protected backup file.Please decrypt it first in "
+                       "itunes before extracting data."),
+                     GetWholeProductAlias(), wxOK | wxCENTRE, nullptr);
+        return;
+    }
+    Show(false);
+    Notify(device);
+}
+
+void DhRecoveryListWindow::DoControlStartScanLayout(wxSizeEvent& event) {
+    event.Skip();
+    const int x = GetSize().GetWidth() - scanButton_->GetSize().GetWidth() - kButtonMargin;
+    scanButton_->Move(x, scanButton_->GetPosition().y);
+}
