@@ -201,6 +201,26 @@ bool UseTemporaryHome() {
 
 }  // namespace
 
+// Under the sanitizer build: the toolkit and its libraries keep caches for the life of the
+// process, and the skin table is deliberately never freed; neither is a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libgio-2.0.so\n"
+           "leak:libgtk-3.so\n"
+           "leak:libgdk-3.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libcairo.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libdbus-1.so\n"
+           "leak:libatk-bridge-2.0.so\n"
+           "leak:libX11.so\n"
+           "leak:libxkbcommon.so\n"
+           "leak:domain_face.cpp\n";
+}
+
 wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv) {
