@@ -21,7 +21,8 @@ namespace {
 struct AboutSeen {
     bool shown = false;
     wxString title;
-    wxSize size;
+    wxSize size;    // the whole box
+    wxSize client;  // where the contents are placed
     wxRect screenRect;
     wxRect logo, product, notice, link, ok;
     wxString productText, noticeText, linkText, linkUrl, okText;
@@ -38,7 +39,8 @@ class ExpectAbout : public wxExpectModalBase<AboutDialog, ExpectAbout> {
     int OnInvoked(AboutDialog* dialog) const override {
         seen_->shown = true;
         seen_->title = dialog->GetTitle();
-        seen_->size = dialog->GetClientSize();
+        seen_->size = dialog->GetSize();
+        seen_->client = dialog->GetClientSize();
         seen_->logo = dialog->GetLogoControl()->GetRect();
         seen_->product = dialog->GetProductLine()->GetRect();
         seen_->productText = dialog->GetProductLine()->GetLabel();
@@ -105,8 +107,8 @@ TEST_P(AboutBox, CentredContentsAndTheOkButtonsPlace) {
         wxDisplay(wxDisplay::GetFromPoint(seen.screenRect.GetPosition())).GetGeometry();
     EXPECT_LE(std::abs(CentreOffset(seen.screenRect, display.width) - display.x), 1);
 
-    const int W = seen.size.x;
-    const int H = seen.size.y;
+    const int W = seen.client.x;
+    const int H = seen.client.y;
     EXPECT_EQ(seen.logo.GetSize(), wxSize(80, 80));
     EXPECT_EQ(seen.logo.y, 36);
     EXPECT_EQ(seen.product.y, 120);

@@ -1,0 +1,817 @@
+// The content browser on its own: a test frame holds the screen, devices come from a
+// fixture backup read through the library or from hand-made record lists, and what the
+// user sees (tree texts, grid rows, check marks, progress, dialogs) is read back.
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/uiaction.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bridge/calendar.h"
+#include "bridge/call_history.h"
+#include "bridge/contact.h"
+#include "bridge/device.h"
+#include "bridge/dh_thread_event.h"
+#include "bridge/note.h"
+#include "bridge/photo.h"
+#include "bridge/safari_history.h"
+#include "bridge/sms.h"
+#include "bridge/voice_memos.h"
+#include "common/app_util.h"
+#include "common/domain_face.h"
+#include "common/image_util.h"
+#include "common/product_info.h"
+#include "export/export_obj.h"
+#include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
+#include "fixture/call_history_fixture.h"
+#include "fixture/sms_fixture.h"
+#include "gui_test_support.h"
+#include "window/base/dh_photo_check_cell_render.h"
+#include "window/base/dh_tree_ctrl.h"
+#include "window/base/dh_word_button.h"
+#include "window/content/dh_kind_message_window.h"
+#include "window/content/dh_recovery_kind_window.h"
+
+namespace {
+
+// Sees every queued event of the screen before the screen handles it.
+class EventSpy : public wxEvtHandler {
+  public:
+    explicit EventSpy(DhRecoveryKindWindow* window) : window_(window) {
+        Bind(wxEVT_THREAD, &EventSpy::OnThread, this);
+        Bind(wxEVT_SHOW_REPORT, &EventSpy::OnReport, this);
+    }
+
+    std::vector<int> ids;                             // thread event ids, in arrival order
+    std::vector<bool> backEnabledBefore;              // Back's state when each arrived
+    std::vector<std::string> imageBatches;            // "first:last" of each id 12
+    std::vector<std::pair<long, int>> reportBatches;  // (first, end) of each row batch
+
+  private:
+    void OnThread(wxThreadEvent& event) {
+        ids.push_back(event.GetId());
+        backEnabledBefore.push_back(window_->GetBackButton()->IsEnabled());
+        if (event.GetId() == DhRecoveryKindWindow::kImageBatchId) {
+            imageBatches.push_back(event.GetString().utf8_string());
+        }
+        event.Skip();
+    }
+    void OnReport(wxCommandEvent& event) {
+        reportBatches.emplace_back(event.GetExtraLong(), event.GetInt());
+        event.Skip();
+    }
+
+    DhRecoveryKindWindow* window_;
+};
+
+// Records what the screen tells the list screen.
+class ListScreen : public CjxObserver {
+  public:
+    void AcceptMessage(CjxSubject*, void* message) override {
+        ++calls;
+        last = message;
+    }
+    int calls = 0;
+    void* last = reinterpret_cast<void*>(1);
+};
+
+// Answers the folder dialog with a path, or cancels it.
+class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
+  public:
+    ExpectFolder(const wxString& path, int answer, bool* shown)
+        : path_(path), answer_(answer), shown_(shown) {}
+
+  protected:
+    int OnInvoked(wxDirDialog* dialog) const override {
+        *shown_ = true;
+        dialog->SetPath(path_);
+        return answer_;
+    }
+
+  private:
+    wxString path_;
+    int answer_;
+    bool* shown_;
+};
+
+void FreeLists(Device& device) {
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        RecordList** slot = device.ListSlot(kind);
+        if (*slot == nullptr) continue;
+        for (VqBase* record : **slot) delete record;
+        delete *slot;
+        *slot = nullptr;
+    }
+}
+
+// A device whose eleven lists have arrived (all empty), so showing it starts no load.
+struct LoadedDevice {
+    LoadedDevice() {
+        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+            *device.ListSlot(kind) = new RecordList();
+        }
+    }
+    ~LoadedDevice() { FreeLists(device); }
+    RecordList& List(int kind) { return **device.ListSlot(kind); }
+    Device device;
+};
+
+CallHistory* Call(const wxString& name) {
+    CallHistory* call = new CallHistory();
+    call->name = name;
+    call->address = "+1 555 0100";
+    call->date = "2020-01-02 03:04:05";
+    call->type = "Incoming";
+    call->duration = "00:01:02";
+    return call;
+}
+
+Sms* Conversation(const wxString& phone, int messages) {
+    Sms* sms = new Sms();
+    sms->phone = phone;
+    sms->another = "Name " + phone;
+    for (int i = 0; i < messages; ++i) {
+        auto message = std::make_unique<Message>();
+        message->text = wxString::Format("message %d", i);
+        message->date = "2020-01-02 03:04:05";
+        message->type = i % 2;
+        sms->messages.push_back(std::move(message));
+    }
+    return sms;
+}
+
+Photo* Picture(const wxString& path, const wxString& name) {
+    Photo* photo = new Photo();
+    photo->path = path;
+    photo->fileName = name;
+    photo->size = "1 KB";
+    return photo;
+}
+
+std::string Utf8(const wxString& text) {
+    return text.utf8_string();
+}
+
+class KindWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const wxRect place = *DomainFace::GetEntry("/face/kindwindow");
+        source_ = ImageUtil::GetBitmapResource("image/base/bg2.png", wxBITMAP_TYPE_PNG);
+        background_ = ImageUtil::GetBackgroundImageFromPosition(source_, place.x, place.y,
+                                                                place.width, place.height);
+        frame_ = new wxFrame(nullptr, wxID_ANY, "kinds", wxPoint(0, 0), wxDefaultSize,
+                             wxDEFAULT_FRAME_STYLE & ~wxRESIZE_BORDER);
+        frame_->SetClientSize(place.GetSize());
+        window_ = new DhRecoveryKindWindow();
+        ASSERT_TRUE(window_->Create(&background_, frame_, 1, wxPoint(0, 0), place.GetSize(),
+                                    wxBORDER_NONE));
+        window_->Hide();
+        spy_ = new EventSpy(window_);
+        window_->PushEventHandler(spy_);
+        window_->AddObserver(&list_);
+        frame_->Show();
+        guitest::Settle();
+    }
+    void TearDown() override {
+        // No worker may post into a destroyed screen.
+        EXPECT_TRUE(guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000));
+        guitest::Settle();
+        window_->PopEventHandler(true);
+        frame_->Destroy();
+        guitest::Settle();
+    }
+
+    wxString NodeText(int kind) const {
+        return window_->GetTree()->GetItemText(window_->GetKindNode(kind));
+    }
+    // Selects a node the way a user's click does: from a node that was selected before.
+    void Select(int kind) {
+        DhTreeCtrl* tree = window_->GetTree();
+        const int other = kind == 0 ? 1 : 0;
+        if (!tree->GetSelection().IsOk()) {
+            tree->SelectItem(window_->GetKindNode(other));
+        }
+        if (tree->GetSelection() == window_->GetKindNode(kind)) {
+            tree->SelectItem(window_->GetKindNode(other));
+        }
+        tree->SelectItem(window_->GetKindNode(kind));
+        guitest::Settle();
+    }
+    // Lets queued row batches and thumbnails arrive.
+    void Drain() {
+        guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000);
+        guitest::Settle();
+    }
+    DhPhotoCheckCellRender* Cell(int row, int col) {
+        return DhRecoveryKindWindow::CheckCell(window_->GetCurrentGrid(), row, col);
+    }
+    wxPoint CellCentre(wxGrid* grid, int row, int col) {
+        wxRect rect = grid->CellToRect(row, col);
+        grid->CalcScrolledPosition(rect.x, rect.y, &rect.x, &rect.y);
+        return grid->GetGridWindow()->ClientToScreen(rect.GetPosition() +
+                                                     wxPoint(rect.width / 2, rect.height / 2));
+    }
+    void Click(wxGrid* grid, int row, int col) {
+        wxUIActionSimulator sim;
+        sim.MouseMove(CellCentre(grid, row, col));
+        guitest::Settle();
+        sim.MouseClick();
+        guitest::Settle();
+    }
+    void Press(DhWordButton* button) {
+        wxCommandEvent press(wxEVT_BUTTON, button->GetId());
+        press.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(press);
+    }
+    void SetCheckAll(bool value) {
+        window_->GetCheckAll()->SetValue(value);
+        wxCommandEvent changed(wxEVT_CHECKBOX, DhRecoveryKindWindow::kCheckAllId);
+        changed.SetInt(value ? 1 : 0);
+        changed.SetEventObject(window_->GetCheckAll());
+        window_->GetCheckAll()->GetEventHandler()->ProcessEvent(changed);
+    }
+
+    wxBitmap source_;
+    wxBitmap background_;
+    wxFrame* frame_ = nullptr;
+    DhRecoveryKindWindow* window_ = nullptr;
+    EventSpy* spy_ = nullptr;
+    ListScreen list_;
+};
+
+const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
+                               "Notes",        "Safari",      "Calendar", "Reminders",
+                               "Voice Memos",  "Camera Roll", "Photos"};
+
+TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) {
+    fixture::TempDir tmp;
+    fixture::CallHistoryFixture calls;
+    for (int i = 0; i < 3; ++i) {
+        fixture::OlderCall call;
+        call.address = "5551234567";
+        call.date = 1600000000 + i;
+        call.flags = 4;
+        call.duration = 61;
+        calls.Add(call);
+    }
+    fixture::SmsFixture sms;
+    const int64_t ann = sms.AddChat("+15551234567");
+    sms.AddMessage(ann, "Hi Ann", 599529600, 1);
+    sms.AddMessage(ann, "Hello back", 599529660, 0);
+    const int64_t bo = sms.AddChat("+15550001111");
+    sms.AddMessage(bo, "Who is this?", 599529700, 0);
+    ASSERT_TRUE(calls.Write(tmp.Path("call_history.db")));
+    ASSERT_TRUE(sms.Write(tmp.Path("sms.db")));
+    fixture::BackupBuilder builder(tmp.Path("backup"), fixture::ManifestKind::Db);
+    builder.AddFolder("HomeDomain", "Library/CallHistory");
+    builder.AddFileFromDisk("HomeDomain", "Library/CallHistory/call_history.db",
+                            tmp.Path("call_history.db"));
+    builder.AddFolder("HomeDomain", "Library/SMS");
+    builder.AddFileFromDisk("HomeDomain", "Library/SMS/sms.db", tmp.Path("sms.db"));
+    ASSERT_TRUE(builder.Write());
+    fixture::DevicePtr backup = fixture::ListedDevice(builder.BackupPath(), builder.kind());
+    Device device;
+    device.backup = backup.get();
+
+    window_->AcceptMessage(nullptr, &device);
+    EXPECT_TRUE(window_->IsShown());
+    EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (0)");
+    }
+    ASSERT_TRUE(guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000));
+
+    EXPECT_EQ(spy_->ids, (std::vector<int>{1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10}));
+    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(11, false));
+    EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
+    EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
+    EXPECT_EQ(Utf8(NodeText(0)), "Call History (3)");
+    EXPECT_EQ(Utf8(NodeText(2)), "Messages (2)");
+    EXPECT_EQ(Utf8(NodeText(1)), "Contacts (0)");
+
+    // A kind without data shows an empty grid.
+    Select(TreeCtrlIcon_Note);
+    ASSERT_NE(window_->GetCurrentGrid(), nullptr);
+    EXPECT_TRUE(window_->GetCurrentGrid()->IsShown());
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 0);
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 3);
+    EXPECT_EQ(Utf8(window_->GetCurrentGrid()->GetCellValue(0, 2)), "5551234567");
+    FreeLists(device);
+}
+
+TEST_F(KindWindowTest, RowsArriveInBatchesOfFifty) {
+    const struct {
+        int records;
+        std::vector<std::pair<long, int>> batches;
+    } cases[] = {
+        {120, {{0, 50}, {50, 100}, {100, 120}}},
+        {100, {{0, 50}, {50, 100}}},
+        {7, {{0, 7}}},
+        {0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.records);
+        LoadedDevice loaded;
+        for (int i = 0; i < c.records; ++i) {
+            loaded.List(TreeCtrlIcon_CallHistory).push_back(Call(wxString::Format("c%d", i)));
+        }
+        spy_->reportBatches.clear();
+        window_->AcceptMessage(nullptr, &loaded.device);
+        Select(TreeCtrlIcon_CallHistory);
+        Drain();
+        EXPECT_EQ(spy_->reportBatches, c.batches);
+        wxGrid* grid = window_->GetCurrentGrid();
+        ASSERT_EQ(grid->GetNumberRows(), c.records);
+        for (int row = 0; row < c.records; ++row) {
+            ASSERT_NE(Cell(row, 0), nullptr);
+            EXPECT_EQ(Cell(row, 0)->text, wxString::Format("%d", row + 1));
+            EXPECT_EQ(Cell(row, 0)->checked, 0);
+            EXPECT_EQ(grid->GetCellValue(row, 1), wxString::Format("c%d", row));
+        }
+        // The grid belongs to the device: selecting again adds no rows.
+        spy_->reportBatches.clear();
+        Select(TreeCtrlIcon_CallHistory);
+        Drain();
+        EXPECT_TRUE(spy_->reportBatches.empty());
+        EXPECT_EQ(grid->GetNumberRows(), c.records);
+    }
+}
+
+TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
+    LoadedDevice loaded;
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("<b>Ann</b> & Co"));
+    Contact* person = new Contact();
+    person->name = "Ann Lee";
+    person->organization = "Acme";
+    person->properties = {{"Mobile", "+1 555-123-4567"}, {"Home", "ann@example.com"}};
+    loaded.List(TreeCtrlIcon_Contact).push_back(person);
+    loaded.List(TreeCtrlIcon_Sms).push_back(Conversation("+15551234567", 2));
+    Note* note = new Note();
+    note->modifyDate = "2021-05-06 07:08:09";
+    note->title = "Groceries";
+    note->body = "milk";
+    loaded.List(TreeCtrlIcon_Note).push_back(note);
+    SafariHistory* page = new SafariHistory();
+    page->title = "Example";
+    page->type = "History";
+    page->url = "https://example.com/";
+    loaded.List(TreeCtrlIcon_Safari).push_back(page);
+    Calendar* event = new Calendar();
+    event->title = "Dentist";
+    event->allDay = "No";
+    event->status = "hidden";
+    loaded.List(TreeCtrlIcon_Calendar).push_back(event);
+    Calendar* reminder = new Calendar();
+    reminder->title = "Call Bo";
+    reminder->status = "Completed";
+    loaded.List(TreeCtrlIcon_Reminder).push_back(reminder);
+    VoiceMemos* memo = new VoiceMemos();
+    memo->name = "Memo 1";
+    memo->path = "/backup/ab/abcdef";
+    memo->size = "2 KB";
+    loaded.List(TreeCtrlIcon_VoiceMemo).push_back(memo);
+
+    const struct {
+        int kind;
+        int gridWidth;  // 0: the skin's grid width
+        std::vector<std::pair<std::string, int>> columns;
+        std::vector<std::string> row;  // from column 1
+    } cases[] = {
+        {0,
+         0,
+         {{"ID", 60},
+          {"Name", 120},
+          {"Phone Number", 150},
+          {"Date Time", 130},
+          {"Type", 80},
+          {"Duration", 90}},
+         {"<b>Ann</b> & Co", "+1 555 0100", "2020-01-02 03:04:05", "Incoming", "00:01:02"}},
+        {1,
+         0,
+         {{"ID", 80},
+          {"Name", 140},
+          {"Others", 220},
+          {"Organization", 80},
+          {"Department", 80},
+          {"Note", 140},
+          {"Birthday", 100},
+          {"Job Title", 100},
+          {"Nick Name", 80}},
+         {"Ann Lee", " [Mobile]+1 555-123-4567 [Home]ann@example.com", "Acme", " ", " ", " ", " ",
+          " "}},
+        {2,
+         280,
+         {{"ID", 60}, {"Name", 100}, {"Phone Number", 120}},
+         {"Name +15551234567", "+15551234567"}},
+        {4,
+         0,
+         {{"ID", 60}, {"Date Time", 144}, {"Title", 200}, {"Contents", 200}},
+         {"2021-05-06 07:08:09", "Groceries", "milk"}},
+        {5,
+         0,
+         {{"ID", 80}, {"Title", 260}, {"Type", 60}, {"Url", 300}},
+         {"Example", "History", "https://example.com/"}},
+        {6,
+         0,
+         {{"ID", 80},
+          {"Title", 140},
+          {"Location", 100},
+          {"Description", 130},
+          {"Url", 150},
+          {"Start Date Time", 140},
+          {"End Date Time", 140},
+          {"Area", 102},
+          {"All Day", 102}},
+         {"Dentist", " ", " ", " ", " ", " ", " ", "No"}},
+        {7,
+         0,
+         {{"ID", 80},
+          {"Title", 140},
+          {"Location", 100},
+          {"Description", 130},
+          {"Status", 102},
+          {"Start Date Time", 140},
+          {"Area", 102}},
+         {"Call Bo", " ", " ", "Completed", " ", " "}},
+        {8,
+         0,
+         {{"ID", 80},
+          {"Name", 160},
+          {"Title", 140},
+          {"Date Time", 150},
+          {"Duration", 70},
+          {"Size", 80},
+          {".", 0}},
+         {"Memo 1", " ", " ", " ", "2 KB", "/backup/ab/abcdef"}},
+    };
+    window_->AcceptMessage(nullptr, &loaded.device);
+    const int skinWidth = DomainFace::GetEntry("/face/kindwindow/grid")->width;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Select(c.kind);
+        Drain();
+        wxGrid* grid = window_->GetCurrentGrid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid, *loaded.device.GridSlot(c.kind));
+        EXPECT_EQ(grid->GetSize().GetWidth(), c.gridWidth != 0 ? c.gridWidth : skinWidth);
+        EXPECT_EQ(window_->GetMessageView()->IsShown(), c.kind == TreeCtrlIcon_Sms);
+        ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(c.columns.size()));
+        for (size_t col = 0; col < c.columns.size(); ++col) {
+            EXPECT_EQ(Utf8(grid->GetColLabelValue(col)), c.columns[col].first);
+            EXPECT_EQ(grid->GetColSize(col), c.columns[col].second);
+        }
+        ASSERT_EQ(grid->GetNumberRows(), 1);
+        EXPECT_EQ(Cell(0, 0)->text, "1");
+        EXPECT_EQ(grid->GetCellValue(0, 0), " ");
+        for (size_t col = 1; col <= c.row.size(); ++col) {
+            EXPECT_EQ(Utf8(grid->GetCellValue(0, col)), c.row[col - 1]) << col;
+            EXPECT_TRUE(grid->IsReadOnly(0, col));
+            int horizontal = 0;
+            int vertical = 0;
+            grid->GetCellAlignment(0, col, &horizontal, &vertical);
+            EXPECT_EQ(horizontal, wxALIGN_LEFT);
+            EXPECT_EQ(vertical, wxALIGN_CENTRE);
+        }
+    }
+}
+
+TEST_F(KindWindowTest, SelectionRules) {
+    LoadedDevice loaded;
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Bo"));
+    // Contacts have not arrived yet.
+    delete &loaded.List(TreeCtrlIcon_Contact);
+    loaded.device.contactList = nullptr;
+    window_->AcceptMessage(nullptr, &loaded.device);
+
+    // An event without a previous item is ignored.
+    wxTreeEvent first(wxEVT_TREE_SEL_CHANGED, window_->GetTree(),
+                      window_->GetKindNode(TreeCtrlIcon_CallHistory));
+    window_->OnSelChanged(first);
+    EXPECT_EQ(window_->GetCurrentGrid(), nullptr);
+    EXPECT_EQ(loaded.device.callHistoryGrid, nullptr);
+
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    wxGrid* calls = window_->GetCurrentGrid();
+    ASSERT_NE(calls, nullptr);
+    SetCheckAll(true);
+    EXPECT_EQ(Cell(0, 0)->checked, 1);
+    EXPECT_EQ(Cell(1, 0)->checked, 1);
+    SetCheckAll(false);
+    EXPECT_EQ(Cell(1, 0)->checked, 0);
+    Cell(1, 0)->checked = 1;
+    SetCheckAll(true);
+
+    // A kind that has not arrived: the earlier grid is hidden, no grid is shown, the box
+    // is cleared and the marks stay.
+    Select(TreeCtrlIcon_Contact);
+    EXPECT_FALSE(window_->GetCheckAll()->GetValue());
+    EXPECT_FALSE(calls->IsShown());
+    EXPECT_EQ(window_->GetCurrentKind(), TreeCtrlIcon_CallHistory);
+    EXPECT_EQ(loaded.device.contactGrid, nullptr);
+    Select(TreeCtrlIcon_CallHistory);
+    EXPECT_TRUE(calls->IsShown());
+    EXPECT_EQ(Cell(0, 0)->checked, 1);
+    EXPECT_EQ(Cell(1, 0)->checked, 1);
+}
+
+TEST_F(KindWindowTest, RecoverNeedsACheckedItemAndAFolder) {
+    fixture::TempDir out;
+    LoadedDevice loaded;
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Bo"));
+    window_->AcceptMessage(nullptr, &loaded.device);
+    {
+        SCOPED_TRACE("no kind on show");
+        guitest::ShownMessage box;
+        wxTEST_DIALOG(Press(window_->GetRecoverButton()), guitest::ExpectMessage(&box, wxID_OK));
+        EXPECT_EQ(Utf8(box.message), "No item selected!");
+        EXPECT_EQ(box.caption, GetWholeProductAlias());
+    }
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    {
+        SCOPED_TRACE("nothing checked");
+        guitest::ShownMessage box;
+        wxTEST_DIALOG(Press(window_->GetRecoverButton()), guitest::ExpectMessage(&box, wxID_OK));
+        EXPECT_EQ(Utf8(box.message), "No item selected!");
+    }
+    Click(window_->GetCurrentGrid(), 1, 0);
+    ASSERT_EQ(Cell(1, 0)->checked, 1);
+    {
+        SCOPED_TRACE("cancelled");
+        bool shown = false;
+        const int gauge = window_->GetGauge()->GetValue();
+        wxTEST_DIALOG(Press(window_->GetRecoverButton()),
+                      ExpectFolder(wxString::FromUTF8(out.path()), wxID_CANCEL, &shown));
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(window_->GetPending(), 0);
+        EXPECT_EQ(window_->GetGauge()->GetValue(), gauge);
+        EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
+    }
+    {
+        SCOPED_TRACE("confirmed");
+        bool shown = false;
+        wxTEST_DIALOG(Press(window_->GetRecoverButton()),
+                      ExpectFolder(wxString::FromUTF8(out.path()), wxID_OK, &shown));
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
+        Drain();
+        EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
+        EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
+        const std::string report = fixture::ReadFile(out.Path("Call History.html"));
+        EXPECT_NE(report.find("Bo"), std::string::npos);
+        EXPECT_EQ(report.find("Ann"), std::string::npos);
+    }
+}
+
+TEST_F(KindWindowTest, BackThenTheSameBackupAgainKeepsCountsGridsAndMarks) {
+    LoadedDevice loaded;
+    for (int i = 0; i < 3; ++i) loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    window_->AcceptMessage(nullptr, &loaded.device);
+    EXPECT_EQ(Utf8(NodeText(0)), "Call History (3)");
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    wxGrid* grid = window_->GetCurrentGrid();
+    Click(grid, 2, 0);
+    ASSERT_EQ(Cell(2, 0)->checked, 1);
+
+    Press(window_->GetBackButton());
+    EXPECT_FALSE(window_->IsShown());
+    EXPECT_FALSE(grid->IsShown());
+    EXPECT_EQ(window_->GetCurrentGrid(), nullptr);
+    EXPECT_EQ(list_.calls, 1);
+    EXPECT_EQ(list_.last, nullptr);
+    EXPECT_EQ(Utf8(NodeText(0)), "Call History (0)");
+    EXPECT_FALSE(window_->GetTree()->GetSelection().IsOk());
+
+    spy_->ids.clear();
+    window_->AcceptMessage(nullptr, &loaded.device);
+    EXPECT_EQ(Utf8(NodeText(0)), "Call History (3)");
+    EXPECT_EQ(window_->GetPending(), 0);
+    EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    EXPECT_TRUE(spy_->ids.empty());
+    EXPECT_EQ(window_->GetCurrentGrid(), grid);
+    EXPECT_EQ(Cell(2, 0)->checked, 1);
+    EXPECT_EQ(grid->GetNumberRows(), 3);
+}
+
+TEST_F(KindWindowTest, AClickOpensAConversationAndOnlyTheFirstColumnTogglesItsMark) {
+    LoadedDevice loaded;
+    for (int i = 0; i < 4; ++i) {
+        loaded.List(TreeCtrlIcon_Sms)
+            .push_back(Conversation(wxString::Format("+1555%d", i), i + 1));
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_Sms);
+    Drain();
+    wxGrid* grid = window_->GetCurrentGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 4);
+    Click(grid, 2, 1);
+    EXPECT_EQ(window_->GetMessageView()->GetShows().size(), 3u);
+    EXPECT_EQ(Cell(2, 0)->checked, 0);
+    Click(grid, 1, 0);
+    EXPECT_EQ(window_->GetMessageView()->GetShows().size(), 2u);
+    EXPECT_EQ(Cell(1, 0)->checked, 1);
+    Click(grid, 1, 0);
+    EXPECT_EQ(Cell(1, 0)->checked, 0);
+    for (int row = 0; row < 4; ++row) {
+        if (row != 1) {
+            EXPECT_EQ(Cell(row, 0)->checked, 0) << row;
+        }
+    }
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "conversation-list");
+
+    // Back forgets the bubbles.
+    Press(window_->GetBackButton());
+    EXPECT_TRUE(window_->GetMessageView()->GetShows().empty());
+}
+
+TEST_F(KindWindowTest, ALanguageChangeKeepsCountsAndRelabelsColumns) {
+    LoadedDevice loaded;
+    for (int i = 0; i < 12; ++i) loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    {
+        wxLocale german;
+        {
+            wxLogNull quiet;
+            german.Init(wxLANGUAGE_GERMAN, wxLOCALE_DONT_LOAD_DEFAULT);
+        }
+        wxLocale::AddCatalogLookupPathPrefix(AppUtil::getInstallDirectory() + "/Language");
+        ASSERT_TRUE(german.AddCatalog("language"));
+        const wxString label = wxGetTranslation("Call History");
+        ASSERT_NE(label, "Call History");
+        window_->ChangeLanguage();
+        EXPECT_EQ(NodeText(0), label + " (12)");
+        EXPECT_EQ(NodeText(1), wxGetTranslation("Contacts") + " (0)");
+        EXPECT_EQ(window_->GetBackButton()->GetText(), wxGetTranslation("Back"));
+        Select(TreeCtrlIcon_CallHistory);
+        EXPECT_EQ(window_->GetCurrentGrid()->GetColLabelValue(1), wxGetTranslation("Name"));
+        EXPECT_NE(window_->GetCurrentGrid()->GetColLabelValue(1), "Name");
+    }
+    window_->ChangeLanguage();
+    EXPECT_EQ(Utf8(NodeText(0)), "Call History (12)");
+}
+
+TEST_F(KindWindowTest, LayoutKeepsButtonsAtTheRightEdgeAndTheGaugeBesideThem) {
+    LoadedDevice loaded;
+    window_->AcceptMessage(nullptr, &loaded.device);
+    const int width = window_->GetClientSize().GetWidth();
+    const wxRect recover = window_->GetRecoverButton()->GetRect();
+    const wxRect back = window_->GetBackButton()->GetRect();
+    const wxRect gauge = window_->GetGauge()->GetRect();
+    EXPECT_EQ(recover.GetRight() + 1, width - 10);
+    EXPECT_EQ(back.GetRight() + 1, recover.x - 10);
+    EXPECT_EQ(back.y, recover.y);
+    EXPECT_EQ(gauge.GetRight() + 1, back.x - 10);
+    window_->Hide();
+}
+
+// Picture files of the given sizes in a temporary folder.
+class PictureFiles {
+  public:
+    std::string Make(int width, int height) {
+        const std::string path = tmp_.Path(std::to_string(width) + "x" + std::to_string(height) +
+                                           "-" + std::to_string(count_++) + ".png");
+        wxImage image(width, height);
+        image.SetRGB(wxRect(0, 0, width, height), 200, 120, 40);
+        image.SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
+        return path;
+    }
+    std::string Missing() const { return tmp_.Path("missing.jpg"); }
+
+  private:
+    fixture::TempDir tmp_;
+    int count_ = 0;
+};
+
+TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
+    PictureFiles files;
+    const std::string wide = files.Make(400, 200);
+    const std::string tall = files.Make(200, 400);
+    const std::string square = files.Make(100, 100);
+    LoadedDevice loaded;
+    RecordList& pictures = loaded.List(TreeCtrlIcon_CameraRoll);
+    for (int i = 0; i < 43; ++i) {
+        const std::string& path = i % 3 == 0 ? wide : i % 3 == 1 ? tall : square;
+        pictures.push_back(Picture(wxString::FromUTF8(i == 42 ? files.Missing() : path),
+                                   wxString::Format("IMG_%04d.PNG", i)));
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_CameraRoll);
+    EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
+    Drain();
+    EXPECT_EQ(spy_->imageBatches, (std::vector<std::string>{"0:19", "20:39", "40:42"}));
+    ASSERT_FALSE(spy_->ids.empty());
+    EXPECT_EQ(spy_->ids.back(), DhRecoveryKindWindow::kImagesDoneId);
+    EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
+    EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
+
+    wxGrid* grid = window_->GetCurrentGrid();
+    ASSERT_EQ(grid, loaded.device.cameraRollGrid);
+    ASSERT_EQ(grid->GetNumberRows(), 9);
+    ASSERT_EQ(grid->GetNumberCols(), 5);
+    for (int index = 0; index < 43; ++index) {
+        DhPhotoCheckCellRender* cell = Cell(index / 5, index % 5);
+        ASSERT_NE(cell, nullptr) << index;
+        Photo* photo = static_cast<Photo*>(pictures[index]);
+        EXPECT_EQ(cell->bitmap, photo->thumbnail.get());
+        EXPECT_EQ(cell->text, photo->fileName);
+        EXPECT_FALSE(cell->centred);
+        EXPECT_EQ(cell->checkX, 2);
+        EXPECT_EQ(cell->checkY, 120);
+        EXPECT_EQ(grid->GetCellValue(index / 5, index % 5), " ");
+    }
+    for (int col = 3; col < 5; ++col) {
+        EXPECT_EQ(grid->GetCellValue(8, col), "--");
+        EXPECT_EQ(Cell(8, col), nullptr);
+    }
+    const auto thumbnail = [&pictures](int index) {
+        return static_cast<Photo*>(pictures[index])->thumbnail->GetSize();
+    };
+    EXPECT_EQ(thumbnail(0), wxSize(100, 50));
+    EXPECT_EQ(thumbnail(1), wxSize(50, 100));
+    EXPECT_EQ(thumbnail(2), wxSize(100, 100));
+    EXPECT_TRUE(static_cast<Photo*>(pictures[42])->thumbnail->IsOk());
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "picture-grid");
+
+    // The same pictures shown for another device are filled at once, with no worker.
+    LoadedDevice again;
+    again.List(TreeCtrlIcon_CameraRoll).swap(pictures);
+    Press(window_->GetBackButton());
+    spy_->ids.clear();
+    window_->AcceptMessage(nullptr, &again.device);
+    Select(TreeCtrlIcon_CameraRoll);
+    EXPECT_EQ(window_->GetPending(), 0);
+    EXPECT_TRUE(spy_->ids.empty());
+    ASSERT_NE(window_->GetCurrentGrid(), grid);
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 9);
+    EXPECT_EQ(window_->GetCurrentGrid()->GetCellValue(8, 4), "--");
+}
+
+TEST_F(KindWindowTest, PictureMarksFollowClicksAndCheckAllAndGiveRowMajorIndices) {
+    PictureFiles files;
+    const std::string path = files.Make(60, 40);
+    LoadedDevice loaded;
+    for (int i = 0; i < 7; ++i) {
+        loaded.List(TreeCtrlIcon_Photo)
+            .push_back(Picture(wxString::FromUTF8(path), wxString::Format("P%d.PNG", i)));
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_Photo);
+    Drain();
+    wxGrid* grid = window_->GetCurrentGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    Click(grid, 1, 0);
+    Click(grid, 0, 1);
+    Click(grid, 1, 3);  // a filler cell
+    EXPECT_EQ(grid->GetCellValue(1, 3), "--");
+    ExportObj order;
+    EXPECT_EQ(window_->AddSelectedItem(&order), grid);
+    EXPECT_EQ(order.selection, (std::vector<int32_t>{1, 5}));
+    Click(grid, 0, 1);
+    EXPECT_EQ(Cell(0, 1)->checked, 0);
+
+    SetCheckAll(true);
+    for (int index = 0; index < 7; ++index) {
+        EXPECT_EQ(Cell(index / 5, index % 5)->checked, 1) << index;
+    }
+    ExportObj all;
+    window_->AddSelectedItem(&all);
+    EXPECT_EQ(all.selection, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6}));
+    SetCheckAll(false);
+    ExportObj none;
+    window_->AddSelectedItem(&none);
+    EXPECT_TRUE(none.selection.empty());
+}
+
+TEST_F(KindWindowTest, AnEmptyPictureListOnlyFinishes) {
+    LoadedDevice loaded;
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_SmsAttachment);
+    Drain();
+    EXPECT_EQ(spy_->ids, std::vector<int>{DhRecoveryKindWindow::kImagesDoneId});
+    ASSERT_NE(window_->GetCurrentGrid(), nullptr);
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 0);
+    EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
+}
+
+}  // namespace
