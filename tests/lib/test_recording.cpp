@@ -128,9 +128,17 @@ TEST_P(RecordingTest, RecordingsWithoutUsableFileOrPathAreDropped) {
     EXPECT_EQ(list[0].title, "Kept");
 }
 
-TEST_P(RecordingTest, BackupWithoutRecordingsGivesNullEveryTime) {
+TEST_P(RecordingTest, BackupWithoutReadableRecordingsGivesNullEveryTime) {
     EXPECT_EQ(Request(), nullptr);
     EXPECT_EQ(Request(), nullptr);
+    for (const std::string& bytes : {std::string(), std::string(5000, '\x13')}) {
+        fixture::TempDir tmp;
+        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
+        builder.AddFile("MediaDomain", kRecordingsDb, bytes);
+        ASSERT_TRUE(builder.Write());
+        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+        EXPECT_EQ(PlistPtr(device->recording->FindContent(device.get(), 0)), nullptr);
+    }
 }
 
 TEST_P(RecordingTest, KeptRecordingsAreServedFromTheList) {
