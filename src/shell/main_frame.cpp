@@ -30,8 +30,9 @@ bool MainFrame::Create(int id, const wxString& title) {
 }
 
 bool MainFrame::CreateWithSize(int id, const wxString& title, const wxSize& size) {
-    const long style =
-        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxBORDER_NONE | wxCLIP_CHILDREN;
+    // No wxBORDER_NONE: on GTK it takes the window manager's frame away altogether, caption
+    // and close box included.
+    const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN;
     return wxFrame::Create(nullptr, id, title, wxDefaultPosition, size, style);
 }
 

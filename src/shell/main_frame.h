@@ -19,8 +19,9 @@ class MainFrame : public wxFrame {
 
     // CreateWithSize with the default size.
     virtual bool Create(int id, const wxString& title);
-    // A parentless frame at the default position: caption, system menu, close and
-    // minimise boxes, no resize border, no maximise box. What wxFrame::Create returns.
+    // A parentless frame at the default position with the window manager's frame:
+    // caption, system menu, close and minimise boxes, no resize border, no maximise box.
+    // What wxFrame::Create returns.
     virtual bool CreateWithSize(int id, const wxString& title, const wxSize& size);
     // Shows the update check's answer: the event's string is the published version, empty
     // when the check failed.

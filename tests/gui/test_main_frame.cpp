@@ -2,6 +2,7 @@
 // (on a machine without the C library's locales for them), a restart in the stored
 // language, the toolbar's layout and links, and screenshots to look at.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/ffile.h>
@@ -126,6 +127,18 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
     EXPECT_EQ(frame->GetClientSize(), background.GetSize());
     EXPECT_EQ(frame->GetBackgroundPanel()->GetRect(), wxRect(wxPoint(0, 0), background.GetSize()));
     EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(frame->HasFlag(wxCAPTION));
+    EXPECT_TRUE(frame->HasFlag(wxCLOSE_BOX));
+    // The window manager draws the caption and close box, and the user cannot resize.
+    typedef int (*GtkWindowQuery)(void*);
+    GtkWindowQuery decorated =
+        reinterpret_cast<GtkWindowQuery>(dlsym(RTLD_DEFAULT, "gtk_window_get_decorated"));
+    GtkWindowQuery resizable =
+        reinterpret_cast<GtkWindowQuery>(dlsym(RTLD_DEFAULT, "gtk_window_get_resizable"));
+    ASSERT_NE(decorated, nullptr);
+    ASSERT_NE(resizable, nullptr);
+    EXPECT_TRUE(decorated(frame->GetHandle()));
+    EXPECT_FALSE(resizable(frame->GetHandle()));
     EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
     EXPECT_TRUE(frame->HasFlag(wxMINIMIZE_BOX));
 
