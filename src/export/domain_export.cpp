@@ -24,6 +24,7 @@
 #include "bridge/sms.h"
 #include "bridge/voice_memos.h"
 #include "common/app_util.h"
+#include "common/string_util.h"
 #include "export/dh_array.h"
 #include "export/export_obj.h"
 #include "export/report_writer.h"
@@ -35,8 +36,7 @@ typedef std::function<void(DhArray& rows, const VqBase& record, int n)> RowWrite
 
 // A record text in UTF-8; a text that cannot be converted gives an empty cell.
 std::string Utf8(const wxString& text) {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return bytes.data() != nullptr ? std::string(bytes.data(), bytes.length()) : std::string();
+    return StringUtil::ToUtf8(text);
 }
 
 std::string Translated(const char* english) {
@@ -49,7 +49,7 @@ wxString ReportName(const char* english) {
     const wxString name = wxGetTranslation(english);
     const bool plain = name.length() > 1 && name[0] == '/' && name.find('/', 1) == wxString::npos &&
                        name != "/." && name != "/..";
-    return plain ? name : wxString::FromUTF8(english);
+    return plain ? name : StringUtil::FromUtf8(english);
 }
 
 // The selected records that exist, in selection order.
