@@ -22,8 +22,8 @@ class Sms;
 class DhKindMessageWindow : public wxScrolled<wxWindow> {
   public:
     // Width available to one line of message text inside a bubble.
-    static const int kWrapWidth = 172;
-    static const int kVirtualWidth = 400;
+    static constexpr int kWrapWidth = 172;
+    static constexpr int kVirtualWidth = 400;
 
     DhKindMessageWindow();
     // Creates the view (scrolling by single pixels, white, no horizontal bar) and loads

@@ -43,18 +43,18 @@ wxDECLARE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
 class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSubject {
   public:
     // Child ids.
-    static const int kBackId = 0;
-    static const int kRecoverId = 1;
-    static const int kTreeId = 2;
-    static const int kCheckAllId = 3;
+    static constexpr int kBackId = 0;
+    static constexpr int kRecoverId = 1;
+    static constexpr int kTreeId = 2;
+    static constexpr int kCheckAllId = 3;
     // Thread event ids besides the kinds' own (0 to 10).
-    static const int kImageBatchId = 12;
-    static const int kImagesDoneId = 13;
-    static const int kExportDoneId = 14;
+    static constexpr int kImageBatchId = 12;
+    static constexpr int kImagesDoneId = 13;
+    static constexpr int kExportDoneId = 14;
     // Rows per report batch and pictures per grid row.
-    static const int kReportBatch = 50;
-    static const int kPicturesPerRow = 5;
-    static const int kMessageListWidth = 280;
+    static constexpr int kReportBatch = 50;
+    static constexpr int kPicturesPerRow = 5;
+    static constexpr int kMessageListWidth = 280;
 
     DhRecoveryKindWindow();
 
