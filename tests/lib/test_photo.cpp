@@ -4,14 +4,20 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/photos_fixture.h"
+#include "kind.h"
+#include "manifest_db.h"
+#include "mbdb.h"
 #include "photo.h"
 #include "quarn_handles.h"
+#include "vq_tool.h"
 
 namespace {
 
@@ -216,6 +222,78 @@ TEST(Photo, CameraRollLookupDiffersBetweenManifestKinds) {
         } else {
             ASSERT_EQ(Names(roll), std::vector<std::string>{"IMG_0008.JPG"});
             EXPECT_EQ(roll[0].size, 5u);
+        }
+    }
+}
+
+// The plain scan the index replaces: the first record in manifest order whose relative
+// path contains the query and whose file is not empty ("" when none).
+template <class Reader>
+std::string ScanFor(const BackupDevice* device, const std::string& query) {
+    for (const auto* record : static_cast<const Reader*>(device->manifest)->GetContentList()) {
+        if (record->relativePath.find(query) == std::string::npos) continue;
+        std::string path = Kind::BackupFilePath(device, record->fileID);
+        if (VQGetFileSize(path.c_str()) != 0) return path;
+    }
+    return "";
+}
+
+// Generated backups with several candidates per picture, some empty, some pictures without
+// any file: the lists match what the plain scan finds, picture for picture.
+TEST(Photo, IndexedLookupMatchesThePlainScanOnGeneratedBackups) {
+    std::mt19937 random(2024);
+    for (ManifestKind kind : {ManifestKind::Db, ManifestKind::Mbdb}) {
+        fixture::TempDir tmp;
+        fixture::BackupBuilder builder(tmp.Path("backup"), kind);
+        PhotosFixture photos;
+        std::vector<std::pair<std::string, std::string>> assets;  // directory, file name
+        std::set<std::string> added;
+        for (int i = 0; i < 200; ++i) {
+            std::string directory = (i % 2 ? "DCIM/10" : "PhotoStreamsData/7/10") +
+                                    std::to_string(random() % 3) + "APPLE";
+            std::string name = "IMG_" + std::to_string(random() % 80) + ".JPG";
+            photos.AddAsset(directory.c_str(), name.c_str());
+            assets.emplace_back(directory, name);
+            std::string query = directory + "/" + name;
+            const char* const places[] = {"Media/", "Media/PhotoData/Thumbnails/",
+                                          "Media/PhotoData/Metadata/", "Backup/"};
+            for (const char* place : places) {
+                if (random() % 3 != 0) continue;
+                std::string relative = place + query + (random() % 2 ? "" : "/5005.JPG");
+                if (!added.insert(relative).second) continue;
+                builder.AddFile(kDomain, relative, std::string(random() % 3 == 0 ? 0 : 40, 'j'));
+            }
+        }
+        ASSERT_TRUE(photos.Write(tmp.Path("Photos.sqlite")));
+        builder.AddFileFromDisk(kDomain, kPhotosDb, tmp.Path("Photos.sqlite"));
+        ASSERT_TRUE(builder.Write());
+        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+        std::vector<std::string> expected[2];
+        for (const auto& [directory, name] : assets) {
+            int type = directory.find("DCIM") != std::string::npos ? 1 : 0;
+            std::string query = directory + "/" + name;
+            std::string path;
+            if (kind == ManifestKind::Mbdb) {
+                path = ScanFor<Mbdb>(device.get(), query);
+            } else if (type == 0) {
+                path = ScanFor<ManifestDb>(device.get(), query);
+            } else {
+                const auto& byPath =
+                    static_cast<const ManifestDb*>(device->manifest)->GetQueryPathKeyMap();
+                auto found = byPath.find("Media/" + query);
+                if (found != byPath.end())
+                    path = Kind::BackupFilePath(device.get(), found->second->fileID);
+            }
+            if (!path.empty()) expected[type].push_back(name + " " + path);
+        }
+        for (int flag : {0, 1}) {
+            PlistPtr list(device->photo->FindContent(device.get(), flag));
+            ASSERT_NE(list, nullptr);
+            std::vector<std::string> found;
+            for (const Picture& p : Pictures(list.get()))
+                found.push_back(p.fileName + " " + p.path);
+            EXPECT_EQ(found, expected[flag]) << "flag " << flag;
+            EXPECT_GT(found.size(), 15u);
         }
     }
 }
