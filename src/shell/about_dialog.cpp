@@ -1,3 +1,6 @@
+/*
+ * The About box adds nothing to its base but the name; the base's hooks stay empty.
+ */
 #include "shell/about_dialog.h"
 
 bool AboutDialog::Create(wxBitmap* background, wxWindow* parent, int id, const wxString& title,

@@ -1,3 +1,8 @@
+/*
+ * The toolbar's fixed geometry (logo at x 20, texts at x 100, a 20-point title) belongs
+ * to its picture layout; placements, fonts and colours of the buttons and texts come from
+ * the skin.
+ */
 #include "shell/dh_toolbar.h"
 
 #include <wx/dcbuffer.h>

@@ -1,3 +1,7 @@
+/*
+ * The link's background piece is painted in its erase step, so the generic control's own
+ * painting of text and focus frame stays untouched.
+ */
 #include "window/base/dh_hyper_link_ctrl_base.h"
 
 #include <wx/dc.h>

@@ -1,3 +1,7 @@
+/*
+ * Check cells of the content grids; a picture grid draws one per picture (thousands on a
+ * large camera roll), so the native check box size is measured once per run.
+ */
 #include "window/base/dh_photo_check_cell_render.h"
 
 #include <wx/dc.h>

@@ -1,3 +1,7 @@
+/*
+ * The kind icons are small (16 x 16 in the theme) and loaded once per image-list build,
+ * which happens when the tree is made.
+ */
 #include "window/base/dh_tree_ctrl.h"
 
 #include <wx/imaglist.h>
