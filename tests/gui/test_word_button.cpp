@@ -263,4 +263,23 @@ TEST_F(ButtonTest, CropBackgroundFollowsTheButtonsRectangle) {
     EXPECT_EQ(shown.GetBlue(x, 2), 40 + 2);
 }
 
+TEST_F(ButtonTest, ColourBackgroundFillsBehindATransparentFace) {
+    wxImage clear(60, 40);
+    clear.InitAlpha();
+    std::fill_n(clear.GetAlpha(), 60 * 40, 0);
+    wxBitmap normal(clear);
+    wxBitmap none;
+    DhWordButton* button = new DhWordButton;
+    button->Create(panel_, wxID_ANY, wxPoint(30, 40));
+    button->SetStatusBitmap(normal, 20, 10, none, none);
+    button->SetBackgroundMode(wxBitmap(clear), BG_MODE_CROP);
+    button->SetBackgroundColour(wxColour(10, 200, 30));
+    button->SetText("Back", CaptionFont());
+    guitest::Settle();
+    const wxImage shown = guitest::GrabClient(button);
+    EXPECT_EQ(shown.GetRed(2, 2), 10);
+    EXPECT_EQ(shown.GetGreen(2, 2), 200);
+    EXPECT_EQ(shown.GetBlue(2, 2), 30);
+}
+
 }  // namespace
