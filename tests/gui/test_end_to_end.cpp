@@ -1,0 +1,593 @@
+// The whole program on a home with three backups: the demo generator's two (one described
+// by Manifest.db, one by Manifest.mbdb) and a password-protected one. The main window is
+// opened the way start-up opens it; the test then does what a user does: reads the list,
+// is refused the protected backup, scans each other one, opens every kind, checks rows and
+// pictures, recovers them into a folder and goes back and scans again. What the screens
+// show is compared with what the library reads from the same backups, the reports are
+// parsed row by row and the copies compared byte for byte with the backup's files.
+
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/gauge.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "bridge/device.h"
+#include "bridge/tree_ctrl_icon_kind.h"
+#include "common/product_info.h"
+#include "fixture/backup_builder.h"
+#include "gui_test_support.h"
+#include "service.h"
+#include "shell/main_frame_idevice_backup.h"
+#include "window/base/dh_pdf_item_grid_cell_renderer.h"
+#include "window/base/dh_photo_check_cell_render.h"
+#include "window/base/dh_tree_ctrl.h"
+#include "window/base/dh_word_button.h"
+#include "window/base/xy_grid.h"
+#include "window/content/dh_kind_message_window.h"
+#include "window/content/dh_recovery_kind_window.h"
+#include "window/content/dh_recovery_list_window.h"
+
+namespace {
+
+using fixture::PlistDict;
+
+const int kLoadOrder[] = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
+const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
+                               "Notes",        "Safari",      "Calendar", "Reminders",
+                               "Voice Memos",  "Camera Roll", "Photos"};
+const char kRefusal[] =
+    "This is a password protected backup file.Please decrypt it first in itunes before "
+    "extracting data.";
+
+// A text kind: the key of the library's item that one grid column and one report column
+// show, and the report's file name.
+struct TextKind {
+    int kind;
+    const char* key;
+    int gridColumn;
+    int reportColumn;
+    const char* report;  // null: the kind is recovered as copies
+};
+const TextKind kTextKinds[] = {
+    {CT_CALL_HISTORY, "address", 2, 2, "Call History.html"},
+    {CT_CONTACT, "name", 1, 1, "Contacts.html"},
+    {CT_SMS, "phone", 2, 2, "Messages.html"},
+    {CT_NOTE, "title", 2, 2, "Notes.html"},
+    {CT_SAFARI, "url", 3, 3, "Safari.html"},
+    {CT_CALENDAR, "title", 1, 1, "Calendar.html"},
+    {CT_REMINDER, "title", 1, 1, "Reminders.html"},
+    {CT_VOICE_MEMO, "name", 1, -1, nullptr},
+};
+const int kPictureKinds[] = {CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO};
+
+typedef std::map<std::string, std::string> Item;
+typedef std::map<int, std::vector<Item>> Content;  // by content type
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+// Every string entry of each dictionary of a content list.
+std::vector<Item> Items(plist_t list) {
+    std::vector<Item> items;
+    for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list); ++i) {
+        plist_t dict = plist_array_get_item(list, i);
+        Item item;
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(dict, &iter);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(dict, iter, &key, &value);
+            if (key == nullptr) break;
+            if (plist_get_node_type(value) == PLIST_STRING) {
+                char* text = nullptr;
+                plist_get_string_val(value, &text);
+                item[key] = text != nullptr ? text : "";
+                free(text);
+            }
+            free(key);
+        }
+        free(iter);
+        items.push_back(item);
+    }
+    return items;
+}
+
+// What the library reads from every backup of the current home, by backup folder.
+std::map<std::string, Content> ReadThroughTheLibrary() {
+    std::map<std::string, Content> content;
+    DataRecoveryService* service = CreateDataRecoveryService();
+    BackupDevice* list = service->GetBackupDeviceList();
+    for (BackupDevice* device = list; device != nullptr; device = device->next) {
+        if (device->isEncrypted != 0 || service->AnalyzeBackup(device) != 1) continue;
+        for (int type : kLoadOrder) {
+            plist_t items = service->GetContentList(device, static_cast<iDeviceContentType>(type));
+            content[device->backupPath][type] = Items(items);
+            plist_free(items);
+        }
+    }
+    service->FreeBackupDevice(list);
+    FreeiDeviceBackupService(service);
+    return content;
+}
+
+// The folder dialog, answered with a folder of the test's choosing.
+class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
+  public:
+    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
+
+  protected:
+    int OnInvoked(wxDirDialog* dialog) const override {
+        // The native dialog reports what its own widget accepted; the base keeps the path.
+        dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
+        return wxID_OK;
+    }
+
+  private:
+    std::string folder_;
+};
+
+// The data rows of an HTML report: the cells of every row that has <td> cells, unescaped.
+std::vector<std::vector<std::string>> ReportRows(const std::string& html) {
+    std::vector<std::vector<std::string>> rows;
+    size_t at = 0;
+    while ((at = html.find("<tr>", at)) != std::string::npos) {
+        const size_t end = html.find("</tr>", at);
+        const std::string row = html.substr(at, end - at);
+        at = end;
+        if (row.find("<td>") == std::string::npos) continue;
+        std::vector<std::string> cells;
+        for (size_t cell = row.find("<td>"); cell != std::string::npos;
+             cell = row.find("<td>", cell + 1)) {
+            const size_t close = row.find("</td>", cell);
+            std::string text = row.substr(cell + 4, close - cell - 4);
+            for (auto [escaped, plain] :
+                 std::vector<std::pair<std::string, std::string>>{{"&lt;", "<"},
+                                                                  {"&gt;", ">"},
+                                                                  {"&quot;", "\""},
+                                                                  {"&#39;", "'"},
+                                                                  {"&amp;", "&"}}) {
+                for (size_t hit = text.find(escaped); hit != std::string::npos;
+                     hit = text.find(escaped, hit + plain.size())) {
+                    text.replace(hit, escaped.size(), plain);
+                }
+            }
+            cells.push_back(text);
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// Contents of every file of a folder except the reports.
+std::multiset<std::string> Copies(const std::string& folder) {
+    std::multiset<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".html") {
+            copies.insert(fixture::ReadFile(entry.path().string()));
+        }
+    }
+    return copies;
+}
+
+std::string Utf8(const wxString& text) {
+    return std::string(text.utf8_str());
+}
+
+// Records the content-load events as the browser receives them: the kind, whether Back
+// was enabled and what the previous kind's node said at that moment.
+class LoadRecorder : public wxEventFilter {
+  public:
+    explicit LoadRecorder(DhRecoveryKindWindow* browser) : browser_(browser) {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~LoadRecorder() override { wxEvtHandler::RemoveFilter(this); }
+
+    int FilterEvent(wxEvent& event) override {
+        if (event.GetEventType() == wxEVT_THREAD && event.GetId() >= 0 &&
+            event.GetId() < TreeCtrlIcon_Count) {
+            kinds.push_back(event.GetId());
+            backEnabled.push_back(browser_->GetBackButton()->IsEnabled());
+            texts.push_back(NodeTexts());
+        }
+        return Event_Skip;
+    }
+
+    std::vector<wxString> NodeTexts() const {
+        std::vector<wxString> all;
+        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+            all.push_back(browser_->GetTree()->GetItemText(browser_->GetKindNode(kind)));
+        }
+        return all;
+    }
+
+    std::vector<int> kinds;
+    std::vector<bool> backEnabled;
+    std::vector<std::vector<wxString>> texts;
+
+  private:
+    DhRecoveryKindWindow* browser_;
+};
+
+wxString NodeText(int kind, size_t count) {
+    return wxString::Format("%s (%d)", kLabels[kind], static_cast<int>(count));
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        home_ = new fixture::TempDir;
+        const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
+        generated_ =
+            std::system(
+                (Quoted(generator) + " " + Quoted(home_->path()) + " > /dev/null 2>&1").c_str()) ==
+            0;
+        fixture::BackupBuilder locked(
+            home_->Path("Library/Application Support/MobileSync/Backup/locked-ipad"),
+            fixture::ManifestKind::Db);
+        locked.SetInfoPlist(PlistDict()
+                                .SetString("Device Name", "Locked iPad")
+                                .SetString("Product Type", "iPad7,5"));
+        locked.SetManifestPlist(PlistDict().SetBool("IsEncrypted", true));
+        generated_ = generated_ && locked.Write();
+    }
+    static void TearDownTestSuite() {
+        delete home_;
+        home_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(generated_) << "the demo backups could not be written";
+        scopedHome_.reset(new fixture::ScopedHome(home_->path()));
+        expected_ = ReadThroughTheLibrary();
+        ASSERT_EQ(expected_.size(), 2u);
+        frame_ = Restart();
+        list_ = frame_->GetListWindow();
+        browser_ = frame_->GetKindWindow();
+        ASSERT_TRUE(guitest::WaitFor([&] { return list_->IsDevicesRead(); }));
+        guitest::Settle();
+    }
+
+    void TearDown() override {
+        // No worker may outlive the window it reports to.
+        EXPECT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+        scopedHome_.reset();
+        Restart();
+    }
+
+    // Closes the main window and opens a new one the way start-up does.
+    static MainFrameIDeviceBackup* Restart() {
+        wxWindow* old = wxTheApp->GetTopWindow();
+        old->Destroy();
+        EXPECT_TRUE(guitest::WaitFor([&] { return !wxTopLevelWindows.Find(old); }));
+        MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
+        EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
+        wxTheApp->SetTopWindow(frame);
+        frame->Show();
+        guitest::Settle();
+        return frame;
+    }
+
+    int RowOf(const std::string& backupPath) const {
+        const std::vector<Device*>& devices = list_->GetDevices();
+        for (size_t row = 0; row < devices.size(); ++row) {
+            if (devices[row]->backup->backupPath == backupPath) return static_cast<int>(row);
+        }
+        return -1;
+    }
+
+    void StartScan(int row) {
+        list_->GetGrid()->SelectRow(row);
+        wxCommandEvent scan(wxEVT_BUTTON, DhRecoveryListWindow::kScanId);
+        list_->GetScanButton()->GetEventHandler()->ProcessEvent(scan);
+    }
+
+    // Selects the node of kind; a tree without selection first gets one, since the
+    // browser ignores a selection that has no previous one.
+    void ShowKind(int kind) {
+        DhTreeCtrl* tree = browser_->GetTree();
+        if (!tree->GetSelection().IsOk()) {
+            tree->SelectItem(browser_->GetKindNode(kind == 0 ? 1 : 0));
+        }
+        tree->SelectItem(browser_->GetKindNode(kind));
+        guitest::Settle();
+    }
+
+    // A real click on a cell that is on screen.
+    void ClickCell(wxGrid* grid, int row, int col) {
+        grid->MakeCellVisible(row, col);
+        guitest::Settle();
+        wxRect rect = grid->CellToRect(row, col);
+        grid->CalcScrolledPosition(rect.x, rect.y, &rect.x, &rect.y);
+        wxUIActionSimulator sim;
+        sim.MouseMove(grid->GetGridWindow()->ClientToScreen(rect.GetPosition() + wxPoint(8, 8)));
+        guitest::Settle();
+        sim.MouseClick();
+        guitest::Settle();
+    }
+
+    void Screenshot(const std::string& name) {
+        frame_->Raise();
+        guitest::Settle();
+        guitest::SaveScreenshot(guitest::GrabClient(frame_), name);
+    }
+
+    // Recover into a fresh folder; waits for the export to finish.
+    void Recover(const std::string& folder) {
+        wxCommandEvent recover(wxEVT_BUTTON, DhRecoveryKindWindow::kRecoverId);
+        wxTEST_DIALOG(browser_->GetRecoverButton()->GetEventHandler()->ProcessEvent(recover),
+                      ExpectFolder(folder));
+        ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+        guitest::Settle();
+    }
+
+    void ScanLoadsElevenKindsInOrder(const Content& content, int row);
+    void ChecksAndRecoversTextKind(const TextKind& text, const std::vector<Item>& items,
+                                   std::map<int, std::set<int>>* checked);
+    void ChecksAndRecoversPictures(int kind, const std::vector<Item>& items,
+                                   std::map<int, std::set<int>>* checked);
+    void BackAndScanAgainKeepsEverything(const Content& content, int row,
+                                         const std::map<int, std::set<int>>& checked);
+
+    static fixture::TempDir* home_;
+    static bool generated_;
+    std::unique_ptr<fixture::ScopedHome> scopedHome_;
+    std::map<std::string, Content> expected_;
+    MainFrameIDeviceBackup* frame_ = nullptr;
+    DhRecoveryListWindow* list_ = nullptr;
+    DhRecoveryKindWindow* browser_ = nullptr;
+};
+
+fixture::TempDir* EndToEnd::home_ = nullptr;
+bool EndToEnd::generated_ = false;
+
+void EndToEnd::ScanLoadsElevenKindsInOrder(const Content& content, int row) {
+    LoadRecorder recorder(browser_);
+    StartScan(row);
+    EXPECT_FALSE(list_->IsShown());
+    EXPECT_TRUE(browser_->IsShown());
+    EXPECT_FALSE(browser_->GetBackButton()->IsEnabled());
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, 0));
+    }
+    ASSERT_TRUE(guitest::WaitFor([&] { return recorder.kinds.size() == 11; }, 60000));
+    guitest::Settle();
+
+    EXPECT_EQ(recorder.kinds, std::vector<int>(std::begin(kLoadOrder), std::end(kLoadOrder)));
+    for (size_t i = 0; i < recorder.kinds.size(); ++i) {
+        // When kind i arrives, Back is still disabled, the kinds before it show their
+        // counts and the kinds after it still show (0).
+        EXPECT_FALSE(recorder.backEnabled[i]) << "event " << i;
+        for (size_t j = 0; j < recorder.kinds.size(); ++j) {
+            const int kind = kLoadOrder[j];
+            const size_t count = j < i ? content.at(kind).size() : 0;
+            EXPECT_EQ(recorder.texts[i][kind], NodeText(kind, count)) << "event " << i;
+        }
+    }
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, content.at(kind).size()));
+    }
+    EXPECT_TRUE(browser_->GetBackButton()->IsEnabled());
+    EXPECT_EQ(browser_->GetGauge()->GetValue(), 100);
+    EXPECT_EQ(browser_->GetPending(), 0);
+}
+
+void EndToEnd::ChecksAndRecoversTextKind(const TextKind& text, const std::vector<Item>& items,
+                                         std::map<int, std::set<int>>* checked) {
+    SCOPED_TRACE(kLabels[text.kind]);
+    ShowKind(text.kind);
+    wxGrid* grid = browser_->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->IsShown());
+    EXPECT_EQ(browser_->GetMessageView()->IsShown(), text.kind == CT_SMS);
+    ASSERT_TRUE(guitest::WaitFor([&] { return grid->GetNumberRows() == int(items.size()); }));
+    for (size_t row = 0; row < items.size(); ++row) {
+        const std::string value = items[row].count(text.key) ? items[row].at(text.key) : "";
+        EXPECT_EQ(Utf8(grid->GetCellValue(row, text.gridColumn)), value.empty() ? " " : value)
+            << "row " << row;
+        const DhPhotoCheckCellRender* check = DhRecoveryKindWindow::CheckCell(grid, row, 0);
+        ASSERT_NE(check, nullptr);
+        EXPECT_EQ(check->text, wxString::Format("%d", static_cast<int>(row + 1)));
+    }
+
+    // The second row by a click on its check box, the last one as Check All would.
+    std::set<int>& marks = (*checked)[text.kind];
+    if (items.size() >= 2) {
+        ClickCell(grid, 1, 0);
+        marks.insert(1);
+    }
+    DhRecoveryKindWindow::CheckCell(grid, items.size() - 1, 0)->checked = 1;
+    marks.insert(static_cast<int>(items.size()) - 1);
+    for (size_t row = 0; row < items.size(); ++row) {
+        EXPECT_EQ(DhRecoveryKindWindow::CheckCell(grid, row, 0)->checked != 0,
+                  marks.count(static_cast<int>(row)) != 0)
+            << "row " << row;
+    }
+
+    fixture::TempDir out;
+    Recover(out.path());
+    if (text.report == nullptr) {
+        std::multiset<std::string> sources;
+        for (int index : marks) sources.insert(fixture::ReadFile(items[index].at("path")));
+        EXPECT_TRUE(Copies(out.path()) == sources);
+        return;
+    }
+    std::vector<std::string> shown;
+    for (const std::vector<std::string>& cells :
+         ReportRows(fixture::ReadFile(out.Path(text.report)))) {
+        // Rows that continue a record (a person's values, a conversation's messages)
+        // leave the first cell empty.
+        if (!cells.empty() && !cells[0].empty()) shown.push_back(cells.at(text.reportColumn));
+    }
+    std::vector<std::string> wanted;
+    for (int index : marks) {
+        wanted.push_back(items[index].count(text.key) ? items[index].at(text.key) : "");
+    }
+    EXPECT_EQ(shown, wanted);
+}
+
+void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& items,
+                                         std::map<int, std::set<int>>* checked) {
+    SCOPED_TRACE(kLabels[kind]);
+    ShowKind(kind);
+    wxGrid* grid = browser_->GetCurrentGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_FALSE(browser_->GetMessageView()->IsShown());
+    ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+    guitest::Settle();
+    const int rows = static_cast<int>((items.size() + 4) / 5);
+    ASSERT_EQ(grid->GetNumberRows(), rows);
+    for (int cell = 0; cell < rows * 5; ++cell) {
+        const DhPhotoCheckCellRender* check =
+            DhRecoveryKindWindow::CheckCell(grid, cell / 5, cell % 5);
+        if (cell < static_cast<int>(items.size())) {
+            ASSERT_NE(check, nullptr) << "cell " << cell;
+            EXPECT_EQ(Utf8(check->text), items[cell].at("file_name"));
+            ASSERT_NE(check->bitmap, nullptr);
+            EXPECT_TRUE(check->bitmap->IsOk());
+        } else {
+            EXPECT_EQ(grid->GetCellValue(cell / 5, cell % 5), "--");
+        }
+    }
+
+    std::set<int>& marks = (*checked)[kind];
+    if (items.size() >= 2) {
+        ClickCell(grid, 0, 1);
+        marks.insert(1);
+    }
+    if (items.size() >= 6) {
+        ClickCell(grid, 1, 0);
+        marks.insert(5);
+    }
+    if (marks.empty()) {
+        DhRecoveryKindWindow::CheckCell(grid, 0, 0)->checked = 1;
+        marks.insert(0);
+    }
+    fixture::TempDir out;
+    Recover(out.path());
+    std::multiset<std::string> sources;
+    for (int index : marks) sources.insert(fixture::ReadFile(items[index].at("path")));
+    EXPECT_EQ(Copies(out.path()).size(), marks.size());
+    EXPECT_TRUE(Copies(out.path()) == sources);
+}
+
+void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,
+                                               const std::map<int, std::set<int>>& checked) {
+    wxCommandEvent back(wxEVT_BUTTON, DhRecoveryKindWindow::kBackId);
+    browser_->GetBackButton()->GetEventHandler()->ProcessEvent(back);
+    guitest::Settle();
+    EXPECT_TRUE(list_->IsShown());
+    EXPECT_FALSE(browser_->IsShown());
+
+    LoadRecorder recorder(browser_);
+    StartScan(row);
+    // The counts are there at once and nothing is loaded again.
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, content.at(kind).size()));
+    }
+    EXPECT_EQ(browser_->GetPending(), 0);
+    EXPECT_TRUE(browser_->GetBackButton()->IsEnabled());
+    guitest::Settle();
+    EXPECT_TRUE(recorder.kinds.empty());
+
+    for (const auto& [kind, marks] : checked) {
+        SCOPED_TRACE(kLabels[kind]);
+        ShowKind(kind);
+        wxGrid* grid = browser_->GetCurrentGrid();
+        ASSERT_NE(grid, nullptr);
+        const bool pictures = DhRecoveryKindWindow::IsPictureKind(kind);
+        for (size_t index = 0; index < content.at(kind).size(); ++index) {
+            const int r = pictures ? static_cast<int>(index / 5) : static_cast<int>(index);
+            const int c = pictures ? static_cast<int>(index % 5) : 0;
+            EXPECT_EQ(DhRecoveryKindWindow::CheckCell(grid, r, c)->checked != 0,
+                      marks.count(static_cast<int>(index)) != 0)
+                << "item " << index;
+        }
+    }
+    EXPECT_EQ(browser_->GetPending(), 0);
+}
+
+TEST_F(EndToEnd, ListsTheBackupsAndRefusesTheProtectedOne) {
+    XyGrid* grid = list_->GetGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 3);
+    const int locked =
+        RowOf(home_->Path("Library/Application Support/MobileSync/Backup/"
+                          "locked-ipad/"));
+    ASSERT_GE(locked, 0);
+    for (int row = 0; row < 3; ++row) {
+        wxGridCellRenderer* renderer = grid->GetCellRenderer(row, 0);
+        auto* mark = dynamic_cast<DhPdfItemGridCellRenderer*>(renderer);
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->GetItemType(), row == locked ? DhPdfItemGridCellRenderer::kDelete
+                                                     : DhPdfItemGridCellRenderer::kLock);
+        renderer->DecRef();
+        for (int col = 1; col < 5; ++col) EXPECT_FALSE(grid->GetCellValue(row, col).empty());
+    }
+    EXPECT_EQ(grid->GetCellValue(locked, 1), "iPad7,5");
+    EXPECT_EQ(grid->GetCellValue(locked, 2), "----------");
+    EXPECT_EQ(grid->GetCellValue(locked, 3), "----------");
+    EXPECT_EQ(grid->GetCellValue(locked, 4), "----------");
+    Screenshot("backup-list");
+
+    guitest::ShownMessage shown;
+    wxTEST_DIALOG(StartScan(locked), guitest::ExpectMessage(&shown, wxID_OK));
+    EXPECT_TRUE(shown.shown);
+    EXPECT_EQ(shown.message, kRefusal);
+    EXPECT_EQ(shown.caption, GetWholeProductAlias());
+    EXPECT_TRUE(list_->IsShown());
+    EXPECT_FALSE(browser_->IsShown());
+    EXPECT_EQ(browser_->GetDevice(), nullptr);
+}
+
+TEST_F(EndToEnd, ScansRecoversAndScansAgainBothManifestKinds) {
+    std::set<int> manifestKinds;
+    for (const auto& [path, content] : expected_) {
+        const int row = RowOf(path);
+        ASSERT_GE(row, 0);
+        const Device* device = list_->GetDevices()[row];
+        SCOPED_TRACE(Utf8(device->deviceName));
+        manifestKinds.insert(device->backup->manifestKind);
+        const bool first = manifestKinds.size() == 1;
+
+        ScanLoadsElevenKindsInOrder(content, row);
+        std::map<int, std::set<int>> checked;
+        for (const TextKind& text : kTextKinds) {
+            ChecksAndRecoversTextKind(text, content.at(text.kind), &checked);
+            if (first && text.kind == CT_CONTACT) Screenshot("contacts");
+        }
+        for (int kind : kPictureKinds) {
+            ChecksAndRecoversPictures(kind, content.at(kind), &checked);
+            if (first && kind == CT_CAMERA_ROLL) Screenshot("camera-roll");
+        }
+        if (first) {
+            // The conversation with the long message, both sides.
+            ShowKind(CT_SMS);
+            const std::vector<Item>& chats = content.at(CT_SMS);
+            for (size_t row = 0; row < chats.size(); ++row) {
+                if (chats[row].at("phone").find("4155550142") != std::string::npos) {
+                    ClickCell(browser_->GetCurrentGrid(), row, 1);
+                }
+            }
+            EXPECT_GT(browser_->GetMessageView()->GetShows().size(), 2u);
+            Screenshot("conversation");
+        }
+        BackAndScanAgainKeepsEverything(content, row, checked);
+        wxCommandEvent back(wxEVT_BUTTON, DhRecoveryKindWindow::kBackId);
+        browser_->GetBackButton()->GetEventHandler()->ProcessEvent(back);
+        guitest::Settle();
+    }
+    EXPECT_EQ(manifestKinds, (std::set<int>{0, 1}));
+}
+
+}  // namespace
