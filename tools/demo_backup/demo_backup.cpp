@@ -107,7 +107,9 @@ PlistDict ManifestPlist(const char* name, const char* type, const char* version,
 
 bool AddPicture(BackupBuilder& backup, const char* domain, const std::string& path, Scene scene,
                 int width, int height, Format format) {
-    const std::string bytes = DemoMedia::Picture(scene, width, height, format);
+    // Each picture of a scene gets its own variant, so no two pictures look alike.
+    static int pictures = 0;
+    const std::string bytes = DemoMedia::Picture(scene, width, height, format, ++pictures);
     if (bytes.empty()) {
         std::fprintf(stderr, "could not encode the demo picture %s\n", path.c_str());
         return false;

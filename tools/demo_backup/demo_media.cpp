@@ -88,9 +88,9 @@ double Ridge(double x, uint32_t seed) {
 
 // Colours are computed in normalised coordinates: u across (0..1), v down (0..1), with
 // aspect = width / height so that round things stay round.
-Rgb Sunset(double u, double v, double aspect) {
+Rgb Sunset(double u, double v, double aspect, double shift) {
     const double horizon = 0.58;
-    const double sunX = 0.62 * aspect, sunY = 0.50;
+    const double sunX = (0.3 + 0.4 * std::fabs(std::sin(shift))) * aspect, sunY = 0.50;
     const double dx = u * aspect - sunX;
     if (v < horizon) {
         Rgb sky = Mix(Rgb{70, 40, 110}, Rgb{250, 140, 70}, v / horizon);
@@ -98,22 +98,22 @@ Rgb Sunset(double u, double v, double aspect) {
             Mix(sky, Rgb{255, 200, 120}, Smooth(0.35, 0.0, std::hypot(dx, (v - sunY) * 1.2)) * 0.8);
         const double sun = Smooth(0.075, 0.068, std::hypot(dx, v - sunY));
         sky = Mix(sky, Rgb{255, 236, 190}, sun);
-        const double cloud =
-            Smooth(0.55, 0.75, Fractal(u * 4 * aspect, v * 14, 7)) * Smooth(horizon, 0.15, v);
+        const double cloud = Smooth(0.55, 0.75, Fractal((u * aspect + shift) * 4, v * 14, 7)) *
+                             Smooth(horizon, 0.15, v);
         return Mix(sky, Rgb{190, 90, 110}, cloud * 0.7);
     }
     const double depth = (v - horizon) / (1 - horizon);
     Rgb sea = Mix(Rgb{150, 80, 90}, Rgb{20, 25, 60}, depth);
-    const double ripple = Fractal(u * 6 * aspect, v * 90 * (0.3 + depth), 11);
+    const double ripple = Fractal((u * aspect + shift) * 6, v * 90 * (0.3 + depth), 11);
     const double glitter =
         Smooth(0.25 + depth * 0.5, 0.0, std::fabs(dx)) * Smooth(0.55, 0.8, ripple);
     return Mix(Scale(sea, 0.85 + ripple * 0.3), Rgb{255, 210, 150}, glitter);
 }
 
-Rgb Mountains(double u, double v, double aspect) {
+Rgb Mountains(double u, double v, double aspect, double shift) {
     Rgb color = Mix(Rgb{95, 150, 220}, Rgb{215, 228, 242}, v / 0.6);
     const double cloud =
-        Smooth(0.62, 0.82, Fractal(u * 3 * aspect, v * 8, 3)) * Smooth(0.5, 0.1, v);
+        Smooth(0.62, 0.82, Fractal((u * aspect + shift) * 3, v * 8, 3)) * Smooth(0.5, 0.1, v);
     color = Mix(color, Rgb{250, 250, 252}, cloud);
     struct Layer {
         double bottom, height, frequency;
@@ -125,7 +125,7 @@ Rgb Mountains(double u, double v, double aspect) {
     const Layer layers[] = {{0.62, 0.42, 2.5, {120, 135, 165}, 0.40, 21},
                             {0.74, 0.30, 3.5, {70, 85, 100}, 0.0, 33},
                             {0.90, 0.14, 2.0, {48, 90, 45}, 0.0, 47}};
-    const double x = u * aspect;
+    const double x = u * aspect + shift;
     for (const Layer& layer : layers) {
         const double top = layer.bottom - layer.height * Ridge(x * layer.frequency / 2, layer.seed);
         if (v < top) continue;
@@ -139,20 +139,20 @@ Rgb Mountains(double u, double v, double aspect) {
     return color;
 }
 
-Rgb Meadow(double u, double v, double aspect) {
+Rgb Meadow(double u, double v, double aspect, double shift) {
     const double horizon = 0.42;
     if (v < horizon) {
         Rgb sky = Mix(Rgb{90, 150, 225}, Rgb{200, 225, 245}, v / horizon);
-        const double cloud = Smooth(0.52, 0.72, Fractal(u * 3 * aspect, v * 6, 9));
+        const double cloud = Smooth(0.52, 0.72, Fractal((u * aspect + shift) * 3, v * 6, 9));
         return Mix(sky, Rgb{255, 255, 255}, cloud * 0.9);
     }
     const double depth = (v - horizon) / (1 - horizon);
-    const double grass = Fractal(u * aspect * (10 + 70 * depth), v * 120, 13);
+    const double grass = Fractal((u * aspect + shift) * (10 + 70 * depth), v * 120, 13);
     Rgb field = Mix(Rgb{120, 160, 70}, Rgb{40, 110, 30}, depth);
     field = Scale(field, 0.75 + grass * 0.5);
     // Flowers: square cells that grow towards the viewer, some holding a blossom.
     const double size = 0.004 + 0.03 * depth * depth;
-    const double cx = u * aspect / size, cy = v / size;
+    const double cx = (u * aspect + shift) / size, cy = v / size;
     const int ix = static_cast<int>(cx), iy = static_cast<int>(cy);
     const uint32_t h = Hash(ix, iy, 17);
     if ((h & 7) == 0) {
@@ -164,14 +164,14 @@ Rgb Meadow(double u, double v, double aspect) {
     return field;
 }
 
-Rgb CityNight(double u, double v, double aspect) {
+Rgb CityNight(double u, double v, double aspect, double shift) {
     Rgb sky = Mix(Rgb{8, 12, 40}, Rgb{40, 50, 100}, v);
-    const int sx = static_cast<int>(u * aspect * 300), sy = static_cast<int>(v * 300);
+    const int sx = static_cast<int>((u * aspect + shift) * 300), sy = static_cast<int>(v * 300);
     if (v < 0.5 && (Hash(sx, sy, 5) & 511) == 0) sky = Rgb{240, 240, 255};
     const double moon = Smooth(0.05, 0.045, std::hypot(u * aspect - 0.2 * aspect, v - 0.16));
     sky = Mix(sky, Rgb{245, 240, 220}, moon);
     // Buildings: columns of random width and height, windows lit at random.
-    const double x = u * aspect * 9;
+    const double x = (u * aspect + shift) * 9;
     const int column = static_cast<int>(x);
     const double height = 0.25 + 0.45 * Lattice(column, 0, 41);
     if (1 - v < height) {
@@ -185,32 +185,33 @@ Rgb CityNight(double u, double v, double aspect) {
     return sky;
 }
 
-Rgb Beach(double u, double v, double aspect) {
+Rgb Beach(double u, double v, double aspect, double shift) {
     const double horizon = 0.45;
-    const double shore = 0.66 + 0.03 * std::sin(u * aspect * 9) + 0.02 * Fractal(u * 10, 0, 3);
+    const double shore =
+        0.66 + 0.03 * std::sin((u * aspect + shift) * 9) + 0.02 * Fractal(u * 10, 0, 3);
     if (v < horizon) {
         Rgb sky = Mix(Rgb{40, 130, 220}, Rgb{170, 215, 245}, v / horizon);
-        const double cloud = Smooth(0.58, 0.78, Fractal(u * 2.5 * aspect, v * 5, 19));
+        const double cloud = Smooth(0.58, 0.78, Fractal((u * aspect + shift) * 2.5, v * 5, 19));
         return Mix(sky, Rgb{255, 255, 255}, cloud);
     }
     if (v < shore) {
         const double t = (v - horizon) / (shore - horizon);
         Rgb sea = Mix(Rgb{20, 90, 150}, Rgb{60, 190, 200}, t);
-        const double wave = Fractal(u * aspect * 30, v * 150, 23);
+        const double wave = Fractal((u * aspect + shift) * 30, v * 150, 23);
         sea = Scale(sea, 0.85 + wave * 0.3);
         return Mix(sea, Rgb{250, 250, 250}, Smooth(shore - 0.012, shore, v));
     }
-    const double grain = Fractal(u * aspect * 200, v * 200, 29);
+    const double grain = Fractal((u * aspect + shift) * 200, v * 200, 29);
     return Scale(Rgb{225, 200, 150}, 0.85 + grain * 0.25);
 }
 
-Rgb ForestLake(double u, double v, double aspect) {
+Rgb ForestLake(double u, double v, double aspect, double shift) {
     const double water = 0.62;
     const bool reflected = v > water;
     const double y = reflected ? 2 * water - v : v;
     Rgb color = Mix(Rgb{160, 190, 220}, Rgb{240, 220, 200}, y / water);
     // Fir trees: triangles on a band above the waterline.
-    const double x = u * aspect * 14;
+    const double x = (u * aspect + shift) * 14;
     const int tree = static_cast<int>(x);
     const double treeHeight = 0.18 + 0.14 * Lattice(tree, 0, 61);
     const double local = std::fabs(x - tree - 0.5);
@@ -219,14 +220,14 @@ Rgb ForestLake(double u, double v, double aspect) {
         color = Scale(Rgb{30, 70, 45}, 0.7 + 0.5 * Fractal(u * 80, y * 80, 67));
     }
     if (reflected) {
-        const double ripple = Fractal(u * aspect * 8, v * 160, 71);
+        const double ripple = Fractal((u * aspect + shift) * 8, v * 160, 71);
         color = Mix(Scale(color, 0.7), Rgb{60, 90, 110}, 0.35 + ripple * 0.2);
     }
     return color;
 }
 
 // A phone screenshot of a weather app: a gradient, cards and bars, no text.
-Rgb Screenshot(double u, double v, double aspect) {
+Rgb Screenshot(double u, double v, double aspect, double shift) {
     Rgb color = Mix(Rgb{60, 120, 200}, Rgb{120, 180, 235}, v);
     const double px = u * aspect;
     auto card = [&](double x0, double y0, double x1, double y1) {
@@ -245,8 +246,9 @@ Rgb Screenshot(double u, double v, double aspect) {
         color = Mix(color, Rgb{255, 255, 255}, 0.22);
         for (int day = 0; day < 7; ++day) {
             const double row = 0.59 + day * 0.047;
-            const double lo = 0.35 + 0.1 * Lattice(day, 0, 3),
-                         hi = lo + 0.2 + 0.15 * Lattice(day, 1, 3);
+            const uint32_t seed = 3 + static_cast<uint32_t>(shift);
+            const double lo = 0.35 + 0.1 * Lattice(day, 0, seed);
+            const double hi = lo + 0.2 + 0.15 * Lattice(day, 1, seed);
             if (v > row && v < row + 0.012 && px > lo * aspect && px < hi * aspect) {
                 color = Mix(Rgb{130, 210, 120}, Rgb{250, 170, 60}, (px / aspect - 0.35) / 0.5);
             }
@@ -255,22 +257,22 @@ Rgb Screenshot(double u, double v, double aspect) {
     return color;
 }
 
-Rgb Shade(DemoMedia::Scene scene, double u, double v, double aspect) {
+Rgb Shade(DemoMedia::Scene scene, double u, double v, double aspect, double shift) {
     switch (scene) {
         case DemoMedia::Scene::Sunset:
-            return Sunset(u, v, aspect);
+            return Sunset(u, v, aspect, shift);
         case DemoMedia::Scene::Mountains:
-            return Mountains(u, v, aspect);
+            return Mountains(u, v, aspect, shift);
         case DemoMedia::Scene::Meadow:
-            return Meadow(u, v, aspect);
+            return Meadow(u, v, aspect, shift);
         case DemoMedia::Scene::CityNight:
-            return CityNight(u, v, aspect);
+            return CityNight(u, v, aspect, shift);
         case DemoMedia::Scene::Beach:
-            return Beach(u, v, aspect);
+            return Beach(u, v, aspect, shift);
         case DemoMedia::Scene::ForestLake:
-            return ForestLake(u, v, aspect);
+            return ForestLake(u, v, aspect, shift);
         case DemoMedia::Scene::Screenshot:
-            return Screenshot(u, v, aspect);
+            return Screenshot(u, v, aspect, shift);
     }
     return {0, 0, 0};
 }
@@ -285,10 +287,11 @@ void AppendLe(std::string& out, uint32_t value, int bytes) {
 
 }  // namespace
 
-std::string DemoMedia::Picture(Scene scene, int width, int height, Format format) {
+std::string DemoMedia::Picture(Scene scene, int width, int height, Format format, int variant) {
     wxImage image(width, height, false);
     unsigned char* pixels = image.GetData();
     const double aspect = static_cast<double>(width) / height;
+    const double shift = variant * 3.7;
     // Rows are independent: a few threads share them, each taking every n-th row.
     const int workers = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     std::vector<std::thread> threads;
@@ -297,7 +300,7 @@ std::string DemoMedia::Picture(Scene scene, int width, int height, Format format
             for (int y = worker; y < height; y += workers) {
                 const double v = (y + 0.5) / height;
                 for (int x = 0; x < width; ++x) {
-                    const Rgb c = Shade(scene, (x + 0.5) / width, v, aspect);
+                    const Rgb c = Shade(scene, (x + 0.5) / width, v, aspect, shift);
                     unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 3;
                     p[0] = Channel(c.r);
                     p[1] = Channel(c.g);

@@ -15,7 +15,8 @@ class DemoMedia {
     enum class Format { Jpeg, Png };
 
     // The encoded picture; "" when the encoder failed (image handlers must be installed).
-    static std::string Picture(Scene scene, int width, int height, Format format);
+    // Pictures of one scene with different variants differ in clouds, light and shapes.
+    static std::string Picture(Scene scene, int width, int height, Format format, int variant = 0);
 
     // A WAV file of `seconds` of sound: `melody` true gives a hummed tune, false a
     // speech-like murmur of syllables.
