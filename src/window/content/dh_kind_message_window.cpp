@@ -78,11 +78,11 @@ wxBEGIN_EVENT_TABLE(DhKindMessageWindow, wxScrolled<wxWindow>)
     EVT_PAINT(DhKindMessageWindow::OnPaint) wxEND_EVENT_TABLE()
 
         DhKindMessageWindow::DhKindMessageWindow()
-    : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY) {}
+    : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {}
 
 DhKindMessageWindow::DhKindMessageWindow(wxWindow* parent, int id, const wxPoint& position,
                                          const wxSize& size)
-    : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY) {
+    : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {
     Create(parent, id, position, size, wxVSCROLL | wxHSCROLL, wxPanelNameStr);
     SetScrollRate(1, 1);
     SetVirtualSize(kVirtualWidth, kInitialVirtualHeight);
@@ -152,7 +152,8 @@ void DhKindMessageWindow::ChangeMessage(const Sms* conversation, int) {
             total += show.bottomY + show.bottomImage->GetHeight() - show.topY + firstY_;
         }
     }
-    SetVirtualSize(kVirtualWidth, total + kBottomMargin);
+    layoutHeight_ = total + kBottomMargin;
+    SetVirtualSize(kVirtualWidth, layoutHeight_);
     Scroll(0, 0);
     Refresh();
 }

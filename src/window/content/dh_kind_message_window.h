@@ -40,6 +40,8 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
 
     const std::vector<std::unique_ptr<MessageShow>>& GetShows() const { return shows_; }
     int GetFirstY() const { return firstY_; }
+    // The height of the laid-out conversation (the view's virtual height).
+    int GetLayoutHeight() const { return layoutHeight_; }
     const wxBitmap& GetTopPicture(bool sent) const;
     const wxBitmap& GetCenterPicture(bool sent) const;
     const wxBitmap& GetBottomPicture(bool sent) const;
@@ -59,6 +61,7 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     int32_t bubbleX_;
     int32_t nextY_;
     int32_t firstY_;
+    int32_t layoutHeight_;
     std::unique_ptr<wxBitmap> incomingBottom_;
     std::unique_ptr<wxBitmap> incomingCenter_;
     std::unique_ptr<wxBitmap> incomingTop_;

@@ -94,7 +94,11 @@ void DhRecoveryListWindow::InitGrid() {
     grid_->SetRowLabelSize(0);
     grid_->SetDefaultRowSize(kRowHeight);
     grid_->SetScrollLineX(1);
-    grid_->SetLabelFont(ArialFont(DomainFace::GetFontSize("/face/listwindow/grid-label")));
+    const wxFont font = ArialFont(DomainFace::GetFontSize("/face/listwindow/grid-label"));
+    grid_->SetLabelFont(font);
+    // The cells take the labels' font too: in the platform's larger default font a
+    // backup date or a serial number would not fit its column.
+    grid_->SetDefaultCellFont(font);
     grid_->SetSelectionMode(wxGrid::wxGridSelectRows);
     grid_->HideCellEditControl();
     grid_->SetCellHighlightPenWidth(0);
