@@ -60,10 +60,11 @@ int ManifestDb::ReadDb(const char* folder) {
         AddRow(ColumnText(statement.get(), 0), ColumnText(statement.get(), 1),
                ColumnText(statement.get(), 2), sqlite3_column_int(statement.get(), 3));
     }
+    // The map first: its sorting space is given back before the list takes its own.
+    map_.Build(records_);
     list_.clear();
     list_.reserve(records_.size());
-    records_.ForEach([this](DBFileRecord* record) { list_.push_back(record); });
-    map_.Build(list_);
+    for (size_t i = 0; i < records_.size(); ++i) list_.push_back(records_.At(i));
     return step == SQLITE_DONE ? 1 : 0;
 }
 
@@ -80,12 +81,12 @@ void ManifestDb::AddRow(const char* fileID, const char* domain, const char* rela
     scratchPath_.append(id);
     if (!VQIsFileExists(scratchPath_.c_str())) return;
 
-    DBFileRecord record;
+    DBFileRecord& record = *records_.Add();
     record.fileID = std::string(id);
     if (relativePath != nullptr) record.relativePath = std::string(relativePath);
     if (domain != nullptr) record.domain = std::string(domain);
     record.flags = flags;
-    AddToKeyList(*records_.Add(std::move(record)));
+    AddToKeyList(record);
 }
 
 void ManifestDb::AddToKeyList(const DBFileRecord& record) {

@@ -15,6 +15,7 @@ const unsigned char kSignature[6] = {'m', 'b', 'd', 'b', 0x05, 0x00};
 constexpr size_t kFixedFieldsSize = 40;  // mode up to property count
 constexpr int kSha1 = 2;                 // GCRY_MD_SHA1
 constexpr size_t kSha1Size = 20;
+constexpr size_t kReadBufferSize = 256 * 1024;
 
 // The reader owns the file alone, so stdio's per-call locking is wasted work on the
 // millions of small reads of a large manifest.
@@ -27,6 +28,8 @@ bool ReadBytes(FILE* file, void* into, size_t count) {
 }
 
 // A data value is kept as text when every byte is printable ASCII, else as upper-case hex.
+// The hex form is written in place from the back, so no byte is overwritten before it is
+// read and no second buffer is needed.
 void DataToText(std::string& bytes) {
     static const char kHex[] = "0123456789ABCDEF";
     bool printable = true;
@@ -37,13 +40,13 @@ void DataToText(std::string& bytes) {
         }
     }
     if (printable) return;
-    std::string hex(bytes.size() * 2, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i) {
+    const size_t n = bytes.size();
+    bytes.resize(2 * n);
+    for (size_t i = n; i-- > 0;) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        hex[2 * i] = kHex[c >> 4];
-        hex[2 * i + 1] = kHex[c & 0x0F];
+        bytes[2 * i] = kHex[c >> 4];
+        bytes[2 * i + 1] = kHex[c & 0x0F];
     }
-    bytes.swap(hex);
 }
 
 }  // namespace
@@ -62,6 +65,7 @@ struct Mbdb::Scratch {
     std::string hashInput;
     std::string fileID;
     std::string filePath;
+    std::string texts;  // link target, data hash and encryption key, packed
 };
 
 struct Mbdb::KeyList {
@@ -95,6 +99,8 @@ int Mbdb::ReadMBDB(const char* folder) {
     if (folder != nullptr) backupPath_ += folder;
     FilePtr file(Quarnfopen((backupPath_ + "Manifest.mbdb").c_str(), "rb"));
     if (!file) return 0;
+    // Large reads: a big manifest then costs a few hundred system calls, not thousands.
+    setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
     unsigned char signature[sizeof kSignature];
     if (!ReadBytes(file.get(), signature, sizeof signature) ||
         std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
@@ -105,10 +111,11 @@ int Mbdb::ReadMBDB(const char* folder) {
     while (ReadRecord(file.get(), scratch)) {
         if (ComputeAndTestFile(scratch)) Keep(scratch);
     }
+    // The map first: its sorting space is given back before the list takes its own.
+    map_.Build(records_);
     list_.clear();
     list_.reserve(records_.size());
-    records_.ForEach([this](MBFileRecord* record) { list_.push_back(record); });
-    map_.Build(list_);
+    for (size_t i = 0; i < records_.size(); ++i) list_.push_back(records_.At(i));
     return 1;
 }
 
@@ -167,14 +174,16 @@ bool Mbdb::ComputeAndTestFile(Scratch& s) {
 
 void Mbdb::Keep(Scratch& s) {
     using Bits = BigEndianBitConverter;
-    MBFileRecord record;
+    MBFileRecord& record = *records_.Add();
     // Fresh strings of the exact size: the scratch buffers keep their (larger) capacity.
     record.fileID = std::string(s.fileID);
     record.domain = texts_.Intern(s.domain);
     record.relativePath = std::string(s.relativePath);
-    record.linkTarget = texts_.Keep(s.linkTarget);
-    record.dataHash = texts_.Keep(s.dataHash);
-    record.encryptionKey = texts_.Keep(s.encryptionKey);
+    s.texts.assign(s.linkTarget).append(s.dataHash).append(s.encryptionKey);
+    record.texts_ = texts_.Keep(s.texts).data();
+    record.linkTargetSize_ = static_cast<uint32_t>(s.linkTarget.size());
+    record.dataHashSize_ = static_cast<uint32_t>(s.dataHash.size());
+    record.encryptionKeySize_ = static_cast<uint32_t>(s.encryptionKey.size());
     record.mode = Bits::ToUInt16(s.fixed, 0);
     uint64_t inodeHigh = static_cast<uint32_t>(Bits::ToInt32(s.fixed, 2));
     record.inode = static_cast<int64_t>(inodeHigh << 32 | Bits::ToUInt32(s.fixed, 6));
@@ -193,7 +202,7 @@ void Mbdb::Keep(Scratch& s) {
             record.properties[i].value = s.properties[i].second;
         }
     }
-    AddToKeyList(*records_.Add(std::move(record)));
+    AddToKeyList(record);
 }
 
 void Mbdb::AddToKeyList(const MBFileRecord& record) {

@@ -32,13 +32,9 @@ class Mbdb : public VqBase {
             std::string value;  // text, or upper-case hex when not all printable
         };
 
-        std::string fileID;  // lower-case hex SHA-1 of domain + "-" + relativePath
-        // The views point into the reader's storage and live as long as the reader.
-        std::string_view domain;
+        std::string fileID;       // lower-case hex SHA-1 of domain + "-" + relativePath
+        std::string_view domain;  // in the reader's storage, lives as long as the reader
         std::string relativePath;
-        std::string_view linkTarget;
-        std::string_view dataHash;       // text, or upper-case hex when not all printable
-        std::string_view encryptionKey;  // text, or upper-case hex when not all printable
         uint16_t mode = 0;
         uint8_t protectionClass = 0;
         uint8_t propertyCount = 0;
@@ -50,6 +46,23 @@ class Mbdb : public VqBase {
         int64_t inode = 0;          // signed upper half, unsigned lower half
         int64_t size = 0;
         std::unique_ptr<Property[]> properties;  // propertyCount entries, or null
+
+        // The three texts live packed in the reader's storage, as long as the reader. Data
+        // values are text, or upper-case hex when not all their bytes are printable.
+        std::string_view LinkTarget() const { return std::string_view(texts_, linkTargetSize_); }
+        std::string_view DataHash() const {
+            return std::string_view(texts_ + linkTargetSize_, dataHashSize_);
+        }
+        std::string_view EncryptionKey() const {
+            return std::string_view(texts_ + linkTargetSize_ + dataHashSize_, encryptionKeySize_);
+        }
+
+      private:
+        friend class Mbdb;
+        const char* texts_ = nullptr;
+        uint32_t linkTargetSize_ = 0;
+        uint32_t dataHashSize_ = 0;
+        uint32_t encryptionKeySize_ = 0;
     };
 
     using PathKeyMap = PathMap<MBFileRecord>;

@@ -145,9 +145,9 @@ TEST(Mbdb, DecodesEveryFieldOfARecord) {
     ASSERT_EQ(2u, reader.GetContentList().size());
     const Mbdb::MBFileRecord& r = *reader.GetContentList()[0];
     EXPECT_EQ(fixture::FileIdFor("MediaDomain", "Media/Recordings/Recordings.db"), r.fileID);
-    EXPECT_EQ("", r.linkTarget);
-    EXPECT_EQ("00017F80FF102030405060708090A0B0C0D0E0F0", r.dataHash);
-    EXPECT_EQ("plain key ~\x7f", r.encryptionKey);
+    EXPECT_EQ("", r.LinkTarget());
+    EXPECT_EQ("00017F80FF102030405060708090A0B0C0D0E0F0", r.DataHash());
+    EXPECT_EQ("plain key ~\x7f", r.EncryptionKey());
     EXPECT_EQ(0100600, r.mode);
     EXPECT_EQ(-2 * (int64_t{1} << 32) + 0x80000001, r.inode);
     EXPECT_EQ(501u, r.userId);

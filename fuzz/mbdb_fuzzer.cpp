@@ -1,0 +1,54 @@
+/*
+ * libFuzzer target for the Manifest.mbdb reader. Each input becomes the whole manifest of
+ * one scratch backup folder, which also holds the backup files of a few well-known device
+ * databases, so that inputs naming them exercise the kept-record path (pool, text store,
+ * key lists, path map) as well as the parsing.
+ */
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "mbdb.h"
+
+namespace {
+
+std::string gFolder;
+
+// Backup file names (SHA-1 of "HomeDomain-" and the path) of three device databases.
+const char* const kPresentFiles[] = {
+    "3d0d7e5fb2ce288813306e4d4636395e047a3d28",  // HomeDomain-Library/SMS/sms.db
+    "31bb7ba8914766d4ba40d6dfb6113c8b614be442",  // HomeDomain-Library/AddressBook/...
+    "ca3bc056d4da0bbf88b5fb3be254f3b7147e639c",  // HomeDomain-Library/Notes/notes.sqlite
+};
+
+bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = size == 0 || fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/mbdb_fuzz_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) abort();
+    gFolder = std::string(pattern) + "/";
+    for (const char* id : kPresentFiles) {
+        if (!WriteAll(gFolder + id, reinterpret_cast<const uint8_t*>("x"), 1)) abort();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!WriteAll(gFolder + "Manifest.mbdb", data, size)) abort();
+    Mbdb reader;
+    int result = reader.ReadMBDB(gFolder.c_str());
+    if (result != 0 && result != 1) abort();
+    if (result == 0 && !reader.GetContentList().empty()) abort();
+    if (reader.GetQueryPathKeyMap().size() > reader.GetContentList().size()) abort();
+    return 0;
+}
