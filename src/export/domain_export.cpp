@@ -127,7 +127,9 @@ void DomainExport::ExportData(void* data) {
     if (order == nullptr) {
         return;
     }
-    switch (order->kind) {
+    // Without a chosen folder every path would start at the file-system root.
+    const int32_t kind = order->outputFolder.empty() ? -1 : order->kind;
+    switch (kind) {
         case CT_CALL_HISTORY:
             ExportCallHistory(order);
             break;

@@ -13,7 +13,8 @@ class DomainExport {
   public:
     // Run function of the export's TaskThread; `order` is an ExportObj* that this call
     // takes over and deletes. Exports by kind, then queues a wxEVT_THREAD event with id
-    // kExportFinishedId to the order's handler, whatever was written.
+    // kExportFinishedId to the order's handler, whatever was written. An order without an
+    // output folder writes nothing.
     static void ExportData(void* order);
 
     // The per-kind exports. Each reads the order and leaves it to the caller. A text

@@ -3,6 +3,7 @@
 // finish event that always follows.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/event.h>
 #include <wx/translation.h>
 
@@ -299,7 +300,11 @@ TEST(DomainExport, NothingToWriteStillFinishes) {
     Export(handler, &records.list, 11, {0}, tmp.path());
     Export(handler, &records.list, CT_NOTE, {0}, tmp.Path("missing/folder"));
     EXPECT_TRUE(Entries(tmp.path()).empty());
-    EXPECT_EQ(handler.ids, (std::vector<int>{14, 14, 14}));
+    // No folder chosen: nothing may land in the file-system root.
+    const bool rootReportBefore = access("/Notes.html", F_OK) == 0;
+    Export(handler, &records.list, CT_NOTE, {0}, "");
+    EXPECT_EQ(access("/Notes.html", F_OK) == 0, rootReportBefore);
+    EXPECT_EQ(handler.ids, (std::vector<int>{14, 14, 14, 14}));
 }
 
 TEST(DomainExport, MediaCopiesKeepEveryFileInsideTheFolder) {
