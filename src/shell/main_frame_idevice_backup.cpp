@@ -117,6 +117,28 @@ void MainFrameIDeviceBackup::BindMenuCommands() {
     }
 }
 
+int MainFrameIDeviceBackup::ShownLanguage() const {
+    size_t count = 0;
+    const OfferedLanguage* offered = DomainLanguage::GetOfferedLanguages(&count);
+    for (size_t i = 0; i < count; ++i) {
+        if (offered[i].code == currentLanguage_) {
+            return currentLanguage_;
+        }
+    }
+    // A stored code that is not offered (0 is the system's language) shows the offered
+    // language whose catalogue the locale found; without one the texts are English.
+    const wxString inUse = locale_ != nullptr ? locale_->GetCanonicalName() : wxString();
+    for (size_t i = 0; i < count; ++i) {
+        const wxString name =
+            wxLocale::GetLanguageCanonicalName(DomainLanguage::ToWxLanguage(offered[i].code));
+        if (!name.empty() &&
+            (inUse == name || (name.length() == 2 && inUse.BeforeFirst('_') == name))) {
+            return offered[i].code;
+        }
+    }
+    return DomainLanguage::kEnglish;
+}
+
 void MainFrameIDeviceBackup::SetupMenu() {
     wxMenu* languages = new wxMenu;
     size_t count = 0;
@@ -124,11 +146,7 @@ void MainFrameIDeviceBackup::SetupMenu() {
     for (size_t i = 0; i < count; ++i) {
         languages->AppendRadioItem(offered[i].code, wxString::FromUTF8(offered[i].label));
     }
-    for (size_t i = 0; i < count; ++i) {
-        if (offered[i].code == currentLanguage_) {
-            languages->Check(offered[i].code, true);
-        }
-    }
+    languages->Check(ShownLanguage(), true);
 
     wxMenu* help = new wxMenu;
     help->Append(kHelpCommand, _("Help"));

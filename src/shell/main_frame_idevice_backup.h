@@ -61,6 +61,9 @@ class MainFrameIDeviceBackup : public MainFrame {
 
   private:
     void BindMenuCommands();
+    // The language item to check: the current language, or for a code that is not
+    // offered the offered language the texts are actually shown in.
+    int ShownLanguage() const;
     void ShowAbout();
 
     DhToolbar* toolbar_;

@@ -263,6 +263,22 @@ TEST(MainWindow, ChoosingTheCheckedLanguageAgainRebuildsTheSameMenu) {
     ChooseLanguage(frame, 58);
 }
 
+// "abc" reads as 0, the system's language: on this machine (C locale) that is English,
+// and the menu checks English rather than whichever item comes first.
+TEST(MainWindow, AStoredCodeThatIsNotOfferedShowsTheSystemsLanguage) {
+    {
+        wxFFile file(GetLanguageFilePath(), "wb");
+        ASSERT_TRUE(file.IsOpened());
+        file.Write("abc");
+    }
+    MainFrameIDeviceBackup* frame = Restart();
+    EXPECT_EQ(frame->GetCurrentLanguage(), 0);
+    EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), 58);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Help");
+    ChooseLanguage(frame, 58);
+    EXPECT_EQ(LanguageFile(), "58");
+}
+
 TEST(MainWindow, JapaneseScreenshots) {
     MainFrameIDeviceBackup* frame = MainWindow();
     ChooseLanguage(frame, 112);
