@@ -1,5 +1,7 @@
 #include "mbdb.h"
 
+#include <gcrypt.h>
+
 #include <cstring>
 #include <utility>
 
@@ -13,8 +15,7 @@ namespace {
 
 const unsigned char kSignature[6] = {'m', 'b', 'd', 'b', 0x05, 0x00};
 constexpr size_t kFixedFieldsSize = 40;  // mode up to property count
-constexpr int kSha1 = 2;                 // GCRY_MD_SHA1
-constexpr size_t kSha1Size = 20;
+constexpr size_t kMaxDigestSize = 64;
 constexpr size_t kReadBufferSize = 256 * 1024;
 
 // The reader owns the file alone, so stdio's per-call locking is wasted work on the
@@ -160,10 +161,12 @@ bool Mbdb::ComputeAndTestFile(Scratch& s) {
     s.hashInput.assign(s.domain);
     s.hashInput.push_back('-');
     s.hashInput.append(s.relativePath);
-    unsigned char digest[kSha1Size];
-    quarn_gcry_md_hash_buffer(kSha1, digest, s.hashInput.data(), s.hashInput.size());
-    s.fileID.resize(2 * kSha1Size);
-    for (size_t i = 0; i < kSha1Size; ++i) {
+    static const size_t digestSize = quarn_gcry_md_get_algo_dlen(GCRY_MD_SHA1);
+    if (digestSize == 0 || digestSize > kMaxDigestSize) return false;
+    unsigned char digest[kMaxDigestSize];
+    quarn_gcry_md_hash_buffer(GCRY_MD_SHA1, digest, s.hashInput.data(), s.hashInput.size());
+    s.fileID.resize(2 * digestSize);
+    for (size_t i = 0; i < digestSize; ++i) {
         s.fileID[2 * i] = kHex[digest[i] >> 4];
         s.fileID[2 * i + 1] = kHex[digest[i] & 0x0F];
     }

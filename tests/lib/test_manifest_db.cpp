@@ -1,5 +1,5 @@
-// Manifest.db reader: which rows are kept, the three views, and that reading never
-// creates or changes anything in the backup folder.
+// Manifest.db reader: which rows are kept, the three views, and that reading a backup
+// (either manifest kind) never creates or changes anything in its folder.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,6 +13,7 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "manifest_db.h"
+#include "mbdb.h"
 
 namespace {
 
@@ -206,34 +207,44 @@ TEST(ManifestDb, UnreadableManifestsGiveZeroAndCreateNothing) {
     }
 }
 
-// A WAL-mode manifest on a read-only folder, analysed through the service: read in full,
-// and the folder is byte-for-byte what it was, with no journal or side file.
-TEST(ManifestDb, AnalysisLeavesAReadOnlyWalBackupUntouched) {
-    TempDir tmp;
-    BackupBuilder b(tmp.Path("backup"), ManifestKind::Db);
-    b.AddFile("HomeDomain", "Library/SMS/sms.db", "x");
-    b.AddFile("HomeDomain", "Library/Notes/notes.sqlite", "y");
-    ASSERT_TRUE(b.Write());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(SQLITE_OK, sqlite3_open((b.BackupPath() + "Manifest.db").c_str(), &db));
-    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr));
-    sqlite3_close(db);
-    ASSERT_EQ(0, chmod(b.BackupPath().c_str(), 0555));
+// Analysed through the service, from a read-only folder: a WAL-mode Manifest.db (its -wal
+// and -shm files absent) and a Manifest.mbdb are read in full, and the folder is
+// byte-for-byte what it was, with no journal or side file.
+TEST(ManifestDb, AnalysisLeavesAReadOnlyBackupUntouched) {
+    for (ManifestKind kind : {ManifestKind::Db, ManifestKind::Mbdb}) {
+        SCOPED_TRACE(kind == ManifestKind::Db ? "Manifest.db" : "Manifest.mbdb");
+        TempDir tmp;
+        BackupBuilder b(tmp.Path("backup"), kind);
+        b.AddFile("HomeDomain", "Library/SMS/sms.db", "x");
+        b.AddFile("HomeDomain", "Library/Notes/notes.sqlite", "y");
+        ASSERT_TRUE(b.Write());
+        if (kind == ManifestKind::Db) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(SQLITE_OK, sqlite3_open((b.BackupPath() + "Manifest.db").c_str(), &db));
+            ASSERT_EQ(SQLITE_OK,
+                      sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr));
+            sqlite3_close(db);
+            ASSERT_EQ(2, fixture::ReadFile(b.BackupPath() + "Manifest.db")[18]);  // WAL header
+        }
+        ASSERT_EQ(0, chmod(b.BackupPath().c_str(), 0555));
 
-    std::map<std::string, std::string> before, after;
-    Snapshot(tmp.path(), before);
-    int result = -1;
-    {
-        fixture::DevicePtr device = fixture::AnalyzedDevice(b, &result);
-        ASSERT_NE(nullptr, device->manifest);
-        const auto* reader = static_cast<const ManifestDb*>(device->manifest);
-        EXPECT_EQ(2u, reader->GetContentList().size());
-        EXPECT_EQ(1u, reader->GetNoteKey().size());
+        std::map<std::string, std::string> before, after;
+        Snapshot(tmp.path(), before);
+        int result = -1;
+        size_t kept = 0;
+        {
+            fixture::DevicePtr device = fixture::AnalyzedDevice(b, &result);
+            ASSERT_NE(nullptr, device->manifest);
+            kept = kind == ManifestKind::Db
+                       ? static_cast<const ManifestDb*>(device->manifest)->GetContentList().size()
+                       : static_cast<const Mbdb*>(device->manifest)->GetContentList().size();
+        }
+        EXPECT_EQ(1, result);
+        EXPECT_EQ(2u, kept);
+        Snapshot(tmp.path(), after);
+        EXPECT_EQ(before, after);
+        chmod(b.BackupPath().c_str(), 0755);
     }
-    EXPECT_EQ(1, result);
-    Snapshot(tmp.path(), after);
-    EXPECT_EQ(before, after);
-    chmod(b.BackupPath().c_str(), 0755);
 }
 
 TEST(ManifestDb, BackupFilesLieInTheSubfolderOfTheirFirstTwoCharacters) {
