@@ -821,4 +821,30 @@ TEST_F(KindWindowTest, AnEmptyPictureListOnlyFinishes) {
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
 }
 
+TEST_F(KindWindowTest, AContactsGridLooksFinished) {
+    LoadedDevice& loaded = NewDevice();
+    const char* const names[] = {"Ann Lee",
+                                 "Bo Chen",
+                                 "Carla M\xC3\xBCller",
+                                 "Dai Tanaka",
+                                 "\xE7\x8E\x8B\xE5\xB0\x8F\xE6\x98\x8E",
+                                 "Eve Martin"};
+    for (int i = 0; i < 30; ++i) {
+        Contact* person = new Contact();
+        person->name = wxString::FromUTF8(names[i % 6]);
+        person->organization = i % 2 == 0 ? "Acme" : "";
+        person->jobTitle = i % 3 == 0 ? "Buyer" : "";
+        person->birthday = i % 4 == 0 ? "1990-04-0" + std::to_string(1 + i % 9) : "";
+        person->properties = {{"Mobile", wxString::Format("+1 555-01%02d", i)},
+                              {"Home", "person" + std::to_string(i) + "@example.com"}};
+        loaded.List(TreeCtrlIcon_Contact).push_back(person);
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_Contact);
+    Drain();
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 30);
+    Click(window_->GetCurrentGrid(), 1, 0);
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "contacts-grid");
+}
+
 }  // namespace
