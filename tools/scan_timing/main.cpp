@@ -1,0 +1,40 @@
+/*
+ * kelvane-scan-timing: the program on a large generated backup, timed.
+ *
+ *     kelvane-scan-timing <work folder>
+ *
+ * The work folder becomes the program's home (HOME and XDG_DATA_HOME point into it); the
+ * backup is written there on the first run and reused afterwards. Needs a display, e.g.
+ * xvfb-run -a -s "-screen 0 1600x1200x24" kelvane-scan-timing /tmp/kelvane-timing
+ */
+#include <wx/app.h>
+#include <wx/init.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "scan_timing_app.h"
+#include "speed_backup.h"
+
+wxIMPLEMENT_APP_NO_MAIN(ScanTimingApp);
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <work folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string home = argv[1];
+    {
+        // The pictures are drawn with wxWidgets before the application exists.
+        wxInitializer initializer;
+        if (!initializer.IsOk() || !SpeedBackup::Ensure(home)) {
+            return 1;
+        }
+    }
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    char* programOnly[] = {argv[0], nullptr};
+    int count = 1;
+    return wxEntry(count, programOnly);
+}

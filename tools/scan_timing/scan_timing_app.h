@@ -1,0 +1,70 @@
+/*
+ * The program's own application object with a stopwatch around every event handler and
+ * a driver that does what a user does on a large backup: Start Scan on the first backup,
+ * then open contacts, messages (and one conversation), call history and the camera roll,
+ * each until its grid is full. It reports the time from Start Scan to the eleventh count,
+ * the time each grid took to fill, the longest single handler the GUI thread ran while
+ * the counts, rows and thumbnails arrived, and the peak memory; then it ends the program.
+ * The driver's own steps run from a timer and are timed like handlers.
+ */
+#ifndef SCAN_TIMING_APP_H
+#define SCAN_TIMING_APP_H
+
+#include <wx/timer.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "shell/main_app.h"
+
+class MainFrameIDeviceBackup;
+
+class ScanTimingApp : public MainApp {
+  public:
+    typedef std::chrono::steady_clock Clock;
+
+    ScanTimingApp();
+
+    bool OnInit() override;
+    int OnRun() override;
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                          wxEvent& event) const override;
+
+  private:
+    // One timed piece of GUI-thread work.
+    struct Span {
+        double ms = 0;
+        std::string what;
+    };
+    enum Step { kWaitList, kWaitCounts, kShowKind, kWaitKind, kDone };
+
+    void OnTick(wxTimerEvent& event);
+    void Record(double ms, const std::string& what) const;
+    void PrintCounts() const;
+    void ShowNextKind();
+    bool KindFilled() const;
+    void Finish(bool ok);
+
+    wxTimer timer_;
+    Step step_;
+    size_t kindIndex_;
+    MainFrameIDeviceBackup* frame_;
+    Clock::time_point scanStart_;
+    Clock::time_point kindStart_;
+    Clock::time_point lastTick_;
+    int result_;
+    // The longest time between two timer ticks beyond their period: the GUI thread was
+    // busy without returning to its loop (after the counts, and while they arrived).
+    double longestStall_;
+    double longestStallLoad_;
+
+    // Written by the stopwatch, which runs in const context.
+    mutable int depth_;
+    mutable int loaded_;
+    mutable Clock::time_point countsDone_;
+    mutable std::vector<Span> longest_;  // the slowest handlers, slowest first
+    mutable Span longestLoad_;           // the slowest while the counts arrived
+};
+
+#endif

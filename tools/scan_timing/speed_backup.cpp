@@ -1,0 +1,105 @@
+/*
+ * Device databases go into a scratch folder first and are copied into the backup by the
+ * builder; the pictures are drawn once and copied from disk, so the builder never holds
+ * 400 MB in memory. A marker file written last tells a finished backup from one that a
+ * killed run left behind.
+ */
+#include "speed_backup.h"
+
+#include <wx/image.h>
+
+#include <cstdio>
+#include <string>
+
+#include "demo_media.h"
+#include "fixture/address_book_fixture.h"
+#include "fixture/backup_builder.h"
+#include "fixture/call_history_fixture.h"
+#include "fixture/photos_fixture.h"
+#include "fixture/sms_fixture.h"
+
+namespace {
+
+const char kFolder[] = "00008110-000A1B2C3D4E5F60";
+const char kMarker[] = "/.complete";
+const int kDistinctPictures = 8;
+
+std::string BackupFolder(const std::string& home) {
+    return home + "/Library/Application Support/MobileSync/Backup/" + kFolder;
+}
+
+template <typename Builder>
+bool AddDatabase(fixture::BackupBuilder& backup, const fixture::TempDir& scratch,
+                 const char* domain, const char* path, const Builder& database) {
+    const std::string file = scratch.Path(std::to_string(std::hash<std::string>()(path)) + ".db");
+    if (!database.Write(file)) {
+        std::fprintf(stderr, "could not write %s\n", path);
+        return false;
+    }
+    backup.AddFileFromDisk(domain, path, file);
+    return true;
+}
+
+bool AddPictures(fixture::BackupBuilder& backup, const fixture::TempDir& scratch) {
+    const DemoMedia::Scene scenes[] = {DemoMedia::Scene::Sunset, DemoMedia::Scene::Mountains,
+                                       DemoMedia::Scene::Meadow, DemoMedia::Scene::Beach};
+    std::string drawn[kDistinctPictures];
+    for (int i = 0; i < kDistinctPictures; ++i) {
+        const bool portrait = i % 2 == 1;
+        const std::string bytes =
+            DemoMedia::Picture(scenes[i % 4], portrait ? 1200 : 1600, portrait ? 1600 : 1200,
+                               DemoMedia::Format::Jpeg, i);
+        drawn[i] = scratch.Path("picture" + std::to_string(i) + ".jpg");
+        if (bytes.empty() || !fixture::WriteFile(drawn[i], bytes)) {
+            std::fprintf(stderr, "could not draw the pictures\n");
+            return false;
+        }
+    }
+    fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::GenericAsset);
+    for (int i = 0; i < SpeedBackup::kPictures; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "IMG_%04d.JPG", i + 1);
+        const std::string folder = "DCIM/" + std::to_string(100 + i / 1000) + "APPLE";
+        photos.AddAsset(folder.c_str(), name);
+        backup.AddFileFromDisk("CameraRollDomain", "Media/" + folder + "/" + name,
+                               drawn[i % kDistinctPictures]);
+    }
+    return AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite",
+                       photos);
+}
+
+}  // namespace
+
+bool SpeedBackup::Ensure(const std::string& home) {
+    const std::string folder = BackupFolder(home);
+    if (!fixture::ReadFile(folder + kMarker).empty()) {
+        return true;
+    }
+    wxInitAllImageHandlers();
+    std::printf("Writing the timing backup into %s (about a minute)...\n", folder.c_str());
+    std::fflush(stdout);
+    fixture::TempDir scratch;
+    fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
+    const int64_t date = fixture::Seconds2001(2024, 12, 1, 9, 30, 0);
+    backup.SetInfoPlist(fixture::PlistDict()
+                            .SetString("Device Name", "Timing iPhone")
+                            .SetString("Product Name", "iPhone 15")
+                            .SetString("Product Type", "iPhone15,4")
+                            .SetString("Product Version", "17.6.1")
+                            .SetString("Serial Number", "T1M1NGPH0NE1")
+                            .SetDate("Last Backup Date", date));
+    backup.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
+    const bool written =
+        AddDatabase(backup, scratch, "HomeDomain", "Library/SMS/sms.db",
+                    fixture::SmsFixture::Generated(kMessages, kConversations)) &&
+        AddDatabase(backup, scratch, "HomeDomain", "Library/AddressBook/AddressBook.sqlitedb",
+                    fixture::AddressBookFixture::Generated(kContacts, 2)) &&
+        AddDatabase(backup, scratch, "HomeDomain", "Library/CallHistoryDB/CallHistory.storedata",
+                    fixture::CallHistoryStoreFixture::Generated(kCalls, kContacts)) &&
+        AddPictures(backup, scratch) && backup.Write() &&
+        fixture::WriteFile(folder + kMarker, "complete\n");
+    if (!written) {
+        std::fprintf(stderr, "the timing backup could not be written\n");
+    }
+    return written;
+}

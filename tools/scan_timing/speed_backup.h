@@ -1,0 +1,26 @@
+/*
+ * The large backup the scan timing runs on: one Manifest.db backup holding 100,000
+ * messages in 2,000 conversations, 10,000 contacts, 50,000 calls and 2,000 camera-roll
+ * pictures (eight drawn 1600 x 1200 photographs, each stored 250 times under its own
+ * name), written with the test fixture builders under <home>/Library/Application
+ * Support/MobileSync/Backup/. About 400 MB; written once and reused by later runs.
+ */
+#ifndef SPEED_BACKUP_H
+#define SPEED_BACKUP_H
+
+#include <string>
+
+class SpeedBackup {
+  public:
+    static constexpr int kMessages = 100000;
+    static constexpr int kConversations = 2000;
+    static constexpr int kContacts = 10000;
+    static constexpr int kCalls = 50000;
+    static constexpr int kPictures = 2000;
+
+    // Writes the backup under home unless a finished one is already there (its marker
+    // file exists). False, with a message on stderr, when it could not be written.
+    static bool Ensure(const std::string& home);
+};
+
+#endif
