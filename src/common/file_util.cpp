@@ -29,12 +29,11 @@ std::string FileUtil::GetNewFileName(const char* path) {
     }
     const std::string folder = original.substr(0, separator + 1);
     const std::string name = original.substr(separator + 1);
+    // A name without an extension gets its number at the end: handing back the taken name
+    // would make the copy that asked for a free one overwrite or lose a recovered file.
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) {
-        return original;
-    }
-    const std::string base = name.substr(0, dot);
-    const std::string extension = name.substr(dot);
+    const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
     for (int n = 1; n <= 999; ++n) {
         std::string candidate = folder + base + "(" + std::to_string(n) + ")" + extension;
         if (!Exists(candidate)) {

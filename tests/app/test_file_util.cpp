@@ -39,9 +39,14 @@ TEST_F(FreeNameTest, NumbersTheFirstFreeVariant) {
 TEST_F(FreeNameTest, NamesThatStayUnchanged) {
     const std::string missing = folder_ + "/missing.png";
     EXPECT_EQ(FileUtil::GetNewFileName(missing.c_str()), missing);
-    const std::string noDot = Touch("README");
-    EXPECT_EQ(FileUtil::GetNewFileName(noDot.c_str()), noDot);
     EXPECT_EQ(FileUtil::GetNewFileName(nullptr), "");
+}
+
+TEST_F(FreeNameTest, NameWithoutExtensionIsNumberedAtItsEnd) {
+    const std::string noDot = Touch("README");
+    EXPECT_EQ(FileUtil::GetNewFileName(noDot.c_str()), folder_ + "/README(1)");
+    Touch("README(1)");
+    EXPECT_EQ(FileUtil::GetNewFileName(noDot.c_str()), folder_ + "/README(2)");
 }
 
 TEST_F(FreeNameTest, DotFileKeepsItsWholeNameAsExtension) {
