@@ -638,6 +638,12 @@ TEST_F(KindWindowTest, AClickOpensAConversationAndOnlyTheFirstColumnTogglesItsMa
     EXPECT_EQ(Cell(1, 0)->checked, 1);
     Click(grid, 1, 0);
     EXPECT_EQ(Cell(1, 0)->checked, 0);
+    // Moving down by keyboard opens the next conversation but checks nothing.
+    wxUIActionSimulator keys;
+    keys.Char(WXK_DOWN);
+    guitest::Settle();
+    EXPECT_EQ(grid->GetGridCursorRow(), 2);
+    EXPECT_EQ(window_->GetMessageView()->GetShows().size(), 3u);
     for (int row = 0; row < 4; ++row) {
         if (row != 1) {
             EXPECT_EQ(Cell(row, 0)->checked, 0) << row;

@@ -131,7 +131,8 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl) EVT_PAINT(
       gridY_(0),
       gridWidth_(0),
       gridHeight_(0),
-      currentGrid_(nullptr) {}
+      currentGrid_(nullptr),
+      mouseDown_(false) {}
 
 bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id,
                                   const wxPoint& pos, const wxSize& size, long,
@@ -519,6 +520,13 @@ void DhRecoveryKindWindow::InitGrid(wxGrid* grid, int columns) {
     }
     grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->Bind(wxEVT_GRID_SELECT_CELL, &DhRecoveryKindWindow::OnCellLeftClick, this);
+    grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &DhRecoveryKindWindow::OnGridMouse, this);
+    grid->GetGridWindow()->Bind(wxEVT_LEFT_UP, &DhRecoveryKindWindow::OnGridMouse, this);
+}
+
+void DhRecoveryKindWindow::OnGridMouse(wxMouseEvent& event) {
+    mouseDown_ = event.LeftDown();
+    event.Skip();
 }
 
 void DhRecoveryKindWindow::SendEventLoadReportData(wxGrid* grid, void* records, unsigned long count,
@@ -586,7 +594,9 @@ void DhRecoveryKindWindow::OnCellLeftClick(wxGridEvent& event) {
         device_->smsList != nullptr && device_->smsList->size() > static_cast<size_t>(row)) {
         messageView_->ChangeMessage(static_cast<const Sms*>((*device_->smsList)[row]), row);
     }
-    if (event.GetCol() == 0) {
+    // The cursor also moves by keyboard and when the grid first takes the focus; only a
+    // click toggles the mark.
+    if (event.GetCol() == 0 && mouseDown_) {
         check->checked = check->checked != 0 ? 0 : 1;
         if (XyGrid* table = dynamic_cast<XyGrid*>(grid)) {
             table->RefreshAppointCell(row, 0);

@@ -112,6 +112,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnCellLeftClick(wxGridEvent& event);
     void OnImageCheckClick(wxGridEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
+    // Notes whether the left button is down in a report grid's cell area.
+    void OnGridMouse(wxMouseEvent& event);
 
     // Read access for the main window and the tests.
     Device* GetDevice() const { return device_; }
@@ -158,6 +160,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t gridWidth_;
     int32_t gridHeight_;
     wxGrid* currentGrid_;
+    bool mouseDown_;  // a press in a report grid that has not been released yet
 
     wxDECLARE_EVENT_TABLE();
 };
