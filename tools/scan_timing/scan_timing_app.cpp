@@ -74,6 +74,7 @@ ScanTimingApp::ScanTimingApp()
       result_(1),
       longestStall_(0),
       longestStallLoad_(0),
+      stallKind_(0),
       depth_(0),
       loaded_(0) {}
 
@@ -130,8 +131,12 @@ void ScanTimingApp::OnTick(wxTimerEvent&) {
     if (step_ != kWaitList) {
         // A tick comes late by as long as the GUI thread was busy without a break.
         const double gap = Since(lastTick_) - kTickMs;
-        double& longest = step_ == kWaitCounts ? longestStallLoad_ : longestStall_;
-        longest = std::max(longest, gap);
+        if (step_ == kWaitCounts) {
+            longestStallLoad_ = std::max(longestStallLoad_, gap);
+        } else if (gap > longestStall_) {
+            longestStall_ = gap;
+            stallKind_ = kKinds[std::min(kindIndex_, sizeof(kKinds) / sizeof(kKinds[0]) - 1)];
+        }
     }
     lastTick_ = Clock::now();
     DhRecoveryListWindow* list = frame_->GetListWindow();
@@ -229,7 +234,8 @@ void ScanTimingApp::Finish(bool ok) {
         for (const Span& span : longest_) {
             std::printf("  %8.1f ms  %s\n", span.ms, span.what.c_str());
         }
-        std::printf("Longest the window stood still meanwhile: %.1f ms\n", longestStall_);
+        std::printf("Longest the window stood still meanwhile: %.1f ms (while %s filled)\n",
+                    longestStall_, kKindNames[stallKind_]);
         std::printf("Peak memory (VmHWM): %.0f MB\n", PeakMemoryKb() / 1024.0);
     }
     std::fflush(stdout);

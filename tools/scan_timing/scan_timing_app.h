@@ -58,6 +58,7 @@ class ScanTimingApp : public MainApp {
     // busy without returning to its loop (after the counts, and while they arrived).
     double longestStall_;
     double longestStallLoad_;
+    int stallKind_;  // the kind whose grid was filling at the longest stall
 
     // Written by the stopwatch, which runs in const context.
     mutable int depth_;
