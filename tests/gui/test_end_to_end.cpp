@@ -181,6 +181,15 @@ std::multiset<std::string> Copies(const std::string& folder) {
     return copies;
 }
 
+// Keeps a copy of a written file beside the screenshots, when there is a folder for them,
+// so a report can be looked at in a browser.
+void KeepForLooking(const std::string& path, const std::string& name) {
+    const char* folder = std::getenv("KELVANE_SCREENSHOT_DIR");
+    if (folder != nullptr) {
+        fixture::WriteFile(std::string(folder) + "/kelvane-" + name, fixture::ReadFile(path));
+    }
+}
+
 std::string Utf8(const wxString& text) {
     return std::string(text.utf8_str());
 }
@@ -423,6 +432,7 @@ void EndToEnd::ChecksAndRecoversTextKind(const TextKind& text, const std::vector
         EXPECT_TRUE(Copies(out.path()) == sources);
         return;
     }
+    KeepForLooking(out.Path(text.report), text.report);
     std::vector<std::string> shown;
     for (const std::vector<std::string>& cells :
          ReportRows(fixture::ReadFile(out.Path(text.report)))) {
