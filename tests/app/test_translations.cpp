@@ -1,12 +1,13 @@
 // Every text the program passes through the translation catalogue must be translated in
 // each of the six shipped languages. The texts are extracted from the program's sources at
 // test time with xgettext (so a text added anywhere under src/ is checked at once) and
-// looked up in the compiled catalogues the build staged, through wxWidgets' own catalogue
-// search, which also proves the language folders are named the way wxWidgets looks them up.
+// looked up in the compiled catalogues the build staged; wxWidgets' own catalogue search
+// must find those under the language folder names it uses.
 // A failure names the text, where it is used and which languages lack it.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/arrstr.h>
 #include <wx/intl.h>
 #include <wx/translation.h>
 
@@ -154,6 +155,42 @@ std::vector<std::string> Conversions(const std::string& text) {
     return found;
 }
 
+fs::path CataloguePath(const char* prefix, const Language& language) {
+    return fs::path(KELVANE_STAGE_DIR) / prefix / language.folder / "LC_MESSAGES" / "language.mo";
+}
+
+// Hands wxWidgets one given catalogue file, whatever language it asks for.
+class OneFileLoader : public wxTranslationsLoader {
+  public:
+    explicit OneFileLoader(const fs::path& path) : path_(path) {}
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
+        return fs::exists(path_) ? wxMsgCatalog::CreateFromFile(path_.string(), domain) : nullptr;
+    }
+    wxArrayString GetAvailableTranslations(const wxString&) const override {
+        return wxArrayString();
+    }
+
+  private:
+    fs::path path_;
+};
+
+// In a child process (the search prefix is process-wide): exits with 0 when wxWidgets'
+// own catalogue search finds every language's catalogue under the stage's Language folder.
+[[noreturn]] void FindEveryCatalogueLikeTheProgram() {
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString(KELVANE_STAGE_DIR) + "/Language");
+    int failed = 0;
+    for (const Language& language : kLanguages) {
+        wxTranslations translations;
+        translations.SetLanguage(language.language);
+        translations.AddCatalog("language");
+        if (!translations.IsLoaded("language")) {
+            std::fprintf(stderr, "not found: %s\n", language.folder);
+            ++failed;
+        }
+    }
+    std::_Exit(failed);
+}
+
 class Translations : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -163,8 +200,6 @@ class Translations : public ::testing::Test {
         texts_ = new std::vector<SourceText>;
         why_ = new std::string;
         extracted_ = ExtractSourceTexts(*work_, texts_, why_);
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString(KELVANE_STAGE_DIR) +
-                                                             "/Language");
     }
     static void TearDownTestSuite() {
         std::error_code ignored;
@@ -174,9 +209,12 @@ class Translations : public ::testing::Test {
         delete why_;
     }
 
-    // The staged catalogue of one language, found the way the program finds it.
+    // The staged catalogue of one language (not loaded when it cannot be read). Read
+    // through a loader of its own, so the tests leave wxWidgets' process-wide catalogue
+    // search alone.
     static std::unique_ptr<wxTranslations> Load(const Language& language) {
         std::unique_ptr<wxTranslations> translations(new wxTranslations);
+        translations->SetLoader(new OneFileLoader(CataloguePath("Language", language)));
         translations->SetLanguage(language.language);
         translations->AddCatalog("language");
         return translations;
@@ -204,20 +242,27 @@ std::string Uses(const SourceText& text) {
 TEST_F(Translations, EveryLanguageFolderHoldsALoadableCatalogue) {
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.folder);
-        const fs::path mo = fs::path(KELVANE_STAGE_DIR) / "Language" / language.folder /
-                            "LC_MESSAGES" / "language.mo";
+        // wxWidgets looks a language up under its canonical name, then under the part
+        // before "_".
+        const std::string canonical =
+            wxLocale::GetLanguageCanonicalName(language.language).utf8_string();
+        EXPECT_TRUE(canonical == language.folder ||
+                    canonical.substr(0, canonical.find('_')) == language.folder)
+            << "wxWidgets calls the language " << canonical;
+        const fs::path mo = CataloguePath("Language", language);
         ASSERT_TRUE(fs::exists(mo)) << mo << " was not built";
-        std::unique_ptr<wxTranslations> translations = Load(language);
-        EXPECT_TRUE(translations->IsLoaded("language"))
-            << "wxWidgets does not find the catalogue in " << mo.parent_path().parent_path();
+        EXPECT_TRUE(Load(language)->IsLoaded("language")) << mo << " does not load";
         // The start-up locale reads the copy under Themes/: it must be the same catalogue.
-        const fs::path themes = fs::path(KELVANE_STAGE_DIR) / "Themes" / language.folder /
-                                "LC_MESSAGES" / "language.mo";
+        const fs::path themes = CataloguePath("Themes", language);
         ASSERT_TRUE(fs::exists(themes)) << themes << " was not built";
         std::ifstream a(mo, std::ios::binary), b(themes, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}),
                   std::string(std::istreambuf_iterator<char>(b), {}));
     }
+}
+
+TEST(TranslationsDeathTest, WxWidgetsFindsEveryCatalogueInTheLanguageFolder) {
+    EXPECT_EXIT(FindEveryCatalogueLikeTheProgram(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Translations, EverySourceTextIsTranslatedInEveryLanguage) {
@@ -226,6 +271,7 @@ TEST_F(Translations, EverySourceTextIsTranslatedInEveryLanguage) {
     std::map<std::string, std::string> missing;  // text -> "uses: languages"
     for (const Language& language : kLanguages) {
         std::unique_ptr<wxTranslations> translations = Load(language);
+        ASSERT_TRUE(translations->IsLoaded("language")) << language.folder;
         for (const SourceText& text : *texts_) {
             const wxString id = wxString::FromUTF8(text.id.c_str());
             const wxString context = wxString::FromUTF8(text.context.c_str());
@@ -254,6 +300,7 @@ TEST_F(Translations, TranslationsKeepConversionsAndReportNamesStayInTheirFolder)
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.folder);
         std::unique_ptr<wxTranslations> translations = Load(language);
+        ASSERT_TRUE(translations->IsLoaded("language"));
         for (const SourceText& text : *texts_) {
             const wxString* translated =
                 translations->GetTranslatedString(wxString::FromUTF8(text.id.c_str()), "language",
