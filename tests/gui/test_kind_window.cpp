@@ -525,7 +525,12 @@ TEST_F(KindWindowTest, SelectionRules) {
 
     // A kind that has not arrived: the earlier grid is hidden, no grid is shown, the box
     // is cleared and the marks stay.
+    Select(TreeCtrlIcon_Sms);
+    EXPECT_TRUE(window_->GetMessageView()->IsShown());
+    Select(TreeCtrlIcon_CallHistory);
+    SetCheckAll(true);
     Select(TreeCtrlIcon_Contact);
+    EXPECT_FALSE(window_->GetMessageView()->IsShown());
     EXPECT_FALSE(window_->GetCheckAll()->GetValue());
     EXPECT_FALSE(calls->IsShown());
     EXPECT_EQ(window_->GetCurrentKind(), TreeCtrlIcon_CallHistory);

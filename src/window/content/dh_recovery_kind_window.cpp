@@ -364,6 +364,8 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
     }
+    // A conversation is never left beside another kind, nor beside nothing.
+    messageView_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
