@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "bridge/device.h"
+#include "bridge/record_list.h"
+#include "bridge/tree_ctrl_icon_kind.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/product_info.h"
 #include "fixture/backup_builder.h"
 #include "gui_test_support.h"
+#include "service.h"
 #include "shell/main_frame_idevice_backup.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"
@@ -40,6 +43,26 @@ class RecordingObserver : public CjxObserver {
     std::vector<CjxSubject*> senders;
     std::vector<Device*> messages;
 };
+
+// The program keeps its devices, their lists and the library's records until it ends;
+// a test process outlives many windows, so it frees them itself once the window that
+// used them is gone.
+void FreeDevices(const std::vector<Device*>& devices) {
+    if (devices.empty()) return;
+    BackupDevice* head = devices.front()->backup;
+    for (Device* device : devices) {
+        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+            RecordList* list = *device->ListSlot(kind);
+            if (list == nullptr) continue;
+            for (VqBase* record : *list) delete record;
+            delete list;
+        }
+        delete device;
+    }
+    DataRecoveryService* service = CreateDataRecoveryService();
+    service->FreeBackupDevice(head);
+    FreeiDeviceBackupService(service);
+}
 
 bool WriteBackup(const std::string& folder, const PlistDict& info, bool encrypted) {
     fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
@@ -75,8 +98,10 @@ class ListWindowTest : public ::testing::Test {
 
     void TearDown() override {
         if (frame_ != nullptr) {
+            const std::vector<Device*> devices = list_->GetDevices();
             frame_->Destroy();
             guitest::Settle();
+            FreeDevices(devices);
         }
     }
 
