@@ -293,6 +293,9 @@ TEST(ListWindowLanguage, ASwitchRelabelsColumnsAndButton) {
     EXPECT_EQ(list->GetGrid()->GetColLabelValue(0), wxString::FromUTF8("Gerätename"));
     EXPECT_EQ(list->GetScanButton()->GetText(), "Scan starten");
     EXPECT_EQ(list->GetScanButton()->GetRect().GetRight() + 1, list->GetSize().x - 10);
+    frame->Raise();
+    guitest::Settle();
+    guitest::SaveScreenshot(guitest::GrabClient(frame), "backup-list-german");
     choose(58);
     EXPECT_EQ(list->GetGrid()->GetColLabelValue(0), "Device Name");
     EXPECT_EQ(list->GetScanButton()->GetText(), "Start Scan");
