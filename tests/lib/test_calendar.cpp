@@ -11,12 +11,14 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/calendar_fixture.h"
+#include "fixture/content_list_helpers.h"
 #include "quarn_handles.h"
 
 namespace {
 
 using fixture::CalendarFixture;
 using fixture::CalendarRow;
+using fixture::DictString;
 using fixture::ManifestKind;
 using fixture::OlderCalendarFixture;
 
@@ -24,16 +26,6 @@ const char kCalendarDb[] = "Library/Calendar/Calendar.sqlitedb";
 const char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 const char* const kKeys[] = {"title",    "location", "description", "url",   "start_date",
                              "end_date", "area",     "all_day",     "status"};
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
 
 // Each item as its nine texts in key order; checks the "type" node against the list's flag.
 std::vector<std::vector<std::string>> Items(plist_t list, int flag) {
@@ -48,7 +40,7 @@ std::vector<std::vector<std::string>> Items(plist_t list, int flag) {
         plist_get_uint_val(type, &value);
         EXPECT_EQ(value, static_cast<uint64_t>(flag));
         std::vector<std::string> texts;
-        for (const char* key : kKeys) texts.push_back(Str(dict, key));
+        for (const char* key : kKeys) texts.push_back(DictString(dict, key));
         items.push_back(texts);
     }
     return items;
@@ -242,10 +234,7 @@ TEST_P(CalendarTest, MissingCorruptOrForeignDatabaseGivesNullEveryTime) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, CalendarTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const auto& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, CalendarTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 }  // namespace

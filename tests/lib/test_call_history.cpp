@@ -8,36 +8,30 @@
 #include <vector>
 
 #include "call_history.h"
-#include "date_text.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
+#include "fixture/content_list_helpers.h"
 #include "quarn_handles.h"
 
 namespace {
 
 using fixture::CallHistoryFixture;
 using fixture::CallHistoryStoreFixture;
+using fixture::Date1970Text;
+using fixture::Date2001Text;
+using fixture::DictString;
 using fixture::ManifestKind;
 using fixture::OlderCall;
 using fixture::StoreCall;
+using fixture::XmlText;
 
 const char kCallDb[] = "Library/CallHistory/call_history.db";
 const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
 const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
 const char* const kKeys[] = {"name",     "address",      "date",         "type",
                              "duration", "country_code", "network_code", "location"};
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
 
 // Each call as its eight texts in key order.
 std::vector<std::vector<std::string>> Calls(plist_t list) {
@@ -46,33 +40,10 @@ std::vector<std::vector<std::string>> Calls(plist_t list) {
         plist_t dict = plist_array_get_item(list, i);
         EXPECT_EQ(plist_dict_get_size(dict), 8u);
         std::vector<std::string> texts;
-        for (const char* key : kKeys) texts.push_back(Str(dict, key));
+        for (const char* key : kKeys) texts.push_back(DictString(dict, key));
         calls.push_back(texts);
     }
     return calls;
-}
-
-std::string Xml(plist_t node) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    std::string text(xml, length);
-    free(xml);
-    return text;
-}
-
-std::string Date2001(long seconds) {
-    char* text = Convert2001GMTtoDate(seconds);
-    std::string copy(text);
-    free(text);
-    return copy;
-}
-
-std::string Date1970(long seconds) {
-    char* text = Convert1900GMTDate(seconds);
-    std::string copy(text);
-    free(text);
-    return copy;
 }
 
 fixture::AddressBookFixture Book() {
@@ -97,10 +68,7 @@ class CallBackup {
 
     BackupDevice* device() { return device_.get(); }
     PlistPtr List(iDeviceContentType type = CT_CALL_HISTORY) {
-        DataRecoveryService* service = CreateDataRecoveryService();
-        PlistPtr list(service->GetContentList(device_.get(), type));
-        FreeiDeviceBackupService(service);
-        return list;
+        return fixture::ContentList(device_.get(), type);
     }
     std::string StoredPath(const char* relativePath) const {
         return builder_.StoredPath("HomeDomain", relativePath);
@@ -145,11 +113,11 @@ TEST_P(CallHistoryTest, ReadsTheStoreNewestFirstWithNames) {
     // Older backups read the store without the provider and location columns.
     bool newer = GetParam() == ManifestKind::Db;
     std::vector<std::vector<std::string>> expected = {
-        {"Bob", "5559999999", Date2001(599529700), "Incoming", "25:00:00", "", "", ""},
-        {"Ann Lee", "5551234567", Date2001(599529600), "Outgoing", "01:02:05", "us",
+        {"Bob", "5559999999", Date2001Text(599529700), "Incoming", "25:00:00", "", "", ""},
+        {"Ann Lee", "5551234567", Date2001Text(599529600), "Outgoing", "01:02:05", "us",
          newer ? "com.apple.Telephony" : "", newer ? "Leeds, UK" : ""},
-        {"", "5550000000", Date2001(599529500), "Unknown", "00:00:00", "", "", ""},
-        {"", "", Date2001(0), "Incoming", "00:00:00", "", "", ""},
+        {"", "5550000000", Date2001Text(599529500), "Unknown", "00:00:00", "", "", ""},
+        {"", "", Date2001Text(0), "Incoming", "00:00:00", "", "", ""},
     };
     EXPECT_EQ(Calls(list.get()), expected);
 }
@@ -172,7 +140,7 @@ TEST_P(CallHistoryTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
     PlistPtr second = backup.List();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(Xml(first.get()), Xml(second.get()));
+    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
     first.reset();
     EXPECT_EQ(plist_array_get_size(second.get()), 4u);
 }
@@ -210,11 +178,8 @@ TEST_P(CallHistoryTest, CorruptFilesListNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, CallHistoryTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const ::testing::TestParamInfo<ManifestKind>& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, CallHistoryTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 CallHistoryFixture SampleCallDb() {
     CallHistoryFixture calls;
@@ -245,9 +210,10 @@ TEST(CallHistoryOlderBackup, ListsOlderDatabaseThenStore) {
     std::vector<std::vector<std::string>> calls = Calls(list.get());
     ASSERT_EQ(calls.size(), 7u);
     std::vector<std::vector<std::string>> older = {
-        {"Ann Lee", "5551234567", Date1970(1300000000), "Incoming", "00:01:01", "310", "410", ""},
-        {"Carol", "5557777777", Date1970(1200000000), "Outgoing", "00:00:00", "", "", ""},
-        {"", "", Date1970(0), "Unknown", "00:00:00", "", "", ""},
+        {"Ann Lee", "5551234567", Date1970Text(1300000000), "Incoming", "00:01:01", "310", "410",
+         ""},
+        {"Carol", "5557777777", Date1970Text(1200000000), "Outgoing", "00:00:00", "", "", ""},
+        {"", "", Date1970Text(0), "Unknown", "00:00:00", "", "", ""},
     };
     EXPECT_EQ(std::vector<std::vector<std::string>>(calls.begin(), calls.begin() + 3), older);
     EXPECT_EQ(calls[3][0], "Bob");

@@ -9,28 +9,21 @@
 #include <vector>
 
 #include "contact.h"
-#include "date_text.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/content_list_helpers.h"
 #include "quarn_handles.h"
 
 namespace {
 
 using fixture::AddressBookFixture;
+using fixture::Date2001Text;
+using fixture::DictString;
 using fixture::ManifestKind;
+using fixture::XmlText;
 
 const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
 
 uint64_t Uint(plist_t dict, const char* key) {
     uint64_t value = 0;
@@ -61,22 +54,6 @@ std::vector<std::pair<std::string, std::string>> Properties(plist_t person) {
     return pairs;
 }
 
-std::string Xml(plist_t node) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    std::string text(xml, length);
-    free(xml);
-    return text;
-}
-
-std::string DateText(long seconds2001) {
-    char* text = Convert2001GMTtoDate(seconds2001);
-    std::string copy(text);
-    free(text);
-    return copy;
-}
-
 // A backup of the given kind holding the address books (one per domain, in order).
 class ContactBackup {
   public:
@@ -95,10 +72,7 @@ class ContactBackup {
     BackupDevice* device() { return device_.get(); }
     Contact* contact() { return device_->contact; }
     PlistPtr List() {
-        DataRecoveryService* service = CreateDataRecoveryService();
-        PlistPtr list(service->GetContentList(device_.get(), CT_CONTACT));
-        FreeiDeviceBackupService(service);
-        return list;
+        return fixture::ContentList(device_.get(), CT_CONTACT);
     }
     std::string StoredPath(const char* domain) const {
         return builder_.StoredPath(domain, kAddressBook);
@@ -145,23 +119,23 @@ TEST_P(ContactTest, ListsPersonsOfTheAddressBookInIdOrder) {
 
     plist_t nameless = plist_array_get_item(list.get(), 0);
     EXPECT_EQ(Uint(nameless, "id"), 2u);
-    EXPECT_EQ(Str(nameless, "name"), "");
-    EXPECT_EQ(Str(nameless, "organization"), "");
-    EXPECT_EQ(Str(nameless, "creationDate"), "");
+    EXPECT_EQ(DictString(nameless, "name"), "");
+    EXPECT_EQ(DictString(nameless, "organization"), "");
+    EXPECT_EQ(DictString(nameless, "creationDate"), "");
 
     plist_t ann = plist_array_get_item(list.get(), 1);
     EXPECT_EQ(Uint(ann, "id"), 7u);
-    EXPECT_EQ(Str(ann, "name"), "Ann Lee");
-    EXPECT_EQ(Str(ann, "organization"), "Acme");
-    EXPECT_EQ(Str(ann, "department"), "Sales");
-    EXPECT_EQ(Str(ann, "note"), "met at the fair");
-    EXPECT_EQ(Str(ann, "birthday"), "1990-04-02");
-    EXPECT_EQ(Str(ann, "jobTitle"), "Buyer");
-    EXPECT_EQ(Str(ann, "nickName"), "Annie");
-    EXPECT_EQ(Str(ann, "creationDate"), DateText(599529600));
+    EXPECT_EQ(DictString(ann, "name"), "Ann Lee");
+    EXPECT_EQ(DictString(ann, "organization"), "Acme");
+    EXPECT_EQ(DictString(ann, "department"), "Sales");
+    EXPECT_EQ(DictString(ann, "note"), "met at the fair");
+    EXPECT_EQ(DictString(ann, "birthday"), "1990-04-02");
+    EXPECT_EQ(DictString(ann, "jobTitle"), "Buyer");
+    EXPECT_EQ(DictString(ann, "nickName"), "Annie");
+    EXPECT_EQ(DictString(ann, "creationDate"), Date2001Text(599529600));
 
     // Only blanks are squeezed; the tab stays.
-    EXPECT_EQ(Str(plist_array_get_item(list.get(), 2), "name"), "Jo\tAnn Smith");
+    EXPECT_EQ(DictString(plist_array_get_item(list.get(), 2), "name"), "Jo\tAnn Smith");
 }
 
 TEST_P(ContactTest, PropertiesKeepEveryLabelledValueInOrder) {
@@ -231,7 +205,7 @@ TEST_P(ContactTest, OnlyTheFirstAddressBookIsListedButBothAnswerLookups) {
     EXPECT_STREQ(backup.contact()->FindNameByPhone(backup.device(), "5551111111"), "First Book");
     PlistPtr list = backup.List();
     ASSERT_EQ(plist_array_get_size(list.get()), 1u);
-    EXPECT_EQ(Str(plist_array_get_item(list.get(), 0), "name"), "First Book");
+    EXPECT_EQ(DictString(plist_array_get_item(list.get(), 0), "name"), "First Book");
 }
 
 TEST_P(ContactTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
@@ -240,7 +214,7 @@ TEST_P(ContactTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
     ASSERT_EQ(remove(backup.StoredPath("HomeDomain").c_str()), 0);
     PlistPtr second = backup.List();
     ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(Xml(first.get()), Xml(second.get()));
+    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
     first.reset();
     EXPECT_EQ(plist_array_get_size(second.get()), 3u);
 }
@@ -302,11 +276,8 @@ TEST_P(ContactTest, CorruptOrEmptyFilesListNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, ContactTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const ::testing::TestParamInfo<ManifestKind>& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, ContactTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 TEST(ContactLabel, CutsBetweenTheMarkers) {
     struct Case {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "date_text.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/content_list_helpers.h"
 #include "fixture/safari_fixture.h"
 #include "history.h"
 #include "quarn_handles.h"
@@ -20,6 +20,7 @@ namespace {
 
 using fixture::BookmarksFixture;
 using fixture::ManifestKind;
+using fixture::NowText;
 using fixture::PlistFormat;
 using fixture::SafariHistoryDbFixture;
 using fixture::SafariHistoryPlist;
@@ -66,13 +67,6 @@ std::vector<std::vector<std::string>> Entries(plist_t list) {
         entries.push_back(Items(plist_array_get_item(list, i)));
     }
     return entries;
-}
-
-std::string Now() {
-    char* text = GetCurrentDate();
-    std::string copy(text);
-    free(text);
-    return copy;
 }
 
 class HistoryTest : public ::testing::Test {
@@ -183,9 +177,9 @@ TEST_F(HistoryTest, NullDatesGiveTheCurrentTimeAndBadBookmarksAreSkipped) {
     bookmarks.AddBookmark("", "https://untitled.example/", std::nullopt);
     bookmarks.AddBookmark(nullptr, "null", 0.0);
     AddDatabase(builder, kBookmarks, bookmarks.Sql());
-    std::string before = Now();
+    std::string before = NowText();
     std::vector<std::vector<std::string>> entries = Read(builder);
-    std::string after = Now();
+    std::string after = NowText();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0][0], "url=");
     EXPECT_EQ(entries[0][4], "visitCount=#0");

@@ -9,12 +9,14 @@
 
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/content_list_helpers.h"
 #include "fixture/notes_fixture.h"
 #include "note.h"
 #include "quarn_handles.h"
 
 namespace {
 
+using fixture::DictString;
 using fixture::Gzip;
 using fixture::ManifestKind;
 using fixture::NoteDocument;
@@ -25,16 +27,6 @@ const char kNotesDb[] = "Library/Notes/notes.sqlite";
 const char kNoteStore[] = "NoteStore.sqlite";
 const char kNotesGroup[] = "AppDomainGroup-group.com.apple.notes";
 const char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
 
 struct NoteTexts {
     std::string created, modified, title, body;
@@ -53,8 +45,8 @@ std::vector<NoteTexts> Notes(plist_t list) {
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
         EXPECT_EQ(plist_dict_get_size(dict), 4u);
-        notes.push_back({Str(dict, "create_date"), Str(dict, "modify_date"), Str(dict, "title"),
-                         Str(dict, "body")});
+        notes.push_back({DictString(dict, "create_date"), DictString(dict, "modify_date"),
+                         DictString(dict, "title"), DictString(dict, "body")});
     }
     return notes;
 }
@@ -167,11 +159,8 @@ TEST_P(NoteTest, EachRequestReadsAgainAndGivesAnEqualArray) {
     EXPECT_EQ(first.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, NoteTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const auto& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, NoteTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 TEST(Note, RecordWithoutReaderOrKnownKindGivesAnEmptyArray) {
     fixture::TempDir tmp;

@@ -11,6 +11,7 @@
 
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/content_list_helpers.h"
 #include "fixture/photos_fixture.h"
 #include "kind.h"
 #include "manifest_db.h"
@@ -21,21 +22,12 @@
 
 namespace {
 
+using fixture::DictString;
 using fixture::ManifestKind;
 using fixture::PhotosFixture;
 
 const char kPhotosDb[] = "Media/PhotoData/Photos.sqlite";
 const char kDomain[] = "CameraRollDomain";
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
 
 uint64_t UInt(plist_t dict, const char* key) {
     plist_t node = plist_dict_get_item(dict, key);
@@ -56,8 +48,9 @@ std::vector<Picture> Pictures(plist_t list) {
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
         EXPECT_EQ(plist_dict_get_size(dict), 5u);
-        pictures.push_back({Str(dict, "file_name"), Str(dict, "path"), Str(dict, "query_path"),
-                            UInt(dict, "size"), UInt(dict, "type")});
+        pictures.push_back({DictString(dict, "file_name"), DictString(dict, "path"),
+                            DictString(dict, "query_path"), UInt(dict, "size"),
+                            UInt(dict, "type")});
     }
     return pictures;
 }
@@ -190,11 +183,8 @@ TEST_P(PhotoTest, MissingOrForeignDatabaseGivesNullForBothLists) {
     EXPECT_EQ(PlistPtr(device->photo->FindContent(device.get(), 0)), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, PhotoTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const auto& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, PhotoTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 // Manifest.db finds camera-roll pictures by exact path and keeps an empty file; a
 // Manifest.mbdb backup looks them up by substring like any other picture.

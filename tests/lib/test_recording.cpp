@@ -8,27 +8,19 @@
 
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/content_list_helpers.h"
 #include "fixture/recordings_fixture.h"
 #include "quarn_handles.h"
 #include "recording.h"
 
 namespace {
 
+using fixture::DictString;
 using fixture::ManifestKind;
 using fixture::RecordingsFixture;
 
 const char kRecordingsDb[] = "Media/Recordings/Recordings.db";
 const char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
 
 uint64_t Size(plist_t dict) {
     plist_t node = plist_dict_get_item(dict, "size");
@@ -49,8 +41,9 @@ std::vector<Memo> Memos(plist_t list) {
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
         EXPECT_EQ(plist_dict_get_size(dict), 6u);
-        memos.push_back({Str(dict, "date"), Str(dict, "title"), Str(dict, "duration"),
-                         Str(dict, "name"), Str(dict, "path"), Size(dict)});
+        memos.push_back({DictString(dict, "date"), DictString(dict, "title"),
+                         DictString(dict, "duration"), DictString(dict, "name"),
+                         DictString(dict, "path"), Size(dict)});
     }
     return memos;
 }
@@ -154,11 +147,8 @@ TEST_P(RecordingTest, KeptRecordingsAreServedFromTheList) {
     EXPECT_EQ(second[0].path, first[0].path);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, RecordingTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const auto& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, RecordingTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 // Manifest.db: the device path less its first 12 characters is looked up exactly.
 TEST(Recording, ManifestDbLooksUpThePathBehindTheHomeFolder) {

@@ -18,6 +18,7 @@
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/plist_text.h"
 #include "history.h"
 #include "manifest_db.h"
 #include "mbdb.h"
@@ -33,15 +34,7 @@ namespace {
 
 using fixture::BackupBuilder;
 using fixture::ManifestKind;
-
-std::string ToXml(plist_t node) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    std::string text(xml != nullptr ? xml : "", length);
-    plist_to_xml_free(xml);
-    return text;
-}
+using fixture::XmlText;
 
 bool NullOrEmptyArray(plist_t list) {
     return list == nullptr ||
@@ -200,9 +193,9 @@ TEST(BackupRecord, EachRequestReturnsAnIndependentTree) {
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.get(), second.get());
     EXPECT_EQ(plist_array_get_size(first.get()), 3u);
-    const std::string firstXml = ToXml(first.get());
+    const std::string firstXml = XmlText(first.get());
     first.reset();
-    EXPECT_EQ(ToXml(second.get()), firstXml);
+    EXPECT_EQ(XmlText(second.get()), firstXml);
 }
 
 // Freeing a listed (never analysed) record, an analysed one and a whole discovered list

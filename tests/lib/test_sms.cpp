@@ -8,48 +8,25 @@
 #include <vector>
 
 #include "contact.h"
-#include "date_text.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/content_list_helpers.h"
 #include "fixture/sms_fixture.h"
 #include "quarn_handles.h"
 #include "sms.h"
 
 namespace {
 
+using fixture::Date2001Text;
+using fixture::DictString;
 using fixture::MadridSmsFixture;
 using fixture::ManifestKind;
 using fixture::SmsFixture;
+using fixture::XmlText;
 
 const char kSmsDb[] = "Library/SMS/sms.db";
 const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
-
-std::string Xml(plist_t node) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    std::string text(xml, length);
-    free(xml);
-    return text;
-}
-
-std::string Date2001(long seconds) {
-    char* text = Convert2001GMTtoDate(seconds);
-    std::string copy(text);
-    free(text);
-    return copy;
-}
 
 struct Conversation {
     std::string id, phone, another;
@@ -69,16 +46,17 @@ std::vector<Conversation> Conversations(plist_t list) {
     std::vector<Conversation> result;
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t chat = plist_array_get_item(list, i);
-        Conversation c{Str(chat, "id"), Str(chat, "phone"), Str(chat, "another"), {}};
+        Conversation c{
+            DictString(chat, "id"), DictString(chat, "phone"), DictString(chat, "another"), {}};
         plist_t messages = plist_dict_get_item(chat, "message");
         for (uint32_t m = 0; messages != nullptr && m < plist_array_get_size(messages); ++m) {
             plist_t message = plist_array_get_item(messages, m);
             EXPECT_EQ(plist_dict_get_size(message), 5u);
             uint64_t type = 99;
             plist_get_uint_val(plist_dict_get_item(message, "type"), &type);
-            c.messages.push_back(std::to_string(type) + "|" + Str(message, "service") + "|" +
-                                 Str(message, "country") + "|" + Str(message, "text") + "|" +
-                                 Str(message, "date"));
+            c.messages.push_back(std::to_string(type) + "|" + DictString(message, "service") + "|" +
+                                 DictString(message, "country") + "|" +
+                                 DictString(message, "text") + "|" + DictString(message, "date"));
         }
         result.push_back(c);
     }
@@ -110,10 +88,7 @@ class SmsBackup {
 
     BackupDevice* device() { return device_.get(); }
     PlistPtr List(iDeviceContentType type = CT_SMS) {
-        DataRecoveryService* service = CreateDataRecoveryService();
-        PlistPtr list(service->GetContentList(device_.get(), type));
-        FreeiDeviceBackupService(service);
-        return list;
+        return fixture::ContentList(device_.get(), type);
     }
     std::string StoredPath(const char* relativePath) const {
         return builder_.StoredPath("HomeDomain", relativePath);
@@ -153,14 +128,15 @@ TEST_P(SmsTest, ListsConversationsWithNamesInDateOrder) {
         {"+1 555-123-4567",
          "+15551234567",
          "Ann Lee",
-         {"0|SMS|us|Hello|" + Date2001(599529600), "1|iMessage|gb|See you|" + Date2001(599529700),
-          "0|SMS|us|Late|" + Date2001(599529800)}},
+         {"0|SMS|us|Hello|" + Date2001Text(599529600),
+          "1|iMessage|gb|See you|" + Date2001Text(599529700),
+          "0|SMS|us|Late|" + Date2001Text(599529800)}},
         {"friend@example.com",
          "friend@example.com",
          "",
          {"0|||"
           "|" +
-          Date2001(599529650)}},
+          Date2001Text(599529650)}},
     };
     EXPECT_EQ(Conversations(list.get()), expected);
 }
@@ -179,12 +155,12 @@ TEST_P(SmsTest, NanosecondDatesReadAsSeconds) {
     SmsBackup backup(GetParam(), {sms.Sql()});
     std::vector<Conversation> chats = Conversations(backup.List().get());
     ASSERT_EQ(chats.size(), 3u);
-    std::string expected = Date2001(599529600);
+    std::string expected = Date2001Text(599529600);
     EXPECT_EQ(chats[0].messages, std::vector<std::string>{"0|SMS|us|s|" + expected});
     EXPECT_EQ(chats[1].messages, (std::vector<std::string>{"0|SMS|us|ns|" + expected,
                                                            "0|SMS|us|ns fraction|" + expected}));
     EXPECT_EQ(chats[2].messages,
-              std::vector<std::string>{"0|SMS|us|wide|" + Date2001(5000000000L)});
+              std::vector<std::string>{"0|SMS|us|wide|" + Date2001Text(5000000000L)});
 }
 
 // Chats that share an identifier give each message twice; "distinct" merges the copies.
@@ -213,14 +189,14 @@ TEST_P(SmsTest, OlderSchemaKeysByRowIdText) {
     sms.AddMessage("nobody", "no chat", 599529605, 0);
     SmsBackup backup(GetParam(), {sms.Sql()});
     std::vector<Conversation> expected = {
-        {"1", "chat1", "", {"1|SMS|us|one|" + Date2001(599529602)}},
-        {"10", "chat10", "", {"0|SMS|us|ten|" + Date2001(599529600)}},
+        {"1", "chat1", "", {"1|SMS|us|one|" + Date2001Text(599529602)}},
+        {"10", "chat10", "", {"0|SMS|us|ten|" + Date2001Text(599529600)}},
         {"11",
          "+15551234567",
          "Ann Lee",
-         {"0|iMessage|us|ann in|" + Date2001(599529603),
-          "1|iMessage|us|ann out|" + Date2001(599529604)}},
-        {"2", "chat2", "", {"1|SMS|us|two|" + Date2001(599529601)}},
+         {"0|iMessage|us|ann in|" + Date2001Text(599529603),
+          "1|iMessage|us|ann out|" + Date2001Text(599529604)}},
+        {"2", "chat2", "", {"1|SMS|us|two|" + Date2001Text(599529601)}},
     };
     EXPECT_EQ(Conversations(backup.List().get()), expected);
 }
@@ -248,7 +224,7 @@ TEST_P(SmsTest, EveryRequestReadsTheDatabaseAgain) {
     PlistPtr first = backup.List();
     PlistPtr second = backup.List();
     ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(Xml(first.get()), Xml(second.get()));
+    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
     first.reset();
     EXPECT_EQ(plist_array_get_size(second.get()), 2u);
     ASSERT_EQ(remove(backup.StoredPath(kSmsDb).c_str()), 0);
@@ -267,7 +243,7 @@ TEST_P(SmsTest, TwoDatabasesAreListedInManifestOrder) {
     EXPECT_EQ(chats[0].messages.size(), 3u);
     EXPECT_EQ(chats[2].another, "Ann Lee");
     EXPECT_EQ(chats[2].messages,
-              std::vector<std::string>{"1|SMS|us|from the other file|" + Date2001(599529999)});
+              std::vector<std::string>{"1|SMS|us|from the other file|" + Date2001Text(599529999)});
 }
 
 TEST_P(SmsTest, MissingOrBadDatabasesGiveAnEmptyArray) {
@@ -301,10 +277,7 @@ TEST_P(SmsTest, MissingOrBadDatabasesGiveAnEmptyArray) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, SmsTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const ::testing::TestParamInfo<ManifestKind>& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, SmsTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 }  // namespace

@@ -9,41 +9,25 @@
 
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/content_list_helpers.h"
 #include "fixture/sms_fixture.h"
 #include "quarn_handles.h"
 #include "sms_attachment.h"
 
 namespace {
 
+using fixture::DictString;
 using fixture::MadridSmsFixture;
 using fixture::ManifestKind;
 using fixture::SmsFixture;
+using fixture::XmlText;
 
 const char kSmsDb[] = "Library/SMS/sms.db";
-
-std::string Str(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return "<missing>";
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    std::string value(text);
-    free(text);
-    return value;
-}
 
 uint64_t Uint(plist_t dict, const char* key) {
     uint64_t value = 99;
     plist_get_uint_val(plist_dict_get_item(dict, key), &value);
     return value;
-}
-
-std::string Xml(plist_t node) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    std::string text(xml, length);
-    free(xml);
-    return text;
 }
 
 struct Listed {
@@ -65,8 +49,8 @@ std::vector<Listed> Attachments(plist_t list) {
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t item = plist_array_get_item(list, i);
         EXPECT_EQ(plist_dict_get_size(item), 5u);
-        result.push_back({Str(item, "file_name"), Str(item, "path"), Str(item, "query_path"),
-                          Uint(item, "size"), Uint(item, "type")});
+        result.push_back({DictString(item, "file_name"), DictString(item, "path"),
+                          DictString(item, "query_path"), Uint(item, "size"), Uint(item, "type")});
     }
     return result;
 }
@@ -90,10 +74,7 @@ class AttachmentBackup {
     }
 
     PlistPtr List() {
-        DataRecoveryService* service = CreateDataRecoveryService();
-        PlistPtr list(service->GetContentList(device_.get(), CT_SMS_ATTACHMENT));
-        FreeiDeviceBackupService(service);
-        return list;
+        return fixture::ContentList(device_.get(), CT_SMS_ATTACHMENT);
     }
     std::string Stored(const std::string& path) const {
         return builder_.StoredPath("MediaDomain", path);
@@ -174,7 +155,7 @@ TEST_P(SmsAttachmentTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
     PlistPtr second = backup.List();
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(Xml(first.get()), Xml(second.get()));
+    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
     first.reset();
     EXPECT_EQ(plist_array_get_size(second.get()), 1u);
 }
@@ -212,11 +193,8 @@ TEST_P(SmsAttachmentTest, MissingOrBadDatabasesGiveNull) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, SmsAttachmentTest,
-                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
-                         [](const ::testing::TestParamInfo<ManifestKind>& info) {
-                             return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
-                         });
+INSTANTIATE_TEST_SUITE_P(BothManifests, SmsAttachmentTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
 
 TEST(SmsAttachmentExtension, TakesTheLastComponentsExtension) {
     EXPECT_EQ(SmsAttachment::FileExtension("a/b/IMG_0042.JPG"), ".JPG");

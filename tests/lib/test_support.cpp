@@ -12,6 +12,7 @@
 #include "big_endian_bit_converter.h"
 #include "date_text.h"
 #include "fixture/backup_builder.h"
+#include "fixture/plist_text.h"
 #include "gz_decompress.h"
 #include "plist_file.h"
 #include "quarn_handles.h"
@@ -22,21 +23,13 @@
 
 namespace {
 
+using fixture::XmlText;
 const char kBerlin[] = "CET-1CEST,M3.5.0,M10.5.0/3";
 
 std::string Take(char* text) {
     std::string copy = text != nullptr ? text : "<null>";
     std::free(text);
     return copy;
-}
-
-std::string ToXml(plist_t node) {
-    char* xml = nullptr;
-    uint32_t length = 0;
-    plist_to_xml(node, &xml, &length);
-    std::string text(xml, length);
-    plist_to_xml_free(xml);
-    return text;
 }
 
 std::string Gzip(const std::string& data, int windowBits = 31) {
@@ -157,8 +150,8 @@ TEST(PlistFile, ReadsXmlAndBinaryAlike) {
     PlistPtr xml(ReadPlist(tmp.Path("x.plist").c_str()));
     PlistPtr bin(ReadPlist(tmp.Path("b.plist").c_str()));
     ASSERT_TRUE(xml && bin);
-    EXPECT_EQ(ToXml(xml.get()), ToXml(bin.get()));
-    EXPECT_EQ(ToXml(xml.get()), ToXml(dict.node()));
+    EXPECT_EQ(XmlText(xml.get()), XmlText(bin.get()));
+    EXPECT_EQ(XmlText(xml.get()), XmlText(dict.node()));
     EXPECT_TRUE(IsBinPlist(tmp.Path("b.plist").c_str()));
     EXPECT_FALSE(IsBinPlist(tmp.Path("x.plist").c_str()));
     EXPECT_FALSE(IsBinPlist(tmp.Path("missing").c_str()));
