@@ -224,13 +224,12 @@ TEST_P(CalendarTest, MissingCorruptOrForeignDatabaseGivesNullEveryTime) {
     const std::string contents[] = {fixture::ReadFile(foreign), fixture::ReadFile(halfSchema),
                                     std::string(3000, 'z'), ""};
     for (const std::string& bytes : contents) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
-        builder.AddFile("HomeDomain", kCalendarDb, bytes);
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-        EXPECT_EQ(PlistPtr(device->calendar->FindContent(device.get(), 1)), nullptr);
-        EXPECT_EQ(PlistPtr(device->calendar->FindContent(device.get(), 0)), nullptr);
+        fixture::DeviceBackup backup(GetParam());
+        backup.builder().AddFile("HomeDomain", kCalendarDb, bytes);
+        ASSERT_TRUE(backup.Analyze());
+        BackupDevice* device = backup.device();
+        EXPECT_EQ(PlistPtr(device->calendar->FindContent(device, 1)), nullptr);
+        EXPECT_EQ(PlistPtr(device->calendar->FindContent(device, 0)), nullptr);
     }
 }
 

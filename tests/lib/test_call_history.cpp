@@ -58,34 +58,27 @@ class CallBackup {
   public:
     CallBackup(ManifestKind kind, const std::string& callDbSql, const std::string& storeSql,
                const std::string& bookSql = Book().Sql())
-        : builder_(tmp_.Path("backup"), kind) {
+        : backup_(kind) {
         Add(kCallDb, callDbSql);
         Add(kCallStore, storeSql);
         Add(kAddressBook, bookSql);
-        EXPECT_TRUE(builder_.Write());
-        device_ = fixture::AnalyzedDevice(builder_);
+        EXPECT_TRUE(backup_.Analyze());
     }
 
-    BackupDevice* device() { return device_.get(); }
-    PlistPtr List(iDeviceContentType type = CT_CALL_HISTORY) {
-        return fixture::ContentList(device_.get(), type);
-    }
+    BackupDevice* device() { return backup_.device(); }
+    PlistPtr List(iDeviceContentType type = CT_CALL_HISTORY) { return backup_.List(type); }
     std::string StoredPath(const char* relativePath) const {
-        return builder_.StoredPath("HomeDomain", relativePath);
+        return backup_.StoredPath("HomeDomain", relativePath);
     }
 
   private:
     void Add(const char* relativePath, const std::string& sql) {
-        if (sql.empty()) return;
-        std::string source = tmp_.Path(std::to_string(sources_++) + ".db");
-        EXPECT_TRUE(fixture::WriteSqliteDatabase(source, sql));
-        builder_.AddFileFromDisk("HomeDomain", relativePath, source);
+        if (!sql.empty()) {
+            EXPECT_TRUE(backup_.AddDatabase("HomeDomain", relativePath, sql));
+        }
     }
 
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
-    int sources_ = 0;
+    fixture::DeviceBackup backup_;
 };
 
 CallHistoryStoreFixture SampleStore(bool withProviderColumns = true) {
@@ -168,13 +161,11 @@ TEST_P(CallHistoryTest, BadStoresListNothing) {
 TEST_P(CallHistoryTest, CorruptFilesListNothing) {
     for (const std::string& bytes :
          {std::string(), std::string("SQLite format 3") + std::string(5000, '\x11')}) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
-        builder.AddFile("HomeDomain", kCallStore, bytes);
-        builder.AddFile("HomeDomain", kCallDb, bytes);
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-        EXPECT_EQ(device->callHistory->FindContent(device.get(), 0), nullptr);
+        fixture::DeviceBackup backup(GetParam());
+        backup.builder().AddFile("HomeDomain", kCallStore, bytes);
+        backup.builder().AddFile("HomeDomain", kCallDb, bytes);
+        ASSERT_TRUE(backup.Analyze());
+        EXPECT_EQ(backup.device()->callHistory->FindContent(backup.device(), 0), nullptr);
     }
 }
 

@@ -57,31 +57,23 @@ std::vector<std::pair<std::string, std::string>> Properties(plist_t person) {
 // A backup of the given kind holding the address books (one per domain, in order).
 class ContactBackup {
   public:
-    ContactBackup(ManifestKind kind, const std::vector<AddressBookFixture>& books)
-        : builder_(tmp_.Path("backup"), kind) {
+    ContactBackup(ManifestKind kind, const std::vector<AddressBookFixture>& books) : backup_(kind) {
         const char* domains[] = {"HomeDomain", "AppDomain-com.example.other"};
         for (size_t i = 0; i < books.size(); ++i) {
-            std::string source = tmp_.Path("book" + std::to_string(i) + ".sqlitedb");
-            EXPECT_TRUE(books[i].Write(source));
-            builder_.AddFileFromDisk(domains[i], kAddressBook, source);
+            EXPECT_TRUE(backup_.AddDatabase(domains[i], kAddressBook, books[i].Sql()));
         }
-        EXPECT_TRUE(builder_.Write());
-        device_ = fixture::AnalyzedDevice(builder_);
+        EXPECT_TRUE(backup_.Analyze());
     }
 
-    BackupDevice* device() { return device_.get(); }
-    Contact* contact() { return device_->contact; }
-    PlistPtr List() {
-        return fixture::ContentList(device_.get(), CT_CONTACT);
-    }
+    BackupDevice* device() { return backup_.device(); }
+    Contact* contact() { return device()->contact; }
+    PlistPtr List() { return backup_.List(CT_CONTACT); }
     std::string StoredPath(const char* domain) const {
-        return builder_.StoredPath(domain, kAddressBook);
+        return backup_.StoredPath(domain, kAddressBook);
     }
 
   private:
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
+    fixture::DeviceBackup backup_;
 };
 
 AddressBookFixture SampleBook() {
@@ -264,15 +256,14 @@ TEST_P(ContactTest, CorruptOrEmptyFilesListNothing) {
     for (const std::string& bytes :
          {std::string(), std::string("SQLite format 3") + std::string(4000, '\x5a'),
           std::string(8192, '\0')}) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
-        builder.AddFile("HomeDomain", kAddressBook, bytes);
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-        PlistPtr list(device->contact->FindContent(device.get(), 0));
+        fixture::DeviceBackup backup(GetParam());
+        backup.builder().AddFile("HomeDomain", kAddressBook, bytes);
+        ASSERT_TRUE(backup.Analyze());
+        BackupDevice* device = backup.device();
+        PlistPtr list(device->contact->FindContent(device, 0));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(plist_array_get_size(list.get()), 0u);
-        EXPECT_EQ(device->contact->FindNameByPhone(device.get(), "5551234567"), nullptr);
+        EXPECT_EQ(device->contact->FindNameByPhone(device, "5551234567"), nullptr);
     }
 }
 

@@ -173,14 +173,12 @@ TEST_P(PhotoTest, BothListsComeFromOneReading) {
 TEST_P(PhotoTest, MissingOrForeignDatabaseGivesNullForBothLists) {
     EXPECT_EQ(Request(1), nullptr);
     EXPECT_EQ(Request(0), nullptr);
-    fixture::TempDir tmp;
-    fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
-    ASSERT_TRUE(fixture::WriteSqliteDatabase(tmp.Path("foreign.db"), "CREATE TABLE Other (x);"));
-    builder.AddFileFromDisk(kDomain, kPhotosDb, tmp.Path("foreign.db"));
-    ASSERT_TRUE(builder.Write());
-    fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-    EXPECT_EQ(PlistPtr(device->photo->FindContent(device.get(), 1)), nullptr);
-    EXPECT_EQ(PlistPtr(device->photo->FindContent(device.get(), 0)), nullptr);
+    fixture::DeviceBackup backup(GetParam());
+    ASSERT_TRUE(backup.AddDatabase(kDomain, kPhotosDb, "CREATE TABLE Other (x);"));
+    ASSERT_TRUE(backup.Analyze());
+    BackupDevice* device = backup.device();
+    EXPECT_EQ(PlistPtr(device->photo->FindContent(device, 1)), nullptr);
+    EXPECT_EQ(PlistPtr(device->photo->FindContent(device, 0)), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, PhotoTest, fixture::BothManifestKinds(),

@@ -125,12 +125,10 @@ TEST_P(RecordingTest, BackupWithoutReadableRecordingsGivesNullEveryTime) {
     EXPECT_EQ(Request(), nullptr);
     EXPECT_EQ(Request(), nullptr);
     for (const std::string& bytes : {std::string(), std::string(5000, '\x13')}) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
-        builder.AddFile("MediaDomain", kRecordingsDb, bytes);
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-        EXPECT_EQ(PlistPtr(device->recording->FindContent(device.get(), 0)), nullptr);
+        fixture::DeviceBackup backup(GetParam());
+        backup.builder().AddFile("MediaDomain", kRecordingsDb, bytes);
+        ASSERT_TRUE(backup.Analyze());
+        EXPECT_EQ(PlistPtr(backup.device()->recording->FindContent(backup.device(), 0)), nullptr);
     }
 }
 

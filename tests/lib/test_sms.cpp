@@ -75,36 +75,23 @@ fixture::AddressBookFixture Book() {
 // A backup with the given message databases (one per domain, in order) and an address book.
 class SmsBackup {
   public:
-    SmsBackup(ManifestKind kind, const std::vector<std::string>& smsScripts)
-        : builder_(tmp_.Path("backup"), kind) {
+    SmsBackup(ManifestKind kind, const std::vector<std::string>& smsScripts) : backup_(kind) {
         const char* domains[] = {"HomeDomain", "AppDomain-com.example.other"};
         for (size_t i = 0; i < smsScripts.size(); ++i) {
-            AddScript(domains[i], kSmsDb, smsScripts[i]);
+            EXPECT_TRUE(backup_.AddDatabase(domains[i], kSmsDb, smsScripts[i]));
         }
-        AddScript("HomeDomain", kAddressBook, Book().Sql());
-        EXPECT_TRUE(builder_.Write());
-        device_ = fixture::AnalyzedDevice(builder_);
+        EXPECT_TRUE(backup_.AddDatabase("HomeDomain", kAddressBook, Book().Sql()));
+        EXPECT_TRUE(backup_.Analyze());
     }
 
-    BackupDevice* device() { return device_.get(); }
-    PlistPtr List(iDeviceContentType type = CT_SMS) {
-        return fixture::ContentList(device_.get(), type);
-    }
+    BackupDevice* device() { return backup_.device(); }
+    PlistPtr List(iDeviceContentType type = CT_SMS) { return backup_.List(type); }
     std::string StoredPath(const char* relativePath) const {
-        return builder_.StoredPath("HomeDomain", relativePath);
+        return backup_.StoredPath("HomeDomain", relativePath);
     }
 
   private:
-    void AddScript(const char* domain, const char* relativePath, const std::string& sql) {
-        std::string source = tmp_.Path(std::to_string(sources_++) + ".db");
-        EXPECT_TRUE(fixture::WriteSqliteDatabase(source, sql));
-        builder_.AddFileFromDisk(domain, relativePath, source);
-    }
-
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
-    int sources_ = 0;
+    fixture::DeviceBackup backup_;
 };
 
 SmsFixture SampleSms() {
@@ -260,19 +247,16 @@ TEST_P(SmsTest, MissingOrBadDatabasesGiveAnEmptyArray) {
     }
     for (const std::string& bytes :
          {std::string(), std::string("SQLite format 3") + std::string(5000, '\x22')}) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
-        builder.AddFile("HomeDomain", kSmsDb, bytes);
-        std::string book = tmp.Path("book.sqlitedb");
-        ASSERT_TRUE(Book().Write(book));
-        builder.AddFileFromDisk("HomeDomain", kAddressBook, book);
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-        PlistPtr list(device->sms->FindContent(device.get(), 0));
+        fixture::DeviceBackup backup(GetParam());
+        backup.builder().AddFile("HomeDomain", kSmsDb, bytes);
+        ASSERT_TRUE(backup.AddDatabase("HomeDomain", kAddressBook, Book().Sql()));
+        ASSERT_TRUE(backup.Analyze());
+        BackupDevice* device = backup.device();
+        PlistPtr list(device->sms->FindContent(device, 0));
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(plist_array_get_size(list.get()), 0u);
         // The broken message database costs the other kinds nothing.
-        PlistPtr contacts(device->contact->FindContent(device.get(), 0));
+        PlistPtr contacts(device->contact->FindContent(device, 0));
         EXPECT_EQ(plist_array_get_size(contacts.get()), 2u);
     }
 }

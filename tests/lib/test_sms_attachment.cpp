@@ -60,34 +60,27 @@ class AttachmentBackup {
   public:
     AttachmentBackup(ManifestKind kind, const std::string& smsSql,
                      const std::vector<std::string>& present)
-        : builder_(tmp_.Path("backup"), kind) {
+        : backup_(kind) {
         if (!smsSql.empty()) {
-            std::string source = tmp_.Path("sms.db");
-            EXPECT_TRUE(fixture::WriteSqliteDatabase(source, smsSql));
-            builder_.AddFileFromDisk("HomeDomain", kSmsDb, source);
+            EXPECT_TRUE(backup_.AddDatabase("HomeDomain", kSmsDb, smsSql));
         }
         for (const std::string& path : present) {
-            builder_.AddFile("MediaDomain", path, std::string(path.size(), 'x'));
+            backup_.builder().AddFile("MediaDomain", path, std::string(path.size(), 'x'));
         }
-        EXPECT_TRUE(builder_.Write());
-        device_ = fixture::AnalyzedDevice(builder_);
+        EXPECT_TRUE(backup_.Analyze());
     }
 
-    PlistPtr List() {
-        return fixture::ContentList(device_.get(), CT_SMS_ATTACHMENT);
-    }
+    PlistPtr List() { return backup_.List(CT_SMS_ATTACHMENT); }
     std::string Stored(const std::string& path) const {
-        return builder_.StoredPath("MediaDomain", path);
+        return backup_.StoredPath("MediaDomain", path);
     }
-    std::string StoredSms() const { return builder_.StoredPath("HomeDomain", kSmsDb); }
+    std::string StoredSms() const { return backup_.StoredPath("HomeDomain", kSmsDb); }
     Listed Expect(const char* name, const std::string& path, uint64_t type) const {
         return {name, Stored(path), path, path.size(), type};
     }
 
   private:
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
+    fixture::DeviceBackup backup_;
 };
 
 const std::string kJpeg = "Library/SMS/Attachments/ab/12/X/IMG_0042.JPG";
@@ -184,12 +177,10 @@ TEST_P(SmsAttachmentTest, MissingOrBadDatabasesGiveNull) {
     }
     for (const std::string& bytes :
          {std::string(), std::string("SQLite format 3") + std::string(5000, '\x33')}) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), GetParam());
-        builder.AddFile("HomeDomain", kSmsDb, bytes);
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-        EXPECT_EQ(device->smsAttachment->FindContent(device.get(), 0), nullptr);
+        fixture::DeviceBackup backup(GetParam());
+        backup.builder().AddFile("HomeDomain", kSmsDb, bytes);
+        ASSERT_TRUE(backup.Analyze());
+        EXPECT_EQ(backup.device()->smsAttachment->FindContent(backup.device(), 0), nullptr);
     }
 }
 
