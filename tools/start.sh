@@ -8,20 +8,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+./tools/setup-deps.sh
+build=${BUILD_DIR:-build}
+cmake -S . -B "$build" -G Ninja
+cmake --build "$build"
+
+# Setting up and building work anywhere; only the program itself needs a display.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 Kelvane is a desktop program and needs a display, but neither DISPLAY nor
-WAYLAND_DISPLAY is set. Start it from a desktop session, or under a virtual display:
+WAYLAND_DISPLAY is set. It has been set up and built; start it from a desktop
+session, or under a virtual display:
 
     xvfb-run -a ./tools/start.sh
 MSG
   exit 1
 fi
-
-./tools/setup-deps.sh
-build=${BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja
-cmake --build "$build"
 
 # True when the folder holds at least one backup: a subfolder (or a link to one) with a
 # manifest.
