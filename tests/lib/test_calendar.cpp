@@ -60,26 +60,19 @@ CalendarRow Row(const char* summary) {
 
 class CalendarTest : public ::testing::TestWithParam<ManifestKind> {
   protected:
-    CalendarTest() : zone_(kZone), builder_(tmp_.Path("backup"), GetParam()) {}
+    CalendarTest() : zone_(kZone), backup_(GetParam()) {}
 
     void Add(const std::string& sql) {
-        std::string file = tmp_.Path("Calendar" + std::to_string(++files_) + ".sqlitedb");
-        ASSERT_TRUE(fixture::WriteSqliteDatabase(file, sql));
-        builder_.AddFileFromDisk("HomeDomain", kCalendarDb, file);
+        ASSERT_TRUE(backup_.AddDatabase("HomeDomain", kCalendarDb, sql));
     }
-    void Analyze() {
-        ASSERT_TRUE(builder_.Write());
-        device_ = fixture::AnalyzedDevice(builder_);
-    }
+    void Analyze() { ASSERT_TRUE(backup_.Analyze()); }
     PlistPtr Request(int flag) {
-        return PlistPtr(device_->calendar->FindContent(device_.get(), flag));
+        BackupDevice* device = backup_.device();
+        return PlistPtr(device->calendar->FindContent(device, flag));
     }
 
     fixture::ScopedTimeZone zone_;
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
-    int files_ = 0;
+    fixture::DeviceBackup backup_;
 };
 
 TEST_P(CalendarTest, RemindersAndBirthdaysAreSplitFromEvents) {
@@ -181,7 +174,7 @@ TEST_P(CalendarTest, OnlyRemindersGiveAnEmptyEventListAndTheDatabaseIsReadOnce) 
     ASSERT_NE(events, nullptr);
     EXPECT_EQ(plist_array_get_size(events.get()), 0u);
     // Served from the kept items: the database is gone but the list stays.
-    ASSERT_EQ(remove(builder_.StoredPath("HomeDomain", kCalendarDb).c_str()), 0);
+    ASSERT_EQ(remove(backup_.StoredPath("HomeDomain", kCalendarDb).c_str()), 0);
     PlistPtr reminders = Request(0);
     PlistPtr again = Request(0);
     ASSERT_NE(reminders, nullptr);
@@ -217,8 +210,8 @@ TEST_P(CalendarTest, MissingCorruptOrForeignDatabaseGivesNullEveryTime) {
     Analyze();
     EXPECT_EQ(Request(1), nullptr);
     EXPECT_EQ(Request(0), nullptr);
-    std::string foreign = tmp_.Path("foreign.db");
-    std::string halfSchema = tmp_.Path("half.db");
+    std::string foreign = backup_.TempPath("foreign.db");
+    std::string halfSchema = backup_.TempPath("half.db");
     ASSERT_TRUE(fixture::WriteSqliteDatabase(foreign, "CREATE TABLE Unrelated (x);"));
     ASSERT_TRUE(fixture::WriteSqliteDatabase(halfSchema, "CREATE TABLE Calendar (x);"));
     const std::string contents[] = {fixture::ReadFile(foreign), fixture::ReadFile(halfSchema),

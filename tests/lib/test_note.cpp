@@ -53,33 +53,26 @@ std::vector<NoteTexts> Notes(plist_t list) {
 
 class NoteTest : public ::testing::TestWithParam<ManifestKind> {
   protected:
-    NoteTest() : zone_(kZone), builder_(tmp_.Path("backup"), GetParam()) {}
+    NoteTest() : zone_(kZone), backup_(GetParam()) {}
 
-    void AddDatabase(const char* domain, const char* path, const std::string& name, bool written) {
-        ASSERT_TRUE(written);
-        builder_.AddFileFromDisk(domain, path, tmp_.Path(name));
-    }
     void Add(const NotesFixture& notes) {
-        AddDatabase("HomeDomain", kNotesDb, "notes.sqlite", notes.Write(tmp_.Path("notes.sqlite")));
+        ASSERT_TRUE(backup_.AddDatabase("HomeDomain", kNotesDb, notes.Sql()));
     }
     void Add(const NoteStoreFixture& store) {
-        AddDatabase(kNotesGroup, kNoteStore, "NoteStore.sqlite",
-                    store.Write(tmp_.Path("NoteStore.sqlite")));
+        ASSERT_TRUE(backup_.AddDatabase(kNotesGroup, kNoteStore, store.Sql()));
     }
 
-    // The notes of one request on the built backup.
+    // The notes of one request on the backup, written and analysed again.
     std::vector<NoteTexts> Read() {
-        EXPECT_TRUE(builder_.Write());
-        device_ = fixture::AnalyzedDevice(builder_);
-        PlistPtr list(device_->note->FindContent(device_.get(), 0));
+        EXPECT_TRUE(backup_.Analyze());
+        PlistPtr list(device()->note->FindContent(device(), 0));
         EXPECT_NE(list, nullptr);
         return list ? Notes(list.get()) : std::vector<NoteTexts>{};
     }
+    BackupDevice* device() const { return backup_.device(); }
 
     fixture::ScopedTimeZone zone_;
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
+    fixture::DeviceBackup backup_;
 };
 
 TEST_P(NoteTest, OlderNotesComeFirstThenTheStoreNewestFirst) {
@@ -141,10 +134,10 @@ TEST_P(NoteTest, LongStoreNoteComesOutWhole) {
 }
 
 TEST_P(NoteTest, MissingOrCorruptDatabasesGiveAnEmptyArrayEveryTime) {
-    ASSERT_TRUE(fixture::WriteFile(tmp_.Path("broken"), std::string(4096, 'x')));
-    builder_.AddFileFromDisk(kNotesGroup, kNoteStore, tmp_.Path("broken"));
+    ASSERT_TRUE(fixture::WriteFile(backup_.TempPath("broken"), std::string(4096, 'x')));
+    backup_.builder().AddFileFromDisk(kNotesGroup, kNoteStore, backup_.TempPath("broken"));
     EXPECT_TRUE(Read().empty());
-    PlistPtr again(device_->note->FindContent(device_.get(), 0));
+    PlistPtr again(device()->note->FindContent(device(), 0));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(plist_array_get_size(again.get()), 0u);
 }
@@ -154,7 +147,7 @@ TEST_P(NoteTest, EachRequestReadsAgainAndGivesAnEqualArray) {
     notes.AddNote(1.0, 2.0, "One", "body");
     Add(notes);
     std::vector<NoteTexts> first = Read();
-    PlistPtr second(device_->note->FindContent(device_.get(), 0));
+    PlistPtr second(device()->note->FindContent(device(), 0));
     EXPECT_EQ(Notes(second.get()), first);
     EXPECT_EQ(first.size(), 1u);
 }

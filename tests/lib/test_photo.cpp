@@ -63,21 +63,17 @@ std::vector<std::string> Names(const std::vector<Picture>& pictures) {
 
 class PhotoTest : public ::testing::TestWithParam<ManifestKind> {
   protected:
-    PhotoTest() : builder_(tmp_.Path("backup"), GetParam()) {}
+    PhotoTest() : backup_(GetParam()) {}
 
     void Add(const PhotosFixture& photos) {
-        ASSERT_TRUE(photos.Write(tmp_.Path("Photos.sqlite")));
-        builder_.AddFileFromDisk(kDomain, kPhotosDb, tmp_.Path("Photos.sqlite"));
+        ASSERT_TRUE(backup_.AddDatabase(kDomain, kPhotosDb, photos.Sql()));
     }
     void AddPicture(const std::string& relativePath, size_t size) {
-        builder_.AddFile(kDomain, relativePath, PhotosFixture::JpegBytes(size));
+        backup_.builder().AddFile(kDomain, relativePath, PhotosFixture::JpegBytes(size));
     }
     PlistPtr Request(int flag) {
-        if (device_ == nullptr) {
-            EXPECT_TRUE(builder_.Write());
-            device_ = fixture::AnalyzedDevice(builder_);
-        }
-        return PlistPtr(device_->photo->FindContent(device_.get(), flag));
+        BackupDevice* device = backup_.AnalyzedOnce();
+        return PlistPtr(device->photo->FindContent(device, flag));
     }
     std::vector<Picture> Read(int flag) {
         PlistPtr list = Request(flag);
@@ -85,12 +81,10 @@ class PhotoTest : public ::testing::TestWithParam<ManifestKind> {
         return list ? Pictures(list.get()) : std::vector<Picture>{};
     }
     std::string Stored(const std::string& relativePath) {
-        return builder_.StoredPath(kDomain, relativePath);
+        return backup_.StoredPath(kDomain, relativePath);
     }
 
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
+    fixture::DeviceBackup backup_;
 };
 
 TEST_P(PhotoTest, CameraRollAndOtherPhotosAreSplit) {

@@ -50,22 +50,18 @@ std::vector<Memo> Memos(plist_t list) {
 
 class RecordingTest : public ::testing::TestWithParam<ManifestKind> {
   protected:
-    RecordingTest() : zone_(kZone), builder_(tmp_.Path("backup"), GetParam()) {}
+    RecordingTest() : zone_(kZone), backup_(GetParam()) {}
 
     void Add(const RecordingsFixture& memos) {
-        ASSERT_TRUE(memos.Write(tmp_.Path("Recordings.db")));
-        builder_.AddFileFromDisk("MediaDomain", kRecordingsDb, tmp_.Path("Recordings.db"));
+        ASSERT_TRUE(backup_.AddDatabase("MediaDomain", kRecordingsDb, memos.Sql()));
     }
     void AddAudio(const std::string& relativePath, size_t size) {
-        builder_.AddFile("MediaDomain", relativePath, RecordingsFixture::AudioBytes(size));
+        backup_.builder().AddFile("MediaDomain", relativePath, RecordingsFixture::AudioBytes(size));
     }
     // The list of one request; null stays null.
     PlistPtr Request() {
-        if (device_ == nullptr) {
-            EXPECT_TRUE(builder_.Write());
-            device_ = fixture::AnalyzedDevice(builder_);
-        }
-        return PlistPtr(device_->recording->FindContent(device_.get(), 0));
+        BackupDevice* device = backup_.AnalyzedOnce();
+        return PlistPtr(device->recording->FindContent(device, 0));
     }
     std::vector<Memo> Read() {
         PlistPtr list = Request();
@@ -74,9 +70,7 @@ class RecordingTest : public ::testing::TestWithParam<ManifestKind> {
     }
 
     fixture::ScopedTimeZone zone_;
-    fixture::TempDir tmp_;
-    fixture::BackupBuilder builder_;
-    fixture::DevicePtr device_;
+    fixture::DeviceBackup backup_;
 };
 
 TEST_P(RecordingTest, RecordingIsListedWithItsAudioFile) {
@@ -95,7 +89,7 @@ TEST_P(RecordingTest, RecordingIsListedWithItsAudioFile) {
     EXPECT_EQ(list[0].duration, "00:01:05");
     EXPECT_EQ(list[0].name, "20140101 101010.m4a");
     EXPECT_EQ(list[0].path,
-              builder_.StoredPath("MediaDomain", "Media/Recordings/20140101 101010.m4a"));
+              backup_.StoredPath("MediaDomain", "Media/Recordings/20140101 101010.m4a"));
     EXPECT_EQ(list[0].size, 4096u);
     EXPECT_EQ(list[1].date, "2001-01-01 01:00:00");
     EXPECT_EQ(list[1].title, "");
@@ -138,7 +132,7 @@ TEST_P(RecordingTest, KeptRecordingsAreServedFromTheList) {
     Add(memos);
     AddAudio("Media/Recordings/a.m4a", 50);
     std::vector<Memo> first = Read();
-    ASSERT_EQ(remove(builder_.StoredPath("MediaDomain", kRecordingsDb).c_str()), 0);
+    ASSERT_EQ(remove(backup_.StoredPath("MediaDomain", kRecordingsDb).c_str()), 0);
     std::vector<Memo> second = Read();
     ASSERT_EQ(second.size(), 1u);
     EXPECT_EQ(second[0].duration, "01:02:05");
