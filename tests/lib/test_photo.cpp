@@ -182,18 +182,17 @@ INSTANTIATE_TEST_SUITE_P(BothManifests, PhotoTest, fixture::BothManifestKinds(),
 // Manifest.mbdb backup looks them up by substring like any other picture.
 TEST(Photo, CameraRollLookupDiffersBetweenManifestKinds) {
     for (ManifestKind kind : {ManifestKind::Db, ManifestKind::Mbdb}) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), kind);
+        fixture::DeviceBackup backup(kind);
+        fixture::BackupBuilder& builder = backup.builder();
         PhotosFixture photos;
         photos.AddAsset("DCIM/100APPLE", "IMG_0007.JPG");
         photos.AddAsset("DCIM/101APPLE", "IMG_0008.JPG");
-        ASSERT_TRUE(photos.Write(tmp.Path("Photos.sqlite")));
-        builder.AddFileFromDisk(kDomain, kPhotosDb, tmp.Path("Photos.sqlite"));
+        ASSERT_TRUE(backup.AddDatabase(kDomain, kPhotosDb, photos.Sql()));
         builder.AddFile(kDomain, "Media/DCIM/100APPLE/IMG_0007.JPG", "");
         builder.AddFile(kDomain, "Media/PhotoData/Thumbs/DCIM/101APPLE/IMG_0008.JPG", "thumb");
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-        PlistPtr list(device->photo->FindContent(device.get(), 1));
+        ASSERT_TRUE(backup.Analyze());
+        BackupDevice* device = backup.device();
+        PlistPtr list(device->photo->FindContent(device, 1));
         ASSERT_NE(list, nullptr);
         std::vector<Picture> roll = Pictures(list.get());
         if (kind == ManifestKind::Db) {
@@ -225,8 +224,8 @@ std::string ScanFor(const BackupDevice* device, const std::string& query) {
 TEST(Photo, IndexedLookupMatchesThePlainScanOnGeneratedBackups) {
     std::mt19937 random(2024);
     for (ManifestKind kind : {ManifestKind::Db, ManifestKind::Mbdb}) {
-        fixture::TempDir tmp;
-        fixture::BackupBuilder builder(tmp.Path("backup"), kind);
+        fixture::DeviceBackup backup(kind);
+        fixture::BackupBuilder& builder = backup.builder();
         PhotosFixture photos;
         std::vector<std::pair<std::string, std::string>> assets;  // directory, file name
         std::set<std::string> added;
@@ -246,30 +245,29 @@ TEST(Photo, IndexedLookupMatchesThePlainScanOnGeneratedBackups) {
                 builder.AddFile(kDomain, relative, std::string(random() % 3 == 0 ? 0 : 40, 'j'));
             }
         }
-        ASSERT_TRUE(photos.Write(tmp.Path("Photos.sqlite")));
-        builder.AddFileFromDisk(kDomain, kPhotosDb, tmp.Path("Photos.sqlite"));
-        ASSERT_TRUE(builder.Write());
-        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+        ASSERT_TRUE(backup.AddDatabase(kDomain, kPhotosDb, photos.Sql()));
+        ASSERT_TRUE(backup.Analyze());
+        BackupDevice* device = backup.device();
         std::vector<std::string> expected[2];
         for (const auto& [directory, name] : assets) {
             int type = directory.find("DCIM") != std::string::npos ? 1 : 0;
             std::string query = directory + "/" + name;
             std::string path;
             if (kind == ManifestKind::Mbdb) {
-                path = ScanFor<Mbdb>(device.get(), query);
+                path = ScanFor<Mbdb>(device, query);
             } else if (type == 0) {
-                path = ScanFor<ManifestDb>(device.get(), query);
+                path = ScanFor<ManifestDb>(device, query);
             } else {
                 const auto& byPath =
                     static_cast<const ManifestDb*>(device->manifest)->GetQueryPathKeyMap();
                 auto found = byPath.find("Media/" + query);
                 if (found != byPath.end())
-                    path = Kind::BackupFilePath(device.get(), found->second->fileID);
+                    path = Kind::BackupFilePath(device, found->second->fileID);
             }
             if (!path.empty()) expected[type].push_back(name + " " + path);
         }
         for (int flag : {0, 1}) {
-            PlistPtr list(device->photo->FindContent(device.get(), flag));
+            PlistPtr list(device->photo->FindContent(device, flag));
             ASSERT_NE(list, nullptr);
             std::vector<std::string> found;
             for (const Picture& p : Pictures(list.get()))

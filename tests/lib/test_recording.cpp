@@ -144,23 +144,21 @@ INSTANTIATE_TEST_SUITE_P(BothManifests, RecordingTest, fixture::BothManifestKind
 
 // Manifest.db: the device path less its first 12 characters is looked up exactly.
 TEST(Recording, ManifestDbLooksUpThePathBehindTheHomeFolder) {
-    fixture::TempDir tmp;
-    fixture::BackupBuilder builder(tmp.Path("backup"), ManifestKind::Db);
+    fixture::DeviceBackup backup(ManifestKind::Db);
+    fixture::BackupBuilder& builder = backup.builder();
     RecordingsFixture memos;
     memos.AddRecording(1.0, 1.0, "/a/b/c/d/ef/Media/Recordings/other.m4a", "Any prefix");
     memos.AddRecording(1.0, 1.0, "/var/a.m4a", "Ten characters");
     memos.AddRecording(1.0, 1.0, "/var/mobile/", "Twelve characters");
     memos.AddRecording(1.0, 1.0, "/var/m/x.m4a", "Eleven");
     memos.AddRecording(1.0, 1.0, "/var/mobile/Media/Recordings/sub/deep.m4a", "Not exact");
-    ASSERT_TRUE(memos.Write(tmp.Path("Recordings.db")));
-    builder.AddFileFromDisk("MediaDomain", kRecordingsDb, tmp.Path("Recordings.db"));
+    ASSERT_TRUE(backup.AddDatabase("MediaDomain", kRecordingsDb, memos.Sql()));
     builder.AddFile("MediaDomain", "Media/Recordings/other.m4a", "audio");
     builder.AddFile("MediaDomain", "x.m4a", "audio");
     builder.AddFile("MediaDomain", "a.m4a", "audio");
     builder.AddFile("MediaDomain", "Recordings/sub/deep.m4a", "audio");
-    ASSERT_TRUE(builder.Write());
-    fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-    PlistPtr list(device->recording->FindContent(device.get(), 0));
+    ASSERT_TRUE(backup.Analyze());
+    PlistPtr list(backup.device()->recording->FindContent(backup.device(), 0));
     ASSERT_NE(list, nullptr);
     std::vector<Memo> memosFound = Memos(list.get());
     ASSERT_EQ(memosFound.size(), 1u);
@@ -169,22 +167,20 @@ TEST(Recording, ManifestDbLooksUpThePathBehindTheHomeFolder) {
 
 // Manifest.mbdb: the first record whose path contains the file name, and only that one.
 TEST(Recording, MbdbTakesTheFirstRecordContainingTheName) {
-    fixture::TempDir tmp;
-    fixture::BackupBuilder builder(tmp.Path("backup"), ManifestKind::Mbdb);
+    fixture::DeviceBackup backup(ManifestKind::Mbdb);
+    fixture::BackupBuilder& builder = backup.builder();
     RecordingsFixture memos;
     memos.AddRecording(1.0, 1.0, "/private/var/mobile/Media/Recordings/talk.m4a", "Talk");
     memos.AddRecording(1.0, 1.0, "/var/mobile/Media/Recordings/first-empty.m4a", "Empty first");
     memos.AddRecording(1.0, 1.0, "short/a.m4a", "Short");
-    ASSERT_TRUE(memos.Write(tmp.Path("Recordings.db")));
-    builder.AddFileFromDisk("MediaDomain", kRecordingsDb, tmp.Path("Recordings.db"));
+    ASSERT_TRUE(backup.AddDatabase("MediaDomain", kRecordingsDb, memos.Sql()));
     builder.AddFile("MediaDomain", "Backups/old-talk.m4a.bak", "older copy");
     builder.AddFile("MediaDomain", "Media/Recordings/talk.m4a", "audio");
     builder.AddFile("MediaDomain", "Media/first-empty.m4a", "");
     builder.AddFile("MediaDomain", "Media/Recordings/first-empty.m4a", "audio");
     builder.AddFile("MediaDomain", "x/a.m4a", "12345");
-    ASSERT_TRUE(builder.Write());
-    fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-    PlistPtr list(device->recording->FindContent(device.get(), 0));
+    ASSERT_TRUE(backup.Analyze());
+    PlistPtr list(backup.device()->recording->FindContent(backup.device(), 0));
     ASSERT_NE(list, nullptr);
     std::vector<Memo> found = Memos(list.get());
     ASSERT_EQ(found.size(), 2u);
