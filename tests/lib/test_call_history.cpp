@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "call_history.h"
@@ -25,7 +26,6 @@ using fixture::DictString;
 using fixture::ManifestKind;
 using fixture::OlderCall;
 using fixture::StoreCall;
-using fixture::XmlText;
 
 const char kCallDb[] = "Library/CallHistory/call_history.db";
 const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
@@ -130,12 +130,7 @@ TEST_P(CallHistoryTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
     CallBackup backup(GetParam(), "", SampleStore().Sql());
     PlistPtr first = backup.List();
     ASSERT_EQ(remove(backup.StoredPath(kCallStore).c_str()), 0);
-    PlistPtr second = backup.List();
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
-    first.reset();
-    EXPECT_EQ(plist_array_get_size(second.get()), 4u);
+    fixture::ExpectEqualSeparateLists(std::move(first), backup.List(), 4);
 }
 
 TEST_P(CallHistoryTest, WithoutCallDatabaseTheListIsNull) {

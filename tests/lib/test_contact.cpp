@@ -21,7 +21,6 @@ using fixture::AddressBookFixture;
 using fixture::Date2001Text;
 using fixture::DictString;
 using fixture::ManifestKind;
-using fixture::XmlText;
 
 const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
 
@@ -204,11 +203,7 @@ TEST_P(ContactTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
     ContactBackup backup(GetParam(), {SampleBook()});
     PlistPtr first = backup.List();
     ASSERT_EQ(remove(backup.StoredPath("HomeDomain").c_str()), 0);
-    PlistPtr second = backup.List();
-    ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
-    first.reset();
-    EXPECT_EQ(plist_array_get_size(second.get()), 3u);
+    fixture::ExpectEqualSeparateLists(std::move(first), backup.List(), 3);
 }
 
 TEST_P(ContactTest, WithoutAddressBookTheListIsEmptyAndLookupsFail) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "contact.h"
@@ -23,7 +24,6 @@ using fixture::DictString;
 using fixture::MadridSmsFixture;
 using fixture::ManifestKind;
 using fixture::SmsFixture;
-using fixture::XmlText;
 
 const char kSmsDb[] = "Library/SMS/sms.db";
 const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
@@ -209,11 +209,7 @@ TEST_P(SmsTest, NewerSchemaIsNeverReadWithTheOlderQuery) {
 TEST_P(SmsTest, EveryRequestReadsTheDatabaseAgain) {
     SmsBackup backup(GetParam(), {SampleSms().Sql()});
     PlistPtr first = backup.List();
-    PlistPtr second = backup.List();
-    ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
-    first.reset();
-    EXPECT_EQ(plist_array_get_size(second.get()), 2u);
+    fixture::ExpectEqualSeparateLists(std::move(first), backup.List(), 2);
     ASSERT_EQ(remove(backup.StoredPath(kSmsDb).c_str()), 0);
     PlistPtr third = backup.List();
     ASSERT_NE(third, nullptr);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixture/analyzed_device.h"
@@ -20,7 +21,6 @@ using fixture::DictString;
 using fixture::MadridSmsFixture;
 using fixture::ManifestKind;
 using fixture::SmsFixture;
-using fixture::XmlText;
 
 const char kSmsDb[] = "Library/SMS/sms.db";
 
@@ -145,12 +145,7 @@ TEST_P(SmsAttachmentTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
     AttachmentBackup backup(GetParam(), sms.Sql(), {kJpeg});
     PlistPtr first = backup.List();
     ASSERT_EQ(remove(backup.StoredSms().c_str()), 0);
-    PlistPtr second = backup.List();
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(first.get(), second.get());
-    EXPECT_EQ(XmlText(first.get()), XmlText(second.get()));
-    first.reset();
-    EXPECT_EQ(plist_array_get_size(second.get()), 1u);
+    fixture::ExpectEqualSeparateLists(std::move(first), backup.List(), 1);
 }
 
 // No attachment kept is null; older backups keep unresolved ones, listing none of them.
