@@ -20,15 +20,10 @@ namespace {
 using fixture::AddressBookFixture;
 using fixture::Date2001Text;
 using fixture::DictString;
+using fixture::DictUint;
 using fixture::ManifestKind;
 
 const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
-
-uint64_t Uint(plist_t dict, const char* key) {
-    uint64_t value = 0;
-    plist_get_uint_val(plist_dict_get_item(dict, key), &value);
-    return value;
-}
 
 // The "properties" of one person as (label, value) pairs, checking the array shape.
 std::vector<std::pair<std::string, std::string>> Properties(plist_t person) {
@@ -109,13 +104,13 @@ TEST_P(ContactTest, ListsPersonsOfTheAddressBookInIdOrder) {
     ASSERT_EQ(plist_array_get_size(list.get()), 3u);
 
     plist_t nameless = plist_array_get_item(list.get(), 0);
-    EXPECT_EQ(Uint(nameless, "id"), 2u);
+    EXPECT_EQ(DictUint(nameless, "id"), 2u);
     EXPECT_EQ(DictString(nameless, "name"), "");
     EXPECT_EQ(DictString(nameless, "organization"), "");
     EXPECT_EQ(DictString(nameless, "creationDate"), "");
 
     plist_t ann = plist_array_get_item(list.get(), 1);
-    EXPECT_EQ(Uint(ann, "id"), 7u);
+    EXPECT_EQ(DictUint(ann, "id"), 7u);
     EXPECT_EQ(DictString(ann, "name"), "Ann Lee");
     EXPECT_EQ(DictString(ann, "organization"), "Acme");
     EXPECT_EQ(DictString(ann, "department"), "Sales");

@@ -23,19 +23,12 @@
 namespace {
 
 using fixture::DictString;
+using fixture::DictUint;
 using fixture::ManifestKind;
 using fixture::PhotosFixture;
 
 const char kPhotosDb[] = "Media/PhotoData/Photos.sqlite";
 const char kDomain[] = "CameraRollDomain";
-
-uint64_t UInt(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    uint64_t value = 99;
-    EXPECT_EQ(plist_get_node_type(node), PLIST_UINT) << key;
-    plist_get_uint_val(node, &value);
-    return value;
-}
 
 struct Picture {
     std::string fileName, path, queryPath;
@@ -49,8 +42,8 @@ std::vector<Picture> Pictures(plist_t list) {
         plist_t dict = plist_array_get_item(list, i);
         EXPECT_EQ(plist_dict_get_size(dict), 5u);
         pictures.push_back({DictString(dict, "file_name"), DictString(dict, "path"),
-                            DictString(dict, "query_path"), UInt(dict, "size"),
-                            UInt(dict, "type")});
+                            DictString(dict, "query_path"), DictUint(dict, "size"),
+                            DictUint(dict, "type")});
     }
     return pictures;
 }

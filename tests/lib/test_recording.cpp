@@ -16,19 +16,12 @@
 namespace {
 
 using fixture::DictString;
+using fixture::DictUint;
 using fixture::ManifestKind;
 using fixture::RecordingsFixture;
 
 const char kRecordingsDb[] = "Media/Recordings/Recordings.db";
 const char kZone[] = "CET-1CEST,M3.5.0,M10.5.0/3";
-
-uint64_t Size(plist_t dict) {
-    plist_t node = plist_dict_get_item(dict, "size");
-    uint64_t value = 0;
-    EXPECT_EQ(plist_get_node_type(node), PLIST_UINT);
-    plist_get_uint_val(node, &value);
-    return value;
-}
 
 struct Memo {
     std::string date, title, duration, name, path;
@@ -43,7 +36,7 @@ std::vector<Memo> Memos(plist_t list) {
         EXPECT_EQ(plist_dict_get_size(dict), 6u);
         memos.push_back({DictString(dict, "date"), DictString(dict, "title"),
                          DictString(dict, "duration"), DictString(dict, "name"),
-                         DictString(dict, "path"), Size(dict)});
+                         DictString(dict, "path"), DictUint(dict, "size")});
     }
     return memos;
 }

@@ -18,17 +18,12 @@
 namespace {
 
 using fixture::DictString;
+using fixture::DictUint;
 using fixture::MadridSmsFixture;
 using fixture::ManifestKind;
 using fixture::SmsFixture;
 
 const char kSmsDb[] = "Library/SMS/sms.db";
-
-uint64_t Uint(plist_t dict, const char* key) {
-    uint64_t value = 99;
-    plist_get_uint_val(plist_dict_get_item(dict, key), &value);
-    return value;
-}
 
 struct Listed {
     std::string fileName, path, queryPath;
@@ -50,7 +45,8 @@ std::vector<Listed> Attachments(plist_t list) {
         plist_t item = plist_array_get_item(list, i);
         EXPECT_EQ(plist_dict_get_size(item), 5u);
         result.push_back({DictString(item, "file_name"), DictString(item, "path"),
-                          DictString(item, "query_path"), Uint(item, "size"), Uint(item, "type")});
+                          DictString(item, "query_path"), DictUint(item, "size"),
+                          DictUint(item, "type")});
     }
     return result;
 }
