@@ -22,31 +22,13 @@
 
 namespace {
 
-using fixture::DictString;
-using fixture::DictUint;
 using fixture::ManifestKind;
 using fixture::PhotosFixture;
 
 const char kPhotosDb[] = "Media/PhotoData/Photos.sqlite";
 const char kDomain[] = "CameraRollDomain";
 
-struct Picture {
-    std::string fileName, path, queryPath;
-    uint64_t size, type;
-};
-
-std::vector<Picture> Pictures(plist_t list) {
-    std::vector<Picture> pictures;
-    EXPECT_EQ(plist_get_node_type(list), PLIST_ARRAY);
-    for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
-        plist_t dict = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(dict), 5u);
-        pictures.push_back({DictString(dict, "file_name"), DictString(dict, "path"),
-                            DictString(dict, "query_path"), DictUint(dict, "size"),
-                            DictUint(dict, "type")});
-    }
-    return pictures;
-}
+using Picture = fixture::ListedFile;
 
 std::vector<std::string> Names(const std::vector<Picture>& pictures) {
     std::vector<std::string> names;
@@ -71,7 +53,7 @@ class PhotoTest : public ::testing::TestWithParam<ManifestKind> {
     std::vector<Picture> Read(int flag) {
         PlistPtr list = Request(flag);
         EXPECT_NE(list, nullptr);
-        return list ? Pictures(list.get()) : std::vector<Picture>{};
+        return list ? fixture::ListedFiles(list.get()) : std::vector<Picture>{};
     }
     std::string Stored(const std::string& relativePath) {
         return backup_.StoredPath(kDomain, relativePath);
@@ -187,7 +169,7 @@ TEST(Photo, CameraRollLookupDiffersBetweenManifestKinds) {
         BackupDevice* device = backup.device();
         PlistPtr list(device->photo->FindContent(device, 1));
         ASSERT_NE(list, nullptr);
-        std::vector<Picture> roll = Pictures(list.get());
+        std::vector<Picture> roll = fixture::ListedFiles(list.get());
         if (kind == ManifestKind::Db) {
             ASSERT_EQ(Names(roll), std::vector<std::string>{"IMG_0007.JPG"});
             EXPECT_EQ(roll[0].size, 0u);
@@ -263,7 +245,7 @@ TEST(Photo, IndexedLookupMatchesThePlainScanOnGeneratedBackups) {
             PlistPtr list(device->photo->FindContent(device, flag));
             ASSERT_NE(list, nullptr);
             std::vector<std::string> found;
-            for (const Picture& p : Pictures(list.get()))
+            for (const Picture& p : fixture::ListedFiles(list.get()))
                 found.push_back(p.fileName + " " + p.path);
             EXPECT_EQ(found, expected[flag]) << "flag " << flag;
             EXPECT_GT(found.size(), 15u);

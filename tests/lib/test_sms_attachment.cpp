@@ -17,39 +17,13 @@
 
 namespace {
 
-using fixture::DictString;
-using fixture::DictUint;
 using fixture::MadridSmsFixture;
 using fixture::ManifestKind;
 using fixture::SmsFixture;
 
 const char kSmsDb[] = "Library/SMS/sms.db";
 
-struct Listed {
-    std::string fileName, path, queryPath;
-    uint64_t size, type;
-    bool operator==(const Listed& o) const {
-        return fileName == o.fileName && path == o.path && queryPath == o.queryPath &&
-               size == o.size && type == o.type;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Listed& l) {
-    return out << l.fileName << " " << l.path << " " << l.queryPath << " " << l.size << " "
-               << l.type;
-}
-
-std::vector<Listed> Attachments(plist_t list) {
-    std::vector<Listed> result;
-    for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
-        plist_t item = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(item), 5u);
-        result.push_back({DictString(item, "file_name"), DictString(item, "path"),
-                          DictString(item, "query_path"), DictUint(item, "size"),
-                          DictUint(item, "type")});
-    }
-    return result;
-}
+using Listed = fixture::ListedFile;
 
 // A backup holding a message database and, for each given device path, a file.
 class AttachmentBackup {
@@ -98,7 +72,7 @@ TEST_P(SmsAttachmentTest, ResolvesNewerSchemaLocations) {
     std::vector<Listed> expected = {backup.Expect("IMG_1.JPG", kJpeg, 0),
                                     backup.Expect("IMG_2.mov", kMovie, 1),
                                     backup.Expect("IMG_3.caf", kNote, 1)};
-    EXPECT_EQ(Attachments(list.get()), expected);
+    EXPECT_EQ(fixture::ListedFiles(list.get()), expected);
 }
 
 TEST_P(SmsAttachmentTest, ResolvesOlderSchemaLocations) {
@@ -109,7 +83,7 @@ TEST_P(SmsAttachmentTest, ResolvesOlderSchemaLocations) {
     AttachmentBackup backup(GetParam(), sms.Sql(), {kJpeg, kMovie});
     std::vector<Listed> expected = {backup.Expect("IMG_1.mov", kMovie, 1),
                                     backup.Expect("IMG_2.JPG", kJpeg, 0)};
-    EXPECT_EQ(Attachments(backup.List().get()), expected);
+    EXPECT_EQ(fixture::ListedFiles(backup.List().get()), expected);
 }
 
 // Newer backups drop unresolved attachments before numbering; older ones keep their place.
@@ -122,7 +96,7 @@ TEST_P(SmsAttachmentTest, NumbersFollowTheManifestKind) {
     const char* second = GetParam() == ManifestKind::Db ? "IMG_2.mov" : "IMG_3.mov";
     std::vector<Listed> expected = {backup.Expect("IMG_1.JPG", kJpeg, 0),
                                     backup.Expect(second, kMovie, 1)};
-    EXPECT_EQ(Attachments(backup.List().get()), expected);
+    EXPECT_EQ(fixture::ListedFiles(backup.List().get()), expected);
 }
 
 // A device path without an extension in its file name gives a bare number, never a folder.
@@ -132,7 +106,7 @@ TEST_P(SmsAttachmentTest, NameWithoutExtensionIsTheBareNumber) {
     sms.AddAttachment(("~/" + plain).c_str(), "application/octet-stream");
     AttachmentBackup backup(GetParam(), sms.Sql(), {plain});
     std::vector<Listed> expected = {backup.Expect("IMG_1", plain, 1)};
-    EXPECT_EQ(Attachments(backup.List().get()), expected);
+    EXPECT_EQ(fixture::ListedFiles(backup.List().get()), expected);
 }
 
 TEST_P(SmsAttachmentTest, TwoRequestsGiveEqualIndependentListsFromOneRead) {
