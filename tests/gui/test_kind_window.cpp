@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -44,18 +47,28 @@
 
 namespace {
 
+// Posted to the screen by a test, to see when the screen gets round to it.
+wxDEFINE_EVENT(EVT_TEST_MARKER, wxCommandEvent);
+
 // Sees every queued event of the screen before the screen handles it.
 class EventSpy : public wxEvtHandler {
   public:
     explicit EventSpy(DhRecoveryKindWindow* window) : window_(window) {
         Bind(wxEVT_THREAD, &EventSpy::OnThread, this);
         Bind(wxEVT_SHOW_REPORT, &EventSpy::OnReport, this);
+        Bind(EVT_TEST_MARKER, &EventSpy::OnMarker, this);
     }
 
     std::vector<int> ids;                             // thread event ids, in arrival order
     std::vector<bool> backEnabledBefore;              // Back's state when each arrived
     std::vector<std::string> imageBatches;            // "first:last" of each id 12
     std::vector<std::pair<long, int>> reportBatches;  // (first, end) of each row batch
+    // When set, the first row batch posts a marker event to the screen.
+    bool markAfterFirstBatch = false;
+    // Row batches ("rows <first>") and markers ("marker") in the order they were handled.
+    std::vector<std::string> order;
+    // Called as each row batch arrives, before the screen adds its rows (null: nothing).
+    std::function<void()> afterReport;
 
   private:
     void OnThread(wxThreadEvent& event) {
@@ -68,8 +81,15 @@ class EventSpy : public wxEvtHandler {
     }
     void OnReport(wxCommandEvent& event) {
         reportBatches.emplace_back(event.GetExtraLong(), event.GetInt());
+        order.push_back("rows " + std::to_string(event.GetExtraLong()));
+        if (markAfterFirstBatch) {
+            markAfterFirstBatch = false;
+            QueueEvent(new wxCommandEvent(EVT_TEST_MARKER));
+        }
+        if (afterReport) afterReport();
         event.Skip();
     }
+    void OnMarker(wxCommandEvent&) { order.push_back("marker"); }
 
     DhRecoveryKindWindow* window_;
 };
@@ -224,7 +244,9 @@ class KindWindowTest : public ::testing::Test {
     }
     // Lets queued row batches and thumbnails arrive.
     void Drain() {
-        guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000);
+        guitest::WaitFor(
+            [this] { return window_->GetPending() == 0 && window_->GetQueuedReportBatches() == 0; },
+            20000);
         guitest::Settle();
     }
     DhPhotoCheckCellRender* Cell(int row, int col) {
@@ -355,6 +377,38 @@ TEST_F(KindWindowTest, RowsArriveInBatchesOfFifty) {
         EXPECT_TRUE(spy_->reportBatches.empty());
         EXPECT_EQ(grid->GetNumberRows(), c.records);
     }
+}
+
+// Rows come one batch per turn of the event loop: an event posted while the first batch
+// is added is handled before the second one, not after the whole list. The test helpers
+// pump the loop in their own way, so this runs a real event loop of the program's kind.
+TEST_F(KindWindowTest, OtherEventsRunBetweenTwoRowBatches) {
+    LoadedDevice& loaded = NewDevice();
+    for (int i = 0; i < 120; ++i) {
+        loaded.List(TreeCtrlIcon_CallHistory).push_back(Call(wxString::Format("c%d", i)));
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    DhTreeCtrl* tree = window_->GetTree();
+    tree->SelectItem(window_->GetKindNode(TreeCtrlIcon_Contact));
+    guitest::Settle();
+    spy_->markAfterFirstBatch = true;
+    spy_->order.clear();
+
+    wxGUIEventLoop loop;
+    spy_->afterReport = [&] {
+        if (window_->GetQueuedReportBatches() == 0) loop.ScheduleExit();
+    };
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { loop.ScheduleExit(); });
+    guard.StartOnce(10000);
+    tree->SelectItem(window_->GetKindNode(TreeCtrlIcon_CallHistory));
+    loop.Run();
+    guard.Stop();
+    spy_->afterReport = nullptr;
+    Drain();
+
+    EXPECT_EQ(spy_->order, (std::vector<std::string>{"rows 0", "marker", "rows 50", "rows 100"}));
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 120);
 }
 
 TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {

@@ -4,11 +4,15 @@
  * then id 13) and exports (id 14). `pending` counts what has been started and has not
  * reported its end; Back stays disabled while it is above zero, so a device is never left
  * while a worker may still post into its lists or grids. Report rows are added fifty per
- * event through the browser's own queue, so lists of tens of thousands of records never
- * block the window for long.
+ * batch, one batch per idle turn: wxWidgets works through its whole event queue (events
+ * queued meanwhile included) before the toolkit may redraw or read input, so a list of
+ * fifty thousand records queued as events at once would freeze the window for a quarter
+ * of a second, while the toolkit's idle source runs below redraws and input and gives
+ * them their turn between two batches.
  */
 #include "window/content/dh_recovery_kind_window.h"
 
+#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dirdlg.h>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
@@ -134,6 +139,12 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl) EVT_PAINT(
       currentGrid_(nullptr),
       mouseDown_(false) {}
 
+DhRecoveryKindWindow::~DhRecoveryKindWindow() {
+    for (const std::unique_ptr<wxCommandEvent>& batch : reportBatches_) {
+        delete static_cast<LoadTaskObj*>(batch->GetClientData());
+    }
+}
+
 bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id,
                                   const wxPoint& pos, const wxSize& size, long,
                                   const wxValidator& validator) {
@@ -143,6 +154,7 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator)) {
         return false;
     }
+    Bind(wxEVT_IDLE, &DhRecoveryKindWindow::OnReportIdle, this);
     AddKindNode();
     const wxRect grid = *DomainFace::GetEntry("/face/kindwindow/grid");
     gridX_ = grid.x;
@@ -539,7 +551,7 @@ void DhRecoveryKindWindow::SendEventLoadReportData(wxGrid* grid, void* records, 
         batch->SetExtraLong(static_cast<long>(first));
         batch->SetInt(static_cast<int>(end));
         batch->SetClientData(new LoadTaskObj(device_, nullptr, grid, list, kind));
-        GetEventHandler()->QueueEvent(batch);
+        reportBatches_.emplace_back(batch);
     };
     unsigned long first = 0;
     for (; first + kReportBatch <= count; first += kReportBatch) {
@@ -547,6 +559,23 @@ void DhRecoveryKindWindow::SendEventLoadReportData(wxGrid* grid, void* records, 
     }
     if (first < count) {
         queue(first, count);
+    }
+    if (!reportBatches_.empty()) {
+        wxWakeUpIdle();
+    }
+}
+
+void DhRecoveryKindWindow::OnReportIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (reportBatches_.empty()) {
+        return;
+    }
+    // Taken off the queue first: the handler owns the batch's record from here on.
+    std::unique_ptr<wxCommandEvent> batch = std::move(reportBatches_.front());
+    reportBatches_.pop_front();
+    GetEventHandler()->ProcessEvent(*batch);
+    if (!reportBatches_.empty()) {
+        event.RequestMore();
     }
 }
 

@@ -2,7 +2,7 @@
  * The content browser, the main window's second screen. Handed a Device by the backup
  * list, it loads the backup in the background, counts each content kind in a tree as the
  * kinds arrive, shows the selected kind as a grid of rows (text kinds, filled fifty rows
- * per event) or of thumbnails (picture kinds, twenty per batch from a worker), with the
+ * per idle turn) or of thumbnails (picture kinds, twenty per batch from a worker), with the
  * conversation view beside the message list, and exports the checked items of the kind on
  * show into a folder. Grids live in their device, so a backup shown again keeps its rows
  * and check marks. Everything here runs on the GUI thread; workers reach it only through
@@ -17,6 +17,8 @@
 #include <wx/treebase.h>
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 #include "bridge/cjx_observer.h"
@@ -36,8 +38,9 @@ class WXDLLIMPEXP_FWD_CORE wxGrid;
 class WXDLLIMPEXP_FWD_CORE wxGridEvent;
 class WXDLLIMPEXP_FWD_CORE wxTreeEvent;
 
-// One batch of report rows, queued by the browser to itself: extra long = first index,
-// int = end index (exclusive), client data = a heap LoadTaskObj that the handler deletes.
+// One batch of report rows, sent by the browser to its own handler: extra long = first
+// index, int = end index (exclusive), client data = a heap LoadTaskObj that the handler
+// deletes.
 wxDECLARE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
 
 class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSubject {
@@ -57,6 +60,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kMessageListWidth = 280;
 
     DhRecoveryKindWindow();
+    // Frees the row batches that have not been handed out yet.
+    ~DhRecoveryKindWindow() override;
 
     // Builds the screen over background (not owned; must outlive the screen). style is
     // ignored: the screen is always borderless. False only when the control cannot be
@@ -83,7 +88,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Report grids (text kinds).
     wxGrid* CreateReportGrid(int columns, int width);
     void InitGrid(wxGrid* grid, int columns);
-    // Queues the batches of rows for records[0, count) of kind into grid.
+    // Queues the batches of rows for records[0, count) of kind into grid. The browser
+    // hands them to its handler one per idle turn, in order, so the window redraws and
+    // reads input between two batches however long the list is.
     void SendEventLoadReportData(wxGrid* grid, void* records, unsigned long count, int kind);
     void Append(wxArrayString& row, wxGrid* grid);
 
@@ -109,6 +116,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnSelChanged(wxTreeEvent& event);
     void OnCheckAll(wxCommandEvent& event);
     void OnShowReport(wxCommandEvent& event);
+    // Hands the next queued row batch to OnShowReport and asks for another idle turn
+    // while more remain.
+    void OnReportIdle(wxIdleEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
     void OnImageCheckClick(wxGridEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
@@ -127,6 +137,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxGauge* GetGauge() const { return gauge_; }
     int GetPending() const { return pending_; }
+    // Row batches queued and not yet handed to OnShowReport.
+    size_t GetQueuedReportBatches() const { return reportBatches_.size(); }
 
     // The check-box renderer of a cell, or null when the cell has another one.
     static DhPhotoCheckCellRender* CheckCell(wxGrid* grid, int row, int col);
@@ -161,6 +173,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t gridHeight_;
     wxGrid* currentGrid_;
     bool mouseDown_;  // a press in a report grid that has not been released yet
+    // Row batches waiting for their idle turn, oldest first; each owns its LoadTaskObj
+    // until it is handed out.
+    std::deque<std::unique_ptr<wxCommandEvent>> reportBatches_;
 
     wxDECLARE_EVENT_TABLE();
 };
