@@ -1,14 +1,30 @@
 /*
  * Check cells of the content grids; a picture grid draws one per picture (thousands on a
- * large camera roll), so the native check box size is measured once per run.
+ * large camera roll), so the native check box size is measured once per run. A text
+ * wider than the room right of the check box (a camera file name in a 112-pixel picture
+ * column) loses its start to an ellipsis instead of a glyph cut at the cell's edge: the
+ * start of camera names ("IMG_") is the same in every cell, while the number and the
+ * extension at the end tell the pictures apart.
  */
 #include "window/base/dh_photo_check_cell_render.h"
 
+#include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
 #include <wx/renderer.h>
 
+#include <algorithm>
+
 wxSize DhPhotoCheckCellRender::ms_sizeCheckMark;
+
+namespace {
+
+// Gap between the check box and the text, and the least left free at the cell's right
+// edge so that a shortened text never touches the grid line.
+const int kTextGap = 4;
+const int kTextRightMargin = 2;
+
+}  // namespace
 
 DhPhotoCheckCellRender::DhPhotoCheckCellRender()
     : bitmap(nullptr), checkX(2), checkY(120), centred(false), checked(0) {}
@@ -45,7 +61,12 @@ void DhPhotoCheckCellRender::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
         dc.SetFont(attr.GetFont());
         dc.SetTextForeground(isSelected ? grid.GetSelectionForeground() : attr.GetTextColour());
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-        dc.DrawText(text, boxRect.x + boxRect.width + 4, boxRect.y);
+        const int textX = boxRect.x + boxRect.width + kTextGap;
+        const int room = rect.x + rect.width - kTextRightMargin - textX;
+        // The text is drawn as it stands: no mnemonics, no tab expansion.
+        dc.DrawText(wxControl::Ellipsize(text, dc, wxELLIPSIZE_START, std::max(room, 0),
+                                         wxELLIPSIZE_FLAGS_NONE),
+                    textX, boxRect.y);
     }
 }
 
