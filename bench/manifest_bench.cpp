@@ -165,15 +165,8 @@ bool Touch(const std::string& path) {
     return file != nullptr && fclose(file) == 0;
 }
 
-void PutU16(std::string& out, uint16_t v) {
-    out += static_cast<char>(v >> 8);
-    out += static_cast<char>(v & 0xFF);
-}
-
-void PutText(std::string& out, const std::string& text) {
-    PutU16(out, static_cast<uint16_t>(text.size()));
-    out += text;
-}
+using fixture::PutText;
+using fixture::PutU16;
 
 struct Backups {
     fixture::TempDir tmp;

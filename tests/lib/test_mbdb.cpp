@@ -15,27 +15,13 @@ namespace {
 using fixture::BackupBuilder;
 using fixture::FileEntry;
 using fixture::ManifestKind;
+using fixture::PutText;
+using fixture::PutU16;
+using fixture::PutU32;
+using fixture::PutU64;
 using fixture::TempDir;
 
 const std::string kSignature("mbdb\x05\x00", 6);
-
-// Big-endian writers for hand-made records.
-void PutU16(std::string& out, uint16_t v) {
-    out += static_cast<char>(v >> 8);
-    out += static_cast<char>(v & 0xFF);
-}
-void PutU32(std::string& out, uint32_t v) {
-    PutU16(out, static_cast<uint16_t>(v >> 16));
-    PutU16(out, static_cast<uint16_t>(v & 0xFFFF));
-}
-void PutU64(std::string& out, uint64_t v) {
-    PutU32(out, static_cast<uint32_t>(v >> 32));
-    PutU32(out, static_cast<uint32_t>(v & 0xFFFFFFFF));
-}
-void PutText(std::string& out, const std::string& text) {
-    PutU16(out, static_cast<uint16_t>(text.size()));
-    out += text;
-}
 
 // A record of a regular file with plain metadata and no properties.
 std::string PlainRecord(const std::string& domain, const std::string& path) {
