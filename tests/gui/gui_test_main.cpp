@@ -23,7 +23,11 @@
 #include <string>
 #include <thread>
 
+#include "bridge/device.h"
+#include "bridge/record_list.h"
+#include "bridge/tree_ctrl_icon_kind.h"
 #include "gui_test_support.h"
+#include "service.h"
 #include "shell/main_app.h"
 
 namespace guitest {
@@ -110,6 +114,23 @@ AllowRealDialogs::~AllowRealDialogs() {
 
 bool AllowRealDialogs::Active() {
     return count_ > 0;
+}
+
+void FreeDevices(const std::vector<Device*>& devices) {
+    if (devices.empty()) return;
+    BackupDevice* head = devices.front()->backup;
+    for (Device* device : devices) {
+        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+            RecordList* list = *device->ListSlot(kind);
+            if (list == nullptr) continue;
+            for (VqBase* record : *list) delete record;
+            delete list;
+        }
+        delete device;
+    }
+    DataRecoveryService* service = CreateDataRecoveryService();
+    service->FreeBackupDevice(head);
+    FreeiDeviceBackupService(service);
 }
 
 }  // namespace guitest

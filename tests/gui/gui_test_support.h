@@ -13,6 +13,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+class Device;
 
 namespace guitest {
 
@@ -69,6 +72,11 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
     ShownMessage* record_;
     int answer_;
 };
+
+// The program keeps its devices, their lists and the library's records until it ends; a
+// test process outlives many windows, so it frees them once the window that used them is
+// gone.
+void FreeDevices(const std::vector<Device*>& devices);
 
 }  // namespace guitest
 

@@ -230,26 +230,6 @@ class LoadRecorder : public wxEventFilter {
     DhRecoveryKindWindow* browser_;
 };
 
-// The program keeps its devices, their lists and the library's records until it ends;
-// a test process outlives many windows, so it frees them itself once the window that
-// used them is gone.
-void FreeDevices(const std::vector<Device*>& devices) {
-    if (devices.empty()) return;
-    BackupDevice* head = devices.front()->backup;
-    for (Device* device : devices) {
-        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-            RecordList* list = *device->ListSlot(kind);
-            if (list == nullptr) continue;
-            for (VqBase* record : *list) delete record;
-            delete list;
-        }
-        delete device;
-    }
-    DataRecoveryService* service = CreateDataRecoveryService();
-    service->FreeBackupDevice(head);
-    FreeiDeviceBackupService(service);
-}
-
 wxString NodeText(int kind, size_t count) {
     return wxString::Format("%s (%d)", kLabels[kind], static_cast<int>(count));
 }
@@ -295,7 +275,7 @@ class EndToEnd : public ::testing::Test {
         scopedHome_.reset();
         const std::vector<Device*> devices = list_->GetDevices();
         Restart();
-        FreeDevices(devices);
+        guitest::FreeDevices(devices);
     }
 
     // Closes the main window and opens a new one the way start-up does.

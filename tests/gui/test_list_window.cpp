@@ -44,26 +44,6 @@ class RecordingObserver : public CjxObserver {
     std::vector<Device*> messages;
 };
 
-// The program keeps its devices, their lists and the library's records until it ends;
-// a test process outlives many windows, so it frees them itself once the window that
-// used them is gone.
-void FreeDevices(const std::vector<Device*>& devices) {
-    if (devices.empty()) return;
-    BackupDevice* head = devices.front()->backup;
-    for (Device* device : devices) {
-        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-            RecordList* list = *device->ListSlot(kind);
-            if (list == nullptr) continue;
-            for (VqBase* record : *list) delete record;
-            delete list;
-        }
-        delete device;
-    }
-    DataRecoveryService* service = CreateDataRecoveryService();
-    service->FreeBackupDevice(head);
-    FreeiDeviceBackupService(service);
-}
-
 bool WriteBackup(const std::string& folder, const PlistDict& info, bool encrypted) {
     fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
     backup.SetInfoPlist(info);
@@ -101,7 +81,7 @@ class ListWindowTest : public ::testing::Test {
             const std::vector<Device*> devices = list_->GetDevices();
             frame_->Destroy();
             guitest::Settle();
-            FreeDevices(devices);
+            guitest::FreeDevices(devices);
         }
     }
 
