@@ -1,7 +1,6 @@
 // Support routines: file queries, big-endian numbers, date and duration texts, plist files,
 // row values, text helpers and gzip inflation.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <climits>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "big_endian_bit_converter.h"
 #include "date_text.h"
 #include "fixture/backup_builder.h"
+#include "fixture/notes_fixture.h"
 #include "fixture/plist_text.h"
 #include "gz_decompress.h"
 #include "plist_file.h"
@@ -32,19 +32,7 @@ std::string Take(char* text) {
     return copy;
 }
 
-std::string Gzip(const std::string& data, int windowBits = 31) {
-    z_stream stream = {};
-    deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, data.size()) + 32, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
-}
+using fixture::Gzip;
 
 const unsigned char* Bytes(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());
