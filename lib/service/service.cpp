@@ -15,6 +15,8 @@ DataRecoveryService* CreateDataRecoveryService(void) {
     table->FreeBackupDevice = &FreeBackupDevice;
     table->AnalyzeBackup = &AnalyzeBackup;
     table->GetContentList = &GetContentList;
+    table->UnlockBackup = nullptr;
+    table->GetBackupDeviceListAt = nullptr;
     return table;
 }
 

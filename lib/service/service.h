@@ -91,12 +91,18 @@ typedef struct BackupDevice {
     int32_t manifestKind; /* 0: Manifest.mbdb, 1: Manifest.db */
 } BackupDevice;
 
-/* The four operations, in the slot order the program relies on. */
+/* The operations, in the slot order callers rely on. The first four were the whole table
+ * of earlier versions and keep their places, so a caller built for four works unchanged.
+ * A slot whose operation this build lacks is NULL: test a later slot before calling it. */
 typedef struct DataRecoveryService {
     BackupDevice* (*GetBackupDeviceList)(void);
     void (*FreeBackupDevice)(BackupDevice* list);
     int (*AnalyzeBackup)(BackupDevice* device);
     plist_t (*GetContentList)(BackupDevice* device, iDeviceContentType type);
+    /* Slot 5: opens a backup protected by a backup password. */
+    int (*UnlockBackup)(BackupDevice* device, const char* password);
+    /* Slot 6: the backups of any folder, a backup root or one backup itself. */
+    BackupDevice* (*GetBackupDeviceListAt)(const char* folder);
 } DataRecoveryService;
 
 /* Returns a new table (malloc); the caller releases it with FreeiDeviceBackupService. */
