@@ -27,6 +27,7 @@
 #include "common/string_util.h"
 #include "export/dh_array.h"
 #include "export/export_obj.h"
+#include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
 #include "service.h"
 
@@ -117,6 +118,21 @@ void CopyFiles(const ExportObj& order,
         }
         const std::string target = folder + "/" + fileName;
         ExportFile(Utf8(path).c_str(), target.c_str());
+    }
+}
+
+// Beside the copied HEIC pictures, their upright JPEG copies under the same name with
+// ".jpg"; pictures of other formats get none.
+void WriteJpegCopies(const ExportObj& order) {
+    const std::string folder = Utf8(order.outputFolder);
+    for (const VqBase* record : SelectedRecords(order)) {
+        const auto& picture = static_cast<const Photo&>(*record);
+        const std::string fileName = LastComponent(picture.fileName);
+        const std::string source = Utf8(picture.path);
+        if (fileName.empty() || !HeicJpegCopy::IsHeif(source)) {
+            continue;
+        }
+        HeicJpegCopy::Write(source, folder + "/" + HeicJpegCopy::CopyName(fileName));
     }
 }
 
@@ -286,6 +302,9 @@ void DomainExport::ExportCameraRoll(ExportObj* order) {
         path = picture.path;
         name = picture.fileName;
     });
+    if (order->heicAsJpeg) {
+        WriteJpegCopies(*order);
+    }
 }
 
 void DomainExport::ExportPhotos(ExportObj* order) {

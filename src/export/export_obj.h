@@ -25,6 +25,7 @@ class ExportObj {
     wxString outputFolder;            // the chosen folder, without a trailing "/"
     int32_t kind = -1;                // iDeviceContentType of the kind on show
     std::vector<int32_t> selection;   // indices into records, in grid order
+    bool heicAsJpeg = false;          // pictures: also write a JPEG copy of each HEIC
 };
 
 #endif

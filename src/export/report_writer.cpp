@@ -133,3 +133,18 @@ int ExportFile(const char* sourcePath, const char* targetPath) {
     }
     return 0;
 }
+
+int ExportBytes(const std::string& bytes, const char* targetPath, std::string* created) {
+    FILE* out = CreateFreeTarget(targetPath, *created);
+    if (out == nullptr) {
+        return -1;
+    }
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = (fclose(out) == 0) && ok;
+    if (!ok) {
+        std::remove(created->c_str());
+        created->clear();
+        return -1;
+    }
+    return 0;
+}
