@@ -2,8 +2,6 @@
 
 #include <plist/plist.h>
 #include <wx/event.h>
-#include <wx/image.h>
-#include <wx/log.h>
 
 #include <cstdlib>
 #include <memory>
@@ -18,10 +16,11 @@
 #include "bridge/photo.h"
 #include "bridge/safari_history.h"
 #include "bridge/sms.h"
+#include "bridge/thumbnail_load.h"
+#include "bridge/thumbnail_task.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "bridge/voice_memos.h"
 #include "common/file_util.h"
-#include "common/image_util.h"
 #include "common/string_util.h"
 
 DataRecoveryService* DomainQuarn::service = nullptr;
@@ -243,37 +242,6 @@ const LoadStep kLoadSteps[] = {
     {CT_PHOTO, MakePhoto},
 };
 
-// At most 100 x 100, proportions kept, never less than one pixel a side.
-wxBitmap* MakeThumbnail(const wxImage& image) {
-    const float w = static_cast<float>(image.GetWidth());
-    const float h = static_cast<float>(image.GetHeight());
-    const float r = w / (h / 100);
-    int width = 100;
-    int height = 100;
-    if (r - 100 <= 0)
-        width = static_cast<int>(r);
-    else
-        height = static_cast<int>(h / (w / 100));
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    return new wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_NORMAL));
-}
-
-wxBitmap* LoadThumbnail(const wxString& path) {
-    wxLogNull quiet;
-    wxImage image;
-    if (!path.empty() && image.LoadFile(path, wxBITMAP_TYPE_ANY, -1) && image.IsOk())
-        return MakeThumbnail(image);
-    return ImageUtil::GetBitmapResourceP("image/content/unload_picture.png", wxBITMAP_TYPE_PNG);
-}
-
-void QueueThumbnailBatch(const LoadTaskObj& task, size_t first, size_t last) {
-    DhThreadEvent* event = new DhThreadEvent(
-        wxEVT_THREAD, 12, new LoadTaskObj(nullptr, nullptr, task.grid, task.records, -1));
-    event->SetString(wxString::Format("%d:%d", static_cast<int>(first), static_cast<int>(last)));
-    task.handler->QueueEvent(event);
-}
-
 }  // namespace
 
 void DomainQuarn::InitQuarnService() {
@@ -316,17 +284,6 @@ void DomainQuarn::LoadKindData(void* data) {
 }
 
 void DomainQuarn::LoadImageShow(void* data) {
-    std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(data));
-    const size_t total = task->records->size();
-    size_t count = 0;
-    for (size_t i = 1; i <= total; ++i) {
-        Photo* photo = static_cast<Photo*>((*task->records)[i - 1]);
-        photo->thumbnail.reset(LoadThumbnail(photo->path));
-        if (++count == 20) {
-            QueueThumbnailBatch(*task, i - 20, i - 1);
-            count = 0;
-        }
-    }
-    if (count > 0) QueueThumbnailBatch(*task, total - count, total - 1);
-    task->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, 13));
+    std::unique_ptr<ThumbnailTask> task(static_cast<ThumbnailTask*>(data));
+    ThumbnailLoad::Run(*task);
 }

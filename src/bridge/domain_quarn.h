@@ -40,10 +40,11 @@ class DomainQuarn {
     // RecordList that belongs to the receiver.
     static void LoadKindData(void* data);
 
-    // Run function of the thumbnail TaskThread; data is a heap LoadTaskObj with device,
-    // handler, grid and records (the picture list) set, deleted here. Sets each picture's
-    // thumbnail and queues batches of 20 (DhThreadEvent id 12, string "first:last",
-    // payload a new LoadTaskObj with grid and records), then a wxThreadEvent with id 13.
+    // Run function of the thumbnail TaskThread; data is a heap ThumbnailTask (handler, grid,
+    // the picture list, the first picture to load and the stop flag), deleted here. Sets
+    // each picture's thumbnail and queues batches of 20 (DhThreadEvent id 12, string
+    // "first:last", payload a new LoadTaskObj with grid and records), then a wxThreadEvent
+    // with id 13 whose payload is the grid (ThumbnailLoad).
     static void LoadImageShow(void* data);
 };
 
