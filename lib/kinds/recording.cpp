@@ -57,14 +57,7 @@ void Recording::ResolveFiles(const BackupDevice* device) {
     std::vector<BackupManifest::Lookup> lookups(memos_.size());
     for (size_t i = 0; i < memos_.size(); ++i) lookups[i].queryPath = memos_[i]->devicePath;
     manifest->FindVoiceMemos(lookups);
-    MemoList kept;
-    for (size_t i = 0; i < memos_.size(); ++i) {
-        if (!lookups[i].keep) continue;
-        memos_[i]->path = std::move(lookups[i].path);
-        memos_[i]->size = lookups[i].size;
-        kept.push_back(std::move(memos_[i]));
-    }
-    memos_ = std::move(kept);
+    KeepFound(memos_, lookups);
 }
 
 plist_t Recording::ConvertToPlist() const {
