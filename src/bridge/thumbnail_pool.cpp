@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/platform.h"
+
 namespace {
 
 // A stop request comes without a wake-up: the waiting thread looks at it this often.
@@ -30,7 +32,7 @@ ThumbnailPool::~ThumbnailPool() {
 }
 
 int ThumbnailPool::WorkerCount() {
-    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    return std::max(2, Platform::UsableCores());
 }
 
 bool ThumbnailPool::Stopping() const {

@@ -43,7 +43,7 @@ class ThumbnailPool {
     // or a stop was requested. A skipped job gives an empty kCannotShow result.
     bool Next(Result* result);
 
-    // Workers for this machine: its cores, at least two.
+    // Workers for this process: the cores it may run on, at least two.
     static int WorkerCount();
 
   private:

@@ -6,6 +6,7 @@
 #include "common/platform.h"
 
 #include <pwd.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "common/string_util.h"
 
@@ -79,4 +81,13 @@ void Platform::Log(const char* format, ...) {
     va_start(arguments, format);
     vsyslog(LOG_NOTICE, format, arguments);
     va_end(arguments);
+}
+
+int Platform::UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = sched_getaffinity(0, sizeof(cores), &cores) == 0
+                          ? CPU_COUNT(&cores)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return count > 0 ? count : 1;
 }

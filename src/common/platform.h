@@ -21,6 +21,9 @@ class Platform {
     // Creates the folder and any missing parents; an existing folder is fine. False when
     // it could not be made.
     static bool MakeDirectories(const wxString& path);
+    // The processor cores this process may run on (its affinity: taskset, containers);
+    // at least 1.
+    static int UsableCores();
     // Writes one line to the system log under the program's name. printf-style format.
     static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };
