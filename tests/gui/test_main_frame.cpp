@@ -42,7 +42,7 @@ wxString LanguageFile() {
 MainFrameIDeviceBackup* Restart() {
     wxWindow* old = wxTheApp->GetTopWindow();
     old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor([&] { return !wxTopLevelWindows.Find(old); }));
+    EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
     MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
     EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
     wxTheApp->SetTopWindow(frame);
@@ -239,6 +239,10 @@ TEST_P(LanguageSwitch, StoresTheChoiceAndTranslatesMenuAndToolbar) {
     EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), c.code);
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), help);
     EXPECT_EQ(frame->GetToolbar()->GetHelpButton()->GetText(), help);
+    if (guitest::ScreenshotsWanted()) {
+        Screenshot(frame, "main-code" + std::to_string(c.code), false);
+        Screenshot(frame, "main-code" + std::to_string(c.code) + "-menu", true);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,16 +281,6 @@ TEST(MainWindow, AStoredCodeThatIsNotOfferedShowsTheSystemsLanguage) {
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Help");
     ChooseLanguage(frame, 58);
     EXPECT_EQ(LanguageFile(), "58");
-}
-
-TEST(MainWindow, JapaneseScreenshots) {
-    MainFrameIDeviceBackup* frame = MainWindow();
-    ChooseLanguage(frame, 112);
-    Screenshot(frame, "main-japanese", false);
-    Screenshot(frame, "main-japanese-menu", true);
-    ChooseLanguage(frame, 89);
-    Screenshot(frame, "main-german-menu", true);
-    ChooseLanguage(frame, 58);
 }
 
 // Records the addresses the program asks the browser to open.
