@@ -11,7 +11,6 @@
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/gauge.h>
-#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -322,11 +321,7 @@ class EndToEnd : public ::testing::Test {
         guitest::Settle();
         wxRect rect = grid->CellToRect(row, col);
         grid->CalcScrolledPosition(rect.x, rect.y, &rect.x, &rect.y);
-        wxUIActionSimulator sim;
-        sim.MouseMove(grid->GetGridWindow()->ClientToScreen(rect.GetPosition() + wxPoint(8, 8)));
-        guitest::Settle();
-        sim.MouseClick();
-        guitest::Settle();
+        guitest::Click(grid->GetGridWindow()->ClientToScreen(rect.GetPosition() + wxPoint(8, 8)));
     }
 
     void Screenshot(const std::string& name) {

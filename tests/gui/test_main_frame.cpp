@@ -305,13 +305,9 @@ TEST_F(LinkTest, MenuAndToolbarOpenTheirAddresses) {
         wxCommandEvent event(wxEVT_MENU, command);
         frame->ProcessWindowEvent(event);
     }
-    wxUIActionSimulator sim;
     for (DhBottomWordButton* button :
          {frame->GetToolbar()->GetHomeButton(), frame->GetToolbar()->GetHelpButton()}) {
-        sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
-        guitest::Settle();
-        sim.MouseClick();
-        guitest::Settle();
+        guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
     }
     const std::vector<wxString> expected = {kOption->GetHelpUrl(), kOption->GetSupportUrl(),
                                             kOption->GetHomeUrl(), kOption->GetHelpUrl()};
