@@ -3,6 +3,7 @@
 // user sees (tree texts, grid rows, check marks, progress, dialogs) is read back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
@@ -14,7 +15,10 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -910,6 +914,31 @@ TEST_F(KindWindowTest, AContactsGridLooksFinished) {
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 30);
     Click(window_->GetCurrentGrid(), 1, 0);
     guitest::SaveScreenshot(guitest::GrabClient(window_), "contacts-grid");
+}
+
+// The toolkit reports a refresh rectangle of negative size on the process's stderr (the
+// columns past a narrow header used to cause one per column): nothing of the kind may
+// appear while every text kind is shown.
+TEST_F(KindWindowTest, ShowingEveryTextKindRefreshesNoInvalidRectangle) {
+    LoadedDevice& loaded = NewDevice();
+    window_->AcceptMessage(nullptr, &loaded.device);
+    fixture::TempDir dir;
+    const std::string capture = dir.Path("stderr.txt");
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_TRUE(std::freopen(capture.c_str(), "w", stderr) != nullptr);
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        if (!DhRecoveryKindWindow::IsPictureKind(kind)) {
+            Select(kind);
+            Drain();
+        }
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::ifstream in(capture);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written.find("Invalid rectangle"), std::string::npos) << written;
 }
 
 }  // namespace
