@@ -48,7 +48,10 @@ struct SourceText {
 };
 
 fs::path ProjectRoot() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path();
+    fs::path source(__FILE__);
+    // A compiler cache may hand the compiler paths relative to the build folder.
+    if (source.is_relative()) source = fs::path(KELVANE_STAGE_DIR).parent_path() / source;
+    return fs::weakly_canonical(source).parent_path().parent_path().parent_path();
 }
 
 std::string Unquote(const std::string& line) {
