@@ -47,11 +47,10 @@ struct SourceText {
     std::vector<std::string> uses;  // "src/...:line"
 };
 
+// The source tree as the build saw it (__FILE__ may be relative to the build folder when a
+// compiler cache rewrites paths).
 fs::path ProjectRoot() {
-    fs::path source(__FILE__);
-    // A compiler cache may hand the compiler paths relative to the build folder.
-    if (source.is_relative()) source = fs::path(KELVANE_STAGE_DIR).parent_path() / source;
-    return fs::weakly_canonical(source).parent_path().parent_path().parent_path();
+    return fs::path(KELVANE_SOURCE_DIR);
 }
 
 std::string Unquote(const std::string& line) {
