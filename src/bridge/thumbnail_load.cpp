@@ -39,7 +39,7 @@ class StandIns {
 
 void QueueBatch(const ThumbnailTask& task, size_t first, size_t last) {
     DhThreadEvent* event =
-        new DhThreadEvent(wxEVT_THREAD, ThumbnailLoad::kBatchId,
+        new DhThreadEvent(wxEVT_THREAD, kThumbnailBatchEventId,
                           new LoadTaskObj(nullptr, nullptr, task.grid, task.records, -1));
     event->SetString(wxString::Format("%d:%d", static_cast<int>(first), static_cast<int>(last)));
     task.handler->QueueEvent(event);
@@ -85,7 +85,7 @@ void ThumbnailLoad::Run(const ThumbnailTask& task) {
             }
         }
     }
-    wxThreadEvent* end = new wxThreadEvent(wxEVT_THREAD, kEndId);
+    wxThreadEvent* end = new wxThreadEvent(wxEVT_THREAD, kThumbnailsDoneEventId);
     end->SetPayload(task.grid);
     task.handler->QueueEvent(end);
 }

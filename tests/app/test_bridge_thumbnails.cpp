@@ -28,7 +28,7 @@
 namespace {
 
 // Collects the thumbnail events: "first:last" per batch (checking each batch record), then
-// "end" for id 13. onBatch, when set, runs after each batch.
+// "end" for kThumbnailsDoneEventId. onBatch, when set, runs after each batch.
 class BatchCollector : public wxEvtHandler {
   public:
     BatchCollector(wxGrid* grid, RecordList* records) : grid_(grid), records_(records) {
@@ -50,16 +50,16 @@ class BatchCollector : public wxEvtHandler {
 
   private:
     void OnThread(wxThreadEvent& event) {
-        if (event.GetId() == 13) {
+        if (event.GetId() == kThumbnailsDoneEventId) {
             log.push_back("end");
             return;
         }
         DhThreadEvent* batch = dynamic_cast<DhThreadEvent*>(&event);
         LoadTaskObj* record =
             batch != nullptr ? static_cast<LoadTaskObj*>(batch->payload) : nullptr;
-        batchesWellFormed = batchesWellFormed && event.GetId() == 12 && record != nullptr &&
-                            record->grid == grid_ && record->records == records_ &&
-                            record->kind == -1;
+        batchesWellFormed = batchesWellFormed && event.GetId() == kThumbnailBatchEventId &&
+                            record != nullptr && record->grid == grid_ &&
+                            record->records == records_ && record->kind == -1;
         delete record;  // the receiver owns each batch record
         log.push_back(event.GetString().utf8_string());
         if (onBatch) onBatch();
