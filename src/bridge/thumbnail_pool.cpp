@@ -41,6 +41,8 @@ bool ThumbnailPool::Stopping() const {
 
 void ThumbnailPool::Work() {
     wxLogNull quiet;  // per thread: a damaged file raises no message box
+    // Every core decodes; the GUI thread still gets its turn to paint what arrives.
+    Platform::LowerThreadPriority();
     while (!Stopping()) {
         const size_t index = nextJob_++;
         if (index >= jobs_.size()) return;

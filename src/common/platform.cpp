@@ -7,7 +7,9 @@
 
 #include <pwd.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -18,6 +20,9 @@
 #include <thread>
 
 #include "common/string_util.h"
+
+// Nice value of background workers: low enough that the GUI thread always gets its turn.
+static const int kBackgroundNice = 10;
 
 wxString Platform::ApplicationIdentifier() {
     return wxString("com.tarvix.kelvane");
@@ -90,4 +95,9 @@ int Platform::UsableCores() {
                           ? CPU_COUNT(&cores)
                           : static_cast<int>(std::thread::hardware_concurrency());
     return count > 0 ? count : 1;
+}
+
+void Platform::LowerThreadPriority() {
+    // On Linux the nice value belongs to the thread, so only this worker is lowered.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kBackgroundNice);
 }
