@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/picture_format.h"
+
 namespace {
 
 struct ContextFree {
@@ -26,12 +28,16 @@ typedef std::unique_ptr<heif_image_handle, HandleRelease> HandlePtr;
 // would only compete with them.
 const int kDecodingThreads = 1;
 
-ContextPtr Open(const std::string& path) {
-    ContextPtr context(heif_context_alloc());
+// A decoding context over the file's bytes, which must outlive it.
+ContextPtr Open(const std::string& path, std::string* bytes) {
+    ContextPtr context;
+    if (!PictureFormat::ReadWhole(path, bytes)) return context;
+    context.reset(heif_context_alloc());
     if (!context) return context;
     heif_context_set_max_decoding_threads(context.get(), kDecodingThreads);
-    if (heif_context_read_from_file(context.get(), path.c_str(), nullptr).code !=
-        heif_error_Ok) {
+    if (heif_context_read_from_memory_without_copy(context.get(), bytes->data(), bytes->size(),
+                                                   nullptr)
+            .code != heif_error_Ok) {
         context.reset();
     }
     return context;
@@ -100,7 +106,8 @@ wxImage Decode(heif_image_handle* handle) {
 }  // namespace
 
 wxImage HeifThumbnailDecoder::Thumbnail(const std::string& path, int box, long long maxPixels) {
-    ContextPtr context = Open(path);
+    std::string bytes;
+    ContextPtr context = Open(path, &bytes);
     HandlePtr primary = context ? PrimaryHandle(context.get()) : HandlePtr();
     if (!primary || !WithinLimit(primary.get(), maxPixels)) return wxImage();
     HandlePtr thumbnail = ThumbnailHandle(primary.get(), box);
@@ -112,14 +119,16 @@ wxImage HeifThumbnailDecoder::Thumbnail(const std::string& path, int box, long l
 }
 
 wxImage HeifThumbnailDecoder::Primary(const std::string& path, long long maxPixels) {
-    ContextPtr context = Open(path);
+    std::string bytes;
+    ContextPtr context = Open(path, &bytes);
     HandlePtr primary = context ? PrimaryHandle(context.get()) : HandlePtr();
     if (!primary || !WithinLimit(primary.get(), maxPixels)) return wxImage();
     return Decode(primary.get());
 }
 
 std::string HeifThumbnailDecoder::Exif(const std::string& path) {
-    ContextPtr context = Open(path);
+    std::string bytes;
+    ContextPtr context = Open(path, &bytes);
     HandlePtr primary = context ? PrimaryHandle(context.get()) : HandlePtr();
     if (!primary) return std::string();
     heif_item_id id = 0;

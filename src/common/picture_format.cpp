@@ -137,3 +137,12 @@ std::string PictureFormat::ReadHead(const std::string& path) {
     head.resize(fread(&head[0], 1, head.size(), file.get()));
     return head;
 }
+
+bool PictureFormat::ReadWhole(const std::string& path, std::string* bytes) {
+    std::unique_ptr<FILE, FileClose> file(FileUtil::WXfopen(path.c_str(), "rb"));
+    if (!file || fseek(file.get(), 0, SEEK_END) != 0) return false;
+    const long size = ftell(file.get());
+    if (size <= 0 || fseek(file.get(), 0, SEEK_SET) != 0) return false;
+    bytes->resize(static_cast<size_t>(size));
+    return fread(&(*bytes)[0], 1, bytes->size(), file.get()) == bytes->size();
+}

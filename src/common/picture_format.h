@@ -30,6 +30,9 @@ class PictureFormat {
                            long long* height);
     // At most kHeaderBytes from the start of the file; "" when it cannot be read.
     static std::string ReadHead(const std::string& path);
+    // The whole file into bytes; false when it cannot be read. Every picture file is opened
+    // through the program's own file helper, never by a decoding library.
+    static bool ReadWhole(const std::string& path, std::string* bytes);
 };
 
 #endif
