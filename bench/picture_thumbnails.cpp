@@ -61,7 +61,8 @@ std::vector<std::string> WriteSet(const fixture::TempDir& scratch, const char* n
 wxImage Scene(int i) {
     const DemoMedia::Scene scenes[] = {DemoMedia::Scene::Sunset, DemoMedia::Scene::Mountains,
                                        DemoMedia::Scene::Meadow, DemoMedia::Scene::Beach};
-    const std::string png = DemoMedia::Picture(scenes[i % 4], 4032, 3024, DemoMedia::Format::Png, i);
+    const std::string png =
+        DemoMedia::Picture(scenes[i % 4], 4032, 3024, DemoMedia::Format::Png, i);
     wxImage image;
     wxMemoryInputStream in(png.data(), png.size());
     image.LoadFile(in, wxBITMAP_TYPE_PNG);
@@ -198,7 +199,8 @@ int main(int argc, char** argv) {
             return fixture::CameraFiles::Jpeg(scenes[i], 1, 160, true, "2026:07:14 18:30:05", 88);
         });
         Seconds([&] { OnWorkers(paths, workers, [](const std::string& p) { ReadAll(p); }); });
-        const double read = Seconds([&] { OnWorkers(paths, workers, [](const std::string& p) { ReadAll(p); }); });
+        const double read =
+            Seconds([&] { OnWorkers(paths, workers, [](const std::string& p) { ReadAll(p); }); });
         const double made = MakeThumbnails(paths, workers);
         std::printf("4032 x 3024 JPEGs with EXIF thumbnails (only reading them: %.3f s)\n", read);
         kept = Report("all thumbnails", made, 1.5) && kept;
@@ -210,25 +212,32 @@ int main(int argc, char** argv) {
             return fixture::CameraFiles::Jpeg(scenes[i], 1, 0, false, "", 88);
         });
         OnWorkers(paths, workers, [](const std::string& p) { ReadAll(p); });
-        const double bare = OnOneCore([&] { for (const auto& p : paths) BareEighthDecode(p); });
+        const double bare = OnOneCore([&] {
+            for (const auto& p : paths) BareEighthDecode(p);
+        });
         const double made = MakeThumbnails(paths, workers);
-        std::printf("The same JPEGs without EXIF thumbnails (bare 1/8 decode: %.3f s on one core)\n",
-                    bare);
+        std::printf(
+            "The same JPEGs without EXIF thumbnails (bare 1/8 decode: %.3f s on one core)\n", bare);
         kept = Report("all thumbnails against 1.2x bare decode / workers", made,
-                      1.2 * bare / workers) && kept;
+                      1.2 * bare / workers) &&
+               kept;
     }
     {
         fixture::TempDir scratch;
-        const auto paths = WriteSet(scratch, "heic", [&](int i) {
-            return fixture::CameraFiles::Heic(scenes[i], 1, 320);
-        });
+        const auto paths = WriteSet(
+            scratch, "heic", [&](int i) { return fixture::CameraFiles::Heic(scenes[i], 1, 320); });
         OnWorkers(paths, workers, [](const std::string& p) { ReadAll(p); });
-        const double bare = OnOneCore([&] { for (const auto& p : paths) HeifThumbnailOnly(p); });
+        const double bare = OnOneCore([&] {
+            for (const auto& p : paths) HeifThumbnailOnly(p);
+        });
         const double made = MakeThumbnails(paths, workers);
-        std::printf("HEIC pictures with 320 x 240 thumbnail images (libheif thumbnails only: %.3f s on one core)\n",
-                    bare);
+        std::printf(
+            "HEIC pictures with 320 x 240 thumbnail images (libheif thumbnails only: %.3f s on one "
+            "core)\n",
+            bare);
         kept = Report("all thumbnails against 1.2x thumbnail decode / workers", made,
-                      1.2 * bare / workers) && kept;
+                      1.2 * bare / workers) &&
+               kept;
     }
     return kept ? 0 : 1;
 }

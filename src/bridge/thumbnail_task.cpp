@@ -2,6 +2,6 @@
 
 #include <utility>
 
-ThumbnailTask::ThumbnailTask(wxEvtHandler* handler, wxGrid* grid, RecordList* records,
-                             size_t first, std::shared_ptr<std::atomic<bool>> stop)
+ThumbnailTask::ThumbnailTask(wxEvtHandler* handler, wxGrid* grid, RecordList* records, size_t first,
+                             std::shared_ptr<std::atomic<bool>> stop)
     : LoadTaskObj(nullptr, handler, grid, records, -1), first(first), stop(std::move(stop)) {}

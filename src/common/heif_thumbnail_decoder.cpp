@@ -92,13 +92,15 @@ wxImage Decode(heif_image_handle* handle) {
     const int width = heif_image_get_width(decoded, heif_channel_interleaved);
     const int height = heif_image_get_height(decoded, heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const uint8_t* plane =
+        heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
     if (plane == nullptr || width <= 0 || height <= 0 || stride < width * 3) return wxImage();
-    unsigned char* rgb = static_cast<unsigned char*>(malloc(static_cast<size_t>(width) * height * 3));
+    unsigned char* rgb =
+        static_cast<unsigned char*>(malloc(static_cast<size_t>(width) * height * 3));
     if (rgb == nullptr) return wxImage();
     for (int y = 0; y < height; ++y) {
-        std::memcpy(rgb + static_cast<size_t>(y) * width * 3, plane + static_cast<size_t>(y) * stride,
-                    static_cast<size_t>(width) * 3);
+        std::memcpy(rgb + static_cast<size_t>(y) * width * 3,
+                    plane + static_cast<size_t>(y) * stride, static_cast<size_t>(width) * 3);
     }
     return wxImage(width, height, rgb);
 }

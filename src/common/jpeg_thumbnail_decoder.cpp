@@ -56,8 +56,7 @@ int ReadBig16(FILE* file) {
 
 bool IsFrameMarker(int marker) {
     // SOF0 to SOF15 except DHT (C4), JPG (C8) and DAC (CC).
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-           marker != 0xCC;
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // The smallest scaled size that still has box pixels on the longer side.
@@ -99,8 +98,8 @@ wxImage ExifThumbnail(ExifData* exif, const JpegThumbnailDecoder::Header& header
     int height = 0;
     int subsampling = 0;
     int colourspace = 0;
-    if (tjDecompressHeader3(Decompressor(), exif->data, exif->size, &width, &height,
-                            &subsampling, &colourspace) != 0 ||
+    if (tjDecompressHeader3(Decompressor(), exif->data, exif->size, &width, &height, &subsampling,
+                            &colourspace) != 0 ||
         std::max(width, height) < box ||
         !SameProportions(width, height, header.width, header.height)) {
         DropDecompressor();
@@ -117,8 +116,8 @@ bool JpegThumbnailDecoder::ReadHeader(FILE* file, Header* header) {
         int byte = ReadByte(file);
         if (byte != 0xFF) return false;
         int marker = ReadByte(file);
-        while (marker == 0xFF) marker = ReadByte(file);  // fill bytes
-        if (marker < 0 || marker == 0xD9 || marker == 0xDA) return false;  // no frame
+        while (marker == 0xFF) marker = ReadByte(file);                      // fill bytes
+        if (marker < 0 || marker == 0xD9 || marker == 0xDA) return false;    // no frame
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
         const int length = ReadBig16(file);
         if (length < 2) return false;
@@ -194,8 +193,8 @@ wxImage JpegThumbnailDecoder::Thumbnail(const std::string& path, int box, long l
     if (!picture.IsOk()) {
         std::string bytes;
         if (!ReadWholeFile(file.get(), &bytes)) return wxImage();
-        picture = DecodeScaled(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                               box);
+        picture =
+            DecodeScaled(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), box);
     }
     if (!picture.IsOk()) return picture;
     return ExifOrientation::Apply(picture, orientation);

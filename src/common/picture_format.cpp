@@ -37,8 +37,8 @@ bool StartsWith(const std::string& s, const char* prefix, size_t length) {
 
 // Brands of the ISO media container that mean a still picture libheif reads.
 bool IsHeifBrand(const std::string& brand) {
-    static const char* const kBrands[] = {"heic", "heix", "hevc", "hevx", "heim", "heis",
-                                          "mif1", "msf1", "avif", "avis"};
+    static const char* const kBrands[] = {"heic", "heix", "hevc", "hevx", "heim",
+                                          "heis", "mif1", "msf1", "avif", "avis"};
     for (const char* known : kBrands) {
         if (brand == known) return true;
     }
@@ -76,7 +76,8 @@ bool TiffSize(const std::string& head, long long* width, long long* height) {
         if (at + 12 > head.size()) return false;
         const uint32_t tag = Read(head, at, 2, little);
         const uint32_t type = Read(head, at + 2, 2, little);
-        const uint32_t value = type == 3 ? Read(head, at + 8, 2, little) : Read(head, at + 8, 4, little);
+        const uint32_t value =
+            type == 3 ? Read(head, at + 8, 2, little) : Read(head, at + 8, 4, little);
         if (tag == 256) w = value;
         if (tag == 257) h = value;
     }

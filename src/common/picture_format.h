@@ -26,8 +26,7 @@ class PictureFormat {
     static Kind Detect(const std::string& head, const wxString& fileName);
     // The size the header of a PNG, GIF, BMP or TIFF file announces; false when head is
     // another kind or too short to tell.
-    static bool HeaderSize(const std::string& head, Kind kind, long long* width,
-                           long long* height);
+    static bool HeaderSize(const std::string& head, Kind kind, long long* width, long long* height);
     // At most kHeaderBytes from the start of the file; "" when it cannot be read.
     static std::string ReadHead(const std::string& path);
     // The whole file into bytes; false when it cannot be read. Every picture file is opened

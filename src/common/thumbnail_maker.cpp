@@ -21,8 +21,7 @@ wxImage FullDecode(const std::string& path, const std::string& head, PictureForm
     }
     wxLogNull quiet;  // an unreadable file is no message
     wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_ANY, -1) ||
-        !image.IsOk()) {
+    if (!image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_ANY, -1) || !image.IsOk()) {
         return wxImage();
     }
     return image;

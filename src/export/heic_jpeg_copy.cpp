@@ -1,7 +1,7 @@
 #include "export/heic_jpeg_copy.h"
 
-#include <libexif/exif-data.h>
 #include <fcntl.h>
+#include <libexif/exif-data.h>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 #include <wx/image.h>
@@ -36,9 +36,9 @@ std::string EncodeJpeg(const wxImage& image) {
     std::unique_ptr<void, TjDestroy> handle(tjInitCompress());
     unsigned char* out = nullptr;
     unsigned long size = 0;
-    if (!handle || tjCompress2(handle.get(), image.GetData(), image.GetWidth(), 0,
-                               image.GetHeight(), TJPF_RGB, &out, &size, TJSAMP_420,
-                               HeicJpegCopy::kQuality, 0) != 0) {
+    if (!handle ||
+        tjCompress2(handle.get(), image.GetData(), image.GetWidth(), 0, image.GetHeight(), TJPF_RGB,
+                    &out, &size, TJSAMP_420, HeicJpegCopy::kQuality, 0) != 0) {
         tjFree(out);
         return std::string();
     }
@@ -62,8 +62,7 @@ std::string UprightExif(const std::string& tiff, std::string* taken) {
     if (turn != nullptr && turn->format == EXIF_FORMAT_SHORT && turn->size >= 2) {
         exif_set_short(turn->data, order, 1);
     }
-    ExifEntry* date =
-        exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
+    ExifEntry* date = exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
     if (date != nullptr && date->format == EXIF_FORMAT_ASCII && date->size > 0) {
         taken->assign(reinterpret_cast<const char*>(date->data),
                       strnlen(reinterpret_cast<const char*>(date->data), date->size));
@@ -77,7 +76,8 @@ std::string UprightExif(const std::string& tiff, std::string* taken) {
     exif_data_save_data(data.get(), &saved, &size);
     std::string out;
     // An APP1 segment holds at most 65533 bytes of payload.
-    if (saved != nullptr && size >= 6 && size <= 65533) out.assign(reinterpret_cast<char*>(saved), size);
+    if (saved != nullptr && size >= 6 && size <= 65533)
+        out.assign(reinterpret_cast<char*>(saved), size);
     free(saved);
     return out;
 }
@@ -85,8 +85,8 @@ std::string UprightExif(const std::string& tiff, std::string* taken) {
 // "YYYY:MM:DD HH:MM:SS" in local time as the file's access and modification time.
 void SetFileTime(const std::string& path, const std::string& taken) {
     struct tm when = {};
-    if (sscanf(taken.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &when.tm_year, &when.tm_mon,
-               &when.tm_mday, &when.tm_hour, &when.tm_min, &when.tm_sec) != 6) {
+    if (sscanf(taken.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &when.tm_year, &when.tm_mon, &when.tm_mday,
+               &when.tm_hour, &when.tm_min, &when.tm_sec) != 6) {
         return;
     }
     when.tm_year -= 1900;
@@ -101,8 +101,7 @@ void SetFileTime(const std::string& path, const std::string& taken) {
 }  // namespace
 
 bool HeicJpegCopy::IsHeif(const std::string& path) {
-    return PictureFormat::Detect(PictureFormat::ReadHead(path), wxString()) ==
-           PictureFormat::kHeif;
+    return PictureFormat::Detect(PictureFormat::ReadHead(path), wxString()) == PictureFormat::kHeif;
 }
 
 std::string HeicJpegCopy::CopyName(const std::string& fileName) {

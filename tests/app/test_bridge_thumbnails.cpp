@@ -69,7 +69,6 @@ class BatchCollector : public wxEvtHandler {
     std::function<void()> onBatch;
 
   private:
-
     wxGrid* grid_;
     RecordList* records_;
 };
@@ -136,9 +135,9 @@ using fixture::CameraFiles;
 
 void RunLoad(BatchCollector& collector, RecordList& pictures, size_t first,
              std::shared_ptr<std::atomic<bool>> stop) {
-    TaskThread* task = new TaskThread(
-        new ThumbnailTask(&collector, nullptr, &pictures, first, std::move(stop)),
-        DomainQuarn::LoadImageShow, nullptr, nullptr);
+    TaskThread* task =
+        new TaskThread(new ThumbnailTask(&collector, nullptr, &pictures, first, std::move(stop)),
+                       DomainQuarn::LoadImageShow, nullptr, nullptr);
     ASSERT_EQ(task->Execute(), wxTHREAD_NO_ERROR);
     ASSERT_TRUE(collector.WaitForEnd());
 }
@@ -159,7 +158,8 @@ bool SamePixels(const wxImage& a, const wxImage& b) {
     if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
     for (int y = 0; y < a.GetHeight(); y += 7)
         for (int x = 0; x < a.GetWidth(); x += 7)
-            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetBlue(x, y) != b.GetBlue(x, y)) return false;
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetBlue(x, y) != b.GetBlue(x, y))
+                return false;
     return true;
 }
 
@@ -207,9 +207,11 @@ TEST(DomainQuarnThumbnails, CameraFilesArriveUprightAndInListOrderFromAllWorkers
     EXPECT_EQ(collector.log, expected);
 
     const wxImage film =
-        ImageUtil::GetBitmapResource("image/content/video_picture.png", wxBITMAP_TYPE_PNG).ConvertToImage();
+        ImageUtil::GetBitmapResource("image/content/video_picture.png", wxBITMAP_TYPE_PNG)
+            .ConvertToImage();
     const wxImage cannotShow =
-        ImageUtil::GetBitmapResource("image/content/unload_picture.png", wxBITMAP_TYPE_PNG).ConvertToImage();
+        ImageUtil::GetBitmapResource("image/content/unload_picture.png", wxBITMAP_TYPE_PNG)
+            .ConvertToImage();
     for (size_t i = 0; i < pictures.size(); ++i) {
         SCOPED_TRACE("picture " + std::to_string(i));
         const Kind& kind = kinds[i % kindCount];
@@ -218,7 +220,8 @@ TEST(DomainQuarnThumbnails, CameraFilesArriveUprightAndInListOrderFromAllWorkers
         if (kind.size != wxSize()) {
             EXPECT_EQ(thumbnail.GetSize(), kind.size);
         } else {
-            EXPECT_TRUE(SamePixels(thumbnail, std::string(kind.file) == "film.mov" ? film : cannotShow));
+            EXPECT_TRUE(
+                SamePixels(thumbnail, std::string(kind.file) == "film.mov" ? film : cannotShow));
         }
     }
     // Orientation 8 turns the stored picture a quarter anticlockwise, once: its top-right

@@ -108,8 +108,9 @@ TEST(DemoBackup, WritesTwoBackupsThatTheLibraryReadsWhole) {
                     const ThumbnailMaker::Outcome outcome = ThumbnailMaker::Make(
                         path, wxString::FromUTF8(Text(item, "file_name")), &thumbnail);
                     ASSERT_NE(outcome, ThumbnailMaker::kCannotShow) << Text(item, "file_name");
-                    formats.insert(PictureFormat::Detect(PictureFormat::ReadHead(path),
-                                                         wxString::FromUTF8(Text(item, "file_name"))));
+                    formats.insert(
+                        PictureFormat::Detect(PictureFormat::ReadHead(path),
+                                              wxString::FromUTF8(Text(item, "file_name"))));
                     wxLogNull quiet;
                     wxImage picture;
                     if (picture.LoadFile(wxString::FromUTF8(path))) {

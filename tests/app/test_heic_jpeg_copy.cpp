@@ -41,15 +41,16 @@ Pixels ReferenceDecode(const std::string& path) {
     heif_image* image = nullptr;
     if (heif_context_read_from_file(context, path.c_str(), nullptr).code == heif_error_Ok &&
         heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
-        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                          nullptr)
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr)
                 .code == heif_error_Ok) {
         int stride = 0;
-        const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        const uint8_t* plane =
+            heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
         pixels.width = heif_image_get_width(image, heif_channel_interleaved);
         pixels.height = heif_image_get_height(image, heif_channel_interleaved);
         for (int y = 0; y < pixels.height; ++y)
-            pixels.rgb.insert(pixels.rgb.end(), plane + y * stride, plane + y * stride + pixels.width * 3);
+            pixels.rgb.insert(pixels.rgb.end(), plane + y * stride,
+                              plane + y * stride + pixels.width * 3);
     }
     if (image != nullptr) heif_image_release(image);
     if (handle != nullptr) heif_image_handle_release(handle);
@@ -63,8 +64,8 @@ Pixels DecodeJpeg(const std::string& bytes) {
     int subsampling = 0;
     int colourspace = 0;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    if (tjDecompressHeader3(handle, data, bytes.size(), &pixels.width, &pixels.height,
-                            &subsampling, &colourspace) == 0) {
+    if (tjDecompressHeader3(handle, data, bytes.size(), &pixels.width, &pixels.height, &subsampling,
+                            &colourspace) == 0) {
         pixels.rgb.resize(static_cast<size_t>(pixels.width) * pixels.height * 3);
         tjDecompress2(handle, data, bytes.size(), pixels.rgb.data(), pixels.width, 0, pixels.height,
                       TJPF_RGB, 0);
@@ -99,7 +100,8 @@ TEST(HeicJpegCopy, RecoveredHeicGetsAnUprightJpegEqualToTheReferenceDecode) {
 
     RecordList pictures;
     const std::pair<const char*, const char*> files[] = {
-        {"heic", "Media/DCIM/100APPLE/IMG_0007.HEIC"}, {"jpeg", "Media/DCIM/100APPLE/IMG_0008.JPG"}};
+        {"heic", "Media/DCIM/100APPLE/IMG_0007.HEIC"},
+        {"jpeg", "Media/DCIM/100APPLE/IMG_0008.JPG"}};
     for (const auto& [path, name] : files) {
         Photo* photo = new Photo;
         photo->path = wxString::FromUTF8(tmp.Path(path));
@@ -134,9 +136,11 @@ TEST(HeicJpegCopy, RecoveredHeicGetsAnUprightJpegEqualToTheReferenceDecode) {
     // The EXIF block says upright now and keeps the time taken, which the file carries too.
     ASSERT_GT(copy.size(), 12u);
     ASSERT_EQ(copy.substr(2, 2), "\xFF\xE1");
-    const size_t length = (static_cast<unsigned char>(copy[4]) << 8) | static_cast<unsigned char>(copy[5]);
+    const size_t length =
+        (static_cast<unsigned char>(copy[4]) << 8) | static_cast<unsigned char>(copy[5]);
     const std::string exif = copy.substr(6, length - 2);
-    EXPECT_EQ(ExifOrientation::Read(reinterpret_cast<const unsigned char*>(exif.data()), exif.size()), 1);
+    EXPECT_EQ(
+        ExifOrientation::Read(reinterpret_cast<const unsigned char*>(exif.data()), exif.size()), 1);
     EXPECT_NE(exif.find("2025:03:02 09:15:30"), std::string::npos);
     struct stat info = {};
     ASSERT_EQ(stat(tmp.Path("out/IMG_0007.jpg").c_str(), &info), 0);

@@ -86,13 +86,15 @@ TEST_F(ThumbnailMakerTest, JpegPathsPickTheExifThumbnailOnlyWhenItIsLargeEnough)
     // Only a large enough EXIF thumbnail shows a picture whose body is gone.
     const std::string large =
         Write("t.jpg", CutAfterFrameHeader(CameraFiles::Jpeg(upright_, 1, 160)));
-    const std::string tiny = Write("s.jpg", CutAfterFrameHeader(CameraFiles::Jpeg(upright_, 1, 64)));
+    const std::string tiny =
+        Write("s.jpg", CutAfterFrameHeader(CameraFiles::Jpeg(upright_, 1, 64)));
     EXPECT_EQ(JpegThumbnailDecoder::Thumbnail(large, 100, limit).GetSize(), wxSize(100, 75));
     EXPECT_FALSE(JpegThumbnailDecoder::Thumbnail(tiny, 100, limit).IsOk());
     // Without EXIF: 1/4 of 400 x 300, the largest reduction that keeps 100 pixels.
     const std::string noExif = Write("n.jpg", CameraFiles::Jpeg(upright_, 1, 0, false));
     EXPECT_EQ(JpegThumbnailDecoder::Thumbnail(noExif, 100, limit).GetSize(), wxSize(100, 75));
-    const std::string wide = Write("w.jpg", CameraFiles::Jpeg(CameraFiles::CornerMarked(1600, 1200), 1, 0));
+    const std::string wide =
+        Write("w.jpg", CameraFiles::Jpeg(CameraFiles::CornerMarked(1600, 1200), 1, 0));
     EXPECT_EQ(JpegThumbnailDecoder::Thumbnail(wide, 100, limit).GetSize(), wxSize(200, 150));
     wxImage thumbnail;
     ASSERT_EQ(Make(noExif, &thumbnail), ThumbnailMaker::kPicture);
@@ -104,9 +106,8 @@ TEST_F(ThumbnailMakerTest, HeicWithAndWithoutThumbnailImageIsTurnedOnce) {
         for (int thumbnailSide : {160, 0}) {
             SCOPED_TRACE("orientation " + std::to_string(orientation) + ", thumbnail " +
                          std::to_string(thumbnailSide));
-            const std::string heic =
-                CameraFiles::Heic(CameraFiles::Stored(upright_, orientation), orientation,
-                                  thumbnailSide);
+            const std::string heic = CameraFiles::Heic(CameraFiles::Stored(upright_, orientation),
+                                                       orientation, thumbnailSide);
             ASSERT_FALSE(heic.empty()) << "no HEVC encoder";
             const std::string path = Write("p.heic", heic);
             const wxImage decoded =
@@ -128,8 +129,10 @@ TEST_F(ThumbnailMakerTest, DamagedOversizedAndFilmFilesGetTheirStandIns) {
     std::string flipped = heic;
     for (size_t i = 40; i < flipped.size(); i += 7) flipped[i] = static_cast<char>(~flipped[i]);
     // A PNG header announcing 40000 x 40000 pixels, and nothing after it.
-    const std::string hugePng = std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x9C\x40\0\0\x9C\x40"
-                                            "\x08\x02\0\0\0", 29);
+    const std::string hugePng = std::string(
+        "\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\x9C\x40\0\0\x9C\x40"
+        "\x08\x02\0\0\0",
+        29);
     struct Case {
         const char* what;
         std::string bytes;
@@ -139,14 +142,16 @@ TEST_F(ThumbnailMakerTest, DamagedOversizedAndFilmFilesGetTheirStandIns) {
         {"JPEG cut inside its header", jpeg.substr(0, 300), "a.jpg", ThumbnailMaker::kCannotShow},
         {"JPEG magic and garbage", std::string("\xFF\xD8\xFF\xE0garbage", 11), "b.jpg",
          ThumbnailMaker::kCannotShow},
-        {"HEIC cut in half", heic.substr(0, heic.size() / 2), "c.heic", ThumbnailMaker::kCannotShow},
+        {"HEIC cut in half", heic.substr(0, heic.size() / 2), "c.heic",
+         ThumbnailMaker::kCannotShow},
         {"HEIC with scrambled bytes", flipped, "d.heic", ThumbnailMaker::kCannotShow},
         {"JPEG announcing 65535 x 65535", CameraFiles::JpegAnnouncing(65535, 65535), "e.jpg",
          ThumbnailMaker::kCannotShow},
         {"PNG announcing 40000 x 40000", hugePng, "f.png", ThumbnailMaker::kCannotShow},
         {"empty file", "", "g.jpg", ThumbnailMaker::kCannotShow},
         {"QuickTime film", CameraFiles::Mov(), "IMG_0003.MOV", ThumbnailMaker::kVideo},
-        {"film known by its name only", std::string(64, '\x01'), "IMG_0004.MP4", ThumbnailMaker::kVideo},
+        {"film known by its name only", std::string(64, '\x01'), "IMG_0004.MP4",
+         ThumbnailMaker::kVideo},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

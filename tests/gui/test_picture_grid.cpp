@@ -75,14 +75,17 @@ class PictureGridTest : public ::testing::Test {
         window_->AddObserver(&list_);
         frame_->Show();
         ASSERT_TRUE(fixture::WriteFile(
-            camera_, fixture::CameraFiles::Jpeg(fixture::CameraFiles::Stored(
-                                                    fixture::CameraFiles::CornerMarked(1600, 1200), 6),
-                                                6, 0)));
+            camera_,
+            fixture::CameraFiles::Jpeg(
+                fixture::CameraFiles::Stored(fixture::CameraFiles::CornerMarked(1600, 1200), 6), 6,
+                0)));
         guitest::Settle();
     }
     void TearDown() override {
         // No worker may post into a destroyed screen.
-        EXPECT_TRUE(guitest::WaitFor("every worker of the screen to end", [this] { return window_->GetPending() == 0; }, 60000));
+        EXPECT_TRUE(guitest::WaitFor(
+            "every worker of the screen to end", [this] { return window_->GetPending() == 0; },
+            60000));
         guitest::Settle();
         frame_->Destroy();
         guitest::Settle();
@@ -142,19 +145,23 @@ TEST_F(PictureGridTest, BackStopsTheThumbnailsAndASecondVisitCompletesTheGrid) {
         ShowCameraRoll(loaded);
         wxGrid* grid = loaded.device.cameraRollGrid;
         ASSERT_NE(grid, nullptr);
-        ASSERT_TRUE(guitest::WaitFor("the first thumbnails", [&] { return grid->GetNumberRows() > 0; }, 20000));
+        ASSERT_TRUE(guitest::WaitFor(
+            "the first thumbnails", [&] { return grid->GetNumberRows() > 0; }, 20000));
         EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
         EXPECT_LT(window_->GetGauge()->GetValue(), 100);
         Back();
         EXPECT_FALSE(window_->IsShown());
         if (waitForTheStop) {
-            ASSERT_TRUE(guitest::WaitFor("the stopped load to end", [&] { return window_->GetThumbnailLoads() == 0; }, 20000));
+            ASSERT_TRUE(guitest::WaitFor(
+                "the stopped load to end", [&] { return window_->GetThumbnailLoads() == 0; },
+                20000));
             const int rows = grid->GetNumberRows();
             EXPECT_LT(rows, kPictures / 5) << "the load ran to its end";
             EXPECT_EQ(rows % 4, 0) << "only whole batches of 20 arrive";
         }
         ShowCameraRoll(loaded);
-        ASSERT_TRUE(guitest::WaitFor("the grid to be complete", [&] { return window_->GetPending() == 0; }, 60000));
+        ASSERT_TRUE(guitest::WaitFor(
+            "the grid to be complete", [&] { return window_->GetPending() == 0; }, 60000));
         guitest::Settle();
         ExpectComplete(loaded);
         EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
@@ -166,7 +173,8 @@ TEST_F(PictureGridTest, HeicJpegBoxSitsBesideCheckAllOnPictureGridsAndIsRemember
     std::remove(StringUtil::ToUtf8(PictureCopyOption::FilePath()).c_str());
     CameraRollDevice& loaded = NewDevice(5);
     ShowCameraRoll(loaded);
-    ASSERT_TRUE(guitest::WaitFor("the thumbnails", [&] { return window_->GetPending() == 0; }, 20000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the thumbnails", [&] { return window_->GetPending() == 0; }, 20000));
     guitest::Settle();
     wxCheckBox* box = window_->GetHeicJpeg();
     const wxRect checkAll = window_->GetCheckAll()->GetRect();
@@ -189,7 +197,8 @@ TEST_F(PictureGridTest, HeicJpegBoxSitsBesideCheckAllOnPictureGridsAndIsRemember
 
     // A new screen (the next run) starts with the stored choice.
     DhRecoveryKindWindow* next = new DhRecoveryKindWindow();
-    ASSERT_TRUE(next->Create(&background_, frame_, 2, wxPoint(0, 0), wxSize(100, 100), wxBORDER_NONE));
+    ASSERT_TRUE(
+        next->Create(&background_, frame_, 2, wxPoint(0, 0), wxSize(100, 100), wxBORDER_NONE));
     EXPECT_TRUE(next->GetHeicJpeg()->GetValue());
     next->Destroy();
     std::remove(StringUtil::ToUtf8(PictureCopyOption::FilePath()).c_str());

@@ -5,8 +5,8 @@
  *
  * The work folder becomes the program's home (HOME and XDG_DATA_HOME point into it); the
  * backup is written there on the first run and reused afterwards. With --camera-roll the
- * backup is a camera roll of 10,000 12-megapixel pictures (give it its own work folder). Needs a display, e.g.
- * xvfb-run -a -s "-screen 0 1600x1200x24" kelvane-scan-timing /tmp/kelvane-timing
+ * backup is a camera roll of 10,000 12-megapixel pictures (give it its own work folder). Needs a
+ * display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24" kelvane-scan-timing /tmp/kelvane-timing
  */
 #include <wx/app.h>
 #include <wx/init.h>

@@ -6,9 +6,8 @@
  */
 #include "speed_backup.h"
 
-#include <wx/image.h>
-
 #include <unistd.h>
+#include <wx/image.h>
 
 #include <cstdio>
 #include <string>
@@ -128,12 +127,13 @@ bool SpeedBackup::EnsureCameraRoll(const std::string& home) {
         paths.push_back("Media/" + directory + "/" + name);
         backup.AddMissingFile("CameraRollDomain", paths.back());
     }
-    bool written = AddDatabase(backup, scratch, "CameraRollDomain",
-                               "Media/PhotoData/Photos.sqlite", photos) &&
-                   backup.Write();
+    bool written =
+        AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos) &&
+        backup.Write();
     for (int i = 0; written && i < kCameraRollPictures; ++i) {
         const std::string stored = backup.StoredPath("CameraRollDomain", paths[i]);
-        written = MakeFolders(stored) && link(drawn[i % kDistinctPictures].c_str(), stored.c_str()) == 0;
+        written =
+            MakeFolders(stored) && link(drawn[i % kDistinctPictures].c_str(), stored.c_str()) == 0;
     }
     written = written && fixture::WriteFile(folder + kMarker, "complete\n");
     if (!written) {
