@@ -456,20 +456,21 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
     };
     const Picture pictures[] = {
         // Camera JPEGs in every orientation a phone writes, HEICs with and without their
-        // thumbnail image, a screenshot and a film.
+        // thumbnail image, a screenshot and a film. Three are drawn at full camera size;
+        // the rest smaller, so the demo is written in seconds.
         {"DCIM/100APPLE", "IMG_0001.JPG", Scene::Sunset, 4032, 3024, Format::Jpeg, 1},
         {"DCIM/100APPLE", "IMG_0002.JPG", Scene::Mountains, 3024, 4032, Format::Jpeg, 6},
         {"DCIM/100APPLE", "IMG_0003.JPG", Scene::Meadow, 4032, 3024, Format::Jpeg, 3},
-        {"DCIM/100APPLE", "IMG_0004.JPG", Scene::CityNight, 3024, 4032, Format::Jpeg, 8},
+        {"DCIM/100APPLE", "IMG_0004.JPG", Scene::CityNight, 1200, 1600, Format::Jpeg, 8},
         {"DCIM/100APPLE", "IMG_0005.PNG", Scene::Screenshot, 1170, 2532, Format::Png, 1},
-        {"DCIM/100APPLE", "IMG_0006.JPG", Scene::Beach, 4032, 3024, Format::Jpeg, 2},
-        {"DCIM/100APPLE", "IMG_0007.JPG", Scene::ForestLake, 4032, 3024, Format::Jpeg, 4},
-        {"DCIM/100APPLE", "IMG_0008.JPG", Scene::Sunset, 3024, 4032, Format::Jpeg, 5},
-        {"DCIM/100APPLE", "IMG_0009.JPG", Scene::Mountains, 3024, 4032, Format::Jpeg, 7},
+        {"DCIM/100APPLE", "IMG_0006.JPG", Scene::Beach, 1600, 1200, Format::Jpeg, 2},
+        {"DCIM/100APPLE", "IMG_0007.JPG", Scene::ForestLake, 1600, 1200, Format::Jpeg, 4},
+        {"DCIM/100APPLE", "IMG_0008.JPG", Scene::Sunset, 1200, 1600, Format::Jpeg, 5},
+        {"DCIM/100APPLE", "IMG_0009.JPG", Scene::Mountains, 1200, 1600, Format::Jpeg, 7},
         {"DCIM/100APPLE", "IMG_0010.MOV", Scene::Beach, 0, 0, Format::Jpeg, 1},
-        {"DCIM/101APPLE", "IMG_0101.HEIC", Scene::ForestLake, 4032, 3024, Format::Heic, 1},
-        {"DCIM/101APPLE", "IMG_0102.HEIC", Scene::Meadow, 3024, 4032, Format::Heic, 6},
-        {"DCIM/101APPLE", "IMG_0103.HEIC", Scene::CityNight, 1920, 1440,
+        {"DCIM/101APPLE", "IMG_0101.HEIC", Scene::ForestLake, 1440, 1080, Format::Heic, 1},
+        {"DCIM/101APPLE", "IMG_0102.HEIC", Scene::Meadow, 1080, 1440, Format::Heic, 6},
+        {"DCIM/101APPLE", "IMG_0103.HEIC", Scene::CityNight, 960, 720,
          Format::HeicWithoutThumbnail, 1},
         {"PhotoStreamsData/1734520934/100APPLE", "IMG_1001.JPG", Scene::Beach, 2048, 1536,
          Format::Jpeg, 1},
