@@ -13,6 +13,7 @@
 #include "recording.h"
 #include "sms.h"
 #include "sms_attachment.h"
+#include "unlock_registry.h"
 #include "vq_exception.h"
 
 namespace {
@@ -109,6 +110,7 @@ void FreeBackupDevice(BackupDevice* list) {
     while (list != nullptr) {
         std::free(list->lastBackupDate);
         ReleaseAnalysis(list);
+        UnlockRegistry::Forget(list);
         std::free(list->backupPath);
         std::free(list->deviceName);
         std::free(list->serialNumber);

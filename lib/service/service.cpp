@@ -7,6 +7,7 @@
 
 #include "backup_analysis.h"
 #include "backup_discovery.h"
+#include "backup_unlock.h"
 
 DataRecoveryService* CreateDataRecoveryService(void) {
     auto* table = static_cast<DataRecoveryService*>(std::malloc(sizeof(DataRecoveryService)));
@@ -15,7 +16,7 @@ DataRecoveryService* CreateDataRecoveryService(void) {
     table->FreeBackupDevice = &FreeBackupDevice;
     table->AnalyzeBackup = &AnalyzeBackup;
     table->GetContentList = &GetContentList;
-    table->UnlockBackup = nullptr;
+    table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = nullptr;
     return table;
 }
