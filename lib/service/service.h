@@ -101,8 +101,8 @@ typedef struct DataRecoveryService {
     plist_t (*GetContentList)(BackupDevice* device, iDeviceContentType type);
     /* Slot 5: opens a backup protected by a backup password (isEncrypted 1), so that
      * AnalyzeBackup and GetContentList read it as an unprotected one. password: UTF-8,
-     * terminated; the library keeps no copy of it and wipes the keys it derives once the
-     * record is freed. Returns
+     * terminated; the library keeps no copy of it, wipes the key derived from it at once
+     * and the backup's own keys when the record is freed. Returns
      *    0  unlocked: call AnalyzeBackup next (again, if it ran before); content lists
      *       then name readable plaintext copies in a private folder (mode 0700, under
      *       $XDG_RUNTIME_DIR or the temporary folder) that goes with FreeBackupDevice or

@@ -1,7 +1,7 @@
 /*
- * The password is held as a wxString only inside the masked field; what goes to the
- * worker is a UTF-8 copy that the worker wipes once the library has it, and the field is
- * emptied after every try.
+ * The password stays in the masked field only until Unlock: the field is emptied at once,
+ * the copies made on the way are overwritten, and the UTF-8 copy that goes to the worker
+ * is wiped once the library has it.
  */
 #include "window/content/dh_password_dialog.h"
 
@@ -116,8 +116,12 @@ void DhPasswordDialog::SetupString() {
 
 void DhPasswordDialog::OnUnlock(wxCommandEvent&) {
     if (unlocking_) return;
-    auto* job = new UnlockJob{backup_, std::string(password_->GetValue().utf8_str()), this};
+    wxString typed = password_->GetValue();
     password_->ChangeValue(wxString());
+    wxCharBuffer utf8 = typed.utf8_str();
+    auto* job = new UnlockJob{backup_, std::string(utf8.data(), utf8.length()), this};
+    explicit_bzero(utf8.data(), utf8.length());
+    for (wxString::iterator it = typed.begin(); it != typed.end(); ++it) *it = ' ';
     SetBusy(true);
     ShowStatus(_("Unlocking the backup. This can take a little while..."), false);
     TaskThread* thread = new TaskThread(job, &DhPasswordDialog::RunUnlock, nullptr, nullptr);
