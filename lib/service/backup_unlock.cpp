@@ -2,11 +2,14 @@
 
 #include <memory>
 
+#include "boundary_guard.h"
 #include "private_folder.h"
 #include "unlock_registry.h"
 #include "unlocked_backup.h"
 
-int UnlockBackup(BackupDevice* device, const char* password) {
+namespace {
+
+int Unlock(BackupDevice* device, const char* password) {
     if (device == nullptr || device->backupPath == nullptr || password == nullptr) return -1;
     // Plaintext that a killed run of the program left behind goes before new is made.
     PrivateFolder::RemoveStale();
@@ -21,4 +24,11 @@ int UnlockBackup(BackupDevice* device, const char* password) {
             break;
     }
     return -1;
+}
+
+}  // namespace
+
+int UnlockBackup(BackupDevice* device, const char* password) {
+    return BoundaryGuard::Run("UnlockBackup", -1,
+                              [device, password] { return Unlock(device, password); });
 }

@@ -1,5 +1,7 @@
 /*
  * The library's two exports: the service table the program calls everything through.
+ * Every operation in the table guards itself (BoundaryGuard), so a slot holds the
+ * operation's own address.
  */
 #include "service.h"
 
@@ -8,8 +10,11 @@
 #include "backup_analysis.h"
 #include "backup_discovery.h"
 #include "backup_unlock.h"
+#include "boundary_guard.h"
 
-DataRecoveryService* CreateDataRecoveryService(void) {
+namespace {
+
+DataRecoveryService* NewTable() {
     auto* table = static_cast<DataRecoveryService*>(std::malloc(sizeof(DataRecoveryService)));
     if (table == nullptr) return nullptr;
     table->GetBackupDeviceList = &GetBackupDeviceList;
@@ -19,6 +24,13 @@ DataRecoveryService* CreateDataRecoveryService(void) {
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = nullptr;
     return table;
+}
+
+}  // namespace
+
+DataRecoveryService* CreateDataRecoveryService(void) {
+    return BoundaryGuard::Run<DataRecoveryService*>("CreateDataRecoveryService", nullptr,
+                                                    &NewTable);
 }
 
 void FreeiDeviceBackupService(void* table) {
