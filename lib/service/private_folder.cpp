@@ -17,14 +17,12 @@ namespace {
 
 const char kPrefix[] = "quarn-";
 
-// The folders of this process that still exist. Its destructor runs at normal exit and
-// removes what the owners did not (a program may keep its records until it ends).
+// The folders of this process that still exist. At normal exit (or when the library is
+// unloaded) the ones the owners have not removed go; a program may keep its records until
+// it ends. The table itself is never destroyed, so owners that go after that handler (the
+// unlock registry's static table, say) can still report their removal.
 class LiveFolders {
   public:
-    ~LiveFolders() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const std::string& path : paths_) PrivateFolder::RemoveTree(path);
-    }
     void Add(const std::string& path) {
         std::lock_guard<std::mutex> lock(mutex_);
         paths_.insert(path);
@@ -33,6 +31,11 @@ class LiveFolders {
         std::lock_guard<std::mutex> lock(mutex_);
         paths_.erase(path);
     }
+    void RemoveAll() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& path : paths_) PrivateFolder::RemoveTree(path);
+        paths_.clear();
+    }
 
   private:
     std::mutex mutex_;
@@ -40,8 +43,12 @@ class LiveFolders {
 };
 
 LiveFolders& Live() {
-    static LiveFolders live;
-    return live;
+    static LiveFolders* const live = [] {
+        auto* folders = new LiveFolders;
+        std::atexit([] { Live().RemoveAll(); });
+        return folders;
+    }();
+    return *live;
 }
 
 std::string NonEmptyEnv(const char* name) {

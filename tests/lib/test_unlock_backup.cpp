@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -229,6 +230,33 @@ TEST(PrivateFolder, UnlockRemovesTheFoldersOfEndedAndZombieProcessesOnly) {
     EXPECT_TRUE(IsDir(runningFolder));
     EXPECT_TRUE(IsDir(otherFolder));
     waitpid(zombie, nullptr, 0);
+}
+
+TEST(PrivateFolder, GoesAtExitWhenTheRecordIsNeverFreed) {
+    fixture::TempDir runtime;
+    ScopedRuntimeDir scoped(runtime.path());
+    ProtectedBackup backup(ManifestKind::Mbdb);
+    ASSERT_TRUE(backup.ok());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The way the program ends: its records are still held, exit runs the handlers.
+        BackupDevice* device = backup.Listed().release();
+        DataRecoveryService* service = CreateDataRecoveryService();
+        const bool read = service->UnlockBackup(device, backup.options().password.c_str()) == 0 &&
+                          service->AnalyzeBackup(device) == 1 &&
+                          service->GetContentList(device, CT_CAMERA_ROLL) != nullptr;
+        std::exit(read ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the child read its protected backup";
+    bool left = false;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime.path())) {
+        left = left || entry.path().filename().string().rfind("quarn-", 0) == 0;
+    }
+    EXPECT_FALSE(left) << "no private folder is left after the process ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, UnlockTest, fixture::BothManifestKinds(),
