@@ -15,10 +15,10 @@
 
 #include <string>
 
+#include "file_decryptor.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
-#include "file_decryptor.h"
 #include "private_folder.h"
 #include "secret_bytes.h"
 #include "service.h"
@@ -38,8 +38,9 @@ struct RealCountsBackup {
         fixture::EncryptionOptions options;
         options.iterations = kIter;
         options.derivationIterations = kDpic;
-        ok = plain.Write() && fixture::BackupEncryptor(options).EncryptCopy(
-                                  plain.BackupPath(), tmp.Path("locked"), fixture::ManifestKind::Db);
+        ok =
+            plain.Write() && fixture::BackupEncryptor(options).EncryptCopy(
+                                 plain.BackupPath(), tmp.Path("locked"), fixture::ManifestKind::Db);
         password = options.password;
     }
     fixture::TempDir tmp;

@@ -47,8 +47,8 @@ class ProtectedFiles {
   private:
     bool protected_ = false;
     std::shared_ptr<UnlockedBackup> unlocked_;
-    std::string manifestPath_;     // the Manifest.db that ManifestDbPath gave
-    mutable SqlitePtr manifest_;   // opened on the first file lookup
+    std::string manifestPath_;    // the Manifest.db that ManifestDbPath gave
+    mutable SqlitePtr manifest_;  // opened on the first file lookup
     mutable StatementPtr archive_;
 };
 

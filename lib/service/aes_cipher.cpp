@@ -35,9 +35,9 @@ bool AesCipher::Unwrap(const SecretBytes& kek, std::string_view wrapped, SecretB
         return false;
     }
     SecretBytes out(wrapped.size() - 8);
-    const bool ok = gcry_cipher_setkey(handle, kek.data(), kek.size()) == 0 &&
-                    gcry_cipher_decrypt(handle, out.data(), out.size(), wrapped.data(),
-                                        wrapped.size()) == 0;
+    const bool ok =
+        gcry_cipher_setkey(handle, kek.data(), kek.size()) == 0 &&
+        gcry_cipher_decrypt(handle, out.data(), out.size(), wrapped.data(), wrapped.size()) == 0;
     gcry_cipher_close(handle);
     if (ok) key = std::move(out);
     return ok;

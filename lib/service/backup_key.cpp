@@ -9,9 +9,8 @@ namespace {
 bool Pbkdf2(int digest, const void* secret, size_t secretLength, const std::string& salt,
             uint64_t iterations, SecretBytes& out) {
     out = SecretBytes(BackupKey::kKeySize);
-    return gcry_kdf_derive(secret, secretLength, GCRY_KDF_PBKDF2, digest, salt.data(),
-                           salt.size(), static_cast<unsigned long>(iterations), out.size(),
-                           out.data()) == 0;
+    return gcry_kdf_derive(secret, secretLength, GCRY_KDF_PBKDF2, digest, salt.data(), salt.size(),
+                           static_cast<unsigned long>(iterations), out.size(), out.data()) == 0;
 }
 
 }  // namespace
@@ -71,8 +70,4 @@ bool BackupKey::UnwrapKey(uint32_t protectionClass, std::string_view wrapped,
     auto found = classKeys_.find(protectionClass);
     if (found == classKeys_.end() || wrapped.size() != kWrappedKeySize) return false;
     return AesCipher::Unwrap(found->second, wrapped, key);
-}
-
-bool BackupKey::HasClass(uint32_t protectionClass) const {
-    return classKeys_.count(protectionClass) != 0;
 }

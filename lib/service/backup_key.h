@@ -33,13 +33,10 @@ class BackupKey {
     // left empty) when this class key is absent or the unwrap fails.
     bool UnwrapKey(uint32_t protectionClass, std::string_view wrapped, SecretBytes& key) const;
 
-    bool HasClass(uint32_t protectionClass) const;
-
-    // The password key, as Open derives it; empty when libgcrypt refuses the parameters.
-    static SecretBytes DerivePasswordKey(const Keybag& keybag, const char* password,
-                                         size_t length);
-
   private:
+    // The password key; empty when libgcrypt refuses the parameters.
+    static SecretBytes DerivePasswordKey(const Keybag& keybag, const char* password, size_t length);
+
     std::map<uint32_t, SecretBytes> classKeys_;
 };
 

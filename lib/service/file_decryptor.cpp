@@ -83,9 +83,8 @@ bool WriteFull(int fd, const uint8_t* data, size_t length) {
 bool FileDecryptor::Decrypt(const SecretBytes& key, int in, int out, int64_t size) {
     AesCipher cipher(key);
     if (!cipher.IsOk() || in < 0 || out < 0) return false;
-    PlainStream plain(size, [out](const uint8_t* data, size_t length) {
-        return WriteFull(out, data, length);
-    });
+    PlainStream plain(
+        size, [out](const uint8_t* data, size_t length) { return WriteFull(out, data, length); });
     std::vector<uint8_t> buffer(kChunk);
     for (;;) {
         size_t got = 0;

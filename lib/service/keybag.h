@@ -56,7 +56,7 @@ class Keybag {
     bool sawIterations_ = false;
     bool sawDerivationIterations_ = false;
     std::vector<ClassKey> classKeys_;
-    bool inClass_ = false;   // a UUID after the head's own opens the class groups
+    bool inClass_ = false;  // a UUID after the head's own opens the class groups
     bool sawUuid_ = false;
     bool classHasClas_ = false;
 };

@@ -3,7 +3,8 @@
 #include <cstring>
 #include <utility>
 
-SecretBytes::SecretBytes(size_t size) : data_(size != 0 ? new uint8_t[size]() : nullptr), size_(size) {}
+SecretBytes::SecretBytes(size_t size)
+    : data_(size != 0 ? new uint8_t[size]() : nullptr), size_(size) {}
 
 SecretBytes::SecretBytes(const void* data, size_t size) : SecretBytes(size) {
     if (size != 0) std::memcpy(data_, data, size);
@@ -26,14 +27,11 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 }
 
 void SecretBytes::Clear() {
+    // explicit_bzero, unlike memset, is never dropped as a dead store.
     if (data_ != nullptr) {
-        Wipe(data_, size_);
+        explicit_bzero(data_, size_);
         delete[] data_;
     }
     data_ = nullptr;
     size_ = 0;
-}
-
-void SecretBytes::Wipe(void* data, size_t size) {
-    if (data != nullptr && size != 0) explicit_bzero(data, size);
 }

@@ -1,6 +1,6 @@
 /*
  * A byte buffer for keys and other secrets: wiped before its memory is given back, also
- * when it is moved from or resized, so no copy of a key outlives the buffer that held it.
+ * when it is moved from or assigned to, so no copy of a key outlives the buffer that held it.
  * Sized for keys (tens of bytes); not for bulk data.
  */
 #ifndef QUARN_SECRET_BYTES_H
@@ -29,9 +29,6 @@ class SecretBytes {
 
     // Wipes and releases the bytes; the buffer is empty afterwards.
     void Clear();
-
-    // Overwrites size bytes at data with zeros in a way the compiler cannot drop.
-    static void Wipe(void* data, size_t size);
 
   private:
     uint8_t* data_ = nullptr;

@@ -71,9 +71,8 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
     }
     std::string manifestKey;
     const bool hasManifestKey = DataValue(manifest.get(), "ManifestKey", manifestKey);
-    if (hasManifestKey &&
-        (manifestKey.size() != kClassSize + BackupKey::kWrappedKeySize ||
-         keybag.Find(LittleEndian32(manifestKey.data())) == nullptr)) {
+    if (hasManifestKey && (manifestKey.size() != kClassSize + BackupKey::kWrappedKeySize ||
+                           keybag.Find(LittleEndian32(manifestKey.data())) == nullptr)) {
         return Result::Unreadable;
     }
 
@@ -87,10 +86,9 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
         case BackupKey::Result::Unlocked:
             break;
     }
-    if (hasManifestKey &&
-        !state->keys_.UnwrapKey(LittleEndian32(manifestKey.data()),
-                                std::string_view(manifestKey).substr(kClassSize),
-                                state->manifestKey_)) {
+    if (hasManifestKey && !state->keys_.UnwrapKey(LittleEndian32(manifestKey.data()),
+                                                  std::string_view(manifestKey).substr(kClassSize),
+                                                  state->manifestKey_)) {
         return Result::Unreadable;
     }
     unlocked = std::move(state);
@@ -100,8 +98,8 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
 std::string UnlockedBackup::ManifestDbPath() {
     if (manifestKey_.empty()) return folder_ + "Manifest.db";
     if (manifestCopy_.empty()) {
-        manifestCopy_ =
-            Decrypt("Manifest.db", folder_ + "Manifest.db", manifestKey_, FileDecryptor::kUnknownSize);
+        manifestCopy_ = Decrypt("Manifest.db", folder_ + "Manifest.db", manifestKey_,
+                                FileDecryptor::kUnknownSize);
     }
     return manifestCopy_;
 }
@@ -149,12 +147,11 @@ std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& 
         close(in);
         return "";
     }
-    folderPath_ = private_.Path();
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
     close(in);
     if (close(out) != 0 || !ok) {
         private_.RemoveFile(name);
         return "";
     }
-    return folderPath_ + "/" + name;
+    return private_.Path() + "/" + name;
 }

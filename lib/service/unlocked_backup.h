@@ -47,9 +47,6 @@ class UnlockedBackup {
     std::string PlainCopyFromArchive(const std::string& fileID, const std::string& encryptedPath,
                                      const void* archive, size_t archiveSize);
 
-    // The private folder, "" before the first copy.
-    std::string FolderPath() const { return folderPath_; }
-
   private:
     UnlockedBackup() = default;
 
@@ -60,7 +57,6 @@ class UnlockedBackup {
     BackupKey keys_;
     SecretBytes manifestKey_;  // empty: Manifest.db is not encrypted
     PrivateFolder private_;
-    std::string folderPath_;
     std::string manifestCopy_;
     std::unordered_map<std::string, std::string> copies_;  // fileID -> path, "" for left out
 };

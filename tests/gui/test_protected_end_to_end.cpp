@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 #include <wx/app.h>
-#include <wx/dirdlg.h>
 #include <wx/button.h>
+#include <wx/dirdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -108,9 +108,9 @@ class ProtectedEndToEnd : public ::testing::Test {
         plainHome_ = new fixture::TempDir;
         home_ = new fixture::TempDir;
         const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
-        ok_ = std::system((Quoted(generator) + " " + Quoted(plainHome_->path()) +
-                           " > /dev/null 2>&1")
-                              .c_str()) == 0;
+        ok_ =
+            std::system((Quoted(generator) + " " + Quoted(plainHome_->path()) + " > /dev/null 2>&1")
+                            .c_str()) == 0;
         plainPath_ = plainHome_->path() + "/Library/Application Support/MobileSync/Backup/" +
                      kNewerFolder + "/";
         // Enough rounds that unlocking takes a moment, as it does for real.
@@ -244,13 +244,12 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     // The eleven kinds with the plain backup's counts.
     ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 60000));
     guitest::Settle();
-    const char* const labels[] = {"Call History", "Contacts", "Messages", "Sms Attachments",
-                                  "Notes", "Safari", "Calendar", "Reminders",
-                                  "Voice Memos", "Camera Roll", "Photos"};
+    const char* const labels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
+                                  "Notes",        "Safari",      "Calendar", "Reminders",
+                                  "Voice Memos",  "Camera Roll", "Photos"};
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
         EXPECT_EQ(browser_->GetTree()->GetItemText(browser_->GetKindNode(kind)),
-                  wxString::Format("%s (%d)", labels[kind],
-                                   static_cast<int>(plain_.counts[kind])));
+                  wxString::Format("%s (%d)", labels[kind], static_cast<int>(plain_.counts[kind])));
     }
 
     // The camera roll's first picture, recovered: the plaintext original.

@@ -32,8 +32,8 @@ std::string Head(uint32_t iterations = 10000) {
 }
 
 std::string Group(uint32_t protection, const std::string& wpky = std::string(40, 'w')) {
-    return Tlv("UUID", std::string(16, 'g')) + Tlv("CLAS", U32(protection)) +
-           Tlv("WRAP", U32(3)) + Tlv("KTYP", U32(0)) + Tlv("WPKY", wpky);
+    return Tlv("UUID", std::string(16, 'g')) + Tlv("CLAS", U32(protection)) + Tlv("WRAP", U32(3)) +
+           Tlv("KTYP", U32(0)) + Tlv("WPKY", wpky);
 }
 
 bool Parses(const std::string& bytes, Keybag* keybag = nullptr) {
@@ -43,8 +43,8 @@ bool Parses(const std::string& bytes, Keybag* keybag = nullptr) {
 }
 
 TEST(Keybag, ReadsTheHeadAndOneGroupPerClass) {
-    const std::string dp = Tlv("DPWT", U32(1)) + Tlv("DPIC", U32(10000000)) +
-                           Tlv("DPSL", std::string(20, 'd'));
+    const std::string dp =
+        Tlv("DPWT", U32(1)) + Tlv("DPIC", U32(10000000)) + Tlv("DPSL", std::string(20, 'd'));
     Keybag bag;
     ASSERT_TRUE(Parses(Head() + dp + Group(1) + Group(3) + Group(4, "short"), &bag));
     EXPECT_EQ(bag.Salt(), std::string(20, 's'));
@@ -80,7 +80,8 @@ TEST(Keybag, RefusesWhatIsCutDamagedOrIncomplete) {
         {"iterations beyond any real keybag", Head(4000000000u) + Group(3)},
         {"an integer nine bytes long", Head() + Tlv("DPIC", std::string(9, '\1'))},
         {"derivation salt without count", Head() + Tlv("DPSL", "d") + Group(3)},
-        {"a class number too wide", Head() + Tlv("UUID", "g") + Tlv("CLAS", std::string(8, '\xff'))},
+        {"a class number too wide",
+         Head() + Tlv("UUID", "g") + Tlv("CLAS", std::string(8, '\xff'))},
     };
     for (const Case& c : cases) {
         Keybag bag;
@@ -110,8 +111,9 @@ std::string Archive(plist_t root, std::vector<plist_t> more = {}, uint64_t rootI
     plist_t top = plist_new_dict();
     plist_dict_set_item(top, "root", Uid(rootIndex));
     fixture::PlistDict archive;
-    archive.SetString("$archiver", "NSKeyedArchiver").SetNode("$top", top).SetNode("$objects",
-                                                                                    objects);
+    archive.SetString("$archiver", "NSKeyedArchiver")
+        .SetNode("$top", top)
+        .SetNode("$objects", objects);
     return archive.Serialize(fixture::PlistFormat::Binary);
 }
 
@@ -123,12 +125,12 @@ plist_t Dict(std::initializer_list<std::pair<const char*, plist_t>> entries) {
 
 TEST(KeyedArchive, ReadsInlineReferencedAndNsDataValues) {
     const std::string blob("\x03\0\0\0wrapped", 11);
-    const std::string bytes = Archive(
-        Dict({{"Size", plist_new_uint(77)},
-              {"ProtectionClass", Uid(2)},
-              {"EncryptionKey", Uid(3)},
-              {"Inline", plist_new_data(blob.data(), blob.size())}}),
-        {plist_new_uint(4), Dict({{"NS.data", plist_new_data(blob.data(), blob.size())}})});
+    const std::string bytes =
+        Archive(Dict({{"Size", plist_new_uint(77)},
+                      {"ProtectionClass", Uid(2)},
+                      {"EncryptionKey", Uid(3)},
+                      {"Inline", plist_new_data(blob.data(), blob.size())}}),
+                {plist_new_uint(4), Dict({{"NS.data", plist_new_data(blob.data(), blob.size())}})});
     KeyedArchive archive;
     ASSERT_TRUE(archive.Parse(bytes.data(), bytes.size()));
     uint64_t number = 0;

@@ -139,12 +139,14 @@ TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
     fixture::TempDir plainHome, locked, runtime;
     ScopedRuntimeDir scoped(runtime.path());
     const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
-    ASSERT_EQ(std::system((Quoted(generator) + " " + Quoted(plainHome.path()) + " > /dev/null 2>&1")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            (Quoted(generator) + " " + Quoted(plainHome.path()) + " > /dev/null 2>&1").c_str()),
+        0);
     const std::string root = plainHome.path() + "/Library/Application Support/MobileSync/Backup/";
-    for (const auto& [folder, kind] : {std::pair<const char*, ManifestKind>{kNewerFolder, ManifestKind::Db},
-                                       std::pair<const char*, ManifestKind>{kOlderFolder, ManifestKind::Mbdb}}) {
+    for (const auto& [folder, kind] :
+         {std::pair<const char*, ManifestKind>{kNewerFolder, ManifestKind::Db},
+          std::pair<const char*, ManifestKind>{kOlderFolder, ManifestKind::Mbdb}}) {
         SCOPED_TRACE(fixture::ManifestKindName(::testing::TestParamInfo<ManifestKind>(kind, 0)));
         fixture::BackupEncryptor encryptor;
         const std::string copy = locked.Path(folder);
@@ -159,8 +161,10 @@ TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
         int comparedFiles = 0;
         for (int type = 0; type <= CT_PHOTO; ++type) {
             SCOPED_TRACE(type);
-            PlistPtr plainList = fixture::ContentList(plain.get(), static_cast<iDeviceContentType>(type));
-            PlistPtr list = fixture::ContentList(device.get(), static_cast<iDeviceContentType>(type));
+            PlistPtr plainList =
+                fixture::ContentList(plain.get(), static_cast<iDeviceContentType>(type));
+            PlistPtr list =
+                fixture::ContentList(device.get(), static_cast<iDeviceContentType>(type));
             ASSERT_NE(plainList, nullptr);
             EXPECT_GT(plist_array_get_size(plainList.get()), 0u) << "the demo fills every kind";
             ExpectSameContent(plainList.get(), list.get(), runtime.path(), &comparedFiles);

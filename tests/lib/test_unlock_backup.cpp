@@ -104,9 +104,9 @@ TEST_P(UnlockTest, KeybagsOfEveryGenerationUnlock) {
         uint32_t derivationIterations;
         bool encryptManifest;
     };
-    for (const Case& c : {Case{"iOS 10.2 and later", 300, true},
-                          Case{"one round, iOS 10.0 and 10.1", 0, false},
-                          Case{"two rounds, plain manifest", 300, false}}) {
+    for (const Case& c :
+         {Case{"iOS 10.2 and later", 300, true}, Case{"one round, iOS 10.0 and 10.1", 0, false},
+          Case{"two rounds, plain manifest", 300, false}}) {
         SCOPED_TRACE(c.name);
         EncryptionOptions options;
         options.derivationIterations = c.derivationIterations;
@@ -214,7 +214,8 @@ TEST(PrivateFolder, UnlockRemovesTheFoldersOfEndedAndZombieProcessesOnly) {
     }
     const std::string endedFolder = runtime.Path("quarn-" + std::to_string(ended) + "-aaaaaa");
     const std::string zombieFolder = runtime.Path("quarn-" + std::to_string(zombie) + "-bbbbbb");
-    const std::string runningFolder = runtime.Path("quarn-" + std::to_string(getppid()) + "-cccccc");
+    const std::string runningFolder =
+        runtime.Path("quarn-" + std::to_string(getppid()) + "-cccccc");
     const std::string otherFolder = runtime.Path("someone-else");
     for (const std::string& folder : {endedFolder, zombieFolder, runningFolder, otherFolder}) {
         ASSERT_TRUE(fixture::MakeDirs(folder));

@@ -53,9 +53,8 @@ DhPasswordDialog::DhPasswordDialog(wxWindow* parent, BackupDevice* backup, const
                                wxTE_PASSWORD | wxTE_PROCESS_ENTER);
     password_->SetInitialSize(password_->GetSizeFromTextSize(
         password_->GetTextExtent(wxString('M', kFieldWidthChars)).x));
-    warning_ = new wxStaticBitmap(this, wxID_ANY,
-                                  wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX,
-                                                           wxSize(16, 16)));
+    warning_ = new wxStaticBitmap(
+        this, wxID_ANY, wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX, wxSize(16, 16)));
     status_ = new wxStaticText(this, wxID_ANY, wxString());
     gauge_ = new wxGauge(this, wxID_ANY, 100);
     unlock_ = new wxButton(this, wxID_OK, wxString());
