@@ -10,6 +10,7 @@
 #include <wx/button.h>
 #include <wx/dirdlg.h>
 #include <wx/stattext.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
 #include <cstdlib>
@@ -172,9 +173,20 @@ class ProtectedEndToEnd : public ::testing::Test {
             dialog->GetUnlockButton()->GetEventHandler()->ProcessEvent(event);
         }
         *unlockingSeen = false;
+        // A picture of the dialog once it has drawn itself unlocking.
+        wxStopWatch unlocking;
+        bool pictured = false;
         guitest::WaitFor(
             [&] {
-                *unlockingSeen = *unlockingSeen || dialog->IsUnlocking();
+                if (!*unlockingSeen && dialog->IsUnlocking()) {
+                    *unlockingSeen = true;
+                    unlocking.Start();
+                }
+                if (*unlockingSeen && !pictured && unlocking.Time() > 300 &&
+                    dialog->IsUnlocking()) {
+                    pictured = true;
+                    guitest::SaveScreenshot(guitest::GrabClient(dialog), "password-unlocking");
+                }
                 return !dialog->IsUnlocking();
             },
             60000);
