@@ -133,12 +133,14 @@ class ProtectedEndToEnd : public ::testing::Test {
         frame_ = Restart();
         list_ = frame_->GetListWindow();
         browser_ = frame_->GetKindWindow();
-        ASSERT_TRUE(guitest::WaitFor([&] { return list_->IsDevicesRead(); }));
+        ASSERT_TRUE(
+            guitest::WaitFor("the backup list to be read", [&] { return list_->IsDevicesRead(); }));
         guitest::Settle();
     }
 
     void TearDown() override {
-        EXPECT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+        EXPECT_TRUE(guitest::WaitFor(
+            "the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
         scopedHome_.reset();
         const std::vector<Device*> devices = list_->GetDevices();
         Restart();
@@ -148,7 +150,8 @@ class ProtectedEndToEnd : public ::testing::Test {
     static MainFrameIDeviceBackup* Restart() {
         wxWindow* old = wxTheApp->GetTopWindow();
         old->Destroy();
-        EXPECT_TRUE(guitest::WaitFor([&] { return !wxTopLevelWindows.Find(old); }));
+        EXPECT_TRUE(guitest::WaitFor("the old main window to go",
+                                     [&] { return !wxTopLevelWindows.Find(old); }));
         MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
         EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
         wxTheApp->SetTopWindow(frame);
@@ -176,7 +179,8 @@ class ProtectedEndToEnd : public ::testing::Test {
         // A picture of the dialog once it has drawn itself unlocking.
         wxStopWatch unlocking;
         bool pictured = false;
-        guitest::WaitFor(
+        EXPECT_TRUE(guitest::WaitFor(
+            "the dialog's answer",
             [&] {
                 if (!*unlockingSeen && dialog->IsUnlocking()) {
                     *unlockingSeen = true;
@@ -189,7 +193,7 @@ class ProtectedEndToEnd : public ::testing::Test {
                 }
                 return !dialog->IsUnlocking();
             },
-            60000);
+            60000));
     }
 
     static fixture::TempDir* plainHome_;
@@ -221,7 +225,8 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     bool masked = false, closedAfter = false;
     wxTheApp->CallAfter([&] {
         DhPasswordDialog* dialog = nullptr;
-        if (!guitest::WaitFor([&] { return (dialog = OpenPasswordDialog()) != nullptr; })) {
+        if (!guitest::WaitFor("the password dialog",
+                              [&] { return (dialog = OpenPasswordDialog()) != nullptr; })) {
             return;
         }
         asked = true;
@@ -236,7 +241,8 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
                      dialog->GetPasswordField()->GetValue().empty();
         guitest::SaveScreenshot(guitest::GrabClient(dialog), "password-wrong");
         TryPassword(dialog, options_.password, true, &sawUnlocking);
-        closedAfter = guitest::WaitFor([&] { return OpenPasswordDialog() == nullptr; });
+        closedAfter = static_cast<bool>(guitest::WaitFor(
+            "the dialog to close", [&] { return OpenPasswordDialog() == nullptr; }));
     });
     {
         guitest::AllowRealDialogs real;
@@ -254,7 +260,8 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     ASSERT_TRUE(browser_->IsShown());
 
     // The eleven kinds with the plain backup's counts.
-    ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 60000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the eleven kinds", [&] { return browser_->GetPending() == 0; }, 60000));
     guitest::Settle();
     const char* const labels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
                                   "Notes",        "Safari",      "Calendar", "Reminders",
@@ -269,7 +276,8 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     tree->SelectItem(browser_->GetKindNode(CT_CONTACT));
     tree->SelectItem(browser_->GetKindNode(CT_CAMERA_ROLL));
     guitest::Settle();
-    ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the thumbnails and the export", [&] { return browser_->GetPending() == 0; }, 30000));
     guitest::Settle();
     frame_->Raise();
     guitest::Settle();
@@ -283,7 +291,8 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     wxCommandEvent recover(wxEVT_BUTTON, DhRecoveryKindWindow::kRecoverId);
     wxTEST_DIALOG(browser_->GetRecoverButton()->GetEventHandler()->ProcessEvent(recover),
                   ExpectFolder(out.path()));
-    ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the thumbnails and the export", [&] { return browser_->GetPending() == 0; }, 30000));
     std::vector<std::string> copies;
     for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
         copies.push_back(fixture::ReadFile(entry.path().string()));

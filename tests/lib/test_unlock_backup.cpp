@@ -241,12 +241,17 @@ TEST(PrivateFolder, GoesAtExitWhenTheRecordIsNeverFreed) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The way the program ends: its records are still held, exit runs the handlers.
-        BackupDevice* device = backup.Listed().release();
+        // The way the program ends: its records are still held (here by a global, so a
+        // leak checker sees them reachable), exit runs the handlers.
+        static BackupDevice* held = nullptr;
+        held = backup.Listed().release();
         DataRecoveryService* service = CreateDataRecoveryService();
-        const bool read = service->UnlockBackup(device, backup.options().password.c_str()) == 0 &&
-                          service->AnalyzeBackup(device) == 1 &&
-                          service->GetContentList(device, CT_CAMERA_ROLL) != nullptr;
+        bool read = service->UnlockBackup(held, backup.options().password.c_str()) == 0 &&
+                    service->AnalyzeBackup(held) == 1;
+        PlistPtr list(read ? service->GetContentList(held, CT_CAMERA_ROLL) : nullptr);
+        read = read && list != nullptr;
+        list.reset();
+        FreeiDeviceBackupService(service);
         std::exit(read ? 0 : 3);
     }
     int status = 0;
