@@ -1,9 +1,9 @@
 // The whole program on a home with three backups: the demo generator's two (one described
 // by Manifest.db, one by Manifest.mbdb) and a password-protected one. The main window is
 // opened the way start-up opens it; the test then does what a user does: reads the list,
-// is asked for the password of the protected backup and cancels, scans each other one, opens every kind, checks rows and
-// pictures, recovers them into a folder and goes back and scans again. What the screens
-// show is compared with what the library reads from the same backups, the reports are
+// is asked for the password of the protected backup and cancels, scans each other one,
+// opens every kind, checks rows and pictures, recovers them into a folder and goes back
+// and scans again. What the screens show is compared with what the library reads from the same backups, the reports are
 // parsed row by row and the copies compared byte for byte with the backup's files.
 
 #include <gtest/gtest.h>

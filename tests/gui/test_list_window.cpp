@@ -30,8 +30,7 @@ namespace {
 
 using fixture::PlistDict;
 
-const char kUnreadable[] =
-    "This protected backup cannot be read: its keys are missing or damaged.";
+const char kUnreadable[] = "This protected backup cannot be read: its keys are missing or damaged.";
 
 // Stands in for the content browser: records what Start Scan hands over.
 class RecordingObserver : public CjxObserver {
@@ -201,7 +200,8 @@ TEST_F(ListWindowTest, ListsEveryBackupOnceWithItsMarkAndPlaceholders) {
     EXPECT_EQ(list->GetDevices().size(), 3u);
 }
 
-TEST_F(ListWindowTest, StartScanAsksForThePasswordOfAProtectedBackupAndHandsOverTheFirstSelectedRow) {
+TEST_F(ListWindowTest,
+       StartScanAsksForThePasswordOfAProtectedBackupAndHandsOverTheFirstSelectedRow) {
     DhRecoveryListWindow* list = Open();
     std::map<std::string, int> rows = RowsByFolder();
     wxCommandEvent scan(wxEVT_BUTTON, DhRecoveryListWindow::kScanId);
@@ -215,11 +215,13 @@ TEST_F(ListWindowTest, StartScanAsksForThePasswordOfAProtectedBackupAndHandsOver
     // A protected backup asks for its password: Cancel stays on this screen, and a
     // backup whose keys cannot be read (this one has no keybag) says so.
     list->GetGrid()->SelectRow(rows["locked"]);
-    wxTEST_DIALOG(list->ProcessWindowEvent(scan), wxExpectDismissableModal<DhPasswordDialog>(wxID_CANCEL));
+    wxTEST_DIALOG(list->ProcessWindowEvent(scan),
+                  wxExpectDismissableModal<DhPasswordDialog>(wxID_CANCEL));
     EXPECT_TRUE(observer_.messages.empty());
     EXPECT_TRUE(list->IsShown());
     guitest::ShownMessage shown;
-    wxTEST_DIALOG(list->ProcessWindowEvent(scan), wxExpectDismissableModal<DhPasswordDialog>(wxID_ABORT),
+    wxTEST_DIALOG(list->ProcessWindowEvent(scan),
+                  wxExpectDismissableModal<DhPasswordDialog>(wxID_ABORT),
                   guitest::ExpectMessage(&shown, wxID_OK));
     EXPECT_TRUE(shown.shown);
     EXPECT_EQ(shown.message, kUnreadable);
