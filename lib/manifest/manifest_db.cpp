@@ -10,11 +10,6 @@
 
 namespace {
 
-struct StatementFinalizer {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
 const char kFilesQuery[] = "select fileID,domain,relativePath,flags from Files";
 
 // Column text as a C string, the way a row callback of sqlite3_exec would see it.

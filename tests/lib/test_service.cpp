@@ -76,8 +76,9 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
-    void* slots[4];
-    static_assert(sizeof slots == sizeof(DataRecoveryService), "four pointer slots");
+    // The first four slots keep the places callers built for a four-slot table rely on.
+    void* slots[6];
+    static_assert(sizeof slots == sizeof(DataRecoveryService), "six pointer slots");
     std::memcpy(slots, first, sizeof slots);
     EXPECT_EQ(slots[0], reinterpret_cast<void*>(&GetBackupDeviceList));
     EXPECT_EQ(slots[1], reinterpret_cast<void*>(&FreeBackupDevice));
