@@ -26,10 +26,6 @@ const char* const kReminderQueries[] = {
     "'REMCDReminder') and coalesce(ZMARKEDFORDELETION,0) = 0",
 };
 
-constexpr std::string_view kStoreFolder = "Library/Reminders/Container_v1/Stores/";
-constexpr std::string_view kStorePrefix = "Data-";
-constexpr std::string_view kStoreSuffix = ".sqlite";
-
 std::string Text(sqlite3_stmt* statement, int column) {
     const unsigned char* text = sqlite3_column_text(statement, column);
     return text != nullptr ? reinterpret_cast<const char*>(text) : "";
@@ -81,13 +77,4 @@ void ReminderStore::AddReminderList(const char* path, ItemList* items) {
         }
         return;
     }
-}
-
-bool ReminderStore::IsStorePath(std::string_view relativePath) {
-    if (relativePath.substr(0, kStoreFolder.size()) != kStoreFolder) return false;
-    std::string_view name = relativePath.substr(kStoreFolder.size());
-    return name.size() > kStorePrefix.size() + kStoreSuffix.size() &&
-           name.find('/') == std::string_view::npos &&
-           name.substr(0, kStorePrefix.size()) == kStorePrefix &&
-           name.substr(name.size() - kStoreSuffix.size()) == kStoreSuffix;
 }

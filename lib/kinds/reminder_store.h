@@ -9,7 +9,6 @@
 #define QUARN_REMINDER_STORE_H
 
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "calendar_item.h"
@@ -21,9 +20,6 @@ class ReminderStore {
     // Appends one reminder item (type 0) per live reminder of the store at path; rows
     // marked for deletion are skipped. A store that cannot be opened or read adds nothing.
     static void AddReminderList(const char* path, ItemList* items);
-
-    // True for a device path of a store: Library/Reminders/Container_v1/Stores/Data-*.sqlite.
-    static bool IsStorePath(std::string_view relativePath);
 };
 
 #endif
