@@ -4,7 +4,10 @@
 
 namespace {
 
-constexpr std::string_view kSignature("\x04\x0B" "streamtyped", 13);
+constexpr std::string_view kSignature(
+    "\x04\x0B"
+    "streamtyped",
+    13);
 constexpr std::string_view kStringClass("NSString");
 constexpr std::string_view kPlaceholder("\xEF\xBF\xBC");  // U+FFFC in UTF-8
 

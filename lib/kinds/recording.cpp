@@ -123,8 +123,7 @@ void Recording::ResolveFiles(const BackupDevice* device) {
 
 // A stored path is either relative to the database's folder or a full device path, whose
 // file then lies in that folder under its file name.
-void Recording::ResolveCloudFiles(const BackupManifest& manifest, MemoList& cloud,
-                                  MemoList& kept) {
+void Recording::ResolveCloudFiles(const BackupManifest& manifest, MemoList& cloud, MemoList& kept) {
     std::set<std::string> taken;
     for (const auto& memo : kept) taken.insert(memo->path);
     for (auto& memo : cloud) {

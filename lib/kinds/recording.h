@@ -1,8 +1,8 @@
 /*
  * Voice memos extractor: the recordings listed in Recordings.db and, on newer devices, in
  * CloudRecordings.db (in Media/Recordings/ or the Voice Memos app group's Recordings/),
- * each matched to its audio file in the backup. Recordings whose file is missing or empty are dropped. Keeping
- * style: the first request that keeps a recording fills the list for good.
+ * each matched to its audio file in the backup. Recordings whose file is missing or empty are
+ * dropped. Keeping style: the first request that keeps a recording fills the list for good.
  */
 #ifndef QUARN_RECORDING_H
 #define QUARN_RECORDING_H
@@ -42,8 +42,7 @@ class Recording : public Kind {
     void ResolveFiles(const BackupDevice* device);
     // Looks up the files of CloudRecordings.db memos and appends those found to kept; a
     // memo whose file an earlier memo already has is left out.
-    static void ResolveCloudFiles(const BackupManifest& manifest, MemoList& cloud,
-                                  MemoList& kept);
+    static void ResolveCloudFiles(const BackupManifest& manifest, MemoList& cloud, MemoList& kept);
 
     MemoList memos_;
 };

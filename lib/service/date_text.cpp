@@ -23,8 +23,7 @@ char* Format(long long unixSeconds, bool local) {
     if (!local || localtime_r(&instant, &parts) == nullptr) gmtime_r(&instant, &parts);
     char text[64];
     std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
-                  parts.tm_sec);
+                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
     return strdup(text);
 }
 

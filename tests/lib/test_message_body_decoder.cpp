@@ -36,10 +36,14 @@ TEST(MessageBodyDecoder, EveryLengthFormGivesTheText) {
     struct Case {
         std::string text;
         BodyLength form;
-    } cases[] = {{"Hello", BodyLength::Shortest},     {multiByte, BodyLength::Shortest},
-                 {"", BodyLength::Shortest},          {Repeated("a", 127), BodyLength::Shortest},
-                 {Repeated("a", 128), BodyLength::Shortest}, {long16, BodyLength::Shortest},
-                 {"Hi", BodyLength::Short16},         {"Hi", BodyLength::Long32},
+    } cases[] = {{"Hello", BodyLength::Shortest},
+                 {multiByte, BodyLength::Shortest},
+                 {"", BodyLength::Shortest},
+                 {Repeated("a", 127), BodyLength::Shortest},
+                 {Repeated("a", 128), BodyLength::Shortest},
+                 {long16, BodyLength::Shortest},
+                 {"Hi", BodyLength::Short16},
+                 {"Hi", BodyLength::Long32},
                  {long32, BodyLength::Shortest}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.size());
@@ -72,7 +76,9 @@ TEST(MessageBodyDecoder, ForeignAndMalformedBodiesAreRefused) {
     noClass.replace(good.find("NSString"), 8, "NSNumber");
     const std::string cases[] = {"",
                                  "bplist00",
-                                 std::string("\x04\x0B" "streamtype", 12),
+                                 std::string("\x04\x0B"
+                                             "streamtype",
+                                             12),
                                  good.substr(1),
                                  badLengthByte,
                                  noMarker,

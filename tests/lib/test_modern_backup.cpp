@@ -54,20 +54,21 @@ TEST(ModernBackup, EveryNewStoreIsReadAndTheBackupStaysByteForByteUnchanged) {
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
     photos.AddAsset("DCIM/100APPLE", "IMG_0001.HEIC");
     photos.AddAsset("PhotoData/Mutations", "Edit.jpg");
-    ASSERT_TRUE(backup.AddDatabase("CameraRollDomain", "Media/PhotoData/Photos.sqlite",
-                                   photos.Sql()));
+    ASSERT_TRUE(
+        backup.AddDatabase("CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos.Sql()));
     backup.builder().AddFile("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.HEIC",
                              fixture::PhotosFixture::JpegBytes(64));
     backup.builder().AddFile("CameraRollDomain", "Media/PhotoData/Mutations/Edit.jpg",
                              fixture::PhotosFixture::JpegBytes(64));
 
-    for (auto generation :
-         {fixture::RemindersFixture::Generation::Ios13, fixture::RemindersFixture::Generation::Later}) {
+    for (auto generation : {fixture::RemindersFixture::Generation::Ios13,
+                            fixture::RemindersFixture::Generation::Later}) {
         fixture::RemindersFixture store(generation);
         fixture::ReminderRow row;
         row.title = "Call back";
         store.AddReminder(row);
-        const std::string id = generation == fixture::RemindersFixture::Generation::Ios13 ? "A" : "B";
+        const std::string id =
+            generation == fixture::RemindersFixture::Generation::Ios13 ? "A" : "B";
         ASSERT_TRUE(backup.AddDatabase("HomeDomain", fixture::RemindersFixture::StorePath(id),
                                        store.Sql()));
     }
@@ -80,8 +81,8 @@ TEST(ModernBackup, EveryNewStoreIsReadAndTheBackupStaysByteForByteUnchanged) {
                              fixture::RecordingsFixture::AudioBytes(64));
 
     fixture::NoteStoreFixture notes(fixture::NoteStoreFixture::Generation::Ios15);
-    notes.AddModernNote(std::nullopt, std::nullopt, 600000000.0, 600000100.0, "Locked",
-                        "encrypted", true);
+    notes.AddModernNote(std::nullopt, std::nullopt, 600000000.0, 600000100.0, "Locked", "encrypted",
+                        true);
     ASSERT_TRUE(backup.AddDatabase("AppDomainGroup-group.com.apple.notes", "NoteStore.sqlite",
                                    notes.Sql()));
     ASSERT_TRUE(backup.Analyze());
@@ -89,8 +90,8 @@ TEST(ModernBackup, EveryNewStoreIsReadAndTheBackupStaysByteForByteUnchanged) {
     std::map<std::string, std::string> before;
     Snapshot(backup.builder().BackupPath() + ".", before);
     ASSERT_FALSE(HasFailure());
-    for (iDeviceContentType type : {CT_SMS, CT_CAMERA_ROLL, CT_PHOTO, CT_REMINDER,
-                                    CT_VOICE_MEMO, CT_NOTE}) {
+    for (iDeviceContentType type :
+         {CT_SMS, CT_CAMERA_ROLL, CT_PHOTO, CT_REMINDER, CT_VOICE_MEMO, CT_NOTE}) {
         PlistPtr list = backup.List(type);
         ASSERT_NE(list, nullptr) << type;
         EXPECT_GE(plist_array_get_size(list.get()), 1u) << type;

@@ -158,10 +158,8 @@ TEST_P(NoteTest, NewerStoresFillTheCreationDateAndListLockedNotes) {
     NoteStoreFixture store(NoteStoreFixture::Generation::Ios15);
     const std::string body = Gzip(NoteDocument("Open text"));
     store.AddModernNote(500000000.0, 500000100.0, 500000200.0, 530000000.0, "First", body, false);
-    store.AddModernNote(std::nullopt, 510000100.0, 510000200.0, 529000000.0, "Second", body,
-                        false);
-    store.AddModernNote(std::nullopt, std::nullopt, 520000200.0, 528000000.0, "Third", body,
-                        false);
+    store.AddModernNote(std::nullopt, 510000100.0, 510000200.0, 529000000.0, "Second", body, false);
+    store.AddModernNote(std::nullopt, std::nullopt, 520000200.0, 528000000.0, "Third", body, false);
     store.AddModernNote(std::nullopt, std::nullopt, std::nullopt, 527000000.0, "Fourth", body,
                         false);
     store.AddModernNote(std::nullopt, std::nullopt, 521000000.0, 526000000.0, "Secret",

@@ -161,8 +161,9 @@ TEST_P(ReminderStoreTest, FloatingAllDayItemReadsTheSameInEveryZone) {
         PlistPtr list = again.List(CT_CALENDAR);
         std::vector<std::string> items = Items(list.get());
         ASSERT_EQ(items.size(), 2u);
-        EXPECT_EQ(items[0], "Holiday||||2016-04-18 00:00:00|2016-04-18 23:59:59|_float|YES|"
-                            "Uncompleted");
+        EXPECT_EQ(items[0],
+                  "Holiday||||2016-04-18 00:00:00|2016-04-18 23:59:59|_float|YES|"
+                  "Uncompleted");
         EXPECT_EQ(items[1], "Call||||" + Date2001Text(482630400) + "|" +
                                 Date2001Text(482630400 + 1800) + "|Europe/Berlin|NO|Uncompleted");
     }
