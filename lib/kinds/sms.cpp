@@ -24,13 +24,15 @@ const char kMadridQuery[] =
     "select mc.rowid,m.country,m.madrid_service,m.madrid_handle,m.text,m.date,m.madrid_flags "
     "from message m,madrid_chat mc where m.madrid_handle=mc.chat_identifier order by m.date";
 
-// The newer query with the message's attributedBody added, for databases that have the
-// column: devices from about iOS 16 on leave text NULL and keep the text there. Prepared
-// and stepped, as the body is a blob.
+// The newer query for databases whose messages have attributedBody: devices from about
+// iOS 16 on leave text NULL and keep the text there. The text column is read through
+// kMessageTextFunction, so the body is decoded before "distinct" and the sort, which then
+// never carry the blobs.
+const char kMessageTextFunction[] = "quarn_message_text";
 const char kBodyMessageQuery[] =
-    "select distinct c.chat_identifier,m.country,m.service,m.text,m.date,m.is_from_me,"
-    "m.attributedBody from chat c, message m ,handle h where c.chat_identifier = h.id and "
-    "m.handle_id = h.rowid order by m.date";
+    "select distinct c.chat_identifier,m.country,m.service,quarn_message_text(m.text,"
+    "m.attributedBody),m.date,m.is_from_me from chat c, message m ,handle h where "
+    "c.chat_identifier = h.id and m.handle_id = h.rowid order by m.date";
 
 // iOS 4 and 5: conversations in msg_group, their parties in group_member, messages with
 // group_id, flags 2 (received) or 3 (sent) and dates in seconds since 1970. An iOS 5
@@ -72,19 +74,31 @@ std::string PhoneOf(const std::string& address) {
     return phone;
 }
 
-// The text of a message: column text as stored, or the body's text when the column is
-// NULL or empty; attachment placeholders removed either way.
-std::string MessageText(const char* text, const unsigned char* body, int bodySize) {
+// The text of a message as stored, attachment placeholders removed.
+std::string MessageText(const char* text) {
     std::string result = GetEmptyStringIsNull(text);
-    std::string_view decoded;
-    if (result.empty() && body != nullptr && bodySize > 0 &&
-        MessageBodyDecoder::DecodeText(
-            std::string_view(reinterpret_cast<const char*>(body), static_cast<size_t>(bodySize)),
-            &decoded)) {
-        result.assign(decoded);
-    }
     MessageBodyDecoder::RemoveAttachmentPlaceholders(&result);
     return result;
+}
+
+// quarn_message_text(text, body): text when it is neither NULL nor empty, else the text
+// the body archive holds, else NULL.
+void MessageTextFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) != SQLITE_NULL && sqlite3_value_bytes(values[0]) > 0) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    const void* body = sqlite3_value_blob(values[1]);
+    int size = sqlite3_value_bytes(values[1]);
+    std::string_view text;
+    if (body != nullptr && size > 0 &&
+        MessageBodyDecoder::DecodeText(
+            std::string_view(static_cast<const char*>(body), static_cast<size_t>(size)), &text)) {
+        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()),
+                            SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_null(context);
 }
 
 const char* ColumnText(sqlite3_stmt* statement, int column) {
@@ -153,29 +167,15 @@ int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array)
 
 bool Sms::AddBodyMessages(sqlite3* db, ChatMap* map) {
     if (!HasColumn(db, "message", "attributedBody")) return false;
-    StatementPtr statement = Prepare(db, kBodyMessageQuery);
-    if (statement == nullptr) return false;
-    sqlite3_stmt* row = statement.get();
-    while (sqlite3_step(row) == SQLITE_ROW) {
-        std::string key = GetEmptyStringIsNull(ColumnText(row, 0));
-        bool created = false;
-        Chat* chat = ChatFor(map, key, &created);
-        if (created) chat->phone = PhoneOf(key);
-        Chat::Message message;
-        message.country = GetEmptyStringIsNull(ColumnText(row, 1));
-        message.service = GetEmptyStringIsNull(ColumnText(row, 2));
-        const char* text = ColumnText(row, 3);
-        if (text == nullptr || text[0] == '\0') {
-            auto* body = static_cast<const unsigned char*>(sqlite3_column_blob(row, 6));
-            message.text = MessageText(nullptr, body, sqlite3_column_bytes(row, 6));
-        } else {
-            message.text = MessageText(text, nullptr, 0);
-        }
-        message.date = MessageDate(ColumnText(row, 4));
-        message.type = GetZeroIntIsNull(ColumnText(row, 5));
-        chat->messages.push_back(std::move(message));
+    // A function of this connection only: the database itself is not touched.
+    if (sqlite3_create_function_v2(db, kMessageTextFunction, 2,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &MessageTextFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK) {
+        return false;
     }
-    return true;
+    // Rows read before a failure stay; the older queries would only repeat them.
+    return RunQuery(db, kBodyMessageQuery, &MessageCallback, map) || !map->empty();
 }
 
 void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
@@ -200,7 +200,7 @@ void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
             Chat::Message message;
             message.country = GetEmptyStringIsNull(ColumnText(row, 1));
             message.service = kGroupService;
-            message.text = MessageText(ColumnText(row, 2), nullptr, 0);
+            message.text = MessageText(ColumnText(row, 2));
             message.date = TakeText(Convert1900GMTDate(GetZeroLongIsNull(ColumnText(row, 3))));
             message.type = sqlite3_column_int64(row, 4) == kGroupSentFlags ? 1 : 0;
             chat->second->messages.push_back(std::move(message));
@@ -218,7 +218,7 @@ int Sms::MessageCallback(void* context, int columns, char** texts, char**) {
     Chat::Message message;
     message.country = GetEmptyStringIsNull(texts[1]);
     message.service = GetEmptyStringIsNull(texts[2]);
-    message.text = MessageText(texts[3], nullptr, 0);
+    message.text = MessageText(texts[3]);
     message.date = MessageDate(texts[4]);
     message.type = GetZeroIntIsNull(texts[5]);
     chat->messages.push_back(std::move(message));
@@ -233,7 +233,7 @@ int Sms::MessageMadridCallback(void* context, int columns, char** texts, char**)
     message.country = GetEmptyStringIsNull(texts[1]);
     message.service = GetEmptyStringIsNull(texts[2]);
     if (chat->phone.empty()) chat->phone = PhoneOf(GetEmptyStringIsNull(texts[3]));
-    message.text = MessageText(texts[4], nullptr, 0);
+    message.text = MessageText(texts[4]);
     message.date = MessageDate(texts[5]);
     message.type = GetZeroIntIsNull(texts[6]) == kMadridReceived ? 0 : 1;
     chat->messages.push_back(std::move(message));

@@ -39,7 +39,8 @@ class Sms : public Kind {
     static int MessageMadridCallback(void* context, int columns, char** texts, char** names);
 
     // The newer schema where message has attributedBody: reads it into map and returns
-    // true; false (nothing read) when the column is missing or the query cannot run.
+    // true; false (nothing read) when the column is missing or the query cannot run. A
+    // message's text is its text column, or when that is NULL or empty its body's text.
     static bool AddBodyMessages(sqlite3* db, ChatMap* map);
 
     // iOS 4 and 5: one conversation per msg_group row, keyed by its first member's address,

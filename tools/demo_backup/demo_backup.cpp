@@ -1,5 +1,5 @@
 /*
- * The content of the two demo backups. Everything a screen shows comes from here: people
+ * The content of the two older demo backups (the third is DemoModernPhone's). Everything a screen shows comes from here: people
  * and their numbers, who called whom, what was written, noted, visited, planned and
  * photographed. Phone numbers use ranges reserved for fiction or examples; web addresses
  * are public sites. Device databases are built with the fixture builders into a scratch
@@ -7,14 +7,14 @@
  */
 #include "demo_backup.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "demo_media.h"
+#include "demo_modern_phone.h"
+#include "demo_parts.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/backup_builder.h"
 #include "fixture/calendar_fixture.h"
@@ -40,83 +40,13 @@ const char kMobile[] = "_$!<Mobile>!$_";
 const char kHome[] = "_$!<Home>!$_";
 const char kWork[] = "_$!<Work>!$_";
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-// Nanoseconds since 2001, as newer devices store message dates.
-int64_t Nanos(int y, int mo, int d, int h, int mi) {
-    return Seconds2001(y, mo, d, h, mi, 0) * 1000000000LL;
-}
-
-double At(int y, int mo, int d, int h, int mi) {
-    return static_cast<double>(Seconds2001(y, mo, d, h, mi, 0));
-}
-
-// Device databases are written into a scratch folder that lives until the backup is.
-class Scratch {
-  public:
-    template <typename Builder>
-    bool Add(BackupBuilder& backup, const char* domain, const char* path, const Builder& db) {
-        const std::string file = dir_.Path(std::to_string(count_++) + ".db");
-        if (!db.Write(file)) {
-            std::fprintf(stderr, "could not write the demo database %s\n", path);
-            return false;
-        }
-        backup.AddFileFromDisk(domain, path, file);
-        return true;
-    }
-
-  private:
-    fixture::TempDir dir_;
-    int count_ = 0;
-};
-
-PlistDict Identity(const char* name, const char* product, const char* type, const char* version,
-                   const char* build, const char* serial, const char* udid, int64_t date) {
-    return PlistDict()
-        .SetString("Build Version", build)
-        .SetString("Device Name", name)
-        .SetString("Display Name", name)
-        .SetString("GUID", "7F3C2A91D8B64E05A1C3F7B2E9D04A68")
-        .SetDate("Last Backup Date", date)
-        .SetString("Product Name", product)
-        .SetString("Product Type", type)
-        .SetString("Product Version", version)
-        .SetString("Serial Number", serial)
-        .SetString("Target Identifier", udid)
-        .SetString("Target Type", "Device")
-        .SetString("Unique Identifier", udid);
-}
-
-PlistDict ManifestPlist(const char* name, const char* type, const char* version, const char* serial,
-                        const char* udid, int64_t date) {
-    return PlistDict()
-        .SetBool("IsEncrypted", false)
-        .SetString("Version", "10.0")
-        .SetDate("Date", date)
-        .SetBool("WasPasscodeSet", true)
-        .SetDict("Lockdown", PlistDict()
-                                 .SetString("DeviceName", name)
-                                 .SetString("ProductType", type)
-                                 .SetString("ProductVersion", version)
-                                 .SetString("SerialNumber", serial)
-                                 .SetString("UniqueDeviceID", udid));
-}
-
-bool AddPicture(BackupBuilder& backup, const char* domain, const std::string& path, Scene scene,
-                int width, int height, Format format) {
-    // Each picture of a scene gets its own variant, so no two pictures look alike.
-    static int pictures = 0;
-    const std::string bytes = DemoMedia::Picture(scene, width, height, format, ++pictures);
-    if (bytes.empty()) {
-        std::fprintf(stderr, "could not encode the demo picture %s\n", path.c_str());
-        return false;
-    }
-    backup.AddFile(domain, path, bytes);
-    return true;
-}
+using Scratch = DemoParts::Scratch;
+const auto At = DemoParts::At;
+const auto Nanos = DemoParts::Nanos;
+const auto Identity = DemoParts::Identity;
+const auto ManifestPlist = DemoParts::ManifestPlist;
+const auto AddPicture = DemoParts::AddPicture;
+const auto Exists = DemoParts::Exists;
 
 // ---- The newer backup: a recent phone, Manifest.db, newest database generations. ----
 
@@ -670,14 +600,15 @@ std::string DemoBackup::BackupRoot(const std::string& home) {
 
 bool DemoBackup::Write(const std::string& home) {
     const std::string root = BackupRoot(home);
-    for (const char* folder : {kNewerFolder, kOlderFolder}) {
+    for (const char* folder : {kNewerFolder, kOlderFolder, DemoModernPhone::FolderName()}) {
         if (Exists(root + "/" + folder)) {
             std::fprintf(stderr, "%s/%s already exists; nothing was written\n", root.c_str(),
                          folder);
             return false;
         }
     }
-    return WriteNewer(root + "/" + kNewerFolder) && WriteOlder(root + "/" + kOlderFolder);
+    return WriteNewer(root + "/" + kNewerFolder) && WriteOlder(root + "/" + kOlderFolder) &&
+           DemoModernPhone::Write(root + "/" + DemoModernPhone::FolderName());
 }
 
 bool DemoBackup::WriteNewer(const std::string& folder) {
