@@ -152,7 +152,8 @@ TEST_P(ReminderStoreTest, FloatingAllDayItemReadsTheSameInEveryZone) {
     zoned.endDate = kDayStart + 1800;
     zoned.startTz = "Europe/Berlin";
     calendar.AddItem(calendar.AddCalendar("Work"), zoned);
-    for (const char* zone : {kBerlin, kLosAngeles}) {
+    // The zone database's names, and the same rules written out for a machine without it.
+    for (const char* zone : {"Europe/Berlin", "America/Los_Angeles", kBerlin, kLosAngeles}) {
         SCOPED_TRACE(zone);
         fixture::ScopedTimeZone scoped(zone);
         fixture::DeviceBackup again(GetParam());
