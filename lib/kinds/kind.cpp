@@ -16,9 +16,8 @@ struct GuardedCallback {
 // query stopped, as a callback stops it by returning non-zero.
 int GuardedRow(void* guarded, int columns, char** texts, char** names) {
     auto* row = static_cast<GuardedCallback*>(guarded);
-    return BoundaryGuard::Run("row callback", 1, [&] {
-        return row->callback(row->context, columns, texts, names);
-    });
+    return BoundaryGuard::Run("row callback", 1,
+                              [&] { return row->callback(row->context, columns, texts, names); });
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #ifndef QUARN_KIND_H
 #define QUARN_KIND_H
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup_manifest.h"
@@ -29,6 +31,21 @@ class Kind : public VqBase {
     // Readable paths, in key-list order, of the backup files of one device database; empty
     // when the device has no manifest reader.
     static std::vector<std::string> DatabasePaths(const BackupDevice* device, DatabaseKey key);
+
+    // Gives each item the file its lookup found (lookups[i] belongs to items[i]) and drops
+    // the items that their lookup does not keep, in order.
+    template <class Item>
+    static void KeepFound(std::vector<std::unique_ptr<Item>>& items,
+                          std::vector<BackupManifest::Lookup>& lookups) {
+        std::vector<std::unique_ptr<Item>> kept;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!lookups[i].keep) continue;
+            items[i]->path = std::move(lookups[i].path);
+            items[i]->size = lookups[i].size;
+            kept.push_back(std::move(items[i]));
+        }
+        items = std::move(kept);
+    }
 
     using RowCallback = int (*)(void* context, int columns, char** texts, char** names);
 

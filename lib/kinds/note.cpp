@@ -94,12 +94,10 @@ Note::~Note() = default;
 plist_t Note::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, DatabaseKey::Note)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::Note)) {
         AddNoteList(path.c_str(), array);
     }
-    for (const std::string& path :
-         DatabasePaths(record, DatabaseKey::NoteStore)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::NoteStore)) {
         AddNoteStoreList(path.c_str(), array);
     }
     return array;

@@ -69,15 +69,10 @@ void Photo::ResolveFiles(const BackupDevice* device) {
         lookups[i].cameraRoll = assets_[i]->type == 1;
     }
     manifest->FindPictures(lookups);
-    AssetList kept;
     for (size_t i = 0; i < assets_.size(); ++i) {
         assets_[i]->queryPath = std::move(lookups[i].queryPath);
-        if (!lookups[i].keep) continue;
-        assets_[i]->path = std::move(lookups[i].path);
-        assets_[i]->size = lookups[i].size;
-        kept.push_back(std::move(assets_[i]));
     }
-    assets_ = std::move(kept);
+    KeepFound(assets_, lookups);
 }
 
 plist_t Photo::ConvertToPlist(int flag) const {

@@ -110,15 +110,9 @@ void Recording::ResolveFiles(const BackupDevice* device) {
     std::vector<BackupManifest::Lookup> lookups(listed.size());
     for (size_t i = 0; i < listed.size(); ++i) lookups[i].queryPath = listed[i]->devicePath;
     manifest->FindVoiceMemos(lookups);
-    MemoList kept;
-    for (size_t i = 0; i < listed.size(); ++i) {
-        if (!lookups[i].keep) continue;
-        listed[i]->path = std::move(lookups[i].path);
-        listed[i]->size = lookups[i].size;
-        kept.push_back(std::move(listed[i]));
-    }
-    ResolveCloudFiles(*manifest, cloud, kept);
-    memos_ = std::move(kept);
+    KeepFound(listed, lookups);
+    ResolveCloudFiles(*manifest, cloud, listed);
+    memos_ = std::move(listed);
 }
 
 // A stored path is either relative to the database's folder or a full device path, whose

@@ -69,14 +69,7 @@ void SmsAttachment::ResolveFiles(const BackupDevice* device) {
     std::vector<BackupManifest::Lookup> lookups(assets_.size());
     for (size_t i = 0; i < assets_.size(); ++i) lookups[i].queryPath = assets_[i]->queryPath;
     manifest->FindAttachments(lookups);
-    AssetList kept;
-    for (size_t i = 0; i < assets_.size(); ++i) {
-        if (!lookups[i].keep) continue;
-        assets_[i]->path = std::move(lookups[i].path);
-        assets_[i]->size = lookups[i].size;
-        kept.push_back(std::move(assets_[i]));
-    }
-    assets_ = std::move(kept);
+    KeepFound(assets_, lookups);
 }
 
 std::string SmsAttachment::FileExtension(const std::string& queryPath) {

@@ -20,7 +20,8 @@ const DatabaseFile kDatabaseFiles[] = {
     {DatabaseKey::Calendar, "Library/Calendar/Calendar.sqlitedb", true, true},
     {DatabaseKey::CallHistory, "Library/CallHistory/call_history.db", true, false},
     {DatabaseKey::CallHistoryStore, "Library/CallHistoryDB/CallHistory.storedata", false, true},
-    {DatabaseKey::CallHistoryStoreOlder, "Library/CallHistoryDB/CallHistory.storedata", true, false},
+    {DatabaseKey::CallHistoryStoreOlder, "Library/CallHistoryDB/CallHistory.storedata", true,
+     false},
     {DatabaseKey::Contact, "Library/AddressBook/AddressBook.sqlitedb", true, true},
     {DatabaseKey::Note, "Library/Notes/notes.sqlite", true, true},
     {DatabaseKey::NoteStore, "NoteStore.sqlite", true, true},
@@ -49,7 +50,6 @@ bool IsReminderStore(std::string_view relativePath) {
            name.substr(0, kReminderStorePrefix.size()) == kReminderStorePrefix &&
            name.substr(name.size() - kReminderStoreSuffix.size()) == kReminderStoreSuffix;
 }
-
 
 }  // namespace
 
@@ -109,8 +109,8 @@ bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) co
     return true;
 }
 
-bool BackupManifest::FindContaining(const PathIndex& index, std::string_view needle,
-                                    bool nonEmpty, Lookup& lookup) const {
+bool BackupManifest::FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
+                                    Lookup& lookup) const {
     std::string path;
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {

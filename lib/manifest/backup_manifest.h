@@ -26,9 +26,9 @@ enum class ManifestType : int32_t { Mbdb = 0, Db = 1 };
 // backups can hold; a key it does not know stays empty.
 enum class DatabaseKey {
     Calendar,
-    CallHistory,           // call_history.db of the oldest backups
-    CallHistoryStore,      // CallHistory.storedata with the provider and location columns
-    CallHistoryStoreOlder, // CallHistory.storedata of Manifest.mbdb backups, without them
+    CallHistory,            // call_history.db of the oldest backups
+    CallHistoryStore,       // CallHistory.storedata with the provider and location columns
+    CallHistoryStoreOlder,  // CallHistory.storedata of Manifest.mbdb backups, without them
     Contact,
     Note,
     NoteStore,

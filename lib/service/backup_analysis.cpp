@@ -85,8 +85,9 @@ int Analyze(BackupDevice* device) {
     return manifest->Read(device->backupPath);
 }
 
-plist_t ContentList(BackupDevice* device, iDeviceContentType type) {
-    const unsigned index = static_cast<unsigned>(type);
+// index: the iDeviceContentType as a number, so that a value outside the enumeration is
+// never held as one.
+plist_t ContentList(BackupDevice* device, unsigned index) {
     if (device == nullptr || index >= kRouteCount) return nullptr;
     Kind* extractor = kRoutes[index].extractor(device);
     if (extractor == nullptr) return nullptr;
@@ -121,8 +122,9 @@ int AnalyzeBackup(BackupDevice* device) {
 }
 
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
+    const unsigned index = static_cast<unsigned>(type);
     return BoundaryGuard::Run<plist_t>("GetContentList", nullptr,
-                                       [device, type] { return ContentList(device, type); });
+                                       [device, index] { return ContentList(device, index); });
 }
 
 void FreeBackupDevice(BackupDevice* list) {

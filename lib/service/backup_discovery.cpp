@@ -20,11 +20,8 @@ char* CopyStringValue(plist_t dict, const char* key) {
     plist_t node = plist_dict_get_item(dict, key);
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return nullptr;
     char* value = nullptr;
-    plist_get_string_val(node, &value);
-    if (value == nullptr) return nullptr;
-    char* copy = strdup(value);
-    plist_std_free(value);
-    return copy;
+    plist_get_string_val(node, &value);  // a malloc'd copy, now the record's
+    return value;
 }
 
 bool IsNullOrEmpty(const char* text) {
