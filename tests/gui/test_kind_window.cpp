@@ -216,7 +216,7 @@ class KindWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         // No worker may post into a destroyed screen.
-        EXPECT_TRUE(guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000));
+        EXPECT_TRUE(guitest::WaitFor("the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
         guitest::Settle();
         window_->PopEventHandler(true);
         frame_->Destroy();
@@ -249,9 +249,10 @@ class KindWindowTest : public ::testing::Test {
     }
     // Lets queued row batches and thumbnails arrive.
     void Drain() {
-        guitest::WaitFor(
+        EXPECT_TRUE(guitest::WaitFor(
+            "queued row batches and thumbnails to arrive",
             [this] { return window_->GetPending() == 0 && window_->GetQueuedReportBatches() == 0; },
-            20000);
+            20000));
         guitest::Settle();
     }
     DhPhotoCheckCellRender* Cell(int row, int col) {
@@ -264,14 +265,7 @@ class KindWindowTest : public ::testing::Test {
                                                      wxPoint(rect.width / 2, rect.height / 2));
     }
     // A single click: far enough from the one before that it never makes a double click.
-    void Click(wxGrid* grid, int row, int col) {
-        wxUIActionSimulator sim;
-        sim.MouseMove(CellCentre(grid, row, col));
-        guitest::Settle();
-        wxMilliSleep(600);
-        sim.MouseClick();
-        guitest::Settle();
-    }
+    void Click(wxGrid* grid, int row, int col) { guitest::Click(CellCentre(grid, row, col)); }
     void Press(DhWordButton* button) {
         wxCommandEvent press(wxEVT_BUTTON, button->GetId());
         press.SetEventObject(button);
@@ -321,7 +315,7 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
         EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (0)");
     }
-    ASSERT_TRUE(guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000));
+    ASSERT_TRUE(guitest::WaitFor("the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
 
     EXPECT_EQ(spy_->ids, (std::vector<int>{1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10}));
     EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(11, false));
