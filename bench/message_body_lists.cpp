@@ -24,8 +24,8 @@ struct MessageBackup {
     int sources = 0;
 
     explicit MessageBackup(bool inBody) {
-        builder = std::make_unique<fixture::BackupBuilder>(tmp.Path("backup"),
-                                                           fixture::ManifestKind::Db);
+        builder =
+            std::make_unique<fixture::BackupBuilder>(tmp.Path("backup"), fixture::ManifestKind::Db);
         Add("Library/AddressBook/AddressBook.sqlitedb",
             fixture::AddressBookFixture::Generated(10000, 3).Sql());
         Add("Library/SMS/sms.db", fixture::SmsFixture::Generated(100000, 2000, inBody).Sql());
@@ -66,8 +66,12 @@ void Messages(benchmark::State& state, bool inBody) {
     }
 }
 
-void BM_MessagesPlainText(benchmark::State& s) { Messages(s, false); }
-void BM_MessagesAttributedBody(benchmark::State& s) { Messages(s, true); }
+void BM_MessagesPlainText(benchmark::State& s) {
+    Messages(s, false);
+}
+void BM_MessagesAttributedBody(benchmark::State& s) {
+    Messages(s, true);
+}
 
 BENCHMARK(BM_MessagesPlainText)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_MessagesAttributedBody)->Unit(benchmark::kMillisecond)->MinTime(3.0);

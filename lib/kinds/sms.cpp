@@ -94,8 +94,7 @@ void MessageTextFunction(sqlite3_context* context, int, sqlite3_value** values) 
     if (body != nullptr && size > 0 &&
         MessageBodyDecoder::DecodeText(
             std::string_view(static_cast<const char*>(body), static_cast<size_t>(size)), &text)) {
-        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()),
-                            SQLITE_TRANSIENT);
+        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return;
     }
     sqlite3_result_null(context);
@@ -167,9 +166,8 @@ int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array)
 bool Sms::AddBodyMessages(sqlite3* db, ChatMap* map) {
     if (!HasColumn(db, "message", "attributedBody")) return false;
     // A function of this connection only: the database itself is not touched.
-    if (sqlite3_create_function_v2(db, kMessageTextFunction, 2,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                   &MessageTextFunction, nullptr, nullptr,
+    if (sqlite3_create_function_v2(db, kMessageTextFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &MessageTextFunction, nullptr, nullptr,
                                    nullptr) != SQLITE_OK) {
         return false;
     }

@@ -1,9 +1,10 @@
 /*
- * The content of the two older demo backups (the third is DemoModernPhone's). Everything a screen shows comes from here: people
- * and their numbers, who called whom, what was written, noted, visited, planned and
- * photographed. Phone numbers use ranges reserved for fiction or examples; web addresses
- * are public sites. Device databases are built with the fixture builders into a scratch
- * folder and added to the backup by path; pictures and recordings are made by DemoMedia.
+ * The content of the two older demo backups (the third is DemoModernPhone's). Everything
+ * a screen shows comes from here: people and their numbers, who called whom, what was
+ * written, noted, visited, planned and photographed. Phone numbers use ranges reserved for fiction
+ * or examples; web addresses are public sites. Device databases are built with the fixture builders
+ * into a scratch folder and added to the backup by path; pictures and recordings are made by
+ * DemoMedia.
  */
 #include "demo_backup.h"
 

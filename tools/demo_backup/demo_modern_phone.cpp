@@ -145,8 +145,7 @@ bool AddSafari(DemoParts::Scratch& scratch, BackupBuilder& backup) {
     history.AddVisit(history.AddItem("https://ja.wikipedia.org/wiki/京都市", 1),
                      "京都市 - Wikipedia", At(2024, 6, 6, 12, 20));
     fixture::BookmarksFixture bookmarks;
-    bookmarks.AddBookmark("OpenStreetMap", "https://www.openstreetmap.org/",
-                          At(2023, 9, 1, 10, 0));
+    bookmarks.AddBookmark("OpenStreetMap", "https://www.openstreetmap.org/", At(2023, 9, 1, 10, 0));
     // Synced bookmarks often carry no date.
     bookmarks.AddBookmark("Wikipedia", "https://www.wikipedia.org/", std::nullopt);
     return scratch.Add(backup, "HomeDomain", "Library/Safari/History.db", history) &&
@@ -206,8 +205,7 @@ bool AddMedia(DemoParts::Scratch& scratch, BackupBuilder& backup) {
     memos.AddRecording(At(2024, 6, 21, 18, 30), 8.5, "20240621 183004.wav", "Wien");
     memos.SetTitle("Routenbesprechung");
     backup.AddFile(kVoiceMemos, "Recordings/20240609 200512.wav", DemoMedia::VoiceMemo(6.2, true));
-    backup.AddFile(kVoiceMemos, "Recordings/20240621 183004.wav",
-                   DemoMedia::VoiceMemo(8.5, false));
+    backup.AddFile(kVoiceMemos, "Recordings/20240621 183004.wav", DemoMedia::VoiceMemo(8.5, false));
 
     struct Picture {
         const char* directory;
@@ -220,8 +218,7 @@ bool AddMedia(DemoParts::Scratch& scratch, BackupBuilder& backup) {
         {"DCIM/100APPLE", "IMG_7002.JPG", Scene::Beach, 1600, 1200, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_7003.JPG", Scene::Mountains, 1200, 1600, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_7004.PNG", Scene::Screenshot, 1179, 2556, Format::Png},
-        {"PhotoData/CPLAssets/group1", "IMG_6001.JPG", Scene::CityNight, 1600, 1200,
-         Format::Jpeg},
+        {"PhotoData/CPLAssets/group1", "IMG_6001.JPG", Scene::CityNight, 1600, 1200, Format::Jpeg},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
     for (const Picture& p : pictures) {
@@ -234,8 +231,8 @@ bool AddMedia(DemoParts::Scratch& scratch, BackupBuilder& backup) {
         }
     }
     return DemoParts::AddPicture(backup, "MediaDomain",
-                                 std::string(kAttachmentFolder) + "/IMG_7001.jpeg",
-                                 Scene::Sunset, 1600, 1200, Format::Jpeg) &&
+                                 std::string(kAttachmentFolder) + "/IMG_7001.jpeg", Scene::Sunset,
+                                 1600, 1200, Format::Jpeg) &&
            scratch.Add(backup, kVoiceMemos, "Recordings/CloudRecordings.db", memos) &&
            scratch.Add(backup, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos);
 }
@@ -258,19 +255,16 @@ bool DemoModernPhone::Write(const std::string& folder) {
         fixture::PlistFormat::Binary);
     DemoParts::Scratch scratch;
     const bool ok =
-        scratch.Add(backup, "HomeDomain", "Library/AddressBook/AddressBook.sqlitedb",
-                    Contacts()) &&
-        scratch.Add(backup, "HomeDomain", "Library/CallHistoryDB/CallHistory.storedata",
-                    Calls()) &&
+        scratch.Add(backup, "HomeDomain", "Library/AddressBook/AddressBook.sqlitedb", Contacts()) &&
+        scratch.Add(backup, "HomeDomain", "Library/CallHistoryDB/CallHistory.storedata", Calls()) &&
         scratch.Add(backup, "HomeDomain", "Library/SMS/sms.db", Messages()) &&
-        scratch.Add(backup, "AppDomainGroup-group.com.apple.notes", "NoteStore.sqlite",
-                    Notes()) &&
+        scratch.Add(backup, "AppDomainGroup-group.com.apple.notes", "NoteStore.sqlite", Notes()) &&
         AddSafari(scratch, backup) &&
         scratch.Add(backup, "HomeDomain", "Library/Calendar/Calendar.sqlitedb", Calendar()) &&
-        scratch.Add(backup, "HomeDomain",
-                    fixture::RemindersFixture::StorePath("9E1D7C3A-52B4-4F06-A8D1-3C5E7B9F0A24")
-                        .c_str(),
-                    Reminders()) &&
+        scratch.Add(
+            backup, "HomeDomain",
+            fixture::RemindersFixture::StorePath("9E1D7C3A-52B4-4F06-A8D1-3C5E7B9F0A24").c_str(),
+            Reminders()) &&
         AddMedia(scratch, backup);
     return ok && backup.Write();
 }

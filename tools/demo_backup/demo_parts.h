@@ -45,9 +45,8 @@ class DemoParts {
     static fixture::PlistDict Identity(const char* name, const char* product, const char* type,
                                        const char* version, const char* build, const char* serial,
                                        const char* udid, int64_t date);
-    static fixture::PlistDict ManifestPlist(const char* name, const char* type,
-                                            const char* version, const char* serial,
-                                            const char* udid, int64_t date);
+    static fixture::PlistDict ManifestPlist(const char* name, const char* type, const char* version,
+                                            const char* serial, const char* udid, int64_t date);
 
     // Draws a picture and adds it to backup as domain/path; false when it cannot be encoded.
     static bool AddPicture(fixture::BackupBuilder& backup, const char* domain,
