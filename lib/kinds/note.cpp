@@ -38,7 +38,7 @@ const char* const kNoteStoreQueries[] = {
     kNoteStoreQuery,
 };
 
-// Columns after the first four in the queries above.
+// The columns of the queries above (the plain query has the first four).
 enum StoreColumn { kCreated = 0, kModified, kTitle, kData, kCreated1, kCreated3, kLocked };
 
 // Local date-time text of a date column in seconds since 2001; "" for a null column.
