@@ -376,14 +376,7 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
     backup.AddFile("MediaDomain", "Media/Recordings/20241114 153201.wav",
                    DemoMedia::VoiceMemo(9.8, false));
 
-    struct Picture {
-        const char* directory;
-        const char* name;
-        Scene scene;
-        int width, height;
-        Format format;
-    };
-    const Picture pictures[] = {
+    const DemoParts::LibraryPicture pictures[] = {
         {"DCIM/100APPLE", "IMG_0001.JPG", Scene::Sunset, 4032, 3024, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_0002.JPG", Scene::Mountains, 3024, 4032, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_0003.JPG", Scene::Meadow, 4032, 3024, Format::Jpeg},
@@ -399,16 +392,8 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
         {"PhotoData/Sync/100SYNCD", "IMG_2001.PNG", Scene::Meadow, 1024, 768, Format::Png},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::GenericAsset);
-    for (const Picture& p : pictures) {
-        photos.AddAsset(p.directory, p.name);
-        const bool roll = std::string(p.directory).find("DCIM") != std::string::npos;
-        const std::string path = std::string("Media/") + p.directory + "/" + p.name;
-        if (!AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain", path, p.scene, p.width,
-                        p.height, p.format)) {
-            return false;
-        }
-    }
-    const Picture attachments[] = {
+    if (!DemoParts::AddLibrary(backup, pictures, photos)) return false;
+    const DemoParts::LibraryPicture attachments[] = {
         {"Library/SMS/Attachments/4a/10/6F1E0C2B-93A4-4B7D-8E51-0D2C3B4A5F61", "IMG_4711.jpeg",
          Scene::Beach, 1600, 1200, Format::Jpeg},
         {"Library/SMS/Attachments/b2/07/A7C3D1E9-5F20-4C8B-9A61-3E4D5C6B7A80", "IMG_0233.jpeg",
@@ -416,7 +401,7 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
         {"Library/SMS/Attachments/0c/12/D4E5F6A7-B8C9-4D0E-8F1A-2B3C4D5E6F70", "IMG_0512.PNG",
          Scene::Screenshot, 750, 1334, Format::Png},
     };
-    for (const Picture& p : attachments) {
+    for (const DemoParts::LibraryPicture& p : attachments) {
         if (!AddPicture(backup, "MediaDomain", std::string(p.directory) + "/" + p.name, p.scene,
                         p.width, p.height, p.format)) {
             return false;
@@ -560,29 +545,16 @@ bool WriteOlderMedia(Scratch& scratch, BackupBuilder& backup) {
     backup.AddFile("MediaDomain", "Media/Recordings/20190706 140210.wav",
                    DemoMedia::VoiceMemo(6.2, true));
 
-    struct Picture {
-        const char* directory;
-        const char* name;
-        Scene scene;
-        int width, height;
-    };
-    const Picture pictures[] = {
-        {"DCIM/100APPLE", "IMG_3349.JPG", Scene::Beach, 3264, 2448},
-        {"DCIM/100APPLE", "IMG_3350.JPG", Scene::Sunset, 3264, 2448},
-        {"DCIM/100APPLE", "IMG_3351.JPG", Scene::ForestLake, 2448, 3264},
-        {"DCIM/100APPLE", "IMG_3352.JPG", Scene::CityNight, 3264, 2448},
-        {"PhotoStreamsData/1562345678/100APPLE", "IMG_0042.JPG", Scene::Meadow, 2048, 1536},
+    const DemoParts::LibraryPicture pictures[] = {
+        {"DCIM/100APPLE", "IMG_3349.JPG", Scene::Beach, 3264, 2448, Format::Jpeg},
+        {"DCIM/100APPLE", "IMG_3350.JPG", Scene::Sunset, 3264, 2448, Format::Jpeg},
+        {"DCIM/100APPLE", "IMG_3351.JPG", Scene::ForestLake, 2448, 3264, Format::Jpeg},
+        {"DCIM/100APPLE", "IMG_3352.JPG", Scene::CityNight, 3264, 2448, Format::Jpeg},
+        {"PhotoStreamsData/1562345678/100APPLE", "IMG_0042.JPG", Scene::Meadow, 2048, 1536,
+         Format::Jpeg},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::OlderPhoto);
-    for (const Picture& p : pictures) {
-        photos.AddAsset(p.directory, p.name);
-        const bool roll = std::string(p.directory).find("DCIM") != std::string::npos;
-        if (!AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain",
-                        std::string("Media/") + p.directory + "/" + p.name, p.scene, p.width,
-                        p.height, Format::Jpeg)) {
-            return false;
-        }
-    }
+    if (!DemoParts::AddLibrary(backup, pictures, photos)) return false;
     if (!AddPicture(
             backup, "MediaDomain",
             "Library/SMS/Attachments/1d/13/8B2C4D6E-0F1A-4B3C-9D5E-7F8091A2B3C4/IMG_3350.JPG",

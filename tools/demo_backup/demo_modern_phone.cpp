@@ -207,30 +207,15 @@ bool AddMedia(DemoParts::Scratch& scratch, BackupBuilder& backup) {
     backup.AddFile(kVoiceMemos, "Recordings/20240609 200512.wav", DemoMedia::VoiceMemo(6.2, true));
     backup.AddFile(kVoiceMemos, "Recordings/20240621 183004.wav", DemoMedia::VoiceMemo(8.5, false));
 
-    struct Picture {
-        const char* directory;
-        const char* name;
-        Scene scene;
-        int width, height;
-        Format format;
-    };
-    const Picture pictures[] = {
+    const DemoParts::LibraryPicture pictures[] = {
         {"DCIM/100APPLE", "IMG_7002.JPG", Scene::Beach, 1600, 1200, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_7003.JPG", Scene::Mountains, 1200, 1600, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_7004.PNG", Scene::Screenshot, 1179, 2556, Format::Png},
         {"PhotoData/CPLAssets/group1", "IMG_6001.JPG", Scene::CityNight, 1600, 1200, Format::Jpeg},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
-    for (const Picture& p : pictures) {
-        photos.AddAsset(p.directory, p.name);
-        const bool roll = std::string(p.directory).find("DCIM") != std::string::npos;
-        if (!DemoParts::AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain",
-                                   std::string("Media/") + p.directory + "/" + p.name, p.scene,
-                                   p.width, p.height, p.format)) {
-            return false;
-        }
-    }
-    return DemoParts::AddPicture(backup, "MediaDomain",
+    return DemoParts::AddLibrary(backup, pictures, photos) &&
+           DemoParts::AddPicture(backup, "MediaDomain",
                                  std::string(kAttachmentFolder) + "/IMG_7001.jpeg", Scene::Sunset,
                                  1600, 1200, Format::Jpeg) &&
            scratch.Add(backup, kVoiceMemos, "Recordings/CloudRecordings.db", memos) &&

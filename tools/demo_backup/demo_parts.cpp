@@ -71,3 +71,12 @@ bool DemoParts::AddPicture(BackupBuilder& backup, const char* domain, const std:
     backup.AddFile(domain, path, bytes);
     return true;
 }
+
+bool DemoParts::AddLibraryPicture(BackupBuilder& backup, const LibraryPicture& picture,
+                                  fixture::PhotosFixture& photos) {
+    photos.AddAsset(picture.directory, picture.name);
+    const bool roll = std::string(picture.directory).find("DCIM") != std::string::npos;
+    return AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain",
+                      std::string("Media/") + picture.directory + "/" + picture.name, picture.scene,
+                      picture.width, picture.height, picture.format);
+}

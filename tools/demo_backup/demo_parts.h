@@ -6,12 +6,14 @@
 #ifndef DEMO_PARTS_H
 #define DEMO_PARTS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "demo_media.h"
 #include "fixture/backup_builder.h"
+#include "fixture/photos_fixture.h"
 
 class DemoParts {
   public:
@@ -53,7 +55,31 @@ class DemoParts {
                            const std::string& path, DemoMedia::Scene scene, int width, int height,
                            DemoMedia::Format format);
 
+    // A picture of the photo library: its device folder under Media/ and its file name.
+    struct LibraryPicture {
+        const char* directory;
+        const char* name;
+        DemoMedia::Scene scene;
+        int width, height;
+        DemoMedia::Format format;
+    };
+
+    // Lists each picture in photos and adds its file: in the camera-roll domain when its
+    // folder is a DCIM one, in the media domain otherwise. False when one cannot be encoded.
+    template <size_t N>
+    static bool AddLibrary(fixture::BackupBuilder& backup, const LibraryPicture (&pictures)[N],
+                           fixture::PhotosFixture& photos) {
+        for (const LibraryPicture& picture : pictures) {
+            if (!AddLibraryPicture(backup, picture, photos)) return false;
+        }
+        return true;
+    }
+
     static bool Exists(const std::string& path);
+
+  private:
+    static bool AddLibraryPicture(fixture::BackupBuilder& backup, const LibraryPicture& picture,
+                                  fixture::PhotosFixture& photos);
 };
 
 #endif
