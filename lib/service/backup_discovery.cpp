@@ -105,23 +105,55 @@ void StoreBackupDeviceInfo(BackupDevice* device) {
     }
 }
 
-BackupDevice* GetBackupDeviceList() {
-    const std::string root = BackupRootPath();
+namespace {
+
+// A new listed record for a backup folder (folder ends in "/"), or null when out of memory.
+BackupDevice* ListedRecord(const std::string& folder, int kind) {
+    auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
+    if (device == nullptr) return nullptr;
+    device->backupPath = strdup(folder.c_str());
+    if (device->backupPath == nullptr) {
+        std::free(device);
+        return nullptr;
+    }
+    device->manifestKind = kind;
+    StoreBackupDeviceInfo(device);
+    return device;
+}
+
+// One record per subfolder of root (no trailing "/") that holds a manifest, in the
+// folder's listing order.
+BackupDevice* ListBackupsUnder(const std::string& root) {
     BackupDevice* head = nullptr;
     BackupDevice** tail = &head;
+    const std::string base = root == "/" ? std::string() : root;
     for (const std::string& name : ListFolder(root)) {
-        const std::string full = root + "/" + name;
+        const std::string full = base + "/" + name;
         if (!IsFolder(full)) continue;
         const std::string folder = full + "/";
         int kind = ManifestKindOf(folder);
         if (kind < 0) continue;
-        auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
+        BackupDevice* device = ListedRecord(folder, kind);
         if (device == nullptr) break;
-        device->backupPath = strdup(folder.c_str());
-        device->manifestKind = kind;
-        StoreBackupDeviceInfo(device);
         *tail = device;
         tail = &device->next;
     }
     return head;
+}
+
+}  // namespace
+
+BackupDevice* GetBackupDeviceList() {
+    return ListBackupsUnder(BackupRootPath());
+}
+
+BackupDevice* GetBackupDeviceListAt(const char* folder) {
+    if (folder == nullptr || folder[0] == '\0') return nullptr;
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!IsFolder(path)) return nullptr;
+    const std::string asBackup = path == "/" ? path : path + "/";
+    const int kind = ManifestKindOf(asBackup);
+    if (kind >= 0) return ListedRecord(asBackup, kind);
+    return ListBackupsUnder(path);
 }

@@ -16,7 +16,7 @@ DataRecoveryService* CreateDataRecoveryService(void) {
     table->AnalyzeBackup = &AnalyzeBackup;
     table->GetContentList = &GetContentList;
     table->UnlockBackup = nullptr;
-    table->GetBackupDeviceListAt = nullptr;
+    table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
     return table;
 }
 
