@@ -274,21 +274,10 @@ void QueueThumbnailBatch(const LoadTaskObj& task, size_t first, size_t last) {
     task.handler->QueueEvent(event);
 }
 
-}  // namespace
-
-void DomainQuarn::InitQuarnService() {
-    service = CreateDataRecoveryService();
-}
-
-void DomainQuarn::FreeQuarnService() {
-    if (service != nullptr) FreeiDeviceBackupService(service);
-    service = nullptr;
-}
-
-std::vector<Device*> DomainQuarn::GetBackupDevices() {
+// One new Device per record of a library list, in the list's order.
+std::vector<Device*> MakeDevices(BackupDevice* list) {
     std::vector<Device*> devices;
-    if (service == nullptr) return devices;
-    for (BackupDevice* b = service->GetBackupDeviceList(); b != nullptr; b = b->next) {
+    for (BackupDevice* b = list; b != nullptr; b = b->next) {
         Device* device = new Device;
         device->deviceName = StringUtil::NullToEmptyString(b->deviceName);
         device->lastBackupDate = StringUtil::NullToEmptyString(b->lastBackupDate);
@@ -302,6 +291,28 @@ std::vector<Device*> DomainQuarn::GetBackupDevices() {
         devices.push_back(device);
     }
     return devices;
+}
+
+}  // namespace
+
+void DomainQuarn::InitQuarnService() {
+    service = CreateDataRecoveryService();
+}
+
+void DomainQuarn::FreeQuarnService() {
+    if (service != nullptr) FreeiDeviceBackupService(service);
+    service = nullptr;
+}
+
+std::vector<Device*> DomainQuarn::GetBackupDevices() {
+    if (service == nullptr) return std::vector<Device*>();
+    return MakeDevices(service->GetBackupDeviceList());
+}
+
+std::vector<Device*> DomainQuarn::GetBackupDevicesAt(const wxString& folder) {
+    if (service == nullptr || service->GetBackupDeviceListAt == nullptr || folder.empty())
+        return std::vector<Device*>();
+    return MakeDevices(service->GetBackupDeviceListAt(StringUtil::ToUtf8(folder).c_str()));
 }
 
 void DomainQuarn::LoadKindData(void* data) {

@@ -10,6 +10,8 @@
 #ifndef KELVANE_DOMAIN_QUARN_H
 #define KELVANE_DOMAIN_QUARN_H
 
+#include <wx/string.h>
+
 #include <vector>
 
 #include "service.h"
@@ -32,6 +34,9 @@ class DomainQuarn {
     // table is not bound). GUI thread. The devices and the library's records they point to
     // live until the program ends.
     static std::vector<Device*> GetBackupDevices();
+    // The same for the backups of any folder: a backup root, or one backup itself. Empty
+    // when the folder holds none or the library cannot read other folders.
+    static std::vector<Device*> GetBackupDevicesAt(const wxString& folder);
 
     // Run function of the content-load TaskThread; data is a heap LoadTaskObj with device
     // and handler set, deleted here. Queues eleven DhThreadEvents to the handler in the
