@@ -61,7 +61,7 @@ class EventSpy : public wxEvtHandler {
 
     std::vector<int> ids;                             // thread event ids, in arrival order
     std::vector<bool> backEnabledBefore;              // Back's state when each arrived
-    std::vector<std::string> imageBatches;            // "first:last" of each id 12
+    std::vector<std::string> imageBatches;            // "first:last" of each thumbnail batch
     std::vector<std::pair<long, int>> reportBatches;  // (first, end) of each row batch
     // When set, the first row batch posts a marker event to the screen.
     bool markAfterFirstBatch = false;
@@ -74,7 +74,7 @@ class EventSpy : public wxEvtHandler {
     void OnThread(wxThreadEvent& event) {
         ids.push_back(event.GetId());
         backEnabledBefore.push_back(window_->GetBackButton()->IsEnabled());
-        if (event.GetId() == DhRecoveryKindWindow::kImageBatchId) {
+        if (event.GetId() == kThumbnailBatchEventId) {
             imageBatches.push_back(event.GetString().utf8_string());
         }
         event.Skip();
@@ -792,7 +792,7 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
     Drain();
     EXPECT_EQ(spy_->imageBatches, (std::vector<std::string>{"0:19", "20:39", "40:42"}));
     ASSERT_FALSE(spy_->ids.empty());
-    EXPECT_EQ(spy_->ids.back(), DhRecoveryKindWindow::kImagesDoneId);
+    EXPECT_EQ(spy_->ids.back(), kThumbnailsDoneEventId);
     EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(spy_->ids.size(), false));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
@@ -880,7 +880,7 @@ TEST_F(KindWindowTest, AnEmptyPictureListOnlyFinishes) {
     window_->AcceptMessage(nullptr, &loaded.device);
     Select(TreeCtrlIcon_SmsAttachment);
     Drain();
-    EXPECT_EQ(spy_->ids, std::vector<int>{DhRecoveryKindWindow::kImagesDoneId});
+    EXPECT_EQ(spy_->ids, std::vector<int>{kThumbnailsDoneEventId});
     ASSERT_NE(window_->GetCurrentGrid(), nullptr);
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 0);
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
