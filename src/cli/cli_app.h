@@ -8,6 +8,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/backup_options.h"
 #include "cli/exit_status.h"
@@ -31,6 +32,11 @@ class CliApp {
     std::string perUserFolder_;
     BackupOptions options_;
     bool json_ = false;
+    std::string kind_;
+    std::string format_ = "json";
+    std::string output_;
+    std::string exportFolder_;
+    std::vector<std::string> exportKinds_;
 };
 
 #endif

@@ -21,8 +21,8 @@ std::string Base64(const char* bytes, uint64_t length) {
     return text;
 }
 
-nlohmann::json FromDict(plist_t dict) {
-    nlohmann::json object = nlohmann::json::object();
+nlohmann::ordered_json FromDict(plist_t dict) {
+    nlohmann::ordered_json object = nlohmann::ordered_json::object();
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(dict, &iter);
     if (iter == nullptr) return object;
@@ -43,12 +43,12 @@ nlohmann::json FromDict(plist_t dict) {
 JsonListWriter::JsonListWriter(std::ostream& out, std::set<std::string> droppedKeys)
     : out_(out), droppedKeys_(std::move(droppedKeys)) {}
 
-nlohmann::json JsonListWriter::FromPlist(plist_t node) {
+nlohmann::ordered_json JsonListWriter::FromPlist(plist_t node) {
     switch (node != nullptr ? plist_get_node_type(node) : PLIST_NONE) {
         case PLIST_STRING: {
             char* value = nullptr;
             plist_get_string_val(node, &value);
-            nlohmann::json text = value != nullptr ? std::string(value) : std::string();
+            nlohmann::ordered_json text = value != nullptr ? std::string(value) : std::string();
             std::free(value);
             return text;
         }
@@ -77,12 +77,12 @@ nlohmann::json JsonListWriter::FromPlist(plist_t node) {
             char* bytes = nullptr;
             uint64_t length = 0;
             plist_get_data_val(node, &bytes, &length);
-            nlohmann::json text = Base64(bytes, length);
+            nlohmann::ordered_json text = Base64(bytes, length);
             std::free(bytes);
             return text;
         }
         case PLIST_ARRAY: {
-            nlohmann::json array = nlohmann::json::array();
+            nlohmann::ordered_json array = nlohmann::ordered_json::array();
             const uint32_t count = plist_array_get_size(node);
             for (uint32_t i = 0; i < count; ++i) array.push_back(FromPlist(plist_array_get_item(node, i)));
             return array;
@@ -100,17 +100,17 @@ void JsonListWriter::Begin() {
 }
 
 void JsonListWriter::Element(plist_t node) {
-    nlohmann::json value = FromPlist(node);
+    nlohmann::ordered_json value = FromPlist(node);
     if (value.is_object()) {
         for (const std::string& key : droppedKeys_) value.erase(key);
     }
     Element(value);
 }
 
-void JsonListWriter::Element(const nlohmann::json& value) {
+void JsonListWriter::Element(const nlohmann::ordered_json& value) {
     out_ << (first_ ? "\n" : ",\n");
     first_ = false;
-    out_ << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    out_ << value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void JsonListWriter::End() {

@@ -1,6 +1,6 @@
 /*
  * A content list as one JSON array written element by element: each dictionary of the list
- * becomes one JSON object with the content list's own keys (strings as strings, integers
+ * becomes one JSON object with the content list's own keys in the list's order (strings as strings, integers
  * and reals as numbers, booleans, dates as seconds since 2001, data as base64, arrays and
  * dictionaries nested), serialised and dropped before the next, so the output costs one
  * element of memory beyond the list itself.
@@ -22,11 +22,11 @@ class JsonListWriter {
 
     void Begin();
     void Element(plist_t node);
-    void Element(const nlohmann::json& value);
+    void Element(const nlohmann::ordered_json& value);
     void End();
 
     // One node as JSON; invalid UTF-8 in a string is replaced rather than refused.
-    static nlohmann::json FromPlist(plist_t node);
+    static nlohmann::ordered_json FromPlist(plist_t node);
 
   private:
     std::ostream& out_;
