@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,11 +13,6 @@
 #include "row_value.h"
 
 namespace {
-
-struct FreeDeleter {
-    void operator()(void* block) const { free(block); }
-};
-using MallocPtr = std::unique_ptr<void, FreeDeleter>;
 
 const char kHistoryQuery[] =
     "select hv.title,hi.url,hv.visit_time,hi.visit_count from history_visits hv,history_items "
@@ -35,10 +29,10 @@ std::string DateText(const char* column) {
 // The string value of node, or "" with false when it is not a string.
 bool StringValue(plist_t node, std::string* value) {
     if (plist_get_node_type(node) != PLIST_STRING) return false;
-    char* text = nullptr;
-    plist_get_string_val(node, &text);
-    *value = text != nullptr ? text : "";
-    plist_std_free(text);
+    char* raw = nullptr;
+    plist_get_string_val(node, &raw);
+    MallocText text(raw);
+    *value = text ? text.get() : "";
     return true;
 }
 
@@ -50,19 +44,14 @@ History::~History() = default;
 plist_t History::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetSafariHistoryKey, &ManifestDb::GetSafariHistoryPlistKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryPlist)) {
         AddHistoryList(path.c_str(), array);
     }
-    // Only the Manifest.db reader knows History.db; the older backups never carry it.
-    if (record != nullptr && record->manifestKind == 1) {
-        for (const std::string& path : DatabasePaths(record, &Mbdb::GetSafariHistoryKey,
-                                                     &ManifestDb::GetSafariHistoryDbKey)) {
-            AddHistoryDb(path.c_str(), array);
-        }
+    // Only the Manifest.db reader collects History.db; the older backups never carry it.
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
+        AddHistoryDb(path.c_str(), array);
     }
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetSafariBookmarkKey, &ManifestDb::GetSafariBookmarkKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariBookmark)) {
         AddBookmarkList(path.c_str(), array);
     }
     return array;
@@ -84,13 +73,13 @@ void History::AddHistoryEntry(plist_t entry, plist_t array) {
     if (plist_get_node_type(entry) != PLIST_DICT) return;
     plist_dict_iter rawIter = nullptr;
     plist_dict_new_iter(entry, &rawIter);
-    MallocPtr iter(rawIter);
+    PlistIterPtr iter(rawIter);
     plist_t dict = nullptr;
     for (;;) {
         char* rawKey = nullptr;
         plist_t value = nullptr;
         plist_dict_next_item(entry, iter.get(), &rawKey, &value);
-        MallocPtr keyHolder(rawKey);
+        MallocText keyHolder(rawKey);
         if (value == nullptr || rawKey == nullptr) break;
         std::string text;
         if (dict == nullptr) {

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "backup_analysis.h"
+#include "backup_manifest.h"
+#include "boundary_guard.h"
 #include "date_text.h"
 #include "platform_paths.h"
 #include "plist_file.h"
@@ -17,11 +20,8 @@ char* CopyStringValue(plist_t dict, const char* key) {
     plist_t node = plist_dict_get_item(dict, key);
     if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return nullptr;
     char* value = nullptr;
-    plist_get_string_val(node, &value);
-    if (value == nullptr) return nullptr;
-    char* copy = strdup(value);
-    plist_std_free(value);
-    return copy;
+    plist_get_string_val(node, &value);  // a malloc'd copy, now the record's
+    return value;
 }
 
 bool IsNullOrEmpty(const char* text) {
@@ -87,14 +87,62 @@ void StoreManifestPlist(BackupDevice* device, plist_t manifest) {
     FillIfEmpty(device->productVersion, lockdown, "ProductVersion");
 }
 
-// 0 for Manifest.mbdb (preferred when both exist), 1 for Manifest.db, -1 for neither.
+// The manifest kind of folder (Manifest.mbdb preferred when both exist), -1 for neither.
 int ManifestKindOf(const std::string& folder) {
-    if (VQIsFileExists((folder + "Manifest.mbdb").c_str())) return 0;
-    if (VQIsFileExists((folder + "Manifest.db").c_str())) return 1;
+    if (VQIsFileExists((folder + "Manifest.mbdb").c_str())) {
+        return static_cast<int>(ManifestType::Mbdb);
+    }
+    if (VQIsFileExists((folder + "Manifest.db").c_str())) return static_cast<int>(ManifestType::Db);
     return -1;
 }
 
+// Links a new record for the backup folder (ending in "/") at *tail, then fills it; false
+// when out of memory. Linked first, so a failure while filling leaves it to the list's owner.
+bool AppendRecord(BackupDevice*** tail, const std::string& folder, int kind) {
+    auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
+    if (device == nullptr) return false;
+    **tail = device;
+    *tail = &device->next;
+    device->backupPath = strdup(folder.c_str());
+    device->manifestKind = kind;
+    StoreBackupDeviceInfo(device);
+    return true;
+}
+
+// The backups of any folder: the folder itself when it holds a manifest, else those
+// directly under it.
+void AppendBackupsAt(const char* folder, BackupDevice** list) {
+    if (folder == nullptr || folder[0] == '\0') return;
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!IsFolder(path)) return;
+    const std::string asBackup = path == "/" ? path : path + "/";
+    const int kind = ManifestKindOf(asBackup);
+    if (kind < 0) {
+        AppendBackups(path, list);
+        return;
+    }
+    BackupDevice** tail = list;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    AppendRecord(&tail, asBackup, kind);
+}
+
 }  // namespace
+
+void AppendBackups(const std::string& root, BackupDevice** list) {
+    BackupDevice** tail = list;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    // "/" itself would otherwise give "//name".
+    const std::string base = root == "/" ? std::string() : root;
+    for (const std::string& name : ListFolder(root)) {
+        const std::string full = base + "/" + name;
+        if (!IsFolder(full)) continue;
+        const std::string folder = full + "/";
+        int kind = ManifestKindOf(folder);
+        if (kind < 0) continue;
+        if (!AppendRecord(&tail, folder, kind)) break;
+    }
+}
 
 void StoreBackupDeviceInfo(BackupDevice* device) {
     if (device == nullptr || device->backupPath == nullptr) return;
@@ -105,55 +153,24 @@ void StoreBackupDeviceInfo(BackupDevice* device) {
     }
 }
 
-namespace {
-
-// A new listed record for a backup folder (folder ends in "/"), or null when out of memory.
-BackupDevice* ListedRecord(const std::string& folder, int kind) {
-    auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
-    if (device == nullptr) return nullptr;
-    device->backupPath = strdup(folder.c_str());
-    if (device->backupPath == nullptr) {
-        std::free(device);
-        return nullptr;
-    }
-    device->manifestKind = kind;
-    StoreBackupDeviceInfo(device);
-    return device;
-}
-
-// One record per subfolder of root (no trailing "/") that holds a manifest, in the
-// folder's listing order.
-BackupDevice* ListBackupsUnder(const std::string& root) {
+BackupDevice* GetBackupDeviceListAt(const char* folder) {
     BackupDevice* head = nullptr;
-    BackupDevice** tail = &head;
-    const std::string base = root == "/" ? std::string() : root;
-    for (const std::string& name : ListFolder(root)) {
-        const std::string full = base + "/" + name;
-        if (!IsFolder(full)) continue;
-        const std::string folder = full + "/";
-        int kind = ManifestKindOf(folder);
-        if (kind < 0) continue;
-        BackupDevice* device = ListedRecord(folder, kind);
-        if (device == nullptr) break;
-        *tail = device;
-        tail = &device->next;
-    }
-    return head;
+    bool listed = BoundaryGuard::Run("GetBackupDeviceListAt", false, [&head, folder] {
+        AppendBackupsAt(folder, &head);
+        return true;
+    });
+    if (listed) return head;
+    FreeBackupDevice(head);
+    return nullptr;
 }
-
-}  // namespace
 
 BackupDevice* GetBackupDeviceList() {
-    return ListBackupsUnder(BackupRootPath());
-}
-
-BackupDevice* GetBackupDeviceListAt(const char* folder) {
-    if (folder == nullptr || folder[0] == '\0') return nullptr;
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    if (!IsFolder(path)) return nullptr;
-    const std::string asBackup = path == "/" ? path : path + "/";
-    const int kind = ManifestKindOf(asBackup);
-    if (kind >= 0) return ListedRecord(asBackup, kind);
-    return ListBackupsUnder(path);
+    BackupDevice* head = nullptr;
+    bool listed = BoundaryGuard::Run("GetBackupDeviceList", false, [&head] {
+        AppendBackups(BackupRootPath(), &head);
+        return true;
+    });
+    if (listed) return head;
+    FreeBackupDevice(head);
+    return nullptr;
 }
