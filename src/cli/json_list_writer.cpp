@@ -46,11 +46,10 @@ JsonListWriter::JsonListWriter(std::ostream& out, std::set<std::string> droppedK
 nlohmann::ordered_json JsonListWriter::FromPlist(plist_t node) {
     switch (node != nullptr ? plist_get_node_type(node) : PLIST_NONE) {
         case PLIST_STRING: {
-            char* value = nullptr;
-            plist_get_string_val(node, &value);
-            nlohmann::ordered_json text = value != nullptr ? std::string(value) : std::string();
-            std::free(value);
-            return text;
+            // The node's own bytes, without the copy plist_get_string_val would make.
+            uint64_t length = 0;
+            const char* value = plist_get_string_ptr(node, &length);
+            return value != nullptr ? std::string(value, length) : std::string();
         }
         case PLIST_BOOLEAN: {
             uint8_t value = 0;
@@ -101,7 +100,7 @@ void JsonListWriter::Begin() {
 
 void JsonListWriter::Element(plist_t node) {
     nlohmann::ordered_json value = FromPlist(node);
-    if (value.is_object()) {
+    if (!droppedKeys_.empty() && value.is_object()) {
         for (const std::string& key : droppedKeys_) value.erase(key);
     }
     Element(value);
