@@ -42,6 +42,12 @@ void KindReportColumns::ApplyLabelsAndWidths(wxGrid* grid, int kind) {
     int total = 0;
     const GridColumn* columns = ColumnsOf(kind, &total);
     const int count = std::min(total, grid->GetNumberCols());
+    // Each width refreshes the header from that column's left edge to the header's right
+    // edge, a negative width for a column that starts beyond it. Unmapped, the header
+    // refreshes nothing; shown again, it is drawn whole.
+    wxWindow* header = grid->GetGridColLabelWindow();
+    const bool headerShown = header != nullptr && header->IsShown();
+    if (headerShown) header->Hide();
     grid->BeginBatch();
     for (int col = 0; col < count; ++col) {
         const GridColumn& column = columns[col];
@@ -52,6 +58,7 @@ void KindReportColumns::ApplyLabelsAndWidths(wxGrid* grid, int kind) {
         grid->SetColSize(col, column.width);
     }
     grid->EndBatch();
+    if (headerShown) header->Show();
 }
 
 wxArrayString KindReportColumns::RowTexts(int kind, const VqBase* record, size_t index) {
