@@ -45,12 +45,13 @@ class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
 MainFrameIDeviceBackup* Restart() {
     wxWindow* old = wxTheApp->GetTopWindow();
     old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor([&] { return !wxTopLevelWindows.Find(old); }));
+    EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
     MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
     EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
     wxTheApp->SetTopWindow(frame);
     frame->Show();
-    EXPECT_TRUE(guitest::WaitFor([&] { return frame->GetListWindow()->IsDevicesRead(); }));
+    EXPECT_TRUE(guitest::WaitFor("the backup list to be read",
+                                 [&] { return frame->GetListWindow()->IsDevicesRead(); }));
     return frame;
 }
 
@@ -124,7 +125,8 @@ TEST_F(OpenFolderTest, MenuListsTheChosenFoldersBackupsAndRemembersIt) {
     // The same folder again adds nothing twice.
     wxTEST_DIALOG(frame_->ProcessWindowEvent(open), ExpectFolder(tmp_.Path("phones") + "/"));
     EXPECT_EQ(list->GetDevices().size(), before + 2);
-    guitest::SaveScreenshot(guitest::GrabClient(frame_), "open-folder");
+    if (guitest::ScreenshotsWanted())
+        guitest::SaveScreenshot(guitest::GrabClient(frame_), "open-folder");
 }
 
 TEST_F(OpenFolderTest, AFolderWithoutBackupsSaysSoAndIsNotRemembered) {
@@ -166,12 +168,13 @@ TEST_F(OpenFolderTest, CommandLineFolderIsOpenedAtStart) {
         execl(program.c_str(), program.c_str(), folder.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    const bool opened = guitest::WaitFor(
+    const ::testing::AssertionResult opened = guitest::WaitFor(
+        "kelvane FOLDER to list and remember the folder",
         [&] { return fixture::ReadFile(remembered) == tmp_.Path("phones") + "\n"; }, 20000);
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
-    EXPECT_TRUE(opened) << "kelvane FOLDER did not open the folder";
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(OpenFolderTest, AFolderThatHasGoneIsNotListedAtTheNextStart) {
