@@ -33,10 +33,12 @@ struct MessagesBackup {
         fixture::BackupBuilder builder(folder, fixture::ManifestKind::Db);
         Add(builder, "Library/AddressBook/AddressBook.sqlitedb",
             fixture::AddressBookFixture::Generated(10000, 3).Sql(), "book.db");
-        Add(builder, "Library/SMS/sms.db", fixture::SmsFixture::Generated(100000, 2000).Sql(), "sms.db");
+        Add(builder, "Library/SMS/sms.db", fixture::SmsFixture::Generated(100000, 2000).Sql(),
+            "sms.db");
         builder.Write();
     }
-    void Add(fixture::BackupBuilder& builder, const char* path, const std::string& sql, const char* name) {
+    void Add(fixture::BackupBuilder& builder, const char* path, const std::string& sql,
+             const char* name) {
         const std::string source = tmp.Path(name);
         fixture::WriteSqliteDatabase(source, sql);
         builder.AddFileFromDisk("HomeDomain", path, source);

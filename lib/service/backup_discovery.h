@@ -1,7 +1,7 @@
 /*
  * Discovery of device backups: one listed BackupDevice per folder of the user's backup
- * root (or of any folder the caller names) that holds a manifest, with the identity read from its Info.plist and
- * Manifest.plist. Reads only; nothing in the root is created or changed.
+ * root (or of any folder the caller names) that holds a manifest, with the identity read from its
+ * Info.plist and Manifest.plist. Reads only; nothing in the root is created or changed.
  */
 #ifndef QUARN_BACKUP_DISCOVERY_H
 #define QUARN_BACKUP_DISCOVERY_H

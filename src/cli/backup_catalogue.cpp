@@ -56,7 +56,8 @@ void BackupCatalogue::Add(BackupDevice* list) {
     }
 }
 
-void BackupCatalogue::Read(const std::vector<std::string>& roots, const std::string& perUserFolder) {
+void BackupCatalogue::Read(const std::vector<std::string>& roots,
+                           const std::string& perUserFolder) {
     if (service_ == nullptr) return;
     if (!roots.empty()) {
         if (service_->GetBackupDeviceListAt == nullptr) return;
@@ -101,7 +102,8 @@ BackupDevice* BackupCatalogue::Find(const std::string& which, std::string* error
         }
         if (list != nullptr) service_->FreeBackupDevice(list);
     }
-    *error = "no backup " + which + ": give its number or folder name from \"kelvane-cli list\", "
+    *error = "no backup " + which +
+             ": give its number or folder name from \"kelvane-cli list\", "
              "or the path of a backup folder";
     return nullptr;
 }
@@ -110,8 +112,9 @@ ExitStatus BackupCatalogue::Open(BackupDevice* backup, const PasswordSource& pas
                                  std::string* error) {
     if (backup->isEncrypted != 0) {
         if (service_->UnlockBackup == nullptr) {
-            *error = "this backup is protected by a password, and this version cannot open "
-                     "protected backups";
+            *error =
+                "this backup is protected by a password, and this version cannot open "
+                "protected backups";
             return kExitWrongPassword;
         }
         std::string secret;

@@ -36,8 +36,9 @@ void AddBackupOptions(CLI::App* command, BackupOptions* options) {
                      "path of a backup folder")
         ->required();
     AddRootOption(command, options);
-    command->add_option("--password-file", options->passwordFile,
-                        "Read a protected backup's password from the first line of FILE")
+    command
+        ->add_option("--password-file", options->passwordFile,
+                     "Read a protected backup's password from the first line of FILE")
         ->type_name("FILE");
     command->add_flag("--password-stdin", options->passwordStdin,
                       "Read a protected backup's password from the first line of standard input");
@@ -63,14 +64,15 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     list->add_flag("--json", json_, "Write the list as a JSON array");
     list->add_flag("-q,--quiet", options_.quiet, "Report no progress");
 
-    CLI::App* summary =
-        app.add_subcommand("summary", "Count what a backup holds, kind by kind (conversations "
-                                      "for messages)");
+    CLI::App* summary = app.add_subcommand("summary",
+                                           "Count what a backup holds, kind by kind (conversations "
+                                           "for messages)");
     AddBackupOptions(summary, &options_);
 
     CLI::App* dump = app.add_subcommand(
-        "dump", "Write the content list of one kind: calls, contacts, messages, attachments, "
-                "notes, safari, calendar, reminders, voice-memos, camera-roll, photos");
+        "dump",
+        "Write the content list of one kind: calls, contacts, messages, attachments, "
+        "notes, safari, calendar, reminders, voice-memos, camera-roll, photos");
     AddBackupOptions(dump, &options_);
     dump->add_option("KIND", kind_, "The kind to dump")->required();
     dump->add_option("--format", format_,
@@ -82,8 +84,9 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         ->type_name("FILE");
 
     CLI::App* recover = app.add_subcommand(
-        "export", "Recover every item of the named kinds (all kinds when none is named) into "
-                  "a folder, as the program's Recover does: HTML reports and file copies");
+        "export",
+        "Recover every item of the named kinds (all kinds when none is named) into "
+        "a folder, as the program's Recover does: HTML reports and file copies");
     AddBackupOptions(recover, &options_);
     recover->add_option("--to", exportFolder_, "The folder to recover into (created if missing)")
         ->required()

@@ -47,7 +47,8 @@ std::string LabelledCell(plist_t array) {
         const nlohmann::ordered_json pairs = JsonListWriter::FromPlist(entry);
         for (const auto& pair : pairs.items()) {
             if (!cell.empty()) cell += "\n";
-            cell += pair.key() + ": " + (pair.value().is_string() ? pair.value().get<std::string>() : "");
+            cell += pair.key() + ": " +
+                    (pair.value().is_string() ? pair.value().get<std::string>() : "");
         }
     });
     return cell;
@@ -112,7 +113,8 @@ void WriteCard(VcardWriter& writer, const Contact& person) {
     if (!person.organization.empty() || !person.department.empty())
         writer.StructuredProperty("ORG", {Utf8(person.organization), Utf8(person.department)});
     if (!person.jobTitle.empty()) writer.Property("TITLE", {}, Utf8(person.jobTitle));
-    if (!person.birthday.empty()) writer.Property("BDAY", {{"VALUE", "text"}}, Utf8(person.birthday));
+    if (!person.birthday.empty())
+        writer.Property("BDAY", {{"VALUE", "text"}}, Utf8(person.birthday));
     if (!person.note.empty()) writer.Property("NOTE", {}, Utf8(person.note));
     if (!person.creationDate.empty())
         writer.Property("X-CREATION-DATE", {{"VALUE", "text"}}, Utf8(person.creationDate));
@@ -139,11 +141,16 @@ IcalWriter::Entry EntryOf(const Calendar& item, const std::string& uid) {
 }  // namespace
 
 bool ContentListDumper::ParseFormat(const std::string& name, Format* format) {
-    if (name == "json") *format = Format::Json;
-    else if (name == "csv") *format = Format::Csv;
-    else if (name == "vcf") *format = Format::Vcard;
-    else if (name == "ics") *format = Format::Ical;
-    else return false;
+    if (name == "json")
+        *format = Format::Json;
+    else if (name == "csv")
+        *format = Format::Csv;
+    else if (name == "vcf")
+        *format = Format::Vcard;
+    else if (name == "ics")
+        *format = Format::Ical;
+    else
+        return false;
     return true;
 }
 
@@ -177,7 +184,8 @@ void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format f
 }
 
 void ContentListDumper::WriteJson(plist_t list, bool withoutPath, std::ostream& out) {
-    JsonListWriter writer(out, withoutPath ? std::set<std::string>{"path"} : std::set<std::string>{});
+    JsonListWriter writer(out,
+                          withoutPath ? std::set<std::string>{"path"} : std::set<std::string>{});
     writer.Begin();
     ForEachDict(list, [&](plist_t dict, uint32_t) { writer.Element(dict); });
     writer.End();
@@ -198,7 +206,8 @@ void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, bool 
         }
     }
     if (itemList != nullptr) {
-        for (size_t e = 0; e < itemList->elementCount; ++e) header.push_back(itemList->elements[e].name);
+        for (size_t e = 0; e < itemList->elementCount; ++e)
+            header.push_back(itemList->elements[e].name);
     }
     writer.WriteRow(header);
     ForEachDict(list, [&](plist_t dict, uint32_t) {

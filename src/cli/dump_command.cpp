@@ -20,7 +20,8 @@ ExitStatus Fail(ExitStatus status, const std::string& message) {
 
 std::string KindNames() {
     std::string names;
-    for (const KindDescriptor& kind : KindTable::All()) names += std::string(names.empty() ? "" : ", ") + kind.commandName;
+    for (const KindDescriptor& kind : KindTable::All())
+        names += std::string(names.empty() ? "" : ", ") + kind.commandName;
     return names;
 }
 
@@ -36,18 +37,20 @@ DumpCommand::DumpCommand(BackupCatalogue& catalogue, const BackupOptions& option
 
 ExitStatus DumpCommand::Run(std::ostream& out) const {
     const KindDescriptor* kind = KindTable::FindByCommandName(kind_.c_str());
-    if (kind == nullptr) return Fail(kExitNotFound, "no kind " + kind_ + "; the kinds are " + KindNames());
+    if (kind == nullptr)
+        return Fail(kExitNotFound, "no kind " + kind_ + "; the kinds are " + KindNames());
     ContentListDumper::Format format;
     if (!ContentListDumper::ParseFormat(format_, &format))
-        return Fail(kExitUsage, "no format " + format_ + "; the formats are json, csv, vcf and ics");
+        return Fail(kExitUsage,
+                    "no format " + format_ + "; the formats are json, csv, vcf and ics");
     if (!ContentListDumper::Supports(*kind, format))
         return Fail(kExitUsage, "the format " + format_ + " does not fit " + kind_ +
                                     " (vcf is for contacts, ics for calendar and reminders)");
     std::string error;
     BackupDevice* backup = catalogue_.Find(options_.backup, &error);
     if (backup == nullptr) return Fail(kExitNotFound, error);
-    const ExitStatus opened =
-        catalogue_.Open(backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
+    const ExitStatus opened = catalogue_.Open(
+        backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
     if (opened != kExitDone) return Fail(opened, error);
 
     ProgressReporter progress(options_.quiet);

@@ -30,7 +30,8 @@ void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) 
     records->reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         plist_t dict = plist_array_get_item(list, i);
-        if (plist_get_node_type(dict) == PLIST_DICT) records->push_back(KindTable::MakeRecord(kind, dict));
+        if (plist_get_node_type(dict) == PLIST_DICT)
+            records->push_back(KindTable::MakeRecord(kind, dict));
     }
 }
 
@@ -38,7 +39,10 @@ void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) 
 
 ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
                              std::string folder, std::vector<std::string> kinds)
-    : catalogue_(catalogue), options_(options), folder_(std::move(folder)), kinds_(std::move(kinds)) {}
+    : catalogue_(catalogue),
+      options_(options),
+      folder_(std::move(folder)),
+      kinds_(std::move(kinds)) {}
 
 bool ExportCommand::Kinds(std::vector<const KindDescriptor*>* kinds) const {
     if (kinds_.empty()) {
@@ -77,8 +81,8 @@ ExitStatus ExportCommand::Run() const {
         std::cerr << "kelvane-cli: cannot create the folder " << folder << '\n';
         return kExitFailures;
     }
-    const ExitStatus opened =
-        catalogue_.Open(backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
+    const ExitStatus opened = catalogue_.Open(
+        backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
     if (opened != kExitDone) {
         std::cerr << "kelvane-cli: " << error << '\n';
         return opened;
@@ -98,16 +102,20 @@ ExitStatus ExportCommand::Run() const {
         order->records = &owned.records;
         order->outputFolder = StringUtil::FromUtf8(folder);
         order->kind = kind->type;
-        for (size_t i = 0; i < owned.records.size(); ++i) order->selection.push_back(static_cast<int32_t>(i));
+        for (size_t i = 0; i < owned.records.size(); ++i)
+            order->selection.push_back(static_cast<int32_t>(i));
         order->failures = &failures;
         if (kind->picture || kind->reportColumnCount == 0) {
             const std::string name = kind->commandName;
-            order->progress = [&progress, name](size_t done, size_t total) { progress.Bar(name, done, total); };
+            order->progress = [&progress, name](size_t done, size_t total) {
+                progress.Bar(name, done, total);
+            };
         }
         // Takes the order over and deletes it.
         DomainExport::ExportData(order);
     }
     progress.Finish();
-    for (const std::string& failure : failures) std::cerr << "kelvane-cli: failed: " << failure << '\n';
+    for (const std::string& failure : failures)
+        std::cerr << "kelvane-cli: failed: " << failure << '\n';
     return failures.empty() ? kExitDone : kExitFailures;
 }

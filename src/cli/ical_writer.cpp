@@ -78,20 +78,23 @@ void IcalWriter::Write(bool todo, const Entry& entry) {
     icalcomponent* c = component.get();
     icalcomponent_add_property(c, icalproperty_new_uid(entry.uid.c_str()));
     icalcomponent_add_property(
-        c, icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
+        c,
+        icalproperty_new_dtstamp(icaltime_current_time_with_zone(icaltimezone_get_utc_timezone())));
     AddText(c, icalproperty_new_summary, entry.title);
     AddText(c, icalproperty_new_location, entry.location);
     AddText(c, icalproperty_new_description, entry.description);
     AddText(c, icalproperty_new_url, entry.url);
     const icaltimetype start = TimeOf(entry.start, entry.allDay);
-    if (!icaltime_is_null_time(start)) icalcomponent_add_property(c, icalproperty_new_dtstart(start));
+    if (!icaltime_is_null_time(start))
+        icalcomponent_add_property(c, icalproperty_new_dtstart(start));
     const icaltimetype end = TimeOf(entry.end, entry.allDay);
     if (!todo && !icaltime_is_null_time(end)) {
         icalcomponent_add_property(c, icalproperty_new_dtend(end));
     }
     if (todo) {
         icalcomponent_add_property(
-            c, icalproperty_new_status(entry.completed ? ICAL_STATUS_COMPLETED : ICAL_STATUS_NEEDSACTION));
+            c, icalproperty_new_status(entry.completed ? ICAL_STATUS_COMPLETED
+                                                       : ICAL_STATUS_NEEDSACTION));
     }
     if (!entry.timeZone.empty()) {
         icalproperty* zone = icalproperty_new_x(entry.timeZone.c_str());

@@ -83,7 +83,8 @@ nlohmann::ordered_json JsonListWriter::FromPlist(plist_t node) {
         case PLIST_ARRAY: {
             nlohmann::ordered_json array = nlohmann::ordered_json::array();
             const uint32_t count = plist_array_get_size(node);
-            for (uint32_t i = 0; i < count; ++i) array.push_back(FromPlist(plist_array_get_item(node, i)));
+            for (uint32_t i = 0; i < count; ++i)
+                array.push_back(FromPlist(plist_array_get_item(node, i)));
             return array;
         }
         case PLIST_DICT:

@@ -1,7 +1,7 @@
 /*
  * A content list as one JSON array written element by element: each dictionary of the list
- * becomes one JSON object with the content list's own keys in the list's order (strings as strings, integers
- * and reals as numbers, booleans, dates as seconds since 2001, data as base64, arrays and
+ * becomes one JSON object with the content list's own keys in the list's order (strings as strings,
+ * integers and reals as numbers, booleans, dates as seconds since 2001, data as base64, arrays and
  * dictionaries nested), serialised and dropped before the next, so the output costs one
  * element of memory beyond the list itself.
  */

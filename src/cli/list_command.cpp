@@ -54,8 +54,8 @@ ExitStatus ListCommand::Run(std::ostream& out) const {
         out << (i + 1) << '\t' << OneField(Text(b->deviceName)) << '\t' << OneField(Model(b))
             << '\t' << OneField(Text(b->productVersion)) << '\t'
             << OneField(Text(b->lastBackupDate)) << '\t'
-            << (b->isEncrypted != 0 ? "protected" : "not protected") << '\t'
-            << Text(b->backupPath) << '\n';
+            << (b->isEncrypted != 0 ? "protected" : "not protected") << '\t' << Text(b->backupPath)
+            << '\n';
     }
     if (json_) out << array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return kExitDone;

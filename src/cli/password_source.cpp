@@ -65,8 +65,9 @@ bool PasswordSource::AskOnTerminal(std::string* password, std::string* error) {
     const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
     if (tty < 0 || isatty(STDIN_FILENO) != 1) {
         if (tty >= 0) close(tty);
-        *error = "this backup is protected by a password: give it with --password-file FILE or "
-                 "--password-stdin, or run the command on a terminal to be asked for it";
+        *error =
+            "this backup is protected by a password: give it with --password-file FILE or "
+            "--password-stdin, or run the command on a terminal to be asked for it";
         return false;
     }
     struct termios saved;

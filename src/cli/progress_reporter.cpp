@@ -10,7 +10,8 @@ const size_t kBarWidth = 30;
 
 }  // namespace
 
-ProgressReporter::ProgressReporter(bool quiet) : ProgressReporter(quiet, isatty(STDERR_FILENO) == 1) {}
+ProgressReporter::ProgressReporter(bool quiet)
+    : ProgressReporter(quiet, isatty(STDERR_FILENO) == 1) {}
 
 ProgressReporter::ProgressReporter(bool quiet, bool terminal) : enabled_(!quiet && terminal) {}
 
@@ -32,8 +33,9 @@ void ProgressReporter::Step(const std::string& what, size_t done, size_t total) 
 
 void ProgressReporter::Bar(const std::string& what, size_t done, size_t total) {
     const size_t filled = total == 0 ? kBarWidth : done * kBarWidth / total;
-    Show("Copying " + what + " [" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') +
-         "] " + std::to_string(done) + "/" + std::to_string(total));
+    Show("Copying " + what + " [" + std::string(filled, '#') +
+         std::string(kBarWidth - filled, '-') + "] " + std::to_string(done) + "/" +
+         std::to_string(total));
 }
 
 void ProgressReporter::Finish() {

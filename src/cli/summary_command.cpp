@@ -20,8 +20,8 @@ ExitStatus SummaryCommand::Run(std::ostream& out) const {
         std::cerr << "kelvane-cli: " << error << '\n';
         return kExitNotFound;
     }
-    const ExitStatus opened =
-        catalogue_.Open(backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
+    const ExitStatus opened = catalogue_.Open(
+        backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
     if (opened != kExitDone) {
         std::cerr << "kelvane-cli: " << error << '\n';
         return opened;

@@ -169,9 +169,9 @@ void MainFrameIDeviceBackup::SetupMenu() {
 
     wxMenu* file = new wxMenu;
     // The label is UTF-8 (its ellipsis): a plain literal would be read in the C locale.
-    file->Append(kOpenFolderCommand,
-                 wxGetTranslation(wxString::FromUTF8(wxTRANSLATE("Open Backup Folder…"))) +
-                     "\tCtrl+O");
+    file->Append(
+        kOpenFolderCommand,
+        wxGetTranslation(wxString::FromUTF8(wxTRANSLATE("Open Backup Folder…"))) + "\tCtrl+O");
 
     wxMenuBar* bar = new wxMenuBar;
     bar->Append(file, _("File"));

@@ -18,17 +18,15 @@ const char kHome[] = "_$!<Home>!$_";
 struct MediaFile {
     const char* domain;
     const char* path;
-    const char* name;
-    char fill;
+    char fill;  // makes each file's bytes its own
 };
 
 const MediaFile kMedia[] = {
-    {"CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG", "IMG_0001.JPG", 'a'},
-    {"CameraRollDomain", "Media/DCIM/101APPLE/IMG_0001.JPG", "IMG_0001.JPG", 'b'},
-    {"MediaDomain", "Media/PhotoData/Sync/100SYNCD/IMG_2001.JPG", "IMG_2001.JPG", 'c'},
-    {"MediaDomain", "Library/SMS/Attachments/ab/12/X/Zoë, \"beach\".jpeg", "Zoë, \"beach\".jpeg",
-     'd'},
-    {"MediaDomain", "Media/Recordings/20241103 184512.m4a", "20241103 184512.m4a", 'e'},
+    {"CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG", 'a'},
+    {"CameraRollDomain", "Media/DCIM/101APPLE/IMG_0001.JPG", 'b'},
+    {"MediaDomain", "Media/PhotoData/Sync/100SYNCD/IMG_2001.JPG", 'c'},
+    {"MediaDomain", "Library/SMS/Attachments/ab/12/X/Zoë, \"beach\".jpeg", 'd'},
+    {"MediaDomain", "Media/Recordings/20241103 184512.m4a", 'e'},
 };
 
 std::string Bytes(char fill, size_t size) {
@@ -117,26 +115,22 @@ bool AddDatabase(BackupBuilder& backup, const std::string& scratch, const char* 
 
 }  // namespace
 
-std::multimap<std::string, std::string> CliFixtureBackup::MediaFiles() {
-    std::multimap<std::string, std::string> files;
-    for (const MediaFile& file : kMedia) files.emplace(file.name, Bytes(file.fill, 3000));
-    return files;
-}
-
 bool CliFixtureBackup::Write(const std::string& folder, fixture::ManifestKind kind,
                              const std::string& deviceName, bool encrypted) {
     BackupBuilder backup(folder, kind);
-    backup.SetInfoPlist(fixture::PlistDict()
-                            .SetString("Device Name", deviceName)
-                            .SetString("Product Type", "iPhone12,1")
-                            .SetString("Product Version", "16.7.2")
-                            .SetDate("Last Backup Date", fixture::Seconds2001(2024, 3, 9, 18, 5, 0)));
+    backup.SetInfoPlist(
+        fixture::PlistDict()
+            .SetString("Device Name", deviceName)
+            .SetString("Product Type", "iPhone12,1")
+            .SetString("Product Version", "16.7.2")
+            .SetDate("Last Backup Date", fixture::Seconds2001(2024, 3, 9, 18, 5, 0)));
     backup.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", encrypted));
     const std::string scratch = folder + ".databases";
     if (!fixture::MakeDirs(scratch)) return false;
 
     fixture::CallHistoryStoreFixture calls;
-    calls.Add(fixture::StoreCall().Address("+4915123456789").Date(600000000).Originated(1).Duration(65));
+    calls.Add(
+        fixture::StoreCall().Address("+4915123456789").Date(600000000).Originated(1).Duration(65));
     calls.Add(fixture::StoreCall().Address("+8613800138000").Date(600000300).Duration(5));
     fixture::NotesFixture notes;
     notes.AddNote(600000000.0, 600000500.0, "Shopping, \"today\"",
@@ -162,6 +156,7 @@ bool CliFixtureBackup::Write(const std::string& folder, fixture::ManifestKind ki
         AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos) &&
         AddDatabase(backup, scratch, "MediaDomain", "Media/Recordings/Recordings.db", memos);
     if (!databases) return false;
-    for (const MediaFile& file : kMedia) backup.AddFile(file.domain, file.path, Bytes(file.fill, 3000));
+    for (const MediaFile& file : kMedia)
+        backup.AddFile(file.domain, file.path, Bytes(file.fill, 3000));
     return backup.Write();
 }

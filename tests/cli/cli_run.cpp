@@ -17,7 +17,8 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-CliRun::CliRun(std::string home, std::string work) : home_(std::move(home)), work_(std::move(work)) {}
+CliRun::CliRun(std::string home, std::string work)
+    : home_(std::move(home)), work_(std::move(work)) {}
 
 bool CliRun::operator()(const std::vector<std::string>& arguments, const std::string& input) {
     const std::string in = work_ + "/stdin";

@@ -5,7 +5,7 @@ namespace {
 bool ValidUtf8(const std::string& text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const size_t extra = c < 0x80 ? 0
+        const size_t extra = c < 0x80             ? 0
                              : (c & 0xE0) == 0xC0 ? 1
                              : (c & 0xF0) == 0xE0 ? 2
                              : (c & 0xF8) == 0xF0 ? 3
@@ -96,7 +96,8 @@ bool StrictVcardReader::ParseLine(const std::string& line, Property* property, s
     return Unescape(line.substr(i + 1), &property->components, error);
 }
 
-bool StrictVcardReader::Read(const std::string& text, std::vector<Card>* cards, std::string* error) {
+bool StrictVcardReader::Read(const std::string& text, std::vector<Card>* cards,
+                             std::string* error) {
     cards->clear();
     std::vector<std::string> lines;
     size_t start = 0;

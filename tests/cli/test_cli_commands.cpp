@@ -49,7 +49,8 @@ class CliCommands : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(fixture::MakeDirs(tmp_.Path("home")));
         ASSERT_TRUE(CliFixtureBackup::Write(Root() + "/newer", ManifestKind::Db, "Ann's phone"));
-        ASSERT_TRUE(CliFixtureBackup::Write(Root() + "/older", ManifestKind::Mbdb, "Jonas' iPhone"));
+        ASSERT_TRUE(
+            CliFixtureBackup::Write(Root() + "/older", ManifestKind::Mbdb, "Jonas' iPhone"));
     }
 
     std::string Root() const { return tmp_.Path("root"); }
@@ -64,21 +65,23 @@ TEST_F(CliCommands, ListNumbersTheBackupsOfTheDefaultRootThenTheRememberedFolder
     // The default root under HOME holds one backup; the program remembers two folders, one
     // of them gone, and an idevicebackup2 folder.
     const std::string home = tmp_.Path("home");
-    ASSERT_TRUE(CliFixtureBackup::Write(home + "/Library/Application Support/MobileSync/Backup/mine",
-                                        ManifestKind::Db, "Default"));
-    fixture::Idevicebackup2Layout phone(tmp_.Path("idb"), "00008030-000A", ManifestKind::Db, "Via tool");
+    ASSERT_TRUE(CliFixtureBackup::Write(
+        home + "/Library/Application Support/MobileSync/Backup/mine", ManifestKind::Db, "Default"));
+    fixture::Idevicebackup2Layout phone(tmp_.Path("idb"), "00008030-000A", ManifestKind::Db,
+                                        "Via tool");
     ASSERT_TRUE(phone.Write());
     ASSERT_TRUE(fixture::MakeDirs(home + "/data/com.tarvix.kelvane"));
-    ASSERT_TRUE(fixture::WriteFile(home + "/data/com.tarvix.kelvane/backup-folders.txt",
-                                   tmp_.Path("idb") + "\n" + tmp_.Path("gone") + "\n" + Root() + "\n"));
+    ASSERT_TRUE(
+        fixture::WriteFile(home + "/data/com.tarvix.kelvane/backup-folders.txt",
+                           tmp_.Path("idb") + "\n" + tmp_.Path("gone") + "\n" + Root() + "\n"));
     ASSERT_TRUE(run_({"list"}));
     EXPECT_EQ(run_.status, 0) << run_.err;
     const std::vector<std::string> lines = Lines(run_.out);
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(Fields(lines[0]),
-              (std::vector<std::string>{"1", "Default", "iPhone12,1", "16.7.2", "2024-03-09 18:05:00",
-                                        "not protected",
-                                        home + "/Library/Application Support/MobileSync/Backup/mine/"}));
+              (std::vector<std::string>{
+                  "1", "Default", "iPhone12,1", "16.7.2", "2024-03-09 18:05:00", "not protected",
+                  home + "/Library/Application Support/MobileSync/Backup/mine/"}));
     EXPECT_EQ(Fields(lines[1])[1], "Via tool");
     EXPECT_EQ(Fields(lines[1])[6], phone.BackupPath());
     EXPECT_EQ(Fields(lines[2])[0], "3");
@@ -104,13 +107,15 @@ TEST_F(CliCommands, BackupIsNamedByIndexFolderNameOrPath) {
     const std::vector<std::string> lines = Lines(run_.out);
     ASSERT_EQ(lines.size(), 2u);
     const std::vector<std::string> first = Fields(lines[0]);
-    const std::string folderName = first[6].substr(Root().size() + 1, first[6].size() - Root().size() - 2);
+    const std::string folderName =
+        first[6].substr(Root().size() + 1, first[6].size() - Root().size() - 2);
     std::vector<std::string> outputs;
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"summary", "1", "--root", Root()},
           std::vector<std::string>{"summary", folderName, "--root", Root()},
           std::vector<std::string>{"summary", first[6]},
-          std::vector<std::string>{"summary", first[6].substr(0, first[6].size() - 1), "--root", Root()}}) {
+          std::vector<std::string>{"summary", first[6].substr(0, first[6].size() - 1), "--root",
+                                   Root()}}) {
         ASSERT_TRUE(run_(arguments));
         EXPECT_EQ(run_.status, 0) << run_.err;
         outputs.push_back(run_.out);
@@ -132,7 +137,8 @@ TEST_F(CliCommands, OutputFileHoldsWhatStandardOutputWould) {
     EXPECT_EQ(run_.out, "");
     EXPECT_EQ(fixture::ReadFile(file), printed);
     // A file in a folder that does not exist cannot be made: status 4, nothing half-written.
-    ASSERT_TRUE(run_({"dump", "newer", "notes", "--root", Root(), "-o", tmp_.Path("no/such/x.json")}));
+    ASSERT_TRUE(
+        run_({"dump", "newer", "notes", "--root", Root(), "-o", tmp_.Path("no/such/x.json")}));
     EXPECT_EQ(run_.status, 4);
     EXPECT_NE(run_.err.find("x.json"), std::string::npos);
 }
@@ -175,7 +181,8 @@ TEST_F(CliCommands, AFailedCopyIsNamedAndEndsWithStatusFour) {
     const std::string broken = tmp_.Path("broken-root/broken");
     ASSERT_TRUE(CliFixtureBackup::Write(broken, ManifestKind::Db, "Broken"));
     fixture::BackupBuilder layout(broken, ManifestKind::Db);
-    const std::string unreadable = layout.StoredPath("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG");
+    const std::string unreadable =
+        layout.StoredPath("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG");
     ASSERT_EQ(unlink(unreadable.c_str()), 0);
     ASSERT_TRUE(fixture::MakeDirs(unreadable));
     ASSERT_TRUE(run_({"export", broken, "--to", tmp_.Path("out"), "camera-roll", "notes"}));

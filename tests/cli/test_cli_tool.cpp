@@ -38,7 +38,8 @@ using Tree = std::unique_ptr<void, TreeFree>;
 
 std::string StringOf(plist_t node) {
     char* value = nullptr;
-    if (node != nullptr && plist_get_node_type(node) == PLIST_STRING) plist_get_string_val(node, &value);
+    if (node != nullptr && plist_get_node_type(node) == PLIST_STRING)
+        plist_get_string_val(node, &value);
     std::string text = value != nullptr ? value : "";
     free(value);
     return text;
@@ -71,7 +72,9 @@ class LibraryLists {
     }
     static size_t Size(const Tree& list) {
         plist_t node = static_cast<plist_t>(list.get());
-        return node != nullptr && plist_get_node_type(node) == PLIST_ARRAY ? plist_array_get_size(node) : 0;
+        return node != nullptr && plist_get_node_type(node) == PLIST_ARRAY
+                   ? plist_array_get_size(node)
+                   : 0;
     }
     static plist_t At(const Tree& list, size_t i) {
         return plist_array_get_item(static_cast<plist_t>(list.get()), static_cast<uint32_t>(i));
@@ -98,7 +101,8 @@ void ExpectSame(const nlohmann::json& json, plist_t node, const std::string& whe
             ASSERT_TRUE(json.is_array()) << where;
             ASSERT_EQ(json.size(), plist_array_get_size(node)) << where;
             for (uint32_t i = 0; i < json.size(); ++i)
-                ExpectSame(json[i], plist_array_get_item(node, i), where + "[" + std::to_string(i) + "]");
+                ExpectSame(json[i], plist_array_get_item(node, i),
+                           where + "[" + std::to_string(i) + "]");
             break;
         }
         case PLIST_DICT: {
@@ -139,8 +143,10 @@ class CliTool : public ::testing::TestWithParam<ManifestKind> {
     static void SetUpTestSuite() {
         tmp_ = new fixture::TempDir;
         ASSERT_TRUE(fixture::MakeDirs(tmp_->Path("home")));
-        ASSERT_TRUE(CliFixtureBackup::Write(Root() + "/newer", ManifestKind::Db, "Ann's \"work\" phone"));
-        ASSERT_TRUE(CliFixtureBackup::Write(Root() + "/older", ManifestKind::Mbdb, "Jonas' iPhone, 6"));
+        ASSERT_TRUE(
+            CliFixtureBackup::Write(Root() + "/newer", ManifestKind::Db, "Ann's \"work\" phone"));
+        ASSERT_TRUE(
+            CliFixtureBackup::Write(Root() + "/older", ManifestKind::Mbdb, "Jonas' iPhone, 6"));
         ASSERT_TRUE(CliFixtureBackup::Write(tmp_->Path("locked-root") + "/locked", ManifestKind::Db,
                                             "Locked", true));
     }
@@ -180,7 +186,8 @@ TEST_P(CliTool, JsonOfEveryKindIsTheLibrarysList) {
         ASSERT_TRUE(parsed.is_array());
         ASSERT_EQ(parsed.size(), LibraryLists::Size(list)) << kind.commandName;
         for (size_t i = 0; i < parsed.size(); ++i)
-            ExpectSame(parsed[i], LibraryLists::At(list, i), std::string(kind.commandName) + "[" + std::to_string(i) + "]");
+            ExpectSame(parsed[i], LibraryLists::At(list, i),
+                       std::string(kind.commandName) + "[" + std::to_string(i) + "]");
     }
     // Something of every kind but Safari is there to compare.
     EXPECT_GT(LibraryLists::Size(library.List(CT_SMS_ATTACHMENT)), 0u);
@@ -194,7 +201,8 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
         ASSERT_EQ(run_.status, 0) << run_.err;
         std::vector<StrictCsvReader::Row> rows;
         std::string error;
-        ASSERT_TRUE(StrictCsvReader::Read(run_.out, &rows, &error)) << kind.commandName << ": " << error;
+        ASSERT_TRUE(StrictCsvReader::Read(run_.out, &rows, &error))
+            << kind.commandName << ": " << error;
         ASSERT_FALSE(rows.empty());
         const Tree list = library.List(kind.type);
         std::vector<StrictCsvReader::Row> expected;
@@ -218,7 +226,8 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
                         char* label = nullptr;
                         plist_t value = nullptr;
                         plist_dict_next_item(pair, iter, &label, &value);
-                        cell += (cell.empty() ? "" : "\n") + std::string(label) + ": " + StringOf(value);
+                        cell += (cell.empty() ? "" : "\n") + std::string(label) + ": " +
+                                StringOf(value);
                         free(label);
                         free(iter);
                     }
@@ -267,8 +276,9 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
         plist_t person = LibraryLists::At(list, i);
         const StrictVcardReader::Card& card = cards[i];
         auto find = [&](const std::string& name) {
-            return std::find_if(card.begin(), card.end(),
-                                [&](const StrictVcardReader::Property& p) { return p.name == name; });
+            return std::find_if(
+                card.begin(), card.end(),
+                [&](const StrictVcardReader::Property& p) { return p.name == name; });
         };
         ASSERT_NE(find("FN"), card.end());
         EXPECT_EQ(find("FN")->value(), StringOf(plist_dict_get_item(person, "name")));
@@ -277,7 +287,8 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
         const std::string organization = StringOf(plist_dict_get_item(person, "organization"));
         if (!organization.empty()) {
             EXPECT_EQ(find("ORG")->components[0], organization);
-            EXPECT_EQ(find("ORG")->components[1], StringOf(plist_dict_get_item(person, "department")));
+            EXPECT_EQ(find("ORG")->components[1],
+                      StringOf(plist_dict_get_item(person, "department")));
         }
         // Every (label, value) pair in order, repeated labels included.
         std::vector<std::pair<std::string, std::string>> pairs;
@@ -312,7 +323,8 @@ TEST_P(CliTool, IcalendarHoldsEveryEventAndReminder) {
         icalcomponent* calendar = icalparser_parse_string(run_.out.c_str());
         ASSERT_NE(calendar, nullptr);
         EXPECT_EQ(icalcomponent_count_errors(calendar), 0);
-        const icalcomponent_kind wanted = type == CT_CALENDAR ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
+        const icalcomponent_kind wanted =
+            type == CT_CALENDAR ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
         size_t i = 0;
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, wanted); c != nullptr;
              c = icalcomponent_get_next_component(calendar, wanted), ++i) {
@@ -325,7 +337,8 @@ TEST_P(CliTool, IcalendarHoldsEveryEventAndReminder) {
             if (StringOf(plist_dict_get_item(item, "all_day")) == "YES") {
                 EXPECT_TRUE(start.is_date);
             } else {
-                EXPECT_EQ(icaltime_as_timet(start), LocalInstant(StringOf(plist_dict_get_item(item, "start_date"))));
+                EXPECT_EQ(icaltime_as_timet(start),
+                          LocalInstant(StringOf(plist_dict_get_item(item, "start_date"))));
             }
             if (type == CT_REMINDER) {
                 EXPECT_EQ(icalcomponent_get_status(c) == ICAL_STATUS_COMPLETED,
@@ -347,7 +360,8 @@ TEST_P(CliTool, ExportWritesTheReportsAndCopiesEqualToTheOriginals) {
         const std::string html = fixture::ReadFile(out + "/" + report);
         EXPECT_NE(html.find("<td>"), std::string::npos) << report;
     }
-    EXPECT_NE(fixture::ReadFile(out + "/Contacts.html").find("Schneider &amp; Söhne; Bau"), std::string::npos);
+    EXPECT_NE(fixture::ReadFile(out + "/Contacts.html").find("Schneider &amp; Söhne; Bau"),
+              std::string::npos);
     // Every media item's copy equals its file in the backup, the same names kept apart.
     std::vector<std::string> sources;
     for (iDeviceContentType type : {CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO}) {
@@ -371,7 +385,8 @@ TEST_P(CliTool, ExportWritesTheReportsAndCopiesEqualToTheOriginals) {
     EXPECT_EQ(fixture::ReadFile(out + "/IMG_0001.JPG"), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothManifests, CliTool, ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
+INSTANTIATE_TEST_SUITE_P(BothManifests, CliTool,
+                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb),
                          [](const ::testing::TestParamInfo<ManifestKind>& info) {
                              return info.param == ManifestKind::Db ? std::string("ManifestDb")
                                                                    : std::string("Mbdb");

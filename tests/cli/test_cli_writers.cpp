@@ -47,10 +47,10 @@ TEST(CsvWriter, QuotesOnlyWhatNeedsIt) {
         const char* field;
     };
     const Case cases[] = {
-        {"plain", "plain"},         {"", ""},
-        {"a,b", "\"a,b\""},         {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"a\nb", "\"a\nb\""},       {"a\r\nb", "\"a\r\nb\""},
-        {" x", "\" x\""},           {"日本語", "日本語"},
+        {"plain", "plain"},   {"", ""},
+        {"a,b", "\"a,b\""},   {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"a\nb", "\"a\nb\""}, {"a\r\nb", "\"a\r\nb\""},
+        {" x", "\" x\""},     {"日本語", "日本語"},
     };
     for (const Case& c : cases) EXPECT_EQ(CsvWriter::Field(c.text), c.field) << c.text;
 }
@@ -59,7 +59,8 @@ TEST(CsvWriter, EveryHardTextReadsBackExactly) {
     std::ostringstream out;
     CsvWriter writer(out);
     writer.WriteRow({"id", "text"});
-    for (size_t i = 0; i < kHardTexts.size(); ++i) writer.WriteRow({std::to_string(i), kHardTexts[i]});
+    for (size_t i = 0; i < kHardTexts.size(); ++i)
+        writer.WriteRow({std::to_string(i), kHardTexts[i]});
     std::vector<StrictCsvReader::Row> rows;
     std::string error;
     ASSERT_TRUE(StrictCsvReader::Read(out.str(), &rows, &error)) << error;
@@ -78,8 +79,8 @@ TEST(VcardWriter, EscapesValuesAndParameters) {
 }
 
 TEST(VcardWriter, FoldsAt75OctetsWithoutSplittingCharacters) {
-    for (const std::string& unit : {std::string("a"), std::string("ü"), std::string("日"),
-                                    std::string("😀")}) {
+    for (const std::string& unit :
+         {std::string("a"), std::string("ü"), std::string("日"), std::string("😀")}) {
         std::string line = "NOTE:";
         while (line.size() < 400) line += unit;
         const std::string folded = VcardWriter::Fold(line);

@@ -42,7 +42,8 @@ wxString LanguageFile() {
 MainFrameIDeviceBackup* Restart() {
     wxWindow* old = wxTheApp->GetTopWindow();
     old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
+    EXPECT_TRUE(guitest::WaitFor("the old main window to go",
+                                 [&] { return !wxTopLevelWindows.Find(old); }));
     MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
     EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
     wxTheApp->SetTopWindow(frame);

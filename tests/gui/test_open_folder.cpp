@@ -45,7 +45,8 @@ class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
 MainFrameIDeviceBackup* Restart() {
     wxWindow* old = wxTheApp->GetTopWindow();
     old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
+    EXPECT_TRUE(guitest::WaitFor("the old main window to go",
+                                 [&] { return !wxTopLevelWindows.Find(old); }));
     MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
     EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
     wxTheApp->SetTopWindow(frame);
@@ -87,8 +88,7 @@ class OpenFolderTest : public ::testing::Test {
 
     fixture::Idevicebackup2Layout Phone(const std::string& dir, const std::string& udid,
                                         const std::string& name) {
-        return fixture::Idevicebackup2Layout(tmp_.Path(dir), udid, fixture::ManifestKind::Db,
-                                             name);
+        return fixture::Idevicebackup2Layout(tmp_.Path(dir), udid, fixture::ManifestKind::Db, name);
     }
 
     std::string Backup(const std::string& dir, const std::string& udid) const {

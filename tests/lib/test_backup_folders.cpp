@@ -31,7 +31,8 @@ using TreePtr = std::unique_ptr<void, TreeFree>;
 
 std::vector<std::string> Paths(const ListPtr& list) {
     std::vector<std::string> paths;
-    for (const BackupDevice* d = list.get(); d != nullptr; d = d->next) paths.push_back(d->backupPath);
+    for (const BackupDevice* d = list.get(); d != nullptr; d = d->next)
+        paths.push_back(d->backupPath);
     return paths;
 }
 
@@ -41,7 +42,9 @@ std::string Text(const char* field) {
 
 class BackupFolders : public ::testing::TestWithParam<ManifestKind> {
   protected:
-    ListPtr ListAt(const std::string& folder) { return ListPtr(GetBackupDeviceListAt(folder.c_str())); }
+    ListPtr ListAt(const std::string& folder) {
+        return ListPtr(GetBackupDeviceListAt(folder.c_str()));
+    }
 
     fixture::TempDir tmp_;
 };
@@ -68,13 +71,15 @@ TEST(BackupFoldersTable, SlotSixListsAnyFolderAndSlotZeroStaysTheDefaultRoot) {
 TEST_P(BackupFolders, RootListsEverySubfolderWithAManifest) {
     ASSERT_TRUE(BackupBuilder(tmp_.Path("root/first"), GetParam()).Write());
     ASSERT_TRUE(BackupBuilder(tmp_.Path("root/second"), ManifestKind::Mbdb).Write());
-    ASSERT_TRUE(BackupBuilder(tmp_.Path("root/not-a-backup"), GetParam()).WithoutManifest().Write());
+    ASSERT_TRUE(
+        BackupBuilder(tmp_.Path("root/not-a-backup"), GetParam()).WithoutManifest().Write());
     ASSERT_TRUE(fixture::WriteFile(tmp_.Path("root/plain-file"), "x"));
 
     ListPtr list = ListAt(tmp_.Path("root"));
     std::vector<std::string> paths = Paths(list);
     std::sort(paths.begin(), paths.end());
-    EXPECT_EQ(paths, (std::vector<std::string>{tmp_.Path("root/first/"), tmp_.Path("root/second/")}));
+    EXPECT_EQ(paths,
+              (std::vector<std::string>{tmp_.Path("root/first/"), tmp_.Path("root/second/")}));
     for (const BackupDevice* d = list.get(); d != nullptr; d = d->next) {
         EXPECT_EQ(d->manifestKind, std::string(d->backupPath).find("second") != std::string::npos
                                        ? 0
@@ -142,11 +147,12 @@ TEST_P(BackupFolders, Idevicebackup2LayoutReadsLikeAnyBackup) {
 TEST_P(BackupFolders, NoBackupGivesNull) {
     ASSERT_TRUE(fixture::MakeDirs(tmp_.Path("empty")));
     ASSERT_TRUE(fixture::WriteFile(tmp_.Path("file"), "x"));
-    ASSERT_TRUE(BackupBuilder(tmp_.Path("info-only"), GetParam()).WithoutManifest()
-                    .SetInfoPlist(fixture::PlistDict().SetString("Device Name", "x")).Write());
-    for (const std::string& folder :
-         {std::string(), tmp_.Path("empty"), tmp_.Path("file"), tmp_.Path("missing"),
-          tmp_.Path("info-only")}) {
+    ASSERT_TRUE(BackupBuilder(tmp_.Path("info-only"), GetParam())
+                    .WithoutManifest()
+                    .SetInfoPlist(fixture::PlistDict().SetString("Device Name", "x"))
+                    .Write());
+    for (const std::string& folder : {std::string(), tmp_.Path("empty"), tmp_.Path("file"),
+                                      tmp_.Path("missing"), tmp_.Path("info-only")}) {
         EXPECT_EQ(ListAt(folder), nullptr) << folder;
     }
     EXPECT_EQ(GetBackupDeviceListAt(nullptr), nullptr);

@@ -69,9 +69,9 @@ wxBEGIN_EVENT_TABLE(DhRecoveryListWindow, wxControl)
     EVT_PAINT(DhRecoveryListWindow::OnPaint)
     EVT_BUTTON(DhRecoveryListWindow::kScanId, DhRecoveryListWindow::OnScan)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    DhRecoveryListWindow::DhRecoveryListWindow()
+DhRecoveryListWindow::DhRecoveryListWindow()
     : devicesRead_(false), grid_(nullptr), scanButton_(nullptr), background_(nullptr) {}
 
 bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id,
