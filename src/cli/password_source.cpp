@@ -4,9 +4,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
-#include <iostream>
+#include <utility>
 
 namespace {
 
