@@ -18,13 +18,6 @@ ExitStatus Fail(ExitStatus status, const std::string& message) {
     return status;
 }
 
-std::string KindNames() {
-    std::string names;
-    for (const KindDescriptor& kind : KindTable::All())
-        names += std::string(names.empty() ? "" : ", ") + kind.commandName;
-    return names;
-}
-
 }  // namespace
 
 DumpCommand::DumpCommand(BackupCatalogue& catalogue, const BackupOptions& options, std::string kind,
@@ -34,6 +27,14 @@ DumpCommand::DumpCommand(BackupCatalogue& catalogue, const BackupOptions& option
       kind_(std::move(kind)),
       format_(std::move(format)),
       output_(std::move(output)) {}
+
+std::string DumpCommand::KindNames() {
+    std::string names;
+    for (const KindDescriptor& kind : KindTable::All()) {
+        names += std::string(names.empty() ? "" : ", ") + kind.commandName;
+    }
+    return names;
+}
 
 ExitStatus DumpCommand::Run(std::ostream& out) const {
     const KindDescriptor* kind = KindTable::FindByCommandName(kind_.c_str());

@@ -21,6 +21,9 @@ class DumpCommand {
 
     ExitStatus Run(std::ostream& out) const;
 
+    // The kinds' command-line names from the kind table, comma-separated.
+    static std::string KindNames();
+
   private:
     BackupCatalogue& catalogue_;
     const BackupOptions& options_;
