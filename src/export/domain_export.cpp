@@ -97,7 +97,10 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind) {
     }
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
     const std::string reportPath = Utf8(order.outputFolder + ReportName(kind.reportName));
-    GenerateHtml(templatePath.c_str(), reportPath.c_str(), rows.Rows(), kind.reportTitle);
+    if (!GenerateHtml(templatePath.c_str(), reportPath.c_str(), rows.Rows(), kind.reportTitle) &&
+        order.failures != nullptr) {
+        order.failures->push_back("the report " + reportPath);
+    }
 }
 
 // The file name a copy gets: the last component of `name`; empty when nothing is left that
@@ -116,14 +119,19 @@ std::string LastComponent(const wxString& name) {
 
 void CopyFiles(const ExportObj& order, const KindDescriptor& kind) {
     const std::string folder = Utf8(order.outputFolder);
-    for (const VqBase* record : SelectedRecords(order)) {
-        const wxString path = kind.filePath(*record);
+    const std::vector<const VqBase*> records = SelectedRecords(order);
+    size_t done = 0;
+    for (const VqBase* record : records) {
+        const std::string path = Utf8(kind.filePath(*record));
         const std::string fileName = LastComponent(kind.fileName(*record));
-        if (fileName.empty()) {
-            continue;
-        }
         const std::string target = folder + "/" + fileName;
-        ExportFile(Utf8(path).c_str(), target.c_str());
+        if (!fileName.empty() && ExportFile(path.c_str(), target.c_str()) != 0 &&
+            order.failures != nullptr) {
+            order.failures->push_back("the copy of " + path + " to " + target);
+        }
+        if (order.progress) {
+            order.progress(++done, records.size());
+        }
     }
 }
 

@@ -9,7 +9,10 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "bridge/record_list.h"
@@ -26,6 +29,11 @@ class ExportObj {
     int32_t kind = -1;                // iDeviceContentType of the kind on show
     std::vector<int32_t> selection;   // indices into records, in grid order
     bool heicAsJpeg = false;          // pictures: also write a JPEG copy of each HEIC
+    // Not owned; when set, one line per report or file copy that failed (the command-line
+    // tool names them; the window's Recover reports nothing).
+    std::vector<std::string>* failures = nullptr;
+    // When set, called on the export's thread after each file copy with (done, total).
+    std::function<void(size_t, size_t)> progress;
 };
 
 #endif
