@@ -2,6 +2,7 @@
 
 #include "manifest_db.h"
 #include "mbdb.h"
+#include "path_hash.h"
 #include "path_index.h"
 #include "vq_tool.h"
 
@@ -35,7 +36,12 @@ const DatabaseFile kDatabaseFiles[] = {
 
 }  // namespace
 
+BackupManifest::BackupManifest() = default;
 BackupManifest::~BackupManifest() = default;
+
+void BackupManifest::SetFileChecks(FileChecks checks) {
+    checks_ = checks;
+}
 
 std::unique_ptr<BackupManifest> BackupManifest::Create(ManifestType type) {
     switch (type) {
@@ -56,7 +62,15 @@ std::unique_ptr<BackupManifest> BackupManifest::Create(int32_t manifestKind) {
 }
 
 const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
-    return keyLists_[static_cast<size_t>(key)];
+    const size_t k = static_cast<size_t>(key);
+    std::lock_guard<std::mutex> lock(lazyMutex_);
+    if (!idsResolved_[k]) {
+        for (uint32_t record : keyLists_[k]) {
+            if (IsPresent(record)) presentIds_[k].emplace_back(FileIDAt(record));
+        }
+        idsResolved_[k] = true;
+    }
+    return presentIds_[k];
 }
 
 std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
@@ -70,29 +84,63 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
 // A file belongs to at most one key of a reader: the database paths a reader knows are
 // distinct.
 void BackupManifest::AddToKeyList(ManifestType reader, std::string_view relativePath,
-                                  const std::string& fileID) {
+                                  size_t record) {
     for (const DatabaseFile& file : kDatabaseFiles) {
         if (!(reader == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
         if (relativePath == file.relativePath) {
-            keyLists_[static_cast<size_t>(file.key)].push_back(fileID);
+            keyLists_[static_cast<size_t>(file.key)].push_back(static_cast<uint32_t>(record));
             return;
         }
     }
 }
 
+void BackupManifest::FinishRead() {
+    recordCount_ = RecordCount();
+    const uint8_t initial = ChecksWhileReading() ? kPresent : kUntested;
+    presence_.reset(new std::atomic<uint8_t>[recordCount_]);
+    for (size_t i = 0; i < recordCount_; ++i) presence_[i].store(initial, std::memory_order_relaxed);
+}
+
+// Two threads may test the same record at once; both find the same answer.
+bool BackupManifest::IsPresent(size_t record) const {
+    if (record >= recordCount_) return false;
+    uint8_t state = presence_[record].load(std::memory_order_relaxed);
+    if (state == kUntested) {
+        const std::string path = BackupFilePath(FileIDAt(record));
+        state = VQIsFileExists(path.c_str()) ? kPresent : kAbsent;
+        presence_[record].store(state, std::memory_order_relaxed);
+    }
+    return state == kPresent;
+}
+
+std::vector<size_t> BackupManifest::PresentRecords() const {
+    std::vector<size_t> present;
+    for (size_t i = 0; i < recordCount_; ++i) {
+        if (IsPresent(i)) present.push_back(i);
+    }
+    return present;
+}
+
+const PathHash& BackupManifest::Hash() const {
+    std::call_once(hashOnce_, [this] { hash_ = std::make_unique<PathHash>(RelativePaths()); });
+    return *hash_;
+}
+
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
-    const std::string* fileID = FindFileID(relativePath);
-    if (fileID == nullptr) return false;
-    lookup.path = BackupFilePath(*fileID);
+    size_t found = Hash().FindLast(relativePath, [this](size_t record) { return IsPresent(record); });
+    if (found == PathHash::kNoMatch) return false;
+    lookup.path = BackupFilePath(FileIDAt(found));
     lookup.size = VQGetFileSize(lookup.path.c_str());
     return true;
 }
 
+// A file that is not empty is present, so the size test alone decides those lookups.
 bool BackupManifest::FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
                                     Lookup& lookup) const {
     std::string path;
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {
+        if (!nonEmpty && !IsPresent(record)) return false;
         path = BackupFilePath(FileIDAt(record));
         size = VQGetFileSize(path.c_str());
         return !nonEmpty || size != 0;
@@ -101,6 +149,13 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
     lookup.path = std::move(path);
     lookup.size = size;
     return true;
+}
+
+std::vector<std::string_view> BackupManifest::RelativePaths() const {
+    std::vector<std::string_view> paths;
+    paths.reserve(recordCount_);
+    for (size_t i = 0; i < recordCount_; ++i) paths.push_back(RelativePathAt(i));
+    return paths;
 }
 
 PathIndex BackupManifest::IndexPaths() const {

@@ -74,11 +74,12 @@ const Route kRoutes[] = {
 };
 const unsigned kRouteCount = sizeof kRoutes / sizeof kRoutes[0];
 
-int Analyze(BackupDevice* device) {
+int Analyze(BackupDevice* device, BackupManifest::FileChecks checks) {
     if (device == nullptr || device->backupPath == nullptr) return 0;
     ReleaseAnalysis(device);
     std::unique_ptr<BackupManifest> reader = BackupManifest::Create(device->manifestKind);
     if (reader == nullptr) return 0;
+    reader->SetFileChecks(checks);
     BackupManifest* manifest = reader.get();
     device->manifest = reader.release();
     CreateExtractors(device);
@@ -118,7 +119,15 @@ void FreeList(BackupDevice* list) {
 }  // namespace
 
 int AnalyzeBackup(BackupDevice* device) {
-    return BoundaryGuard::Run("AnalyzeBackup", 0, [device] { return Analyze(device); });
+    return BoundaryGuard::Run("AnalyzeBackup", 0, [device] {
+        return Analyze(device, BackupManifest::FileChecks::WhenNeeded);
+    });
+}
+
+int AnalyzeBackupTestingEveryFile(BackupDevice* device) {
+    return BoundaryGuard::Run("AnalyzeBackup", 0, [device] {
+        return Analyze(device, BackupManifest::FileChecks::WhileReading);
+    });
 }
 
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
