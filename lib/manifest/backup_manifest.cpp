@@ -126,24 +126,42 @@ const PathHash& BackupManifest::Hash() const {
     return *hash_;
 }
 
+// A file that is not empty is present, so one size test settles most records; only an
+// empty one needs the existence test as well.
+bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) const {
+    if (record >= recordCount_) return false;
+    uint8_t state = presence_[record].load(std::memory_order_relaxed);
+    if (state == kAbsent) return false;
+    path = BackupFilePath(FileIDAt(record));
+    size = VQGetFileSize(path.c_str());
+    if (state == kUntested) {
+        state = size != 0 || VQIsFileExists(path.c_str()) ? kPresent : kAbsent;
+        presence_[record].store(state, std::memory_order_relaxed);
+    }
+    return state == kPresent;
+}
+
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
-    size_t found = Hash().FindLast(relativePath, [this](size_t record) { return IsPresent(record); });
+    std::string path;
+    uint64_t size = 0;
+    size_t found = Hash().FindLast(relativePath,
+                                   [&](size_t record) { return Probe(record, path, size); });
     if (found == PathHash::kNoMatch) return false;
-    lookup.path = BackupFilePath(FileIDAt(found));
-    lookup.size = VQGetFileSize(lookup.path.c_str());
+    lookup.path = std::move(path);
+    lookup.size = size;
     return true;
 }
 
-// A file that is not empty is present, so the size test alone decides those lookups.
 bool BackupManifest::FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
                                     Lookup& lookup) const {
     std::string path;
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {
-        if (!nonEmpty && !IsPresent(record)) return false;
+        if (!nonEmpty) return Probe(record, path, size);
+        // Only the size counts here: an empty file and an absent one are both passed over.
         path = BackupFilePath(FileIDAt(record));
         size = VQGetFileSize(path.c_str());
-        return !nonEmpty || size != 0;
+        return size != 0;
     });
     if (first == PathIndex::kNoMatch) return false;
     lookup.path = std::move(path);

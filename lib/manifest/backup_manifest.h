@@ -136,6 +136,8 @@ class BackupManifest : public VqBase {
 
     std::vector<std::string_view> RelativePaths() const;
     const PathHash& Hash() const;
+    // Whether the record's backup file is present, with its path and size when it is.
+    bool Probe(size_t record, std::string& path, uint64_t& size) const;
 
     FileChecks checks_ = FileChecks::WhenNeeded;
     std::vector<uint32_t> keyLists_[static_cast<size_t>(DatabaseKey::Count)];

@@ -72,7 +72,9 @@ void ManifestDb::AddRow(const char* fileID, const char* domain, const char* rela
     DBFileRecord& record = *records_.Add();
     record.fileID = texts_.Keep(id);
     if (relativePath != nullptr) record.relativePath = texts_.Keep(relativePath);
-    if (domain != nullptr) record.domain = texts_.Intern(domain);
+    // Copied rather than shared: rows come in identifier order, so looking each domain up
+    // would cost more than the copy.
+    if (domain != nullptr) record.domain = texts_.Keep(domain);
     record.flags = flags;
     AddToKeyList(ManifestType::Db, record.relativePath, number);
 }
