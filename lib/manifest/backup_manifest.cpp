@@ -37,7 +37,13 @@ const DatabaseFile kDatabaseFiles[] = {
 }  // namespace
 
 BackupManifest::BackupManifest() = default;
-BackupManifest::~BackupManifest() = default;
+BackupManifest::~BackupManifest() {
+    StopPreparing();
+}
+
+void BackupManifest::StopPreparing() {
+    if (preparing_.joinable()) preparing_.join();
+}
 
 void BackupManifest::SetFileChecks(FileChecks checks) {
     checks_ = checks;
@@ -99,6 +105,18 @@ void BackupManifest::FinishRead() {
     const uint8_t initial = ChecksWhileReading() ? kPresent : kUntested;
     presence_.reset(new std::atomic<uint8_t>[recordCount_]);
     for (size_t i = 0; i < recordCount_; ++i) presence_[i].store(initial, std::memory_order_relaxed);
+    // On a single core the structures are built by the first lookup that needs them.
+    if (recordCount_ > 0 && std::thread::hardware_concurrency() > 1) {
+        preparing_ = std::thread([this] {
+            // A structure that could not be built here (out of memory) is built, or fails
+            // inside the library's guard, on the thread of the lookup that needs it.
+            try {
+                Hash();
+                Index();
+            } catch (...) {
+            }
+        });
+    }
 }
 
 // Two threads may test the same record at once; both find the same answer.
@@ -176,6 +194,7 @@ std::vector<std::string_view> BackupManifest::RelativePaths() const {
     return paths;
 }
 
-PathIndex BackupManifest::IndexPaths() const {
-    return PathIndex(RelativePaths());
+const PathIndex& BackupManifest::Index() const {
+    std::call_once(indexOnce_, [this] { index_ = std::make_unique<PathIndex>(RelativePaths()); });
+    return *index_;
 }

@@ -9,6 +9,9 @@
  * and that is tested the first time a lookup reaches the record, then remembered. A large
  * backup thus costs one existence test per file a list actually needs, not one per row.
  * The lookups may run on several threads at once; what they build on demand is built once.
+ * The two lookup structures over all paths (exact and substring) are built on a thread of
+ * their own as soon as the manifest is read, while the first lists are still being read
+ * from their databases; a lookup that needs one before it is done waits for it.
  */
 #ifndef QUARN_BACKUP_MANIFEST_H
 #define QUARN_BACKUP_MANIFEST_H
@@ -20,6 +23,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "vq_base.h"
@@ -129,7 +133,11 @@ class BackupManifest : public VqBase {
     // nonEmpty, whose file is not empty: true with path and size set.
     bool FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
                         Lookup& lookup) const;
-    PathIndex IndexPaths() const;
+    const PathIndex& Index() const;
+
+    // Waits for the lookup structures being built; each reader calls it first thing in
+    // its destructor, before the records they point into go.
+    void StopPreparing();
 
   private:
     enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
@@ -150,6 +158,9 @@ class BackupManifest : public VqBase {
     mutable std::vector<std::string> presentIds_[static_cast<size_t>(DatabaseKey::Count)];
     mutable std::once_flag hashOnce_;
     mutable std::unique_ptr<PathHash> hash_;
+    mutable std::once_flag indexOnce_;
+    mutable std::unique_ptr<PathIndex> index_;
+    std::thread preparing_;
 };
 
 #endif

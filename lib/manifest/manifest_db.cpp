@@ -28,7 +28,9 @@ constexpr size_t kHomePrefixLength = 12;
 }  // namespace
 
 ManifestDb::ManifestDb() = default;
-ManifestDb::~ManifestDb() = default;
+ManifestDb::~ManifestDb() {
+    StopPreparing();
+}
 
 int ManifestDb::ReadDb(const char* folder) {
     backupPath_ = folder != nullptr ? folder : "";
@@ -153,15 +155,13 @@ std::string_view ManifestDb::FileIDAt(size_t record) const {
 }
 
 void ManifestDb::FindPictures(std::vector<Lookup>& pictures) const {
-    std::unique_ptr<PathIndex> index;
     for (Lookup& picture : pictures) {
         if (picture.cameraRoll) {
             picture.queryPath.insert(0, kMediaPrefix);
             picture.keep = FindExact(picture.queryPath, picture);
             continue;
         }
-        if (index == nullptr) index = std::make_unique<PathIndex>(IndexPaths());
-        picture.keep = FindContaining(*index, picture.queryPath, true, picture);
+        picture.keep = FindContaining(Index(), picture.queryPath, true, picture);
     }
 }
 

@@ -75,6 +75,7 @@ Mbdb::Mbdb() {
 }
 
 Mbdb::~Mbdb() {
+    StopPreparing();
     UnloadGcry();
 }
 
@@ -276,7 +277,7 @@ std::string_view Mbdb::FileIDAt(size_t record) const {
 
 void Mbdb::FindPictures(std::vector<Lookup>& pictures) const {
     if (pictures.empty()) return;
-    PathIndex index = IndexPaths();
+    const PathIndex& index = Index();
     for (Lookup& picture : pictures) {
         picture.keep = FindContaining(index, picture.queryPath, true, picture);
     }
@@ -291,7 +292,7 @@ void Mbdb::FindAttachments(std::vector<Lookup>& attachments) const {
 
 void Mbdb::FindVoiceMemos(std::vector<Lookup>& memos) const {
     if (memos.empty()) return;
-    PathIndex index = IndexPaths();
+    const PathIndex& index = Index();
     for (Lookup& memo : memos) {
         std::string_view name(memo.queryPath);
         name.remove_prefix(name.rfind('/') + 1);

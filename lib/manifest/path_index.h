@@ -2,7 +2,7 @@
  * Substring lookup over the relative paths of a manifest, for the extractors that find a
  * media file by a piece of its device path (photos, voice memos). A plain scan tests every
  * record for every picture; a large backup (300,000 records, 20,000 pictures) makes that
- * billions of comparisons. This index is built once per lookup pass. Each path is cut
+ * billions of comparisons. This index is built once per manifest. Each path is cut
  * into eight-byte grams; of every run of eight consecutive grams the one with the
  * smallest (scrambled) value is the run's minimum, and the path is filed under each of
  * its distinct minima. A needle at least one run long shares each of its runs, and so
@@ -13,7 +13,7 @@
  * scan; needles shorter than one run are served by that scan.
  *
  * Memory: one 32-bit entry per distinct minimum of each path (about one per four path
- * bytes) plus a fixed 4 MiB bucket table, released with the index.
+ * bytes) plus a fixed 4 MiB bucket table, released with the manifest.
  */
 #ifndef QUARN_PATH_INDEX_H
 #define QUARN_PATH_INDEX_H
