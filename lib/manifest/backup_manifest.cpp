@@ -32,7 +32,26 @@ const DatabaseFile kDatabaseFiles[] = {
     {DatabaseKey::SafariHistoryDb, "Library/Safari/History.db", false, true},
     {DatabaseKey::SafariBookmark, "Library/Safari/Bookmarks.db", true, true},
     {DatabaseKey::Sms, "Library/SMS/sms.db", true, true},
+    {DatabaseKey::CloudRecording, "Media/Recordings/CloudRecordings.db", true, true},
+    {DatabaseKey::CloudRecordingGroup, "Recordings/CloudRecordings.db", true, true},
 };
+
+
+// A device may keep several Reminders stores, one per account, each named Data-<id>.sqlite.
+constexpr std::string_view kReminderStoreFolder = "Library/Reminders/Container_v1/Stores/";
+constexpr std::string_view kReminderStorePrefix = "Data-";
+constexpr std::string_view kReminderStoreSuffix = ".sqlite";
+
+bool IsReminderStore(std::string_view relativePath) {
+    if (relativePath.substr(0, kReminderStoreFolder.size()) != kReminderStoreFolder) {
+        return false;
+    }
+    std::string_view name = relativePath.substr(kReminderStoreFolder.size());
+    return name.size() > kReminderStorePrefix.size() + kReminderStoreSuffix.size() &&
+           name.find('/') == std::string_view::npos &&
+           name.substr(0, kReminderStorePrefix.size()) == kReminderStorePrefix &&
+           name.substr(name.size() - kReminderStoreSuffix.size()) == kReminderStoreSuffix;
+}
 
 }  // namespace
 
@@ -43,6 +62,10 @@ BackupManifest::~BackupManifest() {
 
 void BackupManifest::StopPreparing() {
     if (preparing_.joinable()) preparing_.join();
+}
+
+void BackupManifest::SetProtection(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked) {
+    files_.Set(isProtected, std::move(unlocked));
 }
 
 void BackupManifest::SetFileChecks(FileChecks checks) {
@@ -83,7 +106,10 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
     const std::vector<std::string>& ids = FileIDs(key);
     std::vector<std::string> paths;
     paths.reserve(ids.size());
-    for (const std::string& id : ids) paths.push_back(BackupFilePath(id));
+    for (const std::string& id : ids) {
+        std::string path = BackupFilePath(id);
+        if (!path.empty()) paths.push_back(std::move(path));
+    }
     return paths;
 }
 
@@ -97,6 +123,10 @@ void BackupManifest::AddToKeyList(ManifestType reader, std::string_view relative
             keyLists_[static_cast<size_t>(file.key)].push_back(static_cast<uint32_t>(record));
             return;
         }
+    }
+    if (IsReminderStore(relativePath)) {
+        keyLists_[static_cast<size_t>(DatabaseKey::ReminderStore)].push_back(
+            static_cast<uint32_t>(record));
     }
 }
 
@@ -124,8 +154,8 @@ bool BackupManifest::IsPresent(size_t record) const {
     if (record >= recordCount_) return false;
     uint8_t state = presence_[record].load(std::memory_order_relaxed);
     if (state == kUntested) {
-        const std::string path = BackupFilePath(FileIDAt(record));
-        state = VQIsFileExists(path.c_str()) ? kPresent : kAbsent;
+        const std::string stored = StoredFilePath(FileIDAt(record));
+        state = VQIsFileExists(stored.c_str()) ? kPresent : kAbsent;
         presence_[record].store(state, std::memory_order_relaxed);
     }
     return state == kPresent;
@@ -144,10 +174,17 @@ const PathHash& BackupManifest::Hash() const {
     return *hash_;
 }
 
-// A file that is not empty is present, so one size test settles most records; only an
-// empty one needs the existence test as well.
+// A file that is not empty is present, so one size test settles most records of an
+// unprotected backup; only an empty one needs the existence test as well. A protected
+// backup's stored file is tested before a readable copy of it is asked for.
 bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) const {
     if (record >= recordCount_) return false;
+    if (files_.IsProtected()) {
+        if (!IsPresent(record)) return false;
+        path = BackupFilePath(FileIDAt(record));
+        size = path.empty() ? 0 : VQGetFileSize(path.c_str());
+        return !path.empty();
+    }
     uint8_t state = presence_[record].load(std::memory_order_relaxed);
     if (state == kAbsent) return false;
     path = BackupFilePath(FileIDAt(record));
@@ -175,7 +212,7 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
     std::string path;
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {
-        if (!nonEmpty) return Probe(record, path, size);
+        if (!nonEmpty || files_.IsProtected()) return Probe(record, path, size) && (!nonEmpty || size != 0);
         // Only the size counts here: an empty file and an absent one are both passed over.
         path = BackupFilePath(FileIDAt(record));
         size = VQGetFileSize(path.c_str());

@@ -26,10 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "protected_files.h"
 #include "vq_base.h"
 
 class PathHash;
 class PathIndex;
+class UnlockedBackup;
 
 // The values of BackupDevice::manifestKind.
 enum class ManifestType : int32_t { Mbdb = 0, Db = 1 };
@@ -50,6 +52,9 @@ enum class DatabaseKey {
     SafariHistoryDb,
     SafariBookmark,
     Sms,
+    CloudRecording,       // CloudRecordings.db in Media/Recordings/
+    CloudRecordingGroup,  // CloudRecordings.db in the Voice Memos app group's Recordings/
+    ReminderStore,        // the Reminders app's stores, Data-*.sqlite
     Count
 };
 
@@ -80,6 +85,11 @@ class BackupManifest : public VqBase {
     static std::unique_ptr<BackupManifest> Create(ManifestType type);
     static std::unique_ptr<BackupManifest> Create(int32_t manifestKind);
 
+    // Tells a reader, before Read, that its backup is password-protected (isProtected) and
+    // how it was unlocked (null while it is locked). Every path it then hands out is a
+    // plaintext copy; a file that cannot be made readable counts as absent.
+    void SetProtection(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked);
+
     // Reads the manifest of folder (ends in "/"). 1 when it was read completely, else 0; the
     // records read before a failure are kept.
     virtual int Read(const char* folder) = 0;
@@ -91,10 +101,12 @@ class BackupManifest : public VqBase {
     // manifest order.
     const std::vector<std::string>& FileIDs(DatabaseKey key) const;
 
-    // Readable paths of those files, in the same order.
+    // Readable paths of those files, in the same order; a file that cannot be read (a
+    // protected backup's file without a usable key) is left out.
     std::vector<std::string> DatabasePaths(DatabaseKey key) const;
 
-    // Readable path of the backup file with the given identifier.
+    // Readable path of the backup file with the given identifier; "" when a protected
+    // backup's file cannot be made readable.
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
 
     // Pictures: sets path and size of each and whether it stays listed.
@@ -104,7 +116,14 @@ class BackupManifest : public VqBase {
     // Voice memos (queryPath the memo's full device path).
     virtual void FindVoiceMemos(std::vector<Lookup>& memos) const = 0;
 
+    // Exact lookup of relativePath (the last present record with that path): true with
+    // path and size set when the manifest holds it.
+    bool FindExact(std::string_view relativePath, Lookup& lookup) const;
+
   protected:
+    // Where a protected backup's files are made readable; passes paths through otherwise.
+    ProtectedFiles files_;
+
     // True when the reader is to test each backup file while reading and keep only the
     // present ones.
     bool ChecksWhileReading() const { return checks_ == FileChecks::WhileReading; }
@@ -120,15 +139,15 @@ class BackupManifest : public VqBase {
     virtual size_t RecordCount() const = 0;
     virtual std::string_view RelativePathAt(size_t record) const = 0;
     virtual std::string_view FileIDAt(size_t record) const = 0;
+    // Where the backup keeps the file itself (encrypted in a protected backup): the path
+    // whose existence tells whether the record counts.
+    virtual std::string StoredFilePath(std::string_view fileID) const = 0;
 
     // Whether the record's backup file is present; tested once, then remembered.
     bool IsPresent(size_t record) const;
     // The records whose backup file is present, in reading order (tests every record).
     std::vector<size_t> PresentRecords() const;
 
-    // Exact lookup of relativePath (the last present record with that path): true with
-    // path and size set when the manifest holds it.
-    bool FindExact(std::string_view relativePath, Lookup& lookup) const;
     // The first present record in manifest order whose path contains needle and, when
     // nonEmpty, whose file is not empty: true with path and size set.
     bool FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
@@ -144,7 +163,8 @@ class BackupManifest : public VqBase {
 
     std::vector<std::string_view> RelativePaths() const;
     const PathHash& Hash() const;
-    // Whether the record's backup file is present, with its path and size when it is.
+    // Whether the record's backup file is present and readable, with its readable path and
+    // size when it is.
     bool Probe(size_t record, std::string& path, uint64_t& size) const;
 
     FileChecks checks_ = FileChecks::WhenNeeded;

@@ -34,7 +34,9 @@ ManifestDb::~ManifestDb() {
 
 int ManifestDb::ReadDb(const char* folder) {
     backupPath_ = folder != nullptr ? folder : "";
-    SqlitePtr db = OpenBackupDatabase(backupPath_ + "Manifest.db");
+    const std::string manifest = files_.ManifestDbPath(backupPath_);
+    if (manifest.empty()) return 0;
+    SqlitePtr db = OpenBackupDatabase(manifest);
     if (!db) return 0;
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db.get(), kFilesQuery, -1, &raw, nullptr) != SQLITE_OK) {
@@ -135,11 +137,15 @@ const std::vector<std::string>& ManifestDb::GetSmsKey() const {
     return FileIDs(DatabaseKey::Sms);
 }
 
-std::string ManifestDb::BackupFilePath(std::string_view fileID) const {
+std::string ManifestDb::StoredFilePath(std::string_view fileID) const {
     std::string path;
     path.reserve(backupPath_.size() + 3 + fileID.size());
     path.append(backupPath_).append(fileID.substr(0, 2)).append("/").append(fileID);
     return path;
+}
+
+std::string ManifestDb::BackupFilePath(std::string_view fileID) const {
+    return files_.ManifestDbFile(std::string(fileID), StoredFilePath(fileID));
 }
 
 size_t ManifestDb::RecordCount() const {

@@ -79,6 +79,7 @@ class ManifestDb : public BackupManifest {
     size_t RecordCount() const override;
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
+    std::string StoredFilePath(std::string_view fileID) const override;
     void BuildViews() const;
 
     std::string backupPath_;

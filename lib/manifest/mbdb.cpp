@@ -256,11 +256,32 @@ const std::vector<std::string>& Mbdb::GetSmsKey() const {
     return FileIDs(DatabaseKey::Sms);
 }
 
-std::string Mbdb::BackupFilePath(std::string_view fileID) const {
+std::string Mbdb::StoredFilePath(std::string_view fileID) const {
     std::string path;
     path.reserve(backupPath_.size() + fileID.size());
     path.append(backupPath_).append(fileID);
     return path;
+}
+
+std::string Mbdb::BackupFilePath(std::string_view fileID) const {
+    std::string stored = StoredFilePath(fileID);
+    if (!files_.IsProtected()) return stored;
+    const MBFileRecord* record = RecordOf(fileID);
+    if (record == nullptr) return "";
+    return files_.MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
+}
+
+// Built on the first file of a protected backup only: the wrapped key of each file lies
+// in its record.
+const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {
+    if (byFileID_.empty()) {
+        byFileID_.reserve(records_.size());
+        for (size_t i = 0; i < records_.size(); ++i) {
+            byFileID_.emplace(records_.At(i)->fileID, records_.At(i));
+        }
+    }
+    auto found = byFileID_.find(fileID);
+    return found == byFileID_.end() ? nullptr : found->second;
 }
 
 size_t Mbdb::RecordCount() const {

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "backup_manifest.h"
@@ -127,6 +128,8 @@ class Mbdb : public BackupManifest {
     size_t RecordCount() const override;
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
+    std::string StoredFilePath(std::string_view fileID) const override;
+    const MBFileRecord* RecordOf(std::string_view fileID) const;
     void BuildViews() const;
 
     std::string backupPath_;
@@ -136,6 +139,7 @@ class Mbdb : public BackupManifest {
     mutable std::once_flag viewsOnce_;
     mutable std::vector<MBFileRecord*> list_;
     mutable PathKeyMap map_;
+    mutable std::unordered_map<std::string_view, const MBFileRecord*> byFileID_;
 };
 
 #endif

@@ -140,7 +140,8 @@ TEST_P(LazyChecksTest, TheAnalysisTestsNoFile) {
 INSTANTIATE_TEST_SUITE_P(BothManifests, LazyChecksTest, fixture::BothManifestKinds(),
                          fixture::ManifestKindName);
 
-// The demo generator's two backups, one of each manifest kind.
+// The demo generator's backups, of both manifest kinds (a protected one reads as locked
+// either way).
 TEST(LazyChecksDemo, DemoBackupListsEqualThoseOfTestingEveryFileWhileReading) {
     fixture::TempDir home;
     const std::string command = "'" + std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup' '" +
@@ -156,7 +157,7 @@ TEST(LazyChecksDemo, DemoBackupListsEqualThoseOfTestingEveryFileWhileReading) {
         ExpectSameLists(folder, kind);
         ++backups;
     }
-    EXPECT_EQ(backups, 2);
+    EXPECT_GE(backups, 2);
 }
 
 }  // namespace
