@@ -6,6 +6,7 @@
 #include <wx/log.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "bridge/calendar.h"
@@ -36,15 +37,14 @@ struct PlistFree {
 };
 typedef std::unique_ptr<void, PlistFree> PlistPtr;
 
-// The string value of node decoded as UTF-8; empty for a null node, a node that is not a
-// string, an empty string or bytes that are not UTF-8.
+// The string value of node decoded as UTF-8, up to a NUL it holds; empty for a null node,
+// a node that is not a string, an empty string or bytes that are not UTF-8. Read through
+// the node's length: libplist's copying getter aborts on a string holding U+0000.
 wxString GetPlistStringToWxString(plist_t node) {
-    char* value = nullptr;
-    if (node != nullptr) plist_get_string_val(node, &value);
+    uint64_t length = 0;
+    const char* value = node != nullptr ? plist_get_string_ptr(node, &length) : nullptr;
     if (value == nullptr) return wxString();
-    wxString text = wxString::FromUTF8(value);
-    free(value);
-    return text;
+    return wxString::FromUTF8(value, strnlen(value, static_cast<size_t>(length)));
 }
 
 wxString Text(plist_t dict, const char* key) {
@@ -63,7 +63,9 @@ wxString DisplaySize(plist_t dict) {
     return FileUtil::ZLGetFormatSizeFromBytes(Unsigned(dict, "size"));
 }
 
-// Appends every entry of one dictionary with a non-empty label, in libplist's order.
+// Appends every entry of one dictionary with a non-empty label, in libplist's order. The
+// labels are keys the library made from C strings, so the key getter's length check holds
+// (libplist 2.2 has no length-aware key getter).
 void AppendProperties(plist_t dict, std::vector<Contact::Property>* properties) {
     plist_dict_iter iter = nullptr;
     plist_dict_new_iter(dict, &iter);
