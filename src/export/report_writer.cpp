@@ -13,6 +13,7 @@
 #include "common/file_util.h"
 #include "export/dh_array.h"
 #include "export/temp_output_file.h"
+#include "vq_tool.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ bool GenerateHtml(const char* templatePath, const char* reportPath,
 }
 
 int ExportFile(const char* sourcePath, const char* targetPath) {
-    FilePtr in(FileUtil::WXfopen(sourcePath, "rb"));
+    // A backup's file is copied only when it is a regular file: a link would copy bytes
+    // from outside the backup (or /dev/zero until the disk is full), a FIFO would block.
+    FilePtr in(VQOpenRegularFile(sourcePath));
     if (!in) {
         return -1;
     }

@@ -21,8 +21,8 @@ bool GenerateHtml(const char* templatePath, const char* reportPath,
 // Copies sourcePath to a free variant of targetPath (FileUtil::GetNewFileName), created
 // exclusively so that no existing file is ever overwritten, not even by a second export
 // running at the same time. Returns 0 when the whole file was copied; -1 when the source
-// cannot be read, no free target can be created, or a read or write fails (a partial copy
-// is removed).
+// cannot be read or is no regular file (a link or a FIFO in its place), no free target can
+// be created, or a read or write fails (a partial copy is removed).
 int ExportFile(const char* sourcePath, const char* targetPath);
 
 #endif

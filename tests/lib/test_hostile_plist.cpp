@@ -13,6 +13,7 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/hostile_plist.h"
+#include "fixture/plist_text.h"
 #include "history.h"
 #include "plist_file.h"
 #include "quarn_handles.h"
@@ -33,41 +34,6 @@ std::string Hostile(const PlistDict& dict) {
 
 std::string Text(const char* field) {
     return field != nullptr ? field : "<null>";
-}
-
-// Every string of the tree through the plain copying getter, which aborts on a string
-// whose length disagrees with its bytes.
-void ReadEveryString(plist_t node, std::vector<std::string>* texts) {
-    switch (plist_get_node_type(node)) {
-        case PLIST_STRING: {
-            char* text = nullptr;
-            plist_get_string_val(node, &text);
-            texts->push_back(text);
-            free(text);
-            break;
-        }
-        case PLIST_ARRAY:
-            for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
-                ReadEveryString(plist_array_get_item(node, i), texts);
-            break;
-        case PLIST_DICT: {
-            plist_dict_iter iter = nullptr;
-            plist_dict_new_iter(node, &iter);
-            for (;;) {
-                char* key = nullptr;
-                plist_t value = nullptr;
-                plist_dict_next_item(node, iter, &key, &value);
-                if (value == nullptr) break;
-                texts->push_back(key);
-                free(key);
-                ReadEveryString(value, texts);
-            }
-            free(iter);
-            break;
-        }
-        default:
-            break;
-    }
 }
 
 }  // namespace
@@ -195,9 +161,7 @@ TEST(HostileHistory, NulInHistoryPlistEntriesGivesCutTextsAndAListWithoutNuls) {
         fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
         PlistPtr list(device->history->FindContent(device.get(), 0));
         ASSERT_NE(list, nullptr);
-        std::vector<std::string> texts;
-        ReadEveryString(list.get(), &texts);
-        EXPECT_EQ(texts, (std::vector<std::string>{
+        EXPECT_EQ(fixture::AllStrings(list.get()), (std::vector<std::string>{
                              "url", "https://a.example/", "type", "history", "title", "Title",
                              "lastVisitedDate", "2013-09-04 15:06:40", "visitCount",  //
                              "url", "", "type", "history", "title", "Second",           //
