@@ -3,8 +3,8 @@
  * then the selected records' rows, numbered from 1 in selection order, written into
  * "<folder>/<report name>" through the report template beside the executable. Media kinds:
  * each selected file copied into the folder under the last component of its name, never
- * overwriting a file that is already there. A selection of some hundred thousand records
- * is held as rows in memory until the report is written.
+ * overwriting a file that is already there. Rows are written into the report record by
+ * record, so memory holds one row at a time however many records are selected.
  */
 #include "export/domain_export.h"
 
@@ -75,19 +75,21 @@ void WriteReport(const ExportObj& order, const std::vector<const char*>& columns
     if (records.empty()) {
         return;
     }
-    DhArray rows;
     std::vector<std::string> header;
     for (const char* column : columns) {
         header.push_back(Translated(column));
     }
-    rows.AddCells(true, header);
-    int n = 0;
-    for (const VqBase* record : records) {
-        writeRows(rows, *record, ++n);
-    }
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
     const std::string reportPath = Utf8(order.outputFolder + ReportName(reportName));
-    GenerateHtml(templatePath.c_str(), reportPath.c_str(), rows.Rows(), title);
+    GenerateHtml(templatePath.c_str(), reportPath.c_str(),
+                 [&](DhArray& rows) {
+                     rows.AddCells(true, header);
+                     int n = 0;
+                     for (const VqBase* record : records) {
+                         writeRows(rows, *record, ++n);
+                     }
+                 },
+                 title);
 }
 
 // The file name a copy gets: the last component of `name`; empty when nothing is left that

@@ -6,6 +6,8 @@
 #include "export/report_writer.h"
 
 #include <cerrno>
+#include <string>
+#include <vector>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -41,7 +43,7 @@ void WriteLine(FILE* out, const char* data, size_t size) {
     fputc('\n', out);
 }
 
-void WriteReport(FILE* out, const std::string& text, const std::vector<std::string>& rows,
+void WriteReport(FILE* out, const std::string& text, const ReportRows& writeRows,
                  const std::string& title) {
     size_t begin = 0;
     while (begin < text.size()) {
@@ -53,10 +55,9 @@ void WriteReport(FILE* out, const std::string& text, const std::vector<std::stri
         WriteLine(out, line.data(), line.size());
         if (Contains(line, "<title")) {
             WriteLine(out, title.data(), title.size());
-        } else if (Contains(line, "<table")) {
-            for (const std::string& row : rows) {
-                WriteLine(out, row.data(), row.size());
-            }
+        } else if (Contains(line, "<table") && writeRows) {
+            DhArray rows(out);
+            writeRows(rows);
         }
         begin = end + 1;
     }
@@ -97,8 +98,8 @@ bool CopyStream(FILE* in, FILE* out) {
 
 }  // namespace
 
-bool GenerateHtml(const char* templatePath, const char* reportPath,
-                  const std::vector<std::string>& rows, const char* title) {
+bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
+                  const char* title) {
     std::string text;
     if (!ReadWholeFile(templatePath, text)) {
         return false;
@@ -112,7 +113,7 @@ bool GenerateHtml(const char* templatePath, const char* reportPath,
         return false;
     }
     setvbuf(report.Stream(), buffer.data(), _IOFBF, buffer.size());
-    WriteReport(report.Stream(), text, rows, escapedTitle);
+    WriteReport(report.Stream(), text, writeRows, escapedTitle);
     return report.Commit();
 }
 
