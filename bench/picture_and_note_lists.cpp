@@ -153,12 +153,12 @@ std::vector<std::string> PlainScan(const BackupDevice* device, const std::vector
         if (asset.cameraRoll) {
             auto record = manifest->GetQueryPathKeyMap().find("Media/" + query);
             if (record != manifest->GetQueryPathKeyMap().end()) {
-                path = Kind::BackupFilePath(device, record->second->fileID);
+                path = manifest->BackupFilePath(record->second->fileID);
             }
         } else {
             for (const auto* record : manifest->GetContentList()) {
                 if (record->relativePath.find(query) == std::string::npos) continue;
-                std::string candidate = Kind::BackupFilePath(device, record->fileID);
+                std::string candidate = manifest->BackupFilePath(record->fileID);
                 if (VQGetFileSize(candidate.c_str()) != 0) {
                     path = candidate;
                     break;

@@ -52,8 +52,7 @@ Calendar::~Calendar() = default;
 plist_t Calendar::FindContent(void* device, int flag) {
     if (items_.empty()) {
         for (const std::string& path :
-             DatabasePaths(static_cast<const BackupDevice*>(device), &Mbdb::GetCalendarKey,
-                           &ManifestDb::GetCalendarKey)) {
+             DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
             AddCalendarList(path.c_str());
         }
     }

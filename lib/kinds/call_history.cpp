@@ -54,20 +54,16 @@ CallHistory::~CallHistory() = default;
 plist_t CallHistory::FindContent(void* device, int) {
     if (!calls_.empty()) return ConvertToPlist();
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    if (record != nullptr && record->manifestKind == 1) {
-        for (const std::string& path :
-             DatabasePaths(record, &Mbdb::GetCallStoreKey, &ManifestDb::GetCallHistoryStoreDbKey)) {
-            AddCallHistoryStoreListiOS10(device, path.c_str());
-        }
-    } else if (record != nullptr && record->manifestKind == 0) {
-        for (const std::string& path :
-             DatabasePaths(record, &Mbdb::GetCallKey, &ManifestDb::GetCallHistoryStoreDbKey)) {
-            AddCallHistoryList(device, path.c_str());
-        }
-        for (const std::string& path :
-             DatabasePaths(record, &Mbdb::GetCallStoreKey, &ManifestDb::GetCallHistoryStoreDbKey)) {
-            AddCallHistoryStoreListiOS9(device, path.c_str());
-        }
+    // Manifest.mbdb backups give the older databases, Manifest.db backups the newer store;
+    // each reader collects only the keys its backups can hold.
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
+        AddCallHistoryList(device, path.c_str());
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
+        AddCallHistoryStoreListiOS9(device, path.c_str());
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
+        AddCallHistoryStoreListiOS10(device, path.c_str());
     }
     return ConvertToPlist();
 }

@@ -57,8 +57,7 @@ plist_t Contact::FindContent(void* device, int) {
 
 void Contact::StorePersonMap(void* device) {
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetContactKey, &ManifestDb::GetContactKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::Contact)) {
         maps_.push_back(std::make_unique<PersonMap>());
         AddContactList(maps_.back().get(), path.c_str());
     }

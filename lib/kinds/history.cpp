@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -34,19 +33,14 @@ History::~History() = default;
 plist_t History::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetSafariHistoryKey, &ManifestDb::GetSafariHistoryPlistKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryPlist)) {
         AddHistoryList(path.c_str(), array);
     }
-    // Only the Manifest.db reader knows History.db; the older backups never carry it.
-    if (record != nullptr && record->manifestKind == 1) {
-        for (const std::string& path : DatabasePaths(record, &Mbdb::GetSafariHistoryKey,
-                                                     &ManifestDb::GetSafariHistoryDbKey)) {
-            AddHistoryDb(path.c_str(), array);
-        }
+    // Only the Manifest.db reader collects History.db; the older backups never carry it.
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
+        AddHistoryDb(path.c_str(), array);
     }
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetSafariBookmarkKey, &ManifestDb::GetSafariBookmarkKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariBookmark)) {
         AddBookmarkList(path.c_str(), array);
     }
     return array;

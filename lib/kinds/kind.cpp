@@ -2,48 +2,47 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
+#include "boundary_guard.h"
+#include "quarn_handles.h"
 
-std::vector<std::string> Kind::DatabasePaths(const BackupDevice* device, MbdbKey mbdbKey,
-                                             ManifestDbKey dbKey) {
-    std::vector<std::string> paths;
-    if (device == nullptr || device->manifest == nullptr) return paths;
-    const std::vector<std::string>* keys = nullptr;
-    if (device->manifestKind == 1) {
-        keys = &(static_cast<const ManifestDb*>(device->manifest)->*dbKey)();
-    } else if (device->manifestKind == 0) {
-        keys = &(static_cast<const Mbdb*>(device->manifest)->*mbdbKey)();
-    } else {
-        return paths;
-    }
-    paths.reserve(keys->size());
-    for (const std::string& id : *keys) paths.push_back(BackupFilePath(device, id));
-    return paths;
+namespace {
+
+struct GuardedCallback {
+    Kind::RowCallback callback;
+    void* context;
+};
+
+// An exception must not unwind through SQLite's C frames: it is caught here and the
+// query stopped, as a callback stops it by returning non-zero.
+int GuardedRow(void* guarded, int columns, char** texts, char** names) {
+    auto* row = static_cast<GuardedCallback*>(guarded);
+    return BoundaryGuard::Run("row callback", 1,
+                              [&] { return row->callback(row->context, columns, texts, names); });
 }
 
-std::string Kind::BackupFilePath(const BackupDevice* device, const std::string& fileID) {
-    if (device == nullptr || device->manifest == nullptr) return "";
-    if (device->manifestKind == 1) {
-        std::string path = device->backupPath != nullptr ? device->backupPath : "";
-        return path + fileID.substr(0, 2) + "/" + fileID;
-    }
-    if (device->manifestKind == 0) {
-        return static_cast<const Mbdb*>(device->manifest)->GetBackupPath() + fileID;
-    }
-    return "";
+}  // namespace
+
+const BackupManifest* Kind::ManifestOf(const BackupDevice* device) {
+    if (device == nullptr || device->manifest == nullptr) return nullptr;
+    return dynamic_cast<const BackupManifest*>(device->manifest);
+}
+
+std::vector<std::string> Kind::DatabasePaths(const BackupDevice* device, DatabaseKey key) {
+    const BackupManifest* manifest = ManifestOf(device);
+    if (manifest == nullptr) return {};
+    return manifest->DatabasePaths(key);
 }
 
 bool Kind::RunQuery(sqlite3* db, const char* sql, RowCallback callback, void* context) {
     if (db == nullptr) return false;
+    GuardedCallback guarded{callback, context};
     char* error = nullptr;
-    int rc = sqlite3_exec(db, sql, callback, context, &error);
+    int rc = sqlite3_exec(db, sql, callback != nullptr ? &GuardedRow : nullptr, &guarded, &error);
     sqlite3_free(error);
     return rc == SQLITE_OK;
 }
 
 std::string Kind::TakeText(char* text) {
-    if (text == nullptr) return "";
-    std::string copy(text);
-    free(text);
-    return copy;
+    MallocText owned(text);
+    return owned ? std::string(owned.get()) : std::string();
 }

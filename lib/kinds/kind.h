@@ -1,16 +1,17 @@
 /*
  * Base of the nine content extractors. Besides the one virtual operation it offers the
- * lookups every extractor shares: where a manifest's key list puts its files in the
- * backup folder, for either manifest kind.
+ * lookups every extractor shares: the backup's manifest, whichever reader it has, and the
+ * readable paths of one device database through it; and the guarded way to run a query.
  */
 #ifndef QUARN_KIND_H
 #define QUARN_KIND_H
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "manifest_db.h"
-#include "mbdb.h"
+#include "backup_manifest.h"
 #include "service.h"
 #include "vq_base.h"
 
@@ -24,24 +25,34 @@ class Kind : public VqBase {
     // device is the BackupDevice* being scanned; flag selects a half where a kind has two.
     virtual plist_t FindContent(void* device, int flag) = 0;
 
-    using MbdbKey = const std::vector<std::string>& (Mbdb::*)() const;
-    using ManifestDbKey = const std::vector<std::string>& (ManifestDb::*)() const;
+    // The device's manifest reader, or null when the device has none.
+    static const BackupManifest* ManifestOf(const BackupDevice* device);
 
-    // Full paths, in key-list order, of the backup files that one database's key list
-    // names; empty when the device has no manifest reader or an unknown manifest kind.
-    static std::vector<std::string> DatabasePaths(const BackupDevice* device, MbdbKey mbdbKey,
-                                                  ManifestDbKey dbKey);
+    // Readable paths, in key-list order, of the backup files of one device database; empty
+    // when the device has no manifest reader.
+    static std::vector<std::string> DatabasePaths(const BackupDevice* device, DatabaseKey key);
 
-    // Full path of the backup file with the given identifier ("" for an unknown kind):
-    // backupPath + "ab/abcdef…" for Manifest.db, the reader's folder + "abcdef…" for
-    // Manifest.mbdb.
-    static std::string BackupFilePath(const BackupDevice* device, const std::string& fileID);
+    // Gives each item the file its lookup found (lookups[i] belongs to items[i]) and drops
+    // the items that their lookup does not keep, in order.
+    template <class Item>
+    static void KeepFound(std::vector<std::unique_ptr<Item>>& items,
+                          std::vector<BackupManifest::Lookup>& lookups) {
+        std::vector<std::unique_ptr<Item>> kept;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!lookups[i].keep) continue;
+            items[i]->path = std::move(lookups[i].path);
+            items[i]->size = lookups[i].size;
+            kept.push_back(std::move(items[i]));
+        }
+        items = std::move(kept);
+    }
 
     using RowCallback = int (*)(void* context, int columns, char** texts, char** names);
 
     // Runs one fixed query over an open database with a row callback (sqlite3_exec) and
     // frees SQLite's error text. True when the query ran to its last row; rows handed to
-    // the callback before a failure keep their effect.
+    // the callback before a failure keep their effect. A callback that throws stops the
+    // query (logged), which then counts as failed.
     static bool RunQuery(sqlite3* db, const char* sql, RowCallback callback, void* context);
 
     // Copies a text returned by a support routine (a malloc'd block, or null for none)

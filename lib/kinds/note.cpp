@@ -8,6 +8,7 @@
 #include "date_text.h"
 #include "note_body_decoder.h"
 #include "plist_file.h"
+#include "quarn_handles.h"
 #include "row_value.h"
 
 namespace {
@@ -48,12 +49,10 @@ Note::~Note() = default;
 plist_t Note::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetNoteKey, &ManifestDb::GetNoteKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::Note)) {
         AddNoteList(path.c_str(), array);
     }
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetNoteStoreKey, &ManifestDb::GetNoteStoreKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::NoteStore)) {
         AddNoteStoreList(path.c_str(), array);
     }
     return array;
@@ -74,23 +73,21 @@ int Note::NoteDbCallback(void* context, int count, char** values, char**) {
 void Note::AddNoteStoreList(const char* path, plist_t array) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (db == nullptr) return;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db.get(), kNoteStoreQuery, -1, &statement, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        return;
-    }
+    sqlite3_stmt* raw = nullptr;
+    int prepared = sqlite3_prepare_v2(db.get(), kNoteStoreQuery, -1, &raw, nullptr);
+    StatementPtr statement(raw);
+    if (prepared != SQLITE_OK) return;
     std::string document;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         // Folders, accounts and attachments share the table but carry no note data.
-        auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement, 3));
-        auto size = static_cast<size_t>(sqlite3_column_bytes(statement, 3));
+        auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 3));
+        auto size = static_cast<size_t>(sqlite3_column_bytes(statement.get(), 3));
         std::string body;
         if (!NoteBodyDecoder::Inflate(blob, size, &document) ||
             !NoteBodyDecoder::ExtractText(document, &body)) {
             continue;
         }
-        AppendNote(array, ColumnText(statement, 0), ColumnText(statement, 1),
-                   ColumnText(statement, 2), body.c_str());
+        AppendNote(array, ColumnText(statement.get(), 0), ColumnText(statement.get(), 1),
+                   ColumnText(statement.get(), 2), body.c_str());
     }
-    sqlite3_finalize(statement);
 }

@@ -3,13 +3,10 @@
 #include <sqlite3.h>
 
 #include <string>
-#include <string_view>
 
 #include "backup_database.h"
-#include "path_index.h"
 #include "plist_file.h"
 #include "row_value.h"
-#include "vq_tool.h"
 
 namespace {
 
@@ -22,21 +19,6 @@ const char kOlderPhotoQuery[] =
     "directory is not null";
 
 const char kCameraRollMarker[] = "DCIM";
-const char kMediaPrefix[] = "Media/";
-
-// The index and the identifiers of one manifest's records, in manifest order.
-template <class Record>
-PathIndex IndexRecords(const std::vector<Record*>& records,
-                       std::vector<const std::string*>* fileIDs) {
-    std::vector<std::string_view> paths;
-    paths.reserve(records.size());
-    fileIDs->reserve(records.size());
-    for (const Record* file : records) {
-        paths.emplace_back(file->relativePath);
-        fileIDs->push_back(&file->fileID);
-    }
-    return PathIndex(std::move(paths));
-}
 
 }  // namespace
 
@@ -46,12 +28,10 @@ Photo::~Photo() = default;
 plist_t Photo::FindContent(void* device, int flag) {
     if (!assets_.empty()) return ConvertToPlist(flag);
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetPhotoKey, &ManifestDb::GetPhotoKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::Photo)) {
         AddPhotoList(path.c_str());
     }
-    if (!assets_.empty() && record->manifestKind == 1) ResolveManifestDb(record);
-    if (!assets_.empty() && record->manifestKind == 0) ResolveMbdb(record);
+    ResolveFiles(record);
     return ConvertToPlist(flag);
 }
 
@@ -73,61 +53,20 @@ int Photo::PhotoDbCallback(void* context, int count, char** values, char**) {
     return 0;
 }
 
-// Camera-roll pictures: "Media/" plus the query path is the exact relative path, and the
-// file is kept even when empty. Others: by substring, the first file that is not empty.
-void Photo::ResolveManifestDb(const BackupDevice* device) {
-    const auto* manifest = static_cast<const ManifestDb*>(device->manifest);
-    const auto& byPath = manifest->GetQueryPathKeyMap();
-    std::vector<const std::string*> fileIDs;
-    std::unique_ptr<PathIndex> index;
-    AssetList kept;
-    for (auto& asset : assets_) {
-        bool found = false;
-        if (asset->type == 1) {
-            asset->queryPath.insert(0, kMediaPrefix);
-            auto file = byPath.find(asset->queryPath);
-            if (file != byPath.end()) {
-                asset->path = BackupFilePath(device, file->second->fileID);
-                asset->size = VQGetFileSize(asset->path.c_str());
-                found = true;
-            }
-        } else {
-            if (index == nullptr) {
-                index =
-                    std::make_unique<PathIndex>(IndexRecords(manifest->GetContentList(), &fileIDs));
-            }
-            found = FindBySubstring(device, *index, fileIDs, asset.get());
-        }
-        if (found) kept.push_back(std::move(asset));
+// The manifest finds each picture's file; pictures without one are dropped.
+void Photo::ResolveFiles(const BackupDevice* device) {
+    const BackupManifest* manifest = ManifestOf(device);
+    if (manifest == nullptr || assets_.empty()) return;
+    std::vector<BackupManifest::Lookup> lookups(assets_.size());
+    for (size_t i = 0; i < assets_.size(); ++i) {
+        lookups[i].queryPath = std::move(assets_[i]->queryPath);
+        lookups[i].cameraRoll = assets_[i]->type == 1;
     }
-    assets_ = std::move(kept);
-}
-
-// Manifest.mbdb: every picture by substring, the first file that is not empty.
-void Photo::ResolveMbdb(const BackupDevice* device) {
-    std::vector<const std::string*> fileIDs;
-    PathIndex index =
-        IndexRecords(static_cast<const Mbdb*>(device->manifest)->GetContentList(), &fileIDs);
-    AssetList kept;
-    for (auto& asset : assets_) {
-        if (FindBySubstring(device, index, fileIDs, asset.get())) kept.push_back(std::move(asset));
+    manifest->FindPictures(lookups);
+    for (size_t i = 0; i < assets_.size(); ++i) {
+        assets_[i]->queryPath = std::move(lookups[i].queryPath);
     }
-    assets_ = std::move(kept);
-}
-
-bool Photo::FindBySubstring(const BackupDevice* device, const PathIndex& index,
-                            const std::vector<const std::string*>& fileIDs, GenericAsset* asset) {
-    std::string path;
-    uint64_t size = 0;
-    size_t first = index.FindFirst(asset->queryPath, [&](size_t record) {
-        path = BackupFilePath(device, *fileIDs[record]);
-        size = VQGetFileSize(path.c_str());
-        return size != 0;
-    });
-    if (first == PathIndex::kNoMatch) return false;
-    asset->path = std::move(path);
-    asset->size = size;
-    return true;
+    KeepFound(assets_, lookups);
 }
 
 plist_t Photo::ConvertToPlist(int flag) const {

@@ -4,9 +4,10 @@
  * without a file there are dropped. Keeping style: whichever list is asked for first reads
  * the database and looks up the files of both.
  *
- * Camera-roll pictures of a Manifest.db backup are found with one map lookup each; every
- * other picture by substring over all manifest paths, through a PathIndex built once per
- * lookup pass (20,000 pictures against 300,000 records in well under two seconds).
+ * The manifest finds the files (BackupManifest::FindPictures): camera-roll pictures of a
+ * Manifest.db backup with one map lookup each, every other picture by substring over all
+ * manifest paths through an index built once per pass (20,000 pictures against 300,000
+ * records in well under two seconds).
  */
 #ifndef QUARN_PHOTO_H
 #define QUARN_PHOTO_H
@@ -16,8 +17,6 @@
 
 #include "generic_asset.h"
 #include "kind.h"
-
-class PathIndex;
 
 class Photo : public Kind {
   public:
@@ -41,15 +40,7 @@ class Photo : public Kind {
   private:
     using AssetList = std::vector<std::unique_ptr<GenericAsset>>;
 
-    void ResolveManifestDb(const BackupDevice* device);
-    void ResolveMbdb(const BackupDevice* device);
-
-    // Gives asset the first file, in manifest order, whose relative path contains its
-    // query path and whose size is not 0. fileIDs[i] belongs to the index's record i.
-    // False when there is none.
-    static bool FindBySubstring(const BackupDevice* device, const PathIndex& index,
-                                const std::vector<const std::string*>& fileIDs,
-                                GenericAsset* asset);
+    void ResolveFiles(const BackupDevice* device);
 
     AssetList assets_;
 };

@@ -3,29 +3,15 @@
 #include <sqlite3.h>
 
 #include <string>
-#include <string_view>
 
 #include "backup_database.h"
 #include "date_text.h"
-#include "path_index.h"
 #include "plist_file.h"
 #include "row_value.h"
-#include "vq_tool.h"
 
 namespace {
 
 const char kRecordingQuery[] = "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from ZRECORDING";
-
-// Length of the home folder prefix ("/var/mobile/") that device paths carry in front of
-// the relative paths of a Manifest.db.
-constexpr size_t kHomePrefixLength = 12;
-
-// Sets the memo's file from a backup file; false when that file is missing or empty.
-bool AttachFile(VoiceMemos* memo, std::string path) {
-    memo->size = VQGetFileSize(path.c_str());
-    memo->path = std::move(path);
-    return memo->size != 0;
-}
 
 }  // namespace
 
@@ -35,12 +21,10 @@ Recording::~Recording() = default;
 plist_t Recording::FindContent(void* device, int) {
     if (!memos_.empty()) return ConvertToPlist();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetRecordingKey, &ManifestDb::GetRecordingKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::Recording)) {
         AddRecordingList(path.c_str());
     }
-    if (!memos_.empty() && record->manifestKind == 1) ResolveByRelativePath(record);
-    if (!memos_.empty() && record->manifestKind == 0) ResolveByName(record);
+    ResolveFiles(record);
     return ConvertToPlist();
 }
 
@@ -66,38 +50,14 @@ int Recording::RecordingDbCallback(void* context, int count, char** values, char
     return 0;
 }
 
-// Manifest.db: the device path less its home folder prefix is the exact relative path.
-void Recording::ResolveByRelativePath(const BackupDevice* device) {
-    const auto& byPath = static_cast<const ManifestDb*>(device->manifest)->GetQueryPathKeyMap();
-    MemoList kept;
-    for (auto& memo : memos_) {
-        if (memo->devicePath.size() < kHomePrefixLength) continue;
-        auto found = byPath.find(memo->devicePath.substr(kHomePrefixLength));
-        if (found == byPath.end()) continue;
-        if (AttachFile(memo.get(), BackupFilePath(device, found->second->fileID))) {
-            kept.push_back(std::move(memo));
-        }
-    }
-    memos_ = std::move(kept);
-}
-
-// Manifest.mbdb: the first record whose relative path contains the file name; only that
-// one is tried.
-void Recording::ResolveByName(const BackupDevice* device) {
-    const auto& records = static_cast<const Mbdb*>(device->manifest)->GetContentList();
-    std::vector<std::string_view> paths;
-    paths.reserve(records.size());
-    for (const auto* file : records) paths.emplace_back(file->relativePath);
-    PathIndex index(std::move(paths));
-    MemoList kept;
-    for (auto& memo : memos_) {
-        size_t first = index.FindFirst(memo->name, [](size_t) { return true; });
-        if (first == PathIndex::kNoMatch) continue;
-        if (AttachFile(memo.get(), BackupFilePath(device, records[first]->fileID))) {
-            kept.push_back(std::move(memo));
-        }
-    }
-    memos_ = std::move(kept);
+// The manifest finds each memo's file; memos whose file is missing or empty are dropped.
+void Recording::ResolveFiles(const BackupDevice* device) {
+    const BackupManifest* manifest = ManifestOf(device);
+    if (manifest == nullptr || memos_.empty()) return;
+    std::vector<BackupManifest::Lookup> lookups(memos_.size());
+    for (size_t i = 0; i < memos_.size(); ++i) lookups[i].queryPath = memos_[i]->devicePath;
+    manifest->FindVoiceMemos(lookups);
+    KeepFound(memos_, lookups);
 }
 
 plist_t Recording::ConvertToPlist() const {

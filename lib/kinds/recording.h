@@ -34,8 +34,7 @@ class Recording : public Kind {
   private:
     using MemoList = std::vector<std::unique_ptr<VoiceMemos>>;
 
-    void ResolveByRelativePath(const BackupDevice* device);
-    void ResolveByName(const BackupDevice* device);
+    void ResolveFiles(const BackupDevice* device);
 
     MemoList memos_;
 };

@@ -67,8 +67,7 @@ plist_t Sms::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     maps_.clear();
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetSmsKey, &ManifestDb::GetSmsKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::Sms)) {
         maps_.push_back(std::make_unique<ChatMap>());
         AddSmsList(device, maps_.back().get(), path.c_str(), array);
     }

@@ -3,12 +3,10 @@
 #include <plist/plist.h>
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "backup_database.h"
 #include "plist_file.h"
-#include "vq_tool.h"
 
 namespace {
 
@@ -40,14 +38,10 @@ SmsAttachment::~SmsAttachment() = default;
 plist_t SmsAttachment::FindContent(void* device, int) {
     if (!assets_.empty()) return ConvertToPlist();
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path :
-         DatabasePaths(record, &Mbdb::GetSmsKey, &ManifestDb::GetSmsKey)) {
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::Sms)) {
         AddAttachmentList(path.c_str());
     }
-    if (record != nullptr && record->manifest != nullptr) {
-        if (record->manifestKind == 1) ResolveManifestDb(record);
-        if (record->manifestKind == 0) ResolveMbdb(record);
-    }
+    ResolveFiles(record);
     return ConvertToPlist();
 }
 
@@ -67,28 +61,15 @@ int SmsAttachment::PhotoMadridDbCallback(void* context, int columns, char** text
     return AppendAsset(context, columns, texts, kMadridHomePrefix);
 }
 
-// Newer backups drop what the manifest does not hold, so the numbering has no gaps.
-void SmsAttachment::ResolveManifestDb(const BackupDevice* device) {
-    const auto& files = static_cast<const ManifestDb*>(device->manifest)->GetQueryPathKeyMap();
-    auto unresolved = [&files](const std::unique_ptr<AttachmentAsset>& asset) {
-        return asset->queryPath.size() < 3 || files.find(asset->queryPath) == files.end();
-    };
-    assets_.erase(std::remove_if(assets_.begin(), assets_.end(), unresolved), assets_.end());
-    for (const std::unique_ptr<AttachmentAsset>& asset : assets_) {
-        asset->path = BackupFilePath(device, files.find(asset->queryPath)->second->fileID);
-        asset->size = VQGetFileSize(asset->path.c_str());
-    }
-}
-
-// Older backups keep unresolved attachments (unlisted), so their numbers leave gaps.
-void SmsAttachment::ResolveMbdb(const BackupDevice* device) {
-    const auto& files = static_cast<const Mbdb*>(device->manifest)->GetQueryPathKeyMap();
-    for (const std::unique_ptr<AttachmentAsset>& asset : assets_) {
-        auto found = files.find(asset->queryPath);
-        if (found == files.end()) continue;
-        asset->path = BackupFilePath(device, found->second->fileID);
-        asset->size = VQGetFileSize(asset->path.c_str());
-    }
+// The manifest finds each attachment's file and tells which unresolved ones stay listed:
+// their numbers then leave gaps.
+void SmsAttachment::ResolveFiles(const BackupDevice* device) {
+    const BackupManifest* manifest = ManifestOf(device);
+    if (manifest == nullptr) return;
+    std::vector<BackupManifest::Lookup> lookups(assets_.size());
+    for (size_t i = 0; i < assets_.size(); ++i) lookups[i].queryPath = assets_[i]->queryPath;
+    manifest->FindAttachments(lookups);
+    KeepFound(assets_, lookups);
 }
 
 std::string SmsAttachment::FileExtension(const std::string& queryPath) {

@@ -40,8 +40,7 @@ class SmsAttachment : public Kind {
   private:
     using AssetList = std::vector<std::unique_ptr<AttachmentAsset>>;
 
-    void ResolveManifestDb(const BackupDevice* device);
-    void ResolveMbdb(const BackupDevice* device);
+    void ResolveFiles(const BackupDevice* device);
 
     AssetList assets_;
 };

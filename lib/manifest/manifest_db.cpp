@@ -2,9 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <string_view>
 
 #include "backup_database.h"
+#include "path_index.h"
 #include "quarn_handles.h"
 #include "vq_tool.h"
 
@@ -17,28 +19,13 @@ const char* ColumnText(sqlite3_stmt* statement, int column) {
     return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
 }
 
+const char kMediaPrefix[] = "Media/";
+
+// Length of the home folder prefix ("/var/mobile/") that device paths carry in front of
+// the relative paths.
+constexpr size_t kHomePrefixLength = 12;
+
 }  // namespace
-
-struct ManifestDb::KeyList {
-    std::string_view relativePath;
-    std::vector<std::string> ManifestDb::*list;
-};
-
-// In this order the first exact match wins; the paths are distinct, so order only matters
-// for speed.
-const ManifestDb::KeyList ManifestDb::kKeyLists[] = {
-    {"Library/Calendar/Calendar.sqlitedb", &ManifestDb::calendarKey_},
-    {"Library/CallHistoryDB/CallHistory.storedata", &ManifestDb::callHistoryStoreDbKey_},
-    {"Library/AddressBook/AddressBook.sqlitedb", &ManifestDb::contactKey_},
-    {"Library/Notes/notes.sqlite", &ManifestDb::noteKey_},
-    {"NoteStore.sqlite", &ManifestDb::noteStoreKey_},
-    {"Media/PhotoData/Photos.sqlite", &ManifestDb::photoKey_},
-    {"Media/Recordings/Recordings.db", &ManifestDb::recordingKey_},
-    {"Library/Safari/History.plist", &ManifestDb::safariHistoryPlistKey_},
-    {"Library/Safari/History.db", &ManifestDb::safariHistoryDbKey_},
-    {"Library/Safari/Bookmarks.db", &ManifestDb::safariBookmarkKey_},
-    {"Library/SMS/sms.db", &ManifestDb::smsKey_},
-};
 
 ManifestDb::ManifestDb() = default;
 ManifestDb::~ManifestDb() = default;
@@ -63,6 +50,10 @@ int ManifestDb::ReadDb(const char* folder) {
     return step == SQLITE_DONE ? 1 : 0;
 }
 
+int ManifestDb::Read(const char* folder) {
+    return ReadDb(folder);
+}
+
 // Rows without an identifier, and rows whose identifier would lead out of the backup
 // folder (a "/" in it), name no backup file and are skipped like absent files.
 void ManifestDb::AddRow(const char* fileID, const char* domain, const char* relativePath,
@@ -81,16 +72,7 @@ void ManifestDb::AddRow(const char* fileID, const char* domain, const char* rela
     if (relativePath != nullptr) record.relativePath = std::string(relativePath);
     if (domain != nullptr) record.domain = std::string(domain);
     record.flags = flags;
-    AddToKeyList(record);
-}
-
-void ManifestDb::AddToKeyList(const DBFileRecord& record) {
-    for (const KeyList& key : kKeyLists) {
-        if (record.relativePath == key.relativePath) {
-            (this->*key.list).push_back(record.fileID);
-            return;
-        }
-    }
+    AddToKeyList(ManifestType::Db, record.relativePath, record.fileID);
 }
 
 const ManifestDb::PathKeyMap& ManifestDb::GetQueryPathKeyMap() const {
@@ -100,35 +82,83 @@ const std::vector<ManifestDb::DBFileRecord*>& ManifestDb::GetContentList() const
     return list_;
 }
 const std::vector<std::string>& ManifestDb::GetCalendarKey() const {
-    return calendarKey_;
+    return FileIDs(DatabaseKey::Calendar);
 }
 const std::vector<std::string>& ManifestDb::GetCallHistoryStoreDbKey() const {
-    return callHistoryStoreDbKey_;
+    return FileIDs(DatabaseKey::CallHistoryStore);
 }
 const std::vector<std::string>& ManifestDb::GetContactKey() const {
-    return contactKey_;
+    return FileIDs(DatabaseKey::Contact);
 }
 const std::vector<std::string>& ManifestDb::GetNoteKey() const {
-    return noteKey_;
+    return FileIDs(DatabaseKey::Note);
 }
 const std::vector<std::string>& ManifestDb::GetNoteStoreKey() const {
-    return noteStoreKey_;
+    return FileIDs(DatabaseKey::NoteStore);
 }
 const std::vector<std::string>& ManifestDb::GetPhotoKey() const {
-    return photoKey_;
+    return FileIDs(DatabaseKey::Photo);
 }
 const std::vector<std::string>& ManifestDb::GetRecordingKey() const {
-    return recordingKey_;
+    return FileIDs(DatabaseKey::Recording);
 }
 const std::vector<std::string>& ManifestDb::GetSafariHistoryPlistKey() const {
-    return safariHistoryPlistKey_;
+    return FileIDs(DatabaseKey::SafariHistoryPlist);
 }
 const std::vector<std::string>& ManifestDb::GetSafariHistoryDbKey() const {
-    return safariHistoryDbKey_;
+    return FileIDs(DatabaseKey::SafariHistoryDb);
 }
 const std::vector<std::string>& ManifestDb::GetSafariBookmarkKey() const {
-    return safariBookmarkKey_;
+    return FileIDs(DatabaseKey::SafariBookmark);
 }
 const std::vector<std::string>& ManifestDb::GetSmsKey() const {
-    return smsKey_;
+    return FileIDs(DatabaseKey::Sms);
+}
+
+std::string ManifestDb::BackupFilePath(const std::string& fileID) const {
+    return backupPath_ + fileID.substr(0, 2) + "/" + fileID;
+}
+
+const std::string* ManifestDb::FindFileID(std::string_view relativePath) const {
+    auto found = map_.find(relativePath);
+    return found == map_.end() ? nullptr : &found->second->fileID;
+}
+
+std::vector<std::string_view> ManifestDb::RelativePaths() const {
+    std::vector<std::string_view> paths;
+    paths.reserve(list_.size());
+    for (const DBFileRecord* record : list_) paths.emplace_back(record->relativePath);
+    return paths;
+}
+
+const std::string& ManifestDb::FileIDAt(size_t record) const {
+    return list_[record]->fileID;
+}
+
+void ManifestDb::FindPictures(std::vector<Lookup>& pictures) const {
+    std::unique_ptr<PathIndex> index;
+    for (Lookup& picture : pictures) {
+        if (picture.cameraRoll) {
+            picture.queryPath.insert(0, kMediaPrefix);
+            picture.keep = FindExact(picture.queryPath, picture);
+            continue;
+        }
+        if (index == nullptr) index = std::make_unique<PathIndex>(IndexPaths());
+        picture.keep = FindContaining(*index, picture.queryPath, true, picture);
+    }
+}
+
+void ManifestDb::FindAttachments(std::vector<Lookup>& attachments) const {
+    for (Lookup& attachment : attachments) {
+        attachment.keep =
+            attachment.queryPath.size() >= 3 && FindExact(attachment.queryPath, attachment);
+    }
+}
+
+void ManifestDb::FindVoiceMemos(std::vector<Lookup>& memos) const {
+    for (Lookup& memo : memos) {
+        memo.keep = memo.queryPath.size() >= kHomePrefixLength &&
+                    FindExact(std::string_view(memo.queryPath).substr(kHomePrefixLength), memo) &&
+                    memo.size != 0;
+    }
 }

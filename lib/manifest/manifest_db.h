@@ -1,7 +1,8 @@
 /*
  * Reader of Manifest.db, the SQLite manifest of newer backups. One pass over table Files
  * keeps every row whose backup file is present: a list in row order, a map from relative
- * path to record, and one identifier list per device database the extractors know.
+ * path to record, and one identifier list per device database the extractors know; it
+ * answers the extractors through BackupManifest.
  * Sized for backups of several hundred thousand files: records sit in a pool and the map
  * holds one pointer per path, about 350 bytes per kept row in all.
  */
@@ -9,13 +10,15 @@
 #define QUARN_MANIFEST_DB_H
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "backup_manifest.h"
 #include "path_map.h"
 #include "record_pool.h"
 #include "vq_base.h"
 
-class ManifestDb : public VqBase {
+class ManifestDb : public BackupManifest {
   public:
     class DBFileRecord : public VqBase {
       public:
@@ -36,6 +39,19 @@ class ManifestDb : public VqBase {
     // changed in the folder. Returns 1 when table Files was read to its end, 0 when the
     // database cannot be opened or the query fails (rows read before a failure are kept).
     int ReadDb(const char* folder);
+    int Read(const char* folder) override;
+
+    // backupPath + the identifier's first two characters + "/" + the identifier.
+    std::string BackupFilePath(const std::string& fileID) const override;
+
+    // Camera-roll pictures by exact relative path ("Media/" + query path, written back
+    // into the query path), kept even when empty; other pictures by substring, the first
+    // file that is not empty. Attachments by exact path, unresolved ones dropped, so the
+    // numbering has no gaps. Voice memos by the device path less its home folder prefix,
+    // kept when the file is not empty.
+    void FindPictures(std::vector<Lookup>& pictures) const override;
+    void FindAttachments(std::vector<Lookup>& attachments) const override;
+    void FindVoiceMemos(std::vector<Lookup>& memos) const override;
 
     // The views below are owned by the reader and never change after ReadDb.
     const PathKeyMap& GetQueryPathKeyMap() const;
@@ -54,26 +70,14 @@ class ManifestDb : public VqBase {
     const std::vector<std::string>& GetSmsKey() const;
 
   private:
-    struct KeyList;
-    static const KeyList kKeyLists[];
-
     void AddRow(const char* fileID, const char* domain, const char* relativePath, int flags);
-    void AddToKeyList(const DBFileRecord& record);
+    const std::string* FindFileID(std::string_view relativePath) const override;
+    std::vector<std::string_view> RelativePaths() const override;
+    const std::string& FileIDAt(size_t record) const override;
 
     std::string backupPath_;
     PathKeyMap map_;
     std::vector<DBFileRecord*> list_;
-    std::vector<std::string> calendarKey_;
-    std::vector<std::string> callHistoryStoreDbKey_;
-    std::vector<std::string> contactKey_;
-    std::vector<std::string> noteKey_;
-    std::vector<std::string> noteStoreKey_;
-    std::vector<std::string> photoKey_;
-    std::vector<std::string> recordingKey_;
-    std::vector<std::string> safariHistoryPlistKey_;
-    std::vector<std::string> safariHistoryDbKey_;
-    std::vector<std::string> safariBookmarkKey_;
-    std::vector<std::string> smsKey_;
     RecordPool<DBFileRecord> records_;
     std::string scratchPath_;  // reused for each row's existence test
 };

@@ -7,6 +7,7 @@
 
 #include "big_endian_bit_converter.h"
 #include "gz_decompress.h"
+#include "path_index.h"
 #include "quarn_gcry.h"
 #include "quarn_handles.h"
 #include "vq_tool.h"
@@ -69,25 +70,6 @@ struct Mbdb::Scratch {
     std::string texts;  // link target, data hash and encryption key, packed
 };
 
-struct Mbdb::KeyList {
-    std::string_view relativePath;
-    std::vector<std::string> Mbdb::*list;
-};
-
-const Mbdb::KeyList Mbdb::kKeyLists[] = {
-    {"Library/Calendar/Calendar.sqlitedb", &Mbdb::calendarKey_},
-    {"Library/CallHistory/call_history.db", &Mbdb::callKey_},
-    {"Library/CallHistoryDB/CallHistory.storedata", &Mbdb::callStoreKey_},
-    {"Library/AddressBook/AddressBook.sqlitedb", &Mbdb::contactKey_},
-    {"Library/Notes/notes.sqlite", &Mbdb::noteKey_},
-    {"NoteStore.sqlite", &Mbdb::noteStoreKey_},
-    {"Media/PhotoData/Photos.sqlite", &Mbdb::photoKey_},
-    {"Media/Recordings/Recordings.db", &Mbdb::recordingKey_},
-    {"Library/Safari/History.plist", &Mbdb::safariHistoryKey_},
-    {"Library/Safari/Bookmarks.db", &Mbdb::safariBookmarkKey_},
-    {"Library/SMS/sms.db", &Mbdb::smsKey_},
-};
-
 Mbdb::Mbdb() {
     LoadGcry();
 }
@@ -118,6 +100,10 @@ int Mbdb::ReadMBDB(const char* folder) {
     list_.reserve(records_.size());
     for (size_t i = 0; i < records_.size(); ++i) list_.push_back(records_.At(i));
     return 1;
+}
+
+int Mbdb::Read(const char* folder) {
+    return ReadMBDB(folder);
 }
 
 int Mbdb::getS(FILE* file, std::string& text) {
@@ -205,16 +191,7 @@ void Mbdb::Keep(Scratch& s) {
             record.properties[i].value = s.properties[i].second;
         }
     }
-    AddToKeyList(record);
-}
-
-void Mbdb::AddToKeyList(const MBFileRecord& record) {
-    for (const KeyList& key : kKeyLists) {
-        if (record.relativePath == key.relativePath) {
-            (this->*key.list).push_back(record.fileID);
-            return;
-        }
-    }
+    AddToKeyList(ManifestType::Mbdb, record.relativePath, record.fileID);
 }
 
 std::string Mbdb::GetBackupPath() const {
@@ -227,35 +204,80 @@ const Mbdb::PathKeyMap& Mbdb::GetQueryPathKeyMap() const {
     return map_;
 }
 const std::vector<std::string>& Mbdb::GetCalendarKey() const {
-    return calendarKey_;
+    return FileIDs(DatabaseKey::Calendar);
 }
 const std::vector<std::string>& Mbdb::GetCallKey() const {
-    return callKey_;
+    return FileIDs(DatabaseKey::CallHistory);
 }
 const std::vector<std::string>& Mbdb::GetCallStoreKey() const {
-    return callStoreKey_;
+    return FileIDs(DatabaseKey::CallHistoryStoreOlder);
 }
 const std::vector<std::string>& Mbdb::GetContactKey() const {
-    return contactKey_;
+    return FileIDs(DatabaseKey::Contact);
 }
 const std::vector<std::string>& Mbdb::GetNoteKey() const {
-    return noteKey_;
+    return FileIDs(DatabaseKey::Note);
 }
 const std::vector<std::string>& Mbdb::GetNoteStoreKey() const {
-    return noteStoreKey_;
+    return FileIDs(DatabaseKey::NoteStore);
 }
 const std::vector<std::string>& Mbdb::GetPhotoKey() const {
-    return photoKey_;
+    return FileIDs(DatabaseKey::Photo);
 }
 const std::vector<std::string>& Mbdb::GetRecordingKey() const {
-    return recordingKey_;
+    return FileIDs(DatabaseKey::Recording);
 }
 const std::vector<std::string>& Mbdb::GetSafariHistoryKey() const {
-    return safariHistoryKey_;
+    return FileIDs(DatabaseKey::SafariHistoryPlist);
 }
 const std::vector<std::string>& Mbdb::GetSafariBookmarkKey() const {
-    return safariBookmarkKey_;
+    return FileIDs(DatabaseKey::SafariBookmark);
 }
 const std::vector<std::string>& Mbdb::GetSmsKey() const {
-    return smsKey_;
+    return FileIDs(DatabaseKey::Sms);
+}
+
+std::string Mbdb::BackupFilePath(const std::string& fileID) const {
+    return backupPath_ + fileID;
+}
+
+const std::string* Mbdb::FindFileID(std::string_view relativePath) const {
+    auto found = map_.find(relativePath);
+    return found == map_.end() ? nullptr : &found->second->fileID;
+}
+
+std::vector<std::string_view> Mbdb::RelativePaths() const {
+    std::vector<std::string_view> paths;
+    paths.reserve(list_.size());
+    for (const MBFileRecord* record : list_) paths.emplace_back(record->relativePath);
+    return paths;
+}
+
+const std::string& Mbdb::FileIDAt(size_t record) const {
+    return list_[record]->fileID;
+}
+
+void Mbdb::FindPictures(std::vector<Lookup>& pictures) const {
+    if (pictures.empty()) return;
+    PathIndex index = IndexPaths();
+    for (Lookup& picture : pictures) {
+        picture.keep = FindContaining(index, picture.queryPath, true, picture);
+    }
+}
+
+void Mbdb::FindAttachments(std::vector<Lookup>& attachments) const {
+    for (Lookup& attachment : attachments) {
+        FindExact(attachment.queryPath, attachment);
+        attachment.keep = true;
+    }
+}
+
+void Mbdb::FindVoiceMemos(std::vector<Lookup>& memos) const {
+    if (memos.empty()) return;
+    PathIndex index = IndexPaths();
+    for (Lookup& memo : memos) {
+        std::string_view name(memo.queryPath);
+        name.remove_prefix(name.rfind('/') + 1);
+        memo.keep = FindContaining(index, name, false, memo) && memo.size != 0;
+    }
 }

@@ -2,7 +2,8 @@
  * Reader of Manifest.mbdb, the binary manifest of older backups (format 5.0). Each record
  * names a device file by domain and relative path; its backup file lies directly in the
  * backup folder under the SHA-1 of "domain-path". Keeps the records whose backup file is
- * present, with the same three views as ManifestDb. Every length in the file is checked
+ * present, with the same three views as ManifestDb, and answers the extractors through
+ * BackupManifest. Every length in the file is checked
  * against the bytes that remain, so a cut or damaged file ends the reading quietly.
  * Sized for backups of several hundred thousand files: records sit in a pool, their
  * rarely read texts in a packed store, and the map holds one pointer per path.
@@ -17,12 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "backup_manifest.h"
 #include "path_map.h"
 #include "record_pool.h"
 #include "text_store.h"
 #include "vq_base.h"
 
-class Mbdb : public VqBase {
+class Mbdb : public BackupManifest {
   public:
     class MBFileRecord : public VqBase {
       public:
@@ -76,10 +78,20 @@ class Mbdb : public VqBase {
     // <folder>Manifest.mbdb. Returns 1 when the file opened and carried the format 5.0
     // signature (a file cut inside a record keeps the records before the cut), else 0.
     int ReadMBDB(const char* folder);
+    int Read(const char* folder) override;
 
     // A copy of the backup folder path; a record's backup file is this path followed
     // directly by its fileID.
     std::string GetBackupPath() const;
+    std::string BackupFilePath(const std::string& fileID) const override;
+
+    // Every picture and every voice memo by substring: the first record whose relative
+    // path contains the picture's query path and whose file is not empty, the first whose
+    // path contains the memo's file name (only that one is tried). Attachments by their
+    // exact relative path; unresolved ones stay listed, so their numbers leave gaps.
+    void FindPictures(std::vector<Lookup>& pictures) const override;
+    void FindAttachments(std::vector<Lookup>& attachments) const override;
+    void FindVoiceMemos(std::vector<Lookup>& memos) const override;
 
     // The views below are owned by the reader and never change after ReadMBDB.
     const std::vector<MBFileRecord*>& GetContentList() const;
@@ -98,9 +110,7 @@ class Mbdb : public VqBase {
     const std::vector<std::string>& GetSmsKey() const;
 
   private:
-    struct KeyList;
     struct Scratch;
-    static const KeyList kKeyLists[];
 
     // Read one string (getS) or data value (getD) framed by a 2-byte big-endian length
     // (0 and 0xFFFF mean empty). Return 1 when the value was read completely, 0 when the
@@ -111,22 +121,13 @@ class Mbdb : public VqBase {
     static bool ReadRecord(FILE* file, Scratch& scratch);
     bool ComputeAndTestFile(Scratch& scratch);
     void Keep(Scratch& scratch);
-    void AddToKeyList(const MBFileRecord& record);
+    const std::string* FindFileID(std::string_view relativePath) const override;
+    std::vector<std::string_view> RelativePaths() const override;
+    const std::string& FileIDAt(size_t record) const override;
 
     std::string backupPath_;
     std::vector<MBFileRecord*> list_;
     PathKeyMap map_;
-    std::vector<std::string> calendarKey_;
-    std::vector<std::string> callKey_;
-    std::vector<std::string> callStoreKey_;
-    std::vector<std::string> contactKey_;
-    std::vector<std::string> noteKey_;
-    std::vector<std::string> noteStoreKey_;
-    std::vector<std::string> photoKey_;
-    std::vector<std::string> recordingKey_;
-    std::vector<std::string> safariHistoryKey_;
-    std::vector<std::string> safariBookmarkKey_;
-    std::vector<std::string> smsKey_;
     RecordPool<MBFileRecord> records_;
     TextStore texts_;
 };

@@ -1,13 +1,14 @@
 #include "backup_analysis.h"
 
 #include <cstdlib>
+#include <memory>
 
+#include "backup_manifest.h"
+#include "boundary_guard.h"
 #include "calendar.h"
 #include "call_history.h"
 #include "contact.h"
 #include "history.h"
-#include "manifest_db.h"
-#include "mbdb.h"
 #include "note.h"
 #include "photo.h"
 #include "recording.h"
@@ -73,28 +74,20 @@ const Route kRoutes[] = {
 };
 const unsigned kRouteCount = sizeof kRoutes / sizeof kRoutes[0];
 
-}  // namespace
-
-int AnalyzeBackup(BackupDevice* device) {
+int Analyze(BackupDevice* device) {
     if (device == nullptr || device->backupPath == nullptr) return 0;
     ReleaseAnalysis(device);
-    if (device->manifestKind == 1) {
-        auto* reader = new ManifestDb();
-        device->manifest = reader;
-        CreateExtractors(device);
-        return reader->ReadDb(device->backupPath);
-    }
-    if (device->manifestKind == 0) {
-        auto* reader = new Mbdb();
-        device->manifest = reader;
-        CreateExtractors(device);
-        return reader->ReadMBDB(device->backupPath);
-    }
-    return 0;
+    std::unique_ptr<BackupManifest> reader = BackupManifest::Create(device->manifestKind);
+    if (reader == nullptr) return 0;
+    BackupManifest* manifest = reader.get();
+    device->manifest = reader.release();
+    CreateExtractors(device);
+    return manifest->Read(device->backupPath);
 }
 
-plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
-    const unsigned index = static_cast<unsigned>(type);
+// index: the iDeviceContentType as a number, so that a value outside the enumeration is
+// never held as one.
+plist_t ContentList(BackupDevice* device, unsigned index) {
     if (device == nullptr || index >= kRouteCount) return nullptr;
     Kind* extractor = kRoutes[index].extractor(device);
     if (extractor == nullptr) return nullptr;
@@ -105,7 +98,7 @@ plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
     return extractor->FindContent(device, kRoutes[index].flag);
 }
 
-void FreeBackupDevice(BackupDevice* list) {
+void FreeList(BackupDevice* list) {
     while (list != nullptr) {
         std::free(list->lastBackupDate);
         ReleaseAnalysis(list);
@@ -120,4 +113,20 @@ void FreeBackupDevice(BackupDevice* list) {
         std::free(list);
         list = next;
     }
+}
+
+}  // namespace
+
+int AnalyzeBackup(BackupDevice* device) {
+    return BoundaryGuard::Run("AnalyzeBackup", 0, [device] { return Analyze(device); });
+}
+
+plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
+    const unsigned index = static_cast<unsigned>(type);
+    return BoundaryGuard::Run<plist_t>("GetContentList", nullptr,
+                                       [device, index] { return ContentList(device, index); });
+}
+
+void FreeBackupDevice(BackupDevice* list) {
+    BoundaryGuard::Run("FreeBackupDevice", [list] { FreeList(list); });
 }

@@ -1,6 +1,7 @@
 /*
  * Slots 1 to 3 of the service table: analysing one listed backup (its manifest reader and
- * the nine extractors), handing out its content lists, and releasing records.
+ * the nine extractors), handing out its content lists, and releasing records. None lets
+ * an exception out: it is logged and the operation gives its failure result (0, null).
  */
 #ifndef QUARN_BACKUP_ANALYSIS_H
 #define QUARN_BACKUP_ANALYSIS_H

@@ -4,6 +4,9 @@
 #include <cstring>
 #include <string>
 
+#include "backup_analysis.h"
+#include "backup_manifest.h"
+#include "boundary_guard.h"
 #include "date_text.h"
 #include "platform_paths.h"
 #include "plist_file.h"
@@ -83,14 +86,37 @@ void StoreManifestPlist(BackupDevice* device, plist_t manifest) {
     FillIfEmpty(device->productVersion, lockdown, "ProductVersion");
 }
 
-// 0 for Manifest.mbdb (preferred when both exist), 1 for Manifest.db, -1 for neither.
+// The manifest kind of folder (Manifest.mbdb preferred when both exist), -1 for neither.
 int ManifestKindOf(const std::string& folder) {
-    if (VQIsFileExists((folder + "Manifest.mbdb").c_str())) return 0;
-    if (VQIsFileExists((folder + "Manifest.db").c_str())) return 1;
+    if (VQIsFileExists((folder + "Manifest.mbdb").c_str())) {
+        return static_cast<int>(ManifestType::Mbdb);
+    }
+    if (VQIsFileExists((folder + "Manifest.db").c_str())) return static_cast<int>(ManifestType::Db);
     return -1;
 }
 
 }  // namespace
+
+// Each record is linked before it is filled, so a failure half-way leaves nothing that
+// the list's owner cannot free.
+void AppendBackups(const std::string& root, BackupDevice** list) {
+    BackupDevice** tail = list;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    for (const std::string& name : ListFolder(root)) {
+        const std::string full = root + "/" + name;
+        if (!IsFolder(full)) continue;
+        const std::string folder = full + "/";
+        int kind = ManifestKindOf(folder);
+        if (kind < 0) continue;
+        auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
+        if (device == nullptr) break;
+        *tail = device;
+        tail = &device->next;
+        device->backupPath = strdup(folder.c_str());
+        device->manifestKind = kind;
+        StoreBackupDeviceInfo(device);
+    }
+}
 
 void StoreBackupDeviceInfo(BackupDevice* device) {
     if (device == nullptr || device->backupPath == nullptr) return;
@@ -102,22 +128,12 @@ void StoreBackupDeviceInfo(BackupDevice* device) {
 }
 
 BackupDevice* GetBackupDeviceList() {
-    const std::string root = BackupRootPath();
     BackupDevice* head = nullptr;
-    BackupDevice** tail = &head;
-    for (const std::string& name : ListFolder(root)) {
-        const std::string full = root + "/" + name;
-        if (!IsFolder(full)) continue;
-        const std::string folder = full + "/";
-        int kind = ManifestKindOf(folder);
-        if (kind < 0) continue;
-        auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
-        if (device == nullptr) break;
-        device->backupPath = strdup(folder.c_str());
-        device->manifestKind = kind;
-        StoreBackupDeviceInfo(device);
-        *tail = device;
-        tail = &device->next;
-    }
-    return head;
+    bool listed = BoundaryGuard::Run("GetBackupDeviceList", false, [&head] {
+        AppendBackups(BackupRootPath(), &head);
+        return true;
+    });
+    if (listed) return head;
+    FreeBackupDevice(head);
+    return nullptr;
 }

@@ -6,11 +6,18 @@
 #ifndef QUARN_BACKUP_DISCOVERY_H
 #define QUARN_BACKUP_DISCOVERY_H
 
+#include <string>
+
 #include "service.h"
 
 // Returns the head of a new list in folder-listing order (released with
-// FreeBackupDevice), or null when no backup folder is found.
+// FreeBackupDevice), or null when no backup folder is found or the listing failed (logged).
 BackupDevice* GetBackupDeviceList();
+
+// Appends to *list (null, or a list) one listed record per backup folder directly under
+// root, in folder-listing order. Each record is linked before it is filled, so when this
+// throws, *list still holds every record made and the caller frees them.
+void AppendBackups(const std::string& root, BackupDevice** list);
 
 // Fills fields 1 to 8 of a record whose backupPath is set. Values missing from both
 // property lists, or of an unexpected type, stay as they are (null, isEncrypted 0).

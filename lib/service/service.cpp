@@ -1,5 +1,7 @@
 /*
  * The library's two exports: the service table the program calls everything through.
+ * Every operation in the table guards itself (BoundaryGuard), so a slot holds the
+ * operation's own address.
  */
 #include "service.h"
 
@@ -7,8 +9,11 @@
 
 #include "backup_analysis.h"
 #include "backup_discovery.h"
+#include "boundary_guard.h"
 
-DataRecoveryService* CreateDataRecoveryService(void) {
+namespace {
+
+DataRecoveryService* NewTable() {
     auto* table = static_cast<DataRecoveryService*>(std::malloc(sizeof(DataRecoveryService)));
     if (table == nullptr) return nullptr;
     table->GetBackupDeviceList = &GetBackupDeviceList;
@@ -18,6 +23,13 @@ DataRecoveryService* CreateDataRecoveryService(void) {
     table->UnlockBackup = nullptr;
     table->GetBackupDeviceListAt = nullptr;
     return table;
+}
+
+}  // namespace
+
+DataRecoveryService* CreateDataRecoveryService(void) {
+    return BoundaryGuard::Run<DataRecoveryService*>("CreateDataRecoveryService", nullptr,
+                                                    &NewTable);
 }
 
 void FreeiDeviceBackupService(void* table) {

@@ -47,8 +47,10 @@ struct SourceText {
     std::vector<std::string> uses;  // "src/...:line"
 };
 
+// The source tree as the build saw it (__FILE__ may be relative to the build folder when a
+// compiler cache rewrites paths).
 fs::path ProjectRoot() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path();
+    return fs::path(KELVANE_SOURCE_DIR);
 }
 
 std::string Unquote(const std::string& line) {

@@ -188,7 +188,7 @@ template <class Reader>
 std::string ScanFor(const BackupDevice* device, const std::string& query) {
     for (const auto* record : static_cast<const Reader*>(device->manifest)->GetContentList()) {
         if (record->relativePath.find(query) == std::string::npos) continue;
-        std::string path = Kind::BackupFilePath(device, record->fileID);
+        std::string path = Kind::ManifestOf(device)->BackupFilePath(record->fileID);
         if (VQGetFileSize(path.c_str()) != 0) return path;
     }
     return "";
@@ -237,7 +237,7 @@ TEST(Photo, IndexedLookupMatchesThePlainScanOnGeneratedBackups) {
                     static_cast<const ManifestDb*>(device->manifest)->GetQueryPathKeyMap();
                 auto found = byPath.find("Media/" + query);
                 if (found != byPath.end())
-                    path = Kind::BackupFilePath(device, found->second->fileID);
+                    path = Kind::ManifestOf(device)->BackupFilePath(found->second->fileID);
             }
             if (!path.empty()) expected[type].push_back(name + " " + path);
         }
