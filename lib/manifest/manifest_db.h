@@ -70,7 +70,7 @@ class ManifestDb : public BackupManifest {
     const std::vector<std::string>& GetSmsKey() const;
 
   private:
-    void AddRow(const char* fileID, const char* domain, const char* relativePath, int flags);
+    void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
     const std::string* FindFileID(std::string_view relativePath) const override;
     std::vector<std::string_view> RelativePaths() const override;
     const std::string& FileIDAt(size_t record) const override;

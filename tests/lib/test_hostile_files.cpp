@@ -12,6 +12,7 @@
 #include "backup_analysis.h"
 #include "backup_database.h"
 #include "backup_discovery.h"
+#include "backup_manifest.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/photos_fixture.h"
@@ -21,6 +22,8 @@
 #include "fixture/sms_fixture.h"
 #include "fixture/special_files.h"
 #include "gz_decompress.h"
+#include "manifest_db.h"
+#include "mbdb.h"
 #include "plist_file.h"
 #include "quarn_handles.h"
 #include "vq_tool.h"
@@ -208,3 +211,71 @@ INSTANTIATE_TEST_SUITE_P(BothManifests, HostileFiles,
                          [](const ::testing::TestParamInfo<ManifestKind>& info) {
                              return info.param == ManifestKind::Db ? "ManifestDb" : "Mbdb";
                          });
+
+TEST(FileIdentifiers, OnlyNamesOfFilesInsideTheBackupFolderCount) {
+    const struct {
+        std::string id;
+        bool accepted;
+    } cases[] = {
+        {"3d0d7e5fb2ce288813306e4d4636395e047a3d28", true},
+        {"ab", true},
+        {"", false},
+        {"..outside", false},
+        {".hidden", false},
+        {"..", false},
+        {"ab/../../outside", false},
+        {"ab/cd", false},
+        {std::string("ab\0cd", 5), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BackupManifest::IsFileIdentifier(c.id), c.accepted) << c.id;
+    }
+}
+
+TEST(FileIdentifiers, ManifestDbRowsThatWouldLeaveTheFolderAreDropped) {
+    fixture::TempDir tmp;
+    fixture::BackupBuilder builder(tmp.Path("backup"), ManifestKind::Db);
+    // Each identifier names a real file when resolved as <backup>/<first two>/<id>; all but
+    // the plain one lie outside the backup or are not the identifier's own file.
+    const std::string ids[] = {"..outside", ".hidden-file", "ab"};
+    const char* paths[] = {"Library/SMS/sms.db", "Library/Notes/notes.sqlite",
+                           "Library/AddressBook/AddressBook.sqlitedb"};
+    for (size_t i = 0; i < 3; ++i) {
+        fixture::FileEntry entry;
+        entry.domain = "HomeDomain";
+        entry.relativePath = paths[i];
+        entry.fileID = ids[i];
+        entry.contents = "a file";
+        builder.Add(entry);
+    }
+    builder.AddManifestSql(
+        "INSERT INTO Files VALUES (CAST(X'6364006566' AS TEXT), 'HomeDomain', "
+        "'Library/Calendar/Calendar.sqlitedb', 1, NULL);");
+    ASSERT_TRUE(builder.Write());
+    ASSERT_TRUE(fixture::MakeDirs(builder.BackupPath() + "cd"));
+    ASSERT_TRUE(fixture::WriteFile(builder.BackupPath() + "cd/cd", "what a cut id would name"));
+    ASSERT_EQ(fixture::ReadFile(tmp.Path("..outside")), "a file");  // outside the backup
+
+    ManifestDb reader;
+    ASSERT_EQ(reader.ReadDb(builder.BackupPath().c_str()), 1);
+    ASSERT_EQ(reader.GetContentList().size(), 1u);
+    EXPECT_EQ(reader.GetContentList()[0]->fileID, "ab");
+    EXPECT_TRUE(reader.GetSmsKey().empty());
+    EXPECT_TRUE(reader.GetNoteKey().empty());
+    EXPECT_TRUE(reader.GetCalendarKey().empty());
+    EXPECT_EQ(reader.GetContactKey(), std::vector<std::string>{"ab"});
+}
+
+TEST(FileIdentifiers, MbdbNamesEveryFileByItsDigestWhateverItsPath) {
+    fixture::TempDir tmp;
+    fixture::BackupBuilder builder(tmp.Path("backup"), ManifestKind::Mbdb);
+    builder.AddFile("..", "../../Library/SMS/sms.db", "a file");
+    ASSERT_TRUE(builder.Write());
+    Mbdb reader;
+    ASSERT_EQ(reader.ReadMBDB(builder.BackupPath().c_str()), 1);
+    ASSERT_EQ(reader.GetContentList().size(), 1u);
+    const std::string id = reader.GetContentList()[0]->fileID;
+    EXPECT_EQ(id, fixture::FileIdFor("..", "../../Library/SMS/sms.db"));
+    EXPECT_TRUE(BackupManifest::IsFileIdentifier(id));
+    EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
