@@ -26,6 +26,10 @@ wxThreadError TaskThread::Execute() {
     return result;
 }
 
+void TaskThread::Start(void* data, Task run, Task teardown) {
+    (new TaskThread(data, run, nullptr, teardown))->Execute();
+}
+
 wxThread::ExitCode TaskThread::Entry() {
     if (run_ != nullptr) run_(data_);
     return 0;

@@ -34,6 +34,9 @@ class TaskThread : public wxThread {
     // native error is returned (and written to the system log).
     wxThreadError Execute();
 
+    // Makes a task of run and teardown (no setup) on data and executes it.
+    static void Start(void* data, Task run, Task teardown);
+
   protected:
     ExitCode Entry() override;
 

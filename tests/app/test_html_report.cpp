@@ -15,6 +15,7 @@
 #include "export/dh_array.h"
 #include "export/report_writer.h"
 #include "fixture/backup_builder.h"
+#include "fixture/unprivileged_run.h"
 
 namespace {
 
@@ -182,14 +183,19 @@ TEST(GenerateHtml, FailuresLeaveTheEarlierReportAlone) {
     EXPECT_EQ(Entries(tmp.Path("out")), std::vector<std::string>{"r.html"});
 }
 
+// Root writes into read-only folders: the check runs as an unprivileged user.
 TEST(GenerateHtml, ReadOnlyFolderGetsNoReport) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     TempDir tmp;
     ASSERT_TRUE(WriteFile(tmp.Path("t.html"), "<table>\n"));
     ASSERT_TRUE(fixture::MakeDirs(tmp.Path("ro")));
-    chmod(tmp.Path("ro").c_str(), 0555);
-    EXPECT_FALSE(GenerateHtml(tmp.Path("t.html").c_str(), tmp.Path("ro/r.html").c_str(), {}, "t"));
-    EXPECT_TRUE(Entries(tmp.Path("ro")).empty());
+    const fixture::UnprivilegedResult result = fixture::RunUnprivileged(tmp.path(), [&] {
+        if (chmod(tmp.Path("ro").c_str(), 0555) != 0) return false;
+        return !GenerateHtml(tmp.Path("t.html").c_str(), tmp.Path("ro/r.html").c_str(), {}, "t") &&
+               Entries(tmp.Path("ro")).empty();
+    });
+    if (result == fixture::UnprivilegedResult::NoUser) GTEST_SKIP() << "no unprivileged user";
+    EXPECT_EQ(result, fixture::UnprivilegedResult::Passed)
+        << "a report was written into a read-only folder";
 }
 
 TEST(ExportFile, CopiesBesideAnExistingFileUnderAFreeName) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "bridge/task_thread.h"
@@ -115,7 +116,12 @@ TEST(TaskThread, SettersBuildTheSameTaskStepByStep) {
 
 // When no thread can be had the job must still happen (run functions free their argument
 // and send the events screens wait for): it runs on the calling thread instead.
+// The child is a fresh run of this binary: a child forked from this process would find the
+// stacks of earlier tests' threads cached by the C library and start its thread after all.
 TEST(TaskThreadDeathTest, WithoutAThreadTheJobRunsOnTheCallingThread) {
+    const std::string style = ::testing::FLAGS_gtest_death_test_style;
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(ExecuteWithoutRoomForAThread(), ::testing::ExitedWithCode(0), "");
+    ::testing::FLAGS_gtest_death_test_style = style;
 }
 #endif

@@ -2,21 +2,28 @@
  * Entry of the window tests. The application object is the program's own MainApp, so
  * start-up (catalogues, zip handler, per-user folder, options, skin, main window) runs
  * exactly as in the program and from the stage folder, where this binary lives beside
- * the program's files. HOME and XDG_DATA_HOME point into a fresh temporary folder, so
- * the tests never touch the real user's language.txt. The tests run from CallAfter once
+ * the program's files. HOME and XDG_DATA_HOME point into a fresh temporary folder of this
+ * process, so the tests never touch the real user's language.txt, nor each other's when
+ * ctest runs them side by side. Under ctest (KELVANE_TEST_OWN_DISPLAY) every process also
+ * starts its own virtual X server: simulated pointer moves and screen grabs of one test
+ * then never meet the windows of another. The tests run from CallAfter once
  * the main loop is going; a dialog that no test expects fails the run instead of
  * waiting for a click that never comes.
  */
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <wx/bitmap.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/modalhook.h>
-#include <wx/stdpaths.h>
+#include <wx/settings.h>
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,16 +50,18 @@ void Pump() {
 
 }  // namespace
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs) {
+::testing::AssertionResult WaitFor(const std::string& what, const std::function<bool()>& done,
+                                   int timeoutMs) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) {
-            return false;
+            return ::testing::AssertionFailure()
+                   << "timed out after " << timeoutMs << " ms waiting for " << what;
         }
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return true;
+    return ::testing::AssertionSuccess();
 }
 
 void Settle() {
@@ -60,6 +69,23 @@ void Settle() {
         Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void Click(const wxPoint& screenPoint) {
+    // Presses closer together than the toolkit's double-click time would pair up.
+    static std::chrono::steady_clock::time_point lastClick;
+    const int doubleClickMs = std::max(wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC), 500);
+    wxUIActionSimulator sim;
+    sim.MouseMove(screenPoint);
+    EXPECT_TRUE(WaitFor("the pointer to reach the click's point",
+                        [&] { return wxGetMousePosition() == screenPoint; }));
+    EXPECT_TRUE(WaitFor("the double-click time since the last click to pass", [&] {
+        return std::chrono::steady_clock::now() - lastClick >
+               std::chrono::milliseconds(doubleClickMs + 50);
+    }));
+    sim.MouseClick();
+    lastClick = std::chrono::steady_clock::now();
+    Settle();
 }
 
 // wxScreenDC on GTK 3 may hand back an earlier picture of the screen, so the pixels are
@@ -87,12 +113,20 @@ wxImage GrabClient(wxWindow* window) {
     return GrabScreen(wxRect(origin, window->GetClientSize()));
 }
 
-std::string SaveScreenshot(const wxImage& image, const std::string& name) {
+bool ScreenshotsWanted() {
     const char* folder = std::getenv("KELVANE_SCREENSHOT_DIR");
-    const wxString dir =
-        folder != nullptr ? wxString::FromUTF8(folder) : wxStandardPaths::Get().GetTempDir();
+    return folder != nullptr && folder[0] != '\0';
+}
+
+std::string SaveScreenshot(const wxImage& image, const std::string& name) {
+    if (!ScreenshotsWanted()) {
+        return std::string();
+    }
+    const wxString dir = wxString::FromUTF8(std::getenv("KELVANE_SCREENSHOT_DIR"));
+    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     const wxString path = dir + "/kelvane-" + wxString::FromUTF8(name) + ".png";
-    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    EXPECT_TRUE(image.IsOk()) << "screenshot " << name << " is empty";
+    EXPECT_TRUE(image.SaveFile(path, wxBITMAP_TYPE_PNG)) << path.utf8_string();
     return path.utf8_string();
 }
 
@@ -199,6 +233,48 @@ class GuiTestApp : public MainApp {
 };
 
 std::string gTemporaryHome;
+pid_t gDisplayServer = 0;
+
+// Starts a private virtual X server and points DISPLAY at it; the server picks a free
+// display number itself and writes it to the pipe once it accepts clients.
+bool UseOwnDisplay() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        return false;
+    }
+    if (child == 0) {
+        close(fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1200x24",
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    gDisplayServer = child;
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') {
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        return false;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    return true;
+}
+
+void StopOwnDisplay() {
+    if (gDisplayServer > 0) {
+        kill(gDisplayServer, SIGTERM);
+        waitpid(gDisplayServer, nullptr, 0);
+    }
+}
 
 // A fresh, empty home for the run; the X server's cookie stays reachable.
 bool UseTemporaryHome() {
@@ -209,13 +285,15 @@ bool UseTemporaryHome() {
             setenv("XAUTHORITY", cookie.c_str(), 1);
         }
     }
-    char pattern[] = "/tmp/kelvane-gui-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/kelvane-gui-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) {
         return false;
     }
     const std::string data = std::string(pattern) + "/data";
     gTemporaryHome = pattern;
-    setenv("HOME", pattern, 1);
+    setenv("HOME", pattern.c_str(), 1);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     return true;
 }
@@ -251,11 +329,22 @@ wxIMPLEMENT_APP_NO_MAIN(GuiTestApp);
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest's discovery) needs neither a display nor the program.
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    const char* ownDisplay = std::getenv("KELVANE_TEST_OWN_DISPLAY");
+    if (ownDisplay != nullptr && ownDisplay[0] != '\0' && !UseOwnDisplay()) {
+        std::fprintf(stderr, "no virtual X server (Xvfb) could be started\n");
+        StopOwnDisplay();
+        return 1;
+    }
     if (!UseTemporaryHome()) {
         std::fprintf(stderr, "no temporary home folder\n");
         return 1;
     }
     const int result = wxEntry(argc, argv);
     wxFileName::Rmdir(wxString::FromUTF8(gTemporaryHome), wxPATH_RMDIR_RECURSIVE);
+    StopOwnDisplay();
     return result;
 }

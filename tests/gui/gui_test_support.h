@@ -6,6 +6,7 @@
 #ifndef KELVANE_GUI_TEST_SUPPORT_H
 #define KELVANE_GUI_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -19,16 +20,24 @@ class Device;
 
 namespace guitest {
 
-// Runs the event loop until done() holds or timeoutMs passes; true when done() held.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the event loop until done() holds or timeoutMs passes. On time-out the result is a
+// failure that names what was awaited; assert on it (ASSERT_TRUE / EXPECT_TRUE).
+[[nodiscard]] ::testing::AssertionResult WaitFor(const std::string& what,
+                                                 const std::function<bool()>& done,
+                                                 int timeoutMs = 5000);
 // Lets pending paints, moves and queued events run (a few event loop passes).
 void Settle();
 // What the screen shows in rect (screen coordinates).
 wxImage GrabScreen(const wxRect& rect);
 // What the screen shows over window's client area.
 wxImage GrabClient(wxWindow* window);
-// Saves image as a PNG under the screenshot folder (KELVANE_SCREENSHOT_DIR, else the
-// system's temporary folder) and returns the path.
+// A single left click at a point in screen coordinates: once the pointer is there, and
+// never so soon after the previous click that the two would make a double click.
+void Click(const wxPoint& screenPoint);
+// True when the run was asked for screenshots (KELVANE_SCREENSHOT_DIR names a folder).
+bool ScreenshotsWanted();
+// Saves image as a PNG into KELVANE_SCREENSHOT_DIR and returns the path; without that
+// variable nothing is written and the path is empty.
 std::string SaveScreenshot(const wxImage& image, const std::string& name);
 // Moves the pointer to a point in window's client coordinates (the simulator takes
 // screen coordinates).

@@ -99,7 +99,7 @@ TEST_P(AboutBox, CentredContentsAndTheOkButtonsPlace) {
         ExpectAbout(&seen, "about-" + std::to_string(GetParam()), &pendingRan));
     ASSERT_TRUE(seen.shown);
     EXPECT_FALSE(seen.pendingRanWhileShown) << "pending events are held back while it shows";
-    EXPECT_TRUE(guitest::WaitFor([&] { return pendingRan; }));
+    EXPECT_TRUE(guitest::WaitFor("the pending call to run", [&] { return pendingRan; }));
 
     EXPECT_EQ(seen.title, wxGetTranslation("About"));
     EXPECT_EQ(seen.size, wxSize(447, 289));

@@ -11,7 +11,6 @@
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/gauge.h>
-#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -265,13 +264,13 @@ class EndToEnd : public ::testing::Test {
         frame_ = Restart();
         list_ = frame_->GetListWindow();
         browser_ = frame_->GetKindWindow();
-        ASSERT_TRUE(guitest::WaitFor([&] { return list_->IsDevicesRead(); }));
+        ASSERT_TRUE(guitest::WaitFor("the backup list to be read", [&] { return list_->IsDevicesRead(); }));
         guitest::Settle();
     }
 
     void TearDown() override {
         // No worker may outlive the window it reports to.
-        EXPECT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+        EXPECT_TRUE(guitest::WaitFor("the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
         scopedHome_.reset();
         const std::vector<Device*> devices = list_->GetDevices();
         Restart();
@@ -282,7 +281,7 @@ class EndToEnd : public ::testing::Test {
     static MainFrameIDeviceBackup* Restart() {
         wxWindow* old = wxTheApp->GetTopWindow();
         old->Destroy();
-        EXPECT_TRUE(guitest::WaitFor([&] { return !wxTopLevelWindows.Find(old); }));
+        EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
         MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
         EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
         wxTheApp->SetTopWindow(frame);
@@ -322,11 +321,7 @@ class EndToEnd : public ::testing::Test {
         guitest::Settle();
         wxRect rect = grid->CellToRect(row, col);
         grid->CalcScrolledPosition(rect.x, rect.y, &rect.x, &rect.y);
-        wxUIActionSimulator sim;
-        sim.MouseMove(grid->GetGridWindow()->ClientToScreen(rect.GetPosition() + wxPoint(8, 8)));
-        guitest::Settle();
-        sim.MouseClick();
-        guitest::Settle();
+        guitest::Click(grid->GetGridWindow()->ClientToScreen(rect.GetPosition() + wxPoint(8, 8)));
     }
 
     void Screenshot(const std::string& name) {
@@ -340,7 +335,7 @@ class EndToEnd : public ::testing::Test {
         wxCommandEvent recover(wxEVT_BUTTON, DhRecoveryKindWindow::kRecoverId);
         wxTEST_DIALOG(browser_->GetRecoverButton()->GetEventHandler()->ProcessEvent(recover),
                       ExpectFolder(folder));
-        ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+        ASSERT_TRUE(guitest::WaitFor("the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
         guitest::Settle();
     }
 
@@ -373,7 +368,7 @@ void EndToEnd::ScanLoadsElevenKindsInOrder(const Content& content, int row) {
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
         EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, 0));
     }
-    ASSERT_TRUE(guitest::WaitFor([&] { return recorder.kinds.size() == 11; }, 60000));
+    ASSERT_TRUE(guitest::WaitFor("all eleven kinds to arrive", [&] { return recorder.kinds.size() == 11; }, 60000));
     guitest::Settle();
 
     EXPECT_EQ(recorder.kinds, std::vector<int>(std::begin(kLoadOrder), std::end(kLoadOrder)));
@@ -403,7 +398,7 @@ void EndToEnd::ChecksAndRecoversTextKind(const TextKind& text, const std::vector
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->IsShown());
     EXPECT_EQ(browser_->GetMessageView()->IsShown(), text.kind == CT_SMS);
-    ASSERT_TRUE(guitest::WaitFor([&] { return grid->GetNumberRows() == int(items.size()); }));
+    ASSERT_TRUE(guitest::WaitFor("every row to reach the grid", [&] { return grid->GetNumberRows() == int(items.size()); }));
     for (size_t row = 0; row < items.size(); ++row) {
         const std::string value = items[row].count(text.key) ? items[row].at(text.key) : "";
         EXPECT_EQ(Utf8(grid->GetCellValue(row, text.gridColumn)), value.empty() ? " " : value)
@@ -457,7 +452,7 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
     wxGrid* grid = browser_->GetCurrentGrid();
     ASSERT_NE(grid, nullptr);
     EXPECT_FALSE(browser_->GetMessageView()->IsShown());
-    ASSERT_TRUE(guitest::WaitFor([&] { return browser_->GetPending() == 0; }, 30000));
+    ASSERT_TRUE(guitest::WaitFor("the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
     guitest::Settle();
     const int rows = static_cast<int>((items.size() + 4) / 5);
     ASSERT_EQ(grid->GetNumberRows(), rows);

@@ -3,6 +3,7 @@
 // user sees (tree texts, grid rows, check marks, progress, dialogs) is read back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
@@ -14,7 +15,10 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,7 +65,7 @@ class EventSpy : public wxEvtHandler {
 
     std::vector<int> ids;                             // thread event ids, in arrival order
     std::vector<bool> backEnabledBefore;              // Back's state when each arrived
-    std::vector<std::string> imageBatches;            // "first:last" of each id 12
+    std::vector<std::string> imageBatches;            // "first:last" of each thumbnail batch
     std::vector<std::pair<long, int>> reportBatches;  // (first, end) of each row batch
     // When set, the first row batch posts a marker event to the screen.
     bool markAfterFirstBatch = false;
@@ -74,7 +78,7 @@ class EventSpy : public wxEvtHandler {
     void OnThread(wxThreadEvent& event) {
         ids.push_back(event.GetId());
         backEnabledBefore.push_back(window_->GetBackButton()->IsEnabled());
-        if (event.GetId() == DhRecoveryKindWindow::kImageBatchId) {
+        if (event.GetId() == kThumbnailBatchEventId) {
             imageBatches.push_back(event.GetString().utf8_string());
         }
         event.Skip();
@@ -211,7 +215,7 @@ class KindWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         // No worker may post into a destroyed screen.
-        EXPECT_TRUE(guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000));
+        EXPECT_TRUE(guitest::WaitFor("the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
         guitest::Settle();
         window_->PopEventHandler(true);
         frame_->Destroy();
@@ -244,9 +248,10 @@ class KindWindowTest : public ::testing::Test {
     }
     // Lets queued row batches and thumbnails arrive.
     void Drain() {
-        guitest::WaitFor(
+        EXPECT_TRUE(guitest::WaitFor(
+            "queued row batches and thumbnails to arrive",
             [this] { return window_->GetPending() == 0 && window_->GetQueuedReportBatches() == 0; },
-            20000);
+            20000));
         guitest::Settle();
     }
     DhPhotoCheckCellRender* Cell(int row, int col) {
@@ -259,14 +264,7 @@ class KindWindowTest : public ::testing::Test {
                                                      wxPoint(rect.width / 2, rect.height / 2));
     }
     // A single click: far enough from the one before that it never makes a double click.
-    void Click(wxGrid* grid, int row, int col) {
-        wxUIActionSimulator sim;
-        sim.MouseMove(CellCentre(grid, row, col));
-        guitest::Settle();
-        wxMilliSleep(600);
-        sim.MouseClick();
-        guitest::Settle();
-    }
+    void Click(wxGrid* grid, int row, int col) { guitest::Click(CellCentre(grid, row, col)); }
     void Press(DhWordButton* button) {
         wxCommandEvent press(wxEVT_BUTTON, button->GetId());
         press.SetEventObject(button);
@@ -316,7 +314,7 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
         EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (0)");
     }
-    ASSERT_TRUE(guitest::WaitFor([this] { return window_->GetPending() == 0; }, 20000));
+    ASSERT_TRUE(guitest::WaitFor("the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
 
     EXPECT_EQ(spy_->ids, (std::vector<int>{1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10}));
     EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(11, false));
@@ -792,7 +790,7 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
     Drain();
     EXPECT_EQ(spy_->imageBatches, (std::vector<std::string>{"0:19", "20:39", "40:42"}));
     ASSERT_FALSE(spy_->ids.empty());
-    EXPECT_EQ(spy_->ids.back(), DhRecoveryKindWindow::kImagesDoneId);
+    EXPECT_EQ(spy_->ids.back(), kThumbnailsDoneEventId);
     EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(spy_->ids.size(), false));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
@@ -880,7 +878,7 @@ TEST_F(KindWindowTest, AnEmptyPictureListOnlyFinishes) {
     window_->AcceptMessage(nullptr, &loaded.device);
     Select(TreeCtrlIcon_SmsAttachment);
     Drain();
-    EXPECT_EQ(spy_->ids, std::vector<int>{DhRecoveryKindWindow::kImagesDoneId});
+    EXPECT_EQ(spy_->ids, std::vector<int>{kThumbnailsDoneEventId});
     ASSERT_NE(window_->GetCurrentGrid(), nullptr);
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 0);
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
@@ -910,6 +908,31 @@ TEST_F(KindWindowTest, AContactsGridLooksFinished) {
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 30);
     Click(window_->GetCurrentGrid(), 1, 0);
     guitest::SaveScreenshot(guitest::GrabClient(window_), "contacts-grid");
+}
+
+// The toolkit reports a refresh rectangle of negative size on the process's stderr (the
+// columns past a narrow header used to cause one per column): nothing of the kind may
+// appear while every text kind is shown.
+TEST_F(KindWindowTest, ShowingEveryTextKindRefreshesNoInvalidRectangle) {
+    LoadedDevice& loaded = NewDevice();
+    window_->AcceptMessage(nullptr, &loaded.device);
+    fixture::TempDir dir;
+    const std::string capture = dir.Path("stderr.txt");
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_TRUE(std::freopen(capture.c_str(), "w", stderr) != nullptr);
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        if (!DhRecoveryKindWindow::IsPictureKind(kind)) {
+            Select(kind);
+            Drain();
+        }
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::ifstream in(capture);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written.find("Invalid rectangle"), std::string::npos) << written;
 }
 
 }  // namespace

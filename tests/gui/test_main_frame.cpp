@@ -42,7 +42,7 @@ wxString LanguageFile() {
 MainFrameIDeviceBackup* Restart() {
     wxWindow* old = wxTheApp->GetTopWindow();
     old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor([&] { return !wxTopLevelWindows.Find(old); }));
+    EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
     MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
     EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
     wxTheApp->SetTopWindow(frame);
@@ -239,6 +239,10 @@ TEST_P(LanguageSwitch, StoresTheChoiceAndTranslatesMenuAndToolbar) {
     EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), c.code);
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), help);
     EXPECT_EQ(frame->GetToolbar()->GetHelpButton()->GetText(), help);
+    if (guitest::ScreenshotsWanted()) {
+        Screenshot(frame, "main-code" + std::to_string(c.code), false);
+        Screenshot(frame, "main-code" + std::to_string(c.code) + "-menu", true);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -279,16 +283,6 @@ TEST(MainWindow, AStoredCodeThatIsNotOfferedShowsTheSystemsLanguage) {
     EXPECT_EQ(LanguageFile(), "58");
 }
 
-TEST(MainWindow, JapaneseScreenshots) {
-    MainFrameIDeviceBackup* frame = MainWindow();
-    ChooseLanguage(frame, 112);
-    Screenshot(frame, "main-japanese", false);
-    Screenshot(frame, "main-japanese-menu", true);
-    ChooseLanguage(frame, 89);
-    Screenshot(frame, "main-german-menu", true);
-    ChooseLanguage(frame, 58);
-}
-
 // Records the addresses the program asks the browser to open.
 class LinkTest : public ::testing::Test {
   protected:
@@ -311,13 +305,9 @@ TEST_F(LinkTest, MenuAndToolbarOpenTheirAddresses) {
         wxCommandEvent event(wxEVT_MENU, command);
         frame->ProcessWindowEvent(event);
     }
-    wxUIActionSimulator sim;
     for (DhBottomWordButton* button :
          {frame->GetToolbar()->GetHomeButton(), frame->GetToolbar()->GetHelpButton()}) {
-        sim.MouseMove(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
-        guitest::Settle();
-        sim.MouseClick();
-        guitest::Settle();
+        guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
     }
     const std::vector<wxString> expected = {kOption->GetHelpUrl(), kOption->GetSupportUrl(),
                                             kOption->GetHomeUrl(), kOption->GetHelpUrl()};

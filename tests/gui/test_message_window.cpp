@@ -190,9 +190,9 @@ TEST_F(MessageWindowTest, AConversationLooksLikeAChat) {
         NewMessage("<b>markup</b> stays as typed & so do ampersands", 1));
     view_->ChangeMessage(&conversation, 0);
     guitest::Settle();
-    const std::string path =
-        guitest::SaveScreenshot(guitest::GrabClient(view_), "conversation-bubbles");
-    EXPECT_FALSE(path.empty());
+    const wxImage shot = guitest::GrabClient(view_);
+    EXPECT_TRUE(shot.IsOk());
+    guitest::SaveScreenshot(shot, "conversation-bubbles");
     view_->Scroll(0, view_->GetLayoutHeight());
     guitest::Settle();
     guitest::SaveScreenshot(guitest::GrabClient(view_), "conversation-bubbles-end");
@@ -236,9 +236,7 @@ TEST_F(MessageWindowTest, AHugeMessageIsShownCutWithAMark) {
     view_->Scroll(0, view_->GetLayoutHeight());
     view_->Refresh();
     guitest::Settle();
-    const std::string path =
-        guitest::SaveScreenshot(guitest::GrabClient(view_), "conversation-cut-message-end");
-    EXPECT_FALSE(path.empty());
+    guitest::SaveScreenshot(guitest::GrabClient(view_), "conversation-cut-message-end");
 }
 
 }  // namespace

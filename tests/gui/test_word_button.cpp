@@ -178,12 +178,12 @@ class ButtonMouseTest : public ButtonTest {
 
 TEST_F(ButtonMouseTest, PressAndReleaseGivesExactlyOneClick) {
     guitest::MoveMouseTo(panel_, Inside());
-    ASSERT_TRUE(guitest::WaitFor([&] { return button_->GetState() == DhWordButton::STATE_HOVER; }));
+    ASSERT_TRUE(guitest::WaitFor("the button to show its hover face", [&] { return button_->GetState() == DhWordButton::STATE_HOVER; }));
     sim_.MouseDown();
     ASSERT_TRUE(
-        guitest::WaitFor([&] { return button_->GetState() == DhWordButton::STATE_PRESSED; }));
+        guitest::WaitFor("the button to show its pressed face", [&] { return button_->GetState() == DhWordButton::STATE_PRESSED; }));
     sim_.MouseUp();
-    ASSERT_TRUE(guitest::WaitFor([&] { return clicks_.count > 0; }));
+    ASSERT_TRUE(guitest::WaitFor("the click", [&] { return clicks_.count > 0; }));
     guitest::Settle();
     EXPECT_EQ(clicks_.count, 1);
     EXPECT_EQ(clicks_.lastId, 42);
@@ -194,9 +194,9 @@ TEST_F(ButtonMouseTest, PressLeaveReleaseGivesNoClick) {
     guitest::MoveMouseTo(panel_, Inside());
     sim_.MouseDown();
     ASSERT_TRUE(
-        guitest::WaitFor([&] { return button_->GetState() == DhWordButton::STATE_PRESSED; }));
+        guitest::WaitFor("the button to show its pressed face", [&] { return button_->GetState() == DhWordButton::STATE_PRESSED; }));
     guitest::MoveMouseTo(panel_, wxPoint(300, 150));
-    ASSERT_TRUE(guitest::WaitFor([&] { return button_->GetState() == DhWordButton::STATE_LEFT; }));
+    ASSERT_TRUE(guitest::WaitFor("the button to return to its plain face", [&] { return button_->GetState() == DhWordButton::STATE_LEFT; }));
     sim_.MouseUp();
     guitest::Settle();
     EXPECT_EQ(clicks_.count, 0);
@@ -222,7 +222,7 @@ TEST_F(ButtonMouseTest, DisabledButtonShowsTheGreyedFaceAndKeepsIt) {
     clicks_.count = 0;
     sim_.MouseMove(button_->ClientToScreen(wxPoint(25, 25)));
     sim_.MouseClick();
-    EXPECT_TRUE(guitest::WaitFor([&] { return clicks_.count == 1; }));
+    EXPECT_TRUE(guitest::WaitFor("exactly one click", [&] { return clicks_.count == 1; }));
 }
 
 // A transparent picture over a crop background: the button shows the parent's picture

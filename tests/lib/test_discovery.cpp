@@ -14,6 +14,7 @@
 #include "backup_analysis.h"
 #include "backup_discovery.h"
 #include "fixture/backup_builder.h"
+#include "fixture/unprivileged_run.h"
 
 namespace {
 
@@ -259,12 +260,17 @@ TEST_F(Discovery, DamagedPropertyListsGiveNullFields) {
     }
 }
 
+// Permissions do not bind root: the check runs as an unprivileged user.
 TEST_F(Discovery, UnreadableRootGivesNull) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     ASSERT_TRUE(Backup("a").Write());
-    ASSERT_EQ(chmod(root_.c_str(), 0), 0);
-    EXPECT_EQ(List(), nullptr);
-    chmod(root_.c_str(), 0755);
+    const fixture::UnprivilegedResult result = fixture::RunUnprivileged(tmp_.path(), [this] {
+        if (chmod(root_.c_str(), 0) != 0) return false;
+        const bool none = List() == nullptr;
+        chmod(root_.c_str(), 0755);
+        return none;
+    });
+    if (result == fixture::UnprivilegedResult::NoUser) GTEST_SKIP() << "no unprivileged user";
+    EXPECT_EQ(result, fixture::UnprivilegedResult::Passed) << "an unreadable root gave a list";
 }
 
 TEST_F(Discovery, ListingLeavesTheRootUntouched) {

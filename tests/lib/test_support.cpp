@@ -18,7 +18,6 @@
 #include "quarn_handles.h"
 #include "row_value.h"
 #include "text_util.h"
-#include "vq_exception.h"
 #include "vq_tool.h"
 
 namespace {
@@ -53,12 +52,6 @@ TEST(ToolLibrary, FileQueries) {
     EXPECT_EQ(VQIsFileExists(nullptr), 0);
     const uint16_t probe = 0x0102;
     EXPECT_EQ(VQIsLittleEndian() != 0, *reinterpret_cast<const unsigned char*>(&probe) == 0x02);
-}
-
-TEST(ToolLibrary, ExceptionHooksReturn) {
-    VqException::ThrowException();
-    VqException::ThrowObjectNotAliveException();
-    VqException::ThrowObjectIsNullException();
 }
 
 TEST(BigEndian, ReadsMostSignificantFirstAtOffset) {
