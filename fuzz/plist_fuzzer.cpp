@@ -15,8 +15,8 @@
 
 #include "backup_analysis.h"
 #include "backup_discovery.h"
-#include "history.h"
 #include "fixture/plist_text.h"
+#include "history.h"
 #include "quarn_handles.h"
 
 namespace {

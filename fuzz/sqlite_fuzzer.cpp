@@ -23,11 +23,16 @@ namespace {
 
 // The device databases, each under a made-up identifier of the right shape.
 const char* const kDatabases[] = {
-    "Library/CallHistory/call_history.db",  "Library/CallHistoryDB/CallHistory.storedata",
-    "Library/AddressBook/AddressBook.sqlitedb", "Library/SMS/sms.db",
-    "Library/Notes/notes.sqlite",           "NoteStore.sqlite",
-    "Library/Safari/History.db",            "Library/Safari/Bookmarks.db",
-    "Library/Calendar/Calendar.sqlitedb",   "Media/Recordings/Recordings.db",
+    "Library/CallHistory/call_history.db",
+    "Library/CallHistoryDB/CallHistory.storedata",
+    "Library/AddressBook/AddressBook.sqlitedb",
+    "Library/SMS/sms.db",
+    "Library/Notes/notes.sqlite",
+    "NoteStore.sqlite",
+    "Library/Safari/History.db",
+    "Library/Safari/Bookmarks.db",
+    "Library/Calendar/Calendar.sqlitedb",
+    "Media/Recordings/Recordings.db",
     "Media/PhotoData/Photos.sqlite",
 };
 const size_t kDatabaseCount = sizeof(kDatabases) / sizeof(kDatabases[0]);

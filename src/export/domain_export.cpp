@@ -86,20 +86,20 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind) {
     }
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
     const std::string reportPath = Utf8(order.outputFolder + ReportName(kind.reportName));
-    GenerateHtml(templatePath.c_str(), reportPath.c_str(),
-                 [&](DhArray& rows) {
-                     rows.AddCells(true, header);
-                     int n = 0;
-                     for (const VqBase* record : records) {
-                         rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0));
-                         const size_t extra =
-                             kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
-                         for (size_t line = 0; line < extra; ++line) {
-                             rows.AddCells(false, ReportLine(kind, *record, n, false, line));
-                         }
-                     }
-                 },
-                 kind.reportTitle);
+    GenerateHtml(
+        templatePath.c_str(), reportPath.c_str(),
+        [&](DhArray& rows) {
+            rows.AddCells(true, header);
+            int n = 0;
+            for (const VqBase* record : records) {
+                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0));
+                const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
+                for (size_t line = 0; line < extra; ++line) {
+                    rows.AddCells(false, ReportLine(kind, *record, n, false, line));
+                }
+            }
+        },
+        kind.reportTitle);
 }
 
 // The file name a copy gets: the last component of `name`; empty when nothing is left that

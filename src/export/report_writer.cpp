@@ -6,11 +6,11 @@
 #include "export/report_writer.h"
 
 #include <cerrno>
-#include <string>
-#include <vector>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_util.h"
 #include "export/dh_array.h"

@@ -127,12 +127,14 @@ TEST(HostileListing, APlistHoldingANulStillListsEveryBackup) {
     const std::string bytes =
         fixture::WithUtf16Nul(hostile.Serialize(fixture::PlistFormat::Binary));
     const std::string root = home.BackupRoot();
-    ASSERT_TRUE(fixture::BackupBuilder(root + "/a", fixture::ManifestKind::Db).SetInfoPlist(good).Write());
+    ASSERT_TRUE(
+        fixture::BackupBuilder(root + "/a", fixture::ManifestKind::Db).SetInfoPlist(good).Write());
     ASSERT_TRUE(fixture::BackupBuilder(root + "/b", fixture::ManifestKind::Mbdb)
                     .SetInfoPlistBytes(bytes)
                     .SetManifestPlistBytes(bytes)
                     .Write());
-    ASSERT_TRUE(fixture::BackupBuilder(root + "/c", fixture::ManifestKind::Db).SetInfoPlist(good).Write());
+    ASSERT_TRUE(
+        fixture::BackupBuilder(root + "/c", fixture::ManifestKind::Db).SetInfoPlist(good).Write());
 
     std::vector<Device*> devices = DomainQuarn::GetBackupDevices();
     ASSERT_EQ(devices.size(), 3u);

@@ -132,12 +132,13 @@ TEST(GenerateHtml, TitleAndRowsFollowTheirMarkerLines) {
         TempDir tmp;
         ASSERT_TRUE(WriteFile(tmp.Path("t.html"), c.templ));
         const std::string report = tmp.Path("r.html");
-        EXPECT_TRUE(GenerateHtml(tmp.Path("t.html").c_str(), report.c_str(),
-                                 [](DhArray& rows) {
-                                     rows.AddRow(true, 1, "H");
-                                     rows.AddRow(false, 1, "1");
-                                 },
-                                 "A&B"));
+        EXPECT_TRUE(GenerateHtml(
+            tmp.Path("t.html").c_str(), report.c_str(),
+            [](DhArray& rows) {
+                rows.AddRow(true, 1, "H");
+                rows.AddRow(false, 1, "1");
+            },
+            "A&B"));
         const std::string text = ReadFile(report);
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(Lines(text), c.expected);
@@ -155,8 +156,9 @@ TEST(GenerateHtml, ReplacesAnEarlierReportAndLeavesNoTemporaryFile) {
     TempDir tmp;
     ASSERT_TRUE(WriteFile(tmp.Path("t.html"), "<table>\n"));
     ASSERT_TRUE(WriteFile(tmp.Path("out/r.html"), "earlier report"));
-    ASSERT_TRUE(GenerateHtml(tmp.Path("t.html").c_str(), tmp.Path("out/r.html").c_str(),
-                             [](DhArray& rows) { rows.AddRow(false, 1, "new"); }, "t"));
+    ASSERT_TRUE(GenerateHtml(
+        tmp.Path("t.html").c_str(), tmp.Path("out/r.html").c_str(),
+        [](DhArray& rows) { rows.AddRow(false, 1, "new"); }, "t"));
     EXPECT_EQ(ReadFile(tmp.Path("out/r.html")), "<table>\n<tr><td>new</td></tr>\n");
     EXPECT_EQ(Entries(tmp.Path("out")), std::vector<std::string>{"r.html"});
 }

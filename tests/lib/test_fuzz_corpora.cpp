@@ -36,11 +36,16 @@ std::vector<std::string> CorpusFiles(const char* name) {
 
 // The device databases in the order of the SQLite target's first input byte.
 const char* const kDatabases[] = {
-    "Library/CallHistory/call_history.db",  "Library/CallHistoryDB/CallHistory.storedata",
-    "Library/AddressBook/AddressBook.sqlitedb", "Library/SMS/sms.db",
-    "Library/Notes/notes.sqlite",           "NoteStore.sqlite",
-    "Library/Safari/History.db",            "Library/Safari/Bookmarks.db",
-    "Library/Calendar/Calendar.sqlitedb",   "Media/Recordings/Recordings.db",
+    "Library/CallHistory/call_history.db",
+    "Library/CallHistoryDB/CallHistory.storedata",
+    "Library/AddressBook/AddressBook.sqlitedb",
+    "Library/SMS/sms.db",
+    "Library/Notes/notes.sqlite",
+    "NoteStore.sqlite",
+    "Library/Safari/History.db",
+    "Library/Safari/Bookmarks.db",
+    "Library/Calendar/Calendar.sqlitedb",
+    "Media/Recordings/Recordings.db",
     "Media/PhotoData/Photos.sqlite",
 };
 const size_t kDatabaseCount = sizeof(kDatabases) / sizeof(kDatabases[0]);
@@ -102,7 +107,8 @@ TEST(SqliteCorpus, EveryInputReadsAllElevenListsQuietly) {
         ASSERT_TRUE(fixture::WriteFile(path, bytes.substr(1)));
         fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
         for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
-            PlistPtr list(service->GetContentList(device.get(), static_cast<iDeviceContentType>(type)));
+            PlistPtr list(
+                service->GetContentList(device.get(), static_cast<iDeviceContentType>(type)));
             if (list) fixture::AllStrings(list.get());
         }
         ASSERT_TRUE(fixture::WriteFile(path, target < kDatabaseCount ? "" : manifest));

@@ -59,10 +59,14 @@ TEST(VqToolFiles, OnlyRegularFilesExistHaveASizeAndOpenAsFilesOrDatabases) {
     // A backup's own folder may be reached through a link: files below it still count.
     ASSERT_TRUE(fixture::ReplaceWithLink(tmp.Path("linked-folder"), tmp.Path("folder")));
     const Case cases[] = {
-        {"file", 1, 3, true},           {"empty", 1, 0, true},
-        {"link-to-file", 0, 0, false},  {"link-to-zero", 0, 0, false},
-        {"dangling", 0, 0, false},      {"fifo", 0, 0, false},
-        {"folder", 0, 0, false},        {"missing", 0, 0, false},
+        {"file", 1, 3, true},
+        {"empty", 1, 0, true},
+        {"link-to-file", 0, 0, false},
+        {"link-to-zero", 0, 0, false},
+        {"dangling", 0, 0, false},
+        {"fifo", 0, 0, false},
+        {"folder", 0, 0, false},
+        {"missing", 0, 0, false},
         {"linked-folder/inner", 1, 5, true},
     };
     EXPECT_TRUE(FinishesWithin(kNoHangDeadline, {tmp.Path("fifo")}, [&] {
@@ -137,14 +141,14 @@ TEST_P(HostileFiles, LinksAndFifosAreNeitherFollowedNorBlockedOn) {
         return builder.StoredPath(domain, path);
     };
     const std::string backup = builder.BackupPath();
-    std::vector<std::string> fifos = {
-        backup + "Manifest.plist", stored(kRoll, "Media/DCIM/100APPLE/IMG_0004.JPG"),
-        stored("MediaDomain", "Media/Recordings/Recordings.db"),
-        stored("HomeDomain", "Library/Safari/History.plist")};
+    std::vector<std::string> fifos = {backup + "Manifest.plist",
+                                      stored(kRoll, "Media/DCIM/100APPLE/IMG_0004.JPG"),
+                                      stored("MediaDomain", "Media/Recordings/Recordings.db"),
+                                      stored("HomeDomain", "Library/Safari/History.plist")};
     for (const std::string& fifo : fifos) ASSERT_TRUE(fixture::ReplaceWithFifo(fifo));
     ASSERT_TRUE(fixture::ReplaceWithLink(backup + "Info.plist", Outside("Info.plist")));
-    ASSERT_TRUE(fixture::ReplaceWithLink(stored("HomeDomain", "Library/SMS/sms.db"),
-                                         Outside("sms.db")));
+    ASSERT_TRUE(
+        fixture::ReplaceWithLink(stored("HomeDomain", "Library/SMS/sms.db"), Outside("sms.db")));
     ASSERT_TRUE(fixture::ReplaceWithLink(
         stored("HomeDomain", "Library/AddressBook/AddressBook.sqlitedb"), "/dev/zero"));
     ASSERT_TRUE(fixture::ReplaceWithLink(stored(kRoll, "Media/DCIM/100APPLE/IMG_0002.JPG"),
@@ -188,7 +192,8 @@ TEST_P(HostileFiles, AManifestThatIsALinkOrAFifoIsNoManifest) {
     fixture::BackupBuilder fifo(root_ + "/fifo", GetParam());
     ASSERT_TRUE(linked.Write());
     ASSERT_TRUE(fifo.Write());
-    ASSERT_TRUE(fixture::ReplaceWithLink(linked.BackupPath() + manifest, real.BackupPath() + manifest));
+    ASSERT_TRUE(
+        fixture::ReplaceWithLink(linked.BackupPath() + manifest, real.BackupPath() + manifest));
     const std::string fifoPath = fifo.BackupPath() + manifest;
     ASSERT_TRUE(fixture::ReplaceWithFifo(fifoPath));
     const std::string before = fixture::TreeSnapshot(tmp_.path());

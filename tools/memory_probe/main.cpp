@@ -56,8 +56,10 @@ int main(int argc, char** argv) {
                    : 1;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <work> prepare <note MiB> <message MiB> | load | export | "
-                             "message\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s <work> prepare <note MiB> <message MiB> | load | export | "
+                     "message\n",
+                     argv[0]);
         return 2;
     }
     const std::string work = argv[1];

@@ -100,8 +100,8 @@ void Wrap(const wxWindow& window, const wxString& text, int width, const LineSin
     size_t begin = 0;
     for (;;) {
         const size_t newline = text.find('\n', begin);
-        wxString paragraph = text.substr(begin, newline == wxString::npos ? wxString::npos
-                                                                          : newline - begin);
+        wxString paragraph =
+            text.substr(begin, newline == wxString::npos ? wxString::npos : newline - begin);
         if (!paragraph.empty() && paragraph.Last() == '\r') {
             paragraph.RemoveLast();
         }
@@ -119,9 +119,10 @@ void Wrap(const wxWindow& window, const wxString& text, int width, const LineSin
 wxIMPLEMENT_DYNAMIC_CLASS(DhKindMessageWindow, wxWindow);
 
 wxBEGIN_EVENT_TABLE(DhKindMessageWindow, wxScrolled<wxWindow>)
-    EVT_PAINT(DhKindMessageWindow::OnPaint) wxEND_EVENT_TABLE()
+    EVT_PAINT(DhKindMessageWindow::OnPaint)
+wxEND_EVENT_TABLE()
 
-        DhKindMessageWindow::DhKindMessageWindow()
+DhKindMessageWindow::DhKindMessageWindow()
     : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {}
 
 DhKindMessageWindow::DhKindMessageWindow(wxWindow* parent, int id, const wxPoint& position,
