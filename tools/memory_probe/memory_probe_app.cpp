@@ -24,11 +24,19 @@ namespace {
 
 const int kKinds = 11;
 
+// The peak resident size so far and the time since the previous stage.
 void PrintPeak(const char* stage) {
+    static auto last = std::chrono::steady_clock::now();
+    const auto now = std::chrono::steady_clock::now();
+    const long ms = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    last = now;
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) std::printf("%-28s peak %s\n", stage, line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) {
+            std::printf("%-28s peak %s, %ld ms\n", stage, line.c_str() + 6, ms);
+        }
     }
     std::fflush(stdout);
 }

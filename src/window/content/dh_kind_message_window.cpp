@@ -33,8 +33,11 @@ const wxColour kDateColour(112, 117, 128);
 const wxColour kTextColour(28, 30, 36);
 
 // Characters measured at a time: the toolkit lays out whatever it measures, which costs
-// many times the text's size, so a long paragraph is measured a window at a time.
+// many times the text's size, so a long paragraph is measured a window at a time. A new
+// window starts at the current line once fewer than kLineReserve characters are left, far
+// more than a line of the bubble's width can hold.
 const size_t kMeasureWindow = 4096;
+const size_t kLineReserve = 256;
 // Characters of a text that decide its line height.
 const size_t kLineHeightSample = 1024;
 
@@ -66,7 +69,7 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, const LineSin
     }
     size_t start = 0;
     while (start < length) {
-        if (start + kMeasureWindow / 2 > base + ends.size() && base + ends.size() < length &&
+        if (start + kLineReserve > base + ends.size() && base + ends.size() < length &&
             !measure(start)) {
             emit(paragraph.Mid(start));
             return;
@@ -244,14 +247,21 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
     int height = 0;
     GetTextExtent(oneLine.empty() ? wxString("Ag") : oneLine, nullptr, &height);
     show.lineHeight = height;
-    show.lineCount = static_cast<int32_t>(CountLines(show.text, kWrapWidth));
+    // A bubble that starts on the first screen is shown at once: keep its lines rather than
+    // wrapping it twice.
+    if (show.topY <= GetClientSize().GetHeight()) {
+        show.lines = WrapText(show.text, kWrapWidth);
+        show.lineCount = static_cast<int32_t>(show.lines.size());
+    } else {
+        show.lineCount = static_cast<int32_t>(CountLines(show.text, kWrapWidth));
+    }
     show.centerHeight = show.textTop + show.lineCount * (show.lineSpacing + show.lineHeight);
     show.bottomX = show.topX;
     show.bottomY = show.centerY + show.centerHeight;
     nextY_ = show.bottomY + show.bottomImage->GetHeight() + firstY_;
 }
 
-void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show) {
+void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show, int top, int bottom) {
     const wxBitmap& piece = *show.centerImage;
     const int pieceHeight = piece.GetHeight();
     if (pieceHeight <= 0) {
@@ -259,10 +269,14 @@ void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show) {
     }
     wxMemoryDC source;
     source.SelectObjectAsSource(piece);
+    // Tiles keep their places from the middle part's top; only those on screen are drawn.
     int y = show.centerY;
-    const int end = show.centerY + show.centerHeight;
+    if (top > y) {
+        y += (top - y) / pieceHeight * pieceHeight;
+    }
+    const int end = std::min(show.centerY + show.centerHeight, bottom + 1);
     while (y < end) {
-        const int height = std::min(pieceHeight, end - y);
+        const int height = std::min(pieceHeight, show.centerY + show.centerHeight - y);
         dc.Blit(show.centerX, y, piece.GetWidth(), height, &source, 0, 0, wxCOPY, true);
         y += height;
     }
@@ -285,7 +299,7 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
         dc.DrawBitmap(*show.topImage, show.topX, show.topY, true);
         dc.SetTextForeground(kDateColour);
         dc.DrawText(show.date, show.topX + show.textX, show.topY + 2);
-        TileCenter(dc, show);
+        TileCenter(dc, show, top, bottom);
         dc.SetTextForeground(kTextColour);
         // Only the lines inside the visible strip: a bubble may be thousands of lines high.
         const int step = show.lineHeight + show.lineSpacing;

@@ -61,7 +61,8 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     void LayOutVisible();
     void VisibleRange(int* top, int* bottom) const;
     void AddShow(const wxString& text, const wxString& date, uint64_t type);
-    void TileCenter(wxDC& dc, const MessageShow& show);
+    // Tiles the middle piece down the bubble, within the visible strip top to bottom.
+    void TileCenter(wxDC& dc, const MessageShow& show, int top, int bottom);
     void OnPaint(wxPaintEvent& event);
 
     std::vector<std::unique_ptr<MessageShow>> shows_;
