@@ -37,6 +37,10 @@ const DatabaseFile kDatabaseFiles[] = {
 
 BackupManifest::~BackupManifest() = default;
 
+void BackupManifest::SetProtection(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked) {
+    files_.Set(isProtected, std::move(unlocked));
+}
+
 std::unique_ptr<BackupManifest> BackupManifest::Create(ManifestType type) {
     switch (type) {
         case ManifestType::Mbdb:
@@ -68,7 +72,10 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
     const std::vector<std::string>& ids = FileIDs(key);
     std::vector<std::string> paths;
     paths.reserve(ids.size());
-    for (const std::string& id : ids) paths.push_back(BackupFilePath(id));
+    for (const std::string& id : ids) {
+        std::string path = BackupFilePath(id);
+        if (!path.empty()) paths.push_back(std::move(path));
+    }
     return paths;
 }
 
@@ -88,7 +95,9 @@ void BackupManifest::AddToKeyList(ManifestType reader, std::string_view relative
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
     const std::string* fileID = FindFileID(relativePath);
     if (fileID == nullptr) return false;
-    lookup.path = BackupFilePath(*fileID);
+    std::string path = BackupFilePath(*fileID);
+    if (path.empty()) return false;
+    lookup.path = std::move(path);
     lookup.size = VQGetFileSize(lookup.path.c_str());
     return true;
 }
@@ -99,6 +108,7 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {
         path = BackupFilePath(FileIDAt(record));
+        if (path.empty()) return false;
         size = VQGetFileSize(path.c_str());
         return !nonEmpty || size != 0;
     });
