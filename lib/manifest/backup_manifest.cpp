@@ -31,7 +31,25 @@ const DatabaseFile kDatabaseFiles[] = {
     {DatabaseKey::SafariHistoryDb, "Library/Safari/History.db", false, true},
     {DatabaseKey::SafariBookmark, "Library/Safari/Bookmarks.db", true, true},
     {DatabaseKey::Sms, "Library/SMS/sms.db", true, true},
+    {DatabaseKey::CloudRecording, "Media/Recordings/CloudRecordings.db", true, true},
+    {DatabaseKey::CloudRecordingGroup, "Recordings/CloudRecordings.db", true, true},
 };
+
+// A device may keep several Reminders stores, one per account, each named Data-<id>.sqlite.
+constexpr std::string_view kReminderStoreFolder = "Library/Reminders/Container_v1/Stores/";
+constexpr std::string_view kReminderStorePrefix = "Data-";
+constexpr std::string_view kReminderStoreSuffix = ".sqlite";
+
+bool IsReminderStore(std::string_view relativePath) {
+    if (relativePath.substr(0, kReminderStoreFolder.size()) != kReminderStoreFolder) {
+        return false;
+    }
+    std::string_view name = relativePath.substr(kReminderStoreFolder.size());
+    return name.size() > kReminderStorePrefix.size() + kReminderStoreSuffix.size() &&
+           name.find('/') == std::string_view::npos &&
+           name.substr(0, kReminderStorePrefix.size()) == kReminderStorePrefix &&
+           name.substr(name.size() - kReminderStoreSuffix.size()) == kReminderStoreSuffix;
+}
 
 }  // namespace
 
@@ -89,6 +107,9 @@ void BackupManifest::AddToKeyList(ManifestType reader, std::string_view relative
             keyLists_[static_cast<size_t>(file.key)].push_back(fileID);
             return;
         }
+    }
+    if (IsReminderStore(relativePath)) {
+        keyLists_[static_cast<size_t>(DatabaseKey::ReminderStore)].push_back(fileID);
     }
 }
 

@@ -40,6 +40,9 @@ enum class DatabaseKey {
     SafariHistoryDb,
     SafariBookmark,
     Sms,
+    CloudRecording,       // CloudRecordings.db in Media/Recordings/
+    CloudRecordingGroup,  // CloudRecordings.db in the Voice Memos app group's Recordings/
+    ReminderStore,        // the Reminders app's stores, Data-*.sqlite
     Count
 };
 
@@ -95,6 +98,9 @@ class BackupManifest : public VqBase {
     // Voice memos (queryPath the memo's full device path).
     virtual void FindVoiceMemos(std::vector<Lookup>& memos) const = 0;
 
+    // Exact lookup of relativePath: true with path and size set when the manifest holds it.
+    bool FindExact(std::string_view relativePath, Lookup& lookup) const;
+
   protected:
     // Where a protected backup's files are made readable; passes paths through otherwise.
     ProtectedFiles files_;
@@ -110,8 +116,6 @@ class BackupManifest : public VqBase {
     virtual std::vector<std::string_view> RelativePaths() const = 0;
     virtual const std::string& FileIDAt(size_t record) const = 0;
 
-    // Exact lookup of relativePath: true with path and size set when the manifest holds it.
-    bool FindExact(std::string_view relativePath, Lookup& lookup) const;
     // The first record in manifest order whose path contains needle and, when nonEmpty,
     // whose file is not empty: true with path and size set.
     bool FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,

@@ -31,7 +31,8 @@
  *  CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO: one picture: "file_name" the name a copy
  *      gets; "path" the stored file inside the backup; "size" (uint) bytes; "type" (uint)
  *      0 for a picture, 1 for another file; "query_path" the file's path on the device.
- *  CT_NOTE: "create_date", "modify_date", "title", "body" (plain text).
+ *  CT_NOTE: "create_date", "modify_date", "title", "body" (plain text); "locked" "1" only
+ *      on a note protected by a password, whose "body" is then "" (its text is encrypted).
  *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate";
  *      "visitCount" (uint).
  *  CT_CALENDAR, CT_REMINDER: "title"; "type" (uint) event or reminder; "location",

@@ -1,5 +1,6 @@
-// The whole program on a home with three backups: the demo generator's two (one described
-// by Manifest.db, one by Manifest.mbdb) and a password-protected one. The main window is
+// The whole program on a home with four backups: the demo generator's three (two described
+// by Manifest.db, one of them a modern phone, one by Manifest.mbdb) and a
+// password-protected one. The main window is
 // opened the way start-up opens it; the test then does what a user does: reads the list,
 // is asked for the password of the protected backup and cancels, scans each other one,
 // opens every kind, checks rows and pictures, recovers them into a folder and goes back
@@ -257,7 +258,7 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(generated_) << "the demo backups could not be written";
         scopedHome_.reset(new fixture::ScopedHome(home_->path()));
         expected_ = ReadThroughTheLibrary();
-        ASSERT_EQ(expected_.size(), 2u);
+        ASSERT_EQ(expected_.size(), 3u);
         frame_ = Restart();
         list_ = frame_->GetListWindow();
         browser_ = frame_->GetKindWindow();
@@ -525,12 +526,12 @@ void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,
 
 TEST_F(EndToEnd, ListsTheBackupsAndAsksForThePasswordOfTheProtectedOne) {
     XyGrid* grid = list_->GetGrid();
-    ASSERT_EQ(grid->GetNumberRows(), 3);
+    ASSERT_EQ(grid->GetNumberRows(), 4);
     const int locked =
         RowOf(home_->Path("Library/Application Support/MobileSync/Backup/"
                           "locked-ipad/"));
     ASSERT_GE(locked, 0);
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 4; ++row) {
         wxGridCellRenderer* renderer = grid->GetCellRenderer(row, 0);
         auto* mark = dynamic_cast<DhPdfItemGridCellRenderer*>(renderer);
         ASSERT_NE(mark, nullptr);
@@ -553,13 +554,14 @@ TEST_F(EndToEnd, ListsTheBackupsAndAsksForThePasswordOfTheProtectedOne) {
 
 TEST_F(EndToEnd, ScansRecoversAndScansAgainBothManifestKinds) {
     std::set<int> manifestKinds;
+    int scanned = 0;
     for (const auto& [path, content] : expected_) {
         const int row = RowOf(path);
         ASSERT_GE(row, 0);
         const Device* device = list_->GetDevices()[row];
         SCOPED_TRACE(Utf8(device->deviceName));
         manifestKinds.insert(device->backup->manifestKind);
-        const bool first = manifestKinds.size() == 1;
+        const bool first = scanned++ == 0;
 
         ScanLoadsElevenKindsInOrder(content, row);
         std::map<int, std::set<int>> checked;
