@@ -90,6 +90,11 @@ std::unique_ptr<BackupManifest> BackupManifest::Create(int32_t manifestKind) {
     return Create(static_cast<ManifestType>(manifestKind));
 }
 
+bool BackupManifest::IsFileIdentifier(std::string_view id) {
+    return !id.empty() && id.front() != '.' && id.find('/') == std::string_view::npos &&
+           id.find('\0') == std::string_view::npos;
+}
+
 const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
     const size_t k = static_cast<size_t>(key);
     std::lock_guard<std::mutex> lock(lazyMutex_);

@@ -97,6 +97,11 @@ class BackupManifest : public VqBase {
     // Set before Read.
     void SetFileChecks(FileChecks checks);
 
+    // Whether id can name a file inside the backup folder: not empty, no "/", no NUL and no
+    // leading "." (so neither ".." nor a hidden name). Real identifiers are 40 hexadecimal
+    // digits; a manifest from elsewhere may hold anything.
+    static bool IsFileIdentifier(std::string_view id);
+
     // Identifiers of the present backup files whose relative path is the database's, in
     // manifest order.
     const std::vector<std::string>& FileIDs(DatabaseKey key) const;

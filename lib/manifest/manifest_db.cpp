@@ -19,6 +19,13 @@ const char* ColumnText(sqlite3_stmt* statement, int column) {
     return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
 }
 
+// Column text with its full length, NULs included; a null view for SQL NULL.
+std::string_view ColumnBytes(sqlite3_stmt* statement, int column) {
+    const char* text = ColumnText(statement, column);
+    if (text == nullptr) return std::string_view();
+    return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
 const char kMediaPrefix[] = "Media/";
 
 // Length of the home folder prefix ("/var/mobile/") that device paths carry in front of
@@ -46,7 +53,7 @@ int ManifestDb::ReadDb(const char* folder) {
     StatementPtr statement(raw);
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        AddRow(ColumnText(statement.get(), 0), ColumnText(statement.get(), 1),
+        AddRow(ColumnBytes(statement.get(), 0), ColumnText(statement.get(), 1),
                ColumnText(statement.get(), 2), sqlite3_column_int(statement.get(), 3));
     }
     FinishRead();
@@ -57,13 +64,12 @@ int ManifestDb::Read(const char* folder) {
     return ReadDb(folder);
 }
 
-// Rows without an identifier, and rows whose identifier would lead out of the backup
-// folder (a "/" in it), name no backup file and are skipped like absent files.
-void ManifestDb::AddRow(const char* fileID, const char* domain, const char* relativePath,
+// Rows without an identifier, and rows whose identifier could lead out of the backup
+// folder or name something else than its own file ("..outside", "a/../b", a NUL), name
+// no backup file and are skipped like absent files.
+void ManifestDb::AddRow(std::string_view id, const char* domain, const char* relativePath,
                         int flags) {
-    if (fileID == nullptr) return;
-    std::string_view id(fileID);
-    if (id.find('/') != std::string_view::npos) return;
+    if (!IsFileIdentifier(id)) return;
     if (ChecksWhileReading()) {
         scratchPath_.assign(backupPath_);
         scratchPath_.append(id.substr(0, 2));

@@ -75,7 +75,7 @@ class ManifestDb : public BackupManifest {
     const std::vector<std::string>& GetSmsKey() const;
 
   private:
-    void AddRow(const char* fileID, const char* domain, const char* relativePath, int flags);
+    void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
     size_t RecordCount() const override;
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "vq_tool.h"
+
 namespace {
 
 // Everything but unreserved characters and "/" is percent-encoded, byte by byte, so that
@@ -33,7 +35,8 @@ std::string EncodeUriPath(const std::string& path) {
 }  // namespace
 
 SqlitePtr OpenBackupDatabase(const std::string& path) {
-    if (path.empty()) return nullptr;
+    // SQLite would follow a link and block on a FIFO: only a regular file is opened.
+    if (path.empty() || !VQIsFileExists(path.c_str())) return nullptr;
     std::string uri = "file:" + EncodeUriPath(path) + "?mode=ro&immutable=1";
     sqlite3* db = nullptr;
     // Every connection is opened, read and closed by one thread, so the connection's own

@@ -15,13 +15,12 @@
 
 namespace {
 
-// A copy of the string value under key, or null when absent or not a string.
+// A copy of the string value under key (cut at a NUL it holds), or null when absent or
+// not a string.
 char* CopyStringValue(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return nullptr;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);  // a malloc'd copy, now the record's
-    return value;
+    std::string value;
+    if (!PlistStringText(plist_dict_get_item(dict, key), &value)) return nullptr;
+    return strdup(value.c_str());
 }
 
 bool IsNullOrEmpty(const char* text) {

@@ -45,6 +45,7 @@
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
+#include "window/base/display_text.h"
 #include "window/base/xy_grid.h"
 #include "window/content/dh_kind_message_window.h"
 #include "window/content/kind_report_columns.h"
@@ -655,7 +656,7 @@ void DhRecoveryKindWindow::Append(wxArrayString& row, wxGrid* grid) {
     grid->SetCellValue(at, 0, " ");
     const int columns = std::min(static_cast<int>(row.size()), grid->GetNumberCols());
     for (int col = 1; col < columns; ++col) {
-        grid->SetCellValue(at, col, row[col].empty() ? wxString(" ") : row[col]);
+        grid->SetCellValue(at, col, row[col].empty() ? wxString(" ") : DisplayText::Cut(row[col]));
     }
 }
 
