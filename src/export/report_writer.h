@@ -9,6 +9,7 @@
 #define KELVANE_REPORT_WRITER_H
 
 #include <functional>
+#include <string>
 
 class DhArray;
 

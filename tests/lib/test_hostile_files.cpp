@@ -279,7 +279,7 @@ TEST(FileIdentifiers, MbdbNamesEveryFileByItsDigestWhateverItsPath) {
     Mbdb reader;
     ASSERT_EQ(reader.ReadMBDB(builder.BackupPath().c_str()), 1);
     ASSERT_EQ(reader.GetContentList().size(), 1u);
-    const std::string id = reader.GetContentList()[0]->fileID;
+    const std::string id(reader.GetContentList()[0]->fileID);
     EXPECT_EQ(id, fixture::FileIdFor("..", "../../Library/SMS/sms.db"));
     EXPECT_TRUE(BackupManifest::IsFileIdentifier(id));
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);
