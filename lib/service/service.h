@@ -9,14 +9,36 @@
  *  - every plist_t returned by GetContentList is a new tree that the caller frees with
  *    plist_free.
  *
- * Content lists are plist arrays of dictionaries. Keys are ASCII, values are UTF-8 string
- * nodes unless noted. One key needs a word here because its shape is not a plain string:
+ * Content lists are plist arrays of dictionaries, one per item, in the library's order.
+ * Keys are ASCII; every value is a UTF-8 string node unless marked (uint) or (array). Dates
+ * are display texts in local time. The program's kind table (src/bridge/kind_table.cpp)
+ * declares the same keys, and a test holds the two together.
  *
- *  CT_CONTACT "properties": an ARRAY of one-entry DICTIONARIES, in the person's order.
- *      Each element maps one label (for example "Mobile") to its string value. A person
- *      may carry the same label more than once (two Mobile numbers); a single dictionary
- *      could not hold both, so every (label, value) pair is its own element and none is
- *      dropped. Readers iterate the array, then the one entry of each element.
+ *  CT_CALL_HISTORY: "name" the caller's contact name; "address" the number or address;
+ *      "date" when; "type" the direction in words; "duration" as a display text;
+ *      "country_code", "network_code" the carrier codes; "location" the caller's place.
+ *  CT_CONTACT: "id" (uint) the person's record number; "name", "organization",
+ *      "department", "note", "birthday", "jobTitle", "nickName", "creationDate";
+ *      "properties" (array): ONE-ENTRY DICTIONARIES, in the person's order. Each element
+ *      maps one label (for example "Mobile") to its string value. A person may carry the
+ *      same label more than once (two Mobile numbers); a single dictionary could not hold
+ *      both, so every (label, value) pair is its own element and none is dropped. Readers
+ *      iterate the array, then the one entry of each element.
+ *  CT_SMS: one conversation: "id" its identifier; "phone" the other party's handle;
+ *      "another" the other party's name or second handle; "message" (array, absent when
+ *      the conversation has none) of dictionaries: "country", "service", "text", "date",
+ *      "type" (uint, not 0: sent by the device's owner).
+ *  CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO: one picture: "file_name" the name a copy
+ *      gets; "path" the stored file inside the backup; "size" (uint) bytes; "type" (uint)
+ *      0 for a picture, 1 for another file; "query_path" the file's path on the device.
+ *  CT_NOTE: "create_date", "modify_date", "title", "body" (plain text).
+ *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate";
+ *      "visitCount" (uint).
+ *  CT_CALENDAR, CT_REMINDER: "title"; "type" (uint) event or reminder; "location",
+ *      "description", "url", "start_date", "end_date", "area" (time zone); "all_day"
+ *      "YES" or "NO"; "status" "Completed" or "Uncompleted".
+ *  CT_VOICE_MEMO: "date", "title", "duration" (display text), "name" the file's name,
+ *      "path" the stored file inside the backup, "size" (uint) bytes.
  */
 #ifndef QUARN_SERVICE_H
 #define QUARN_SERVICE_H

@@ -1,13 +1,23 @@
 /*
  * The carrier from worker threads to the GUI thread: a thread event with one untyped
  * payload whose meaning the event id gives (a kind's record list for ids 0 to 10, a
- * thumbnail batch for id 12). Always delivered with QueueEvent, which hands the event and
- * what the payload points to over to the receiver.
+ * thumbnail batch for kThumbnailBatchEventId). Always delivered with QueueEvent, which
+ * hands the event and what the payload points to over to the receiver.
  */
 #ifndef KELVANE_DH_THREAD_EVENT_H
 #define KELVANE_DH_THREAD_EVENT_H
 
 #include <wx/event.h>
+
+// The ids of the workers' events besides the content load's, which are the content types.
+enum DhThreadEventId {
+    // A DhThreadEvent: string "first:last", payload a LoadTaskObj with grid and records.
+    kThumbnailBatchEventId = 12,
+    // A plain wxThreadEvent: the thumbnail load has set every picture's thumbnail.
+    kThumbnailsDoneEventId = 13,
+    // A plain wxThreadEvent: an export has written what it could.
+    kExportFinishedEventId = 14,
+};
 
 class DhThreadEvent : public wxThreadEvent {
   public:

@@ -1,214 +1,57 @@
 #include "bridge/domain_quarn.h"
 
 #include <plist/plist.h>
+#include <syslog.h>
 #include <wx/event.h>
 #include <wx/image.h>
 #include <wx/log.h>
 
-#include <cstdlib>
+#include <exception>
 #include <memory>
 
-#include "bridge/calendar.h"
-#include "bridge/call_history.h"
-#include "bridge/contact.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
+#include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
-#include "bridge/note.h"
 #include "bridge/photo.h"
-#include "bridge/safari_history.h"
-#include "bridge/sms.h"
-#include "bridge/tree_ctrl_icon_kind.h"
-#include "bridge/voice_memos.h"
-#include "common/file_util.h"
 #include "common/image_util.h"
 #include "common/string_util.h"
+#include "quarn_handles.h"
 
 DataRecoveryService* DomainQuarn::service = nullptr;
 
 namespace {
 
-// Makes one record of a kind from one dictionary of its content list.
-typedef VqBase* (*RecordMaker)(plist_t dict);
-
-struct PlistFree {
-    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
-};
-typedef std::unique_ptr<void, PlistFree> PlistPtr;
-
-// The string value of node decoded as UTF-8; empty for a null node, a node that is not a
-// string, an empty string or bytes that are not UTF-8.
-wxString GetPlistStringToWxString(plist_t node) {
-    char* value = nullptr;
-    if (node != nullptr) plist_get_string_val(node, &value);
-    if (value == nullptr) return wxString();
-    wxString text = wxString::FromUTF8(value);
-    free(value);
-    return text;
-}
-
-wxString Text(plist_t dict, const char* key) {
-    return GetPlistStringToWxString(plist_dict_get_item(dict, key));
-}
-
-// The unsigned value at key; 0 when it is missing or not an unsigned integer.
-uint64_t Unsigned(plist_t dict, const char* key) {
-    uint64_t value = 0;
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node != nullptr) plist_get_uint_val(node, &value);
-    return value;
-}
-
-wxString DisplaySize(plist_t dict) {
-    return FileUtil::ZLGetFormatSizeFromBytes(Unsigned(dict, "size"));
-}
-
-// Appends every entry of one dictionary with a non-empty label, in libplist's order.
-void AppendProperties(plist_t dict, std::vector<Contact::Property>* properties) {
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(dict, &iter);
-    if (iter == nullptr) return;
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(dict, iter, &key, &value);
-        if (key == nullptr) break;
-        wxString label = wxString::FromUTF8(key);
-        free(key);
-        if (!label.empty()) properties->emplace_back(label, GetPlistStringToWxString(value));
+// Writes what escaped a library call to the system log: the library must not throw, and a
+// worker thread or the event loop must never see it when it does.
+void LogEscaped(const char* call) {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        syslog(LOG_ERR, "%s: exception from the library: %s", call, error.what());
+    } catch (...) {
+        syslog(LOG_ERR, "%s: unknown exception from the library", call);
     }
-    free(iter);
-}
-
-// "properties" is an array of one-entry dictionaries (a label may repeat); a plain
-// dictionary is read the same way, so either shape keeps every pair in order.
-void ReadProperties(plist_t node, std::vector<Contact::Property>* properties) {
-    if (node == nullptr) return;
-    if (plist_get_node_type(node) == PLIST_DICT) {
-        AppendProperties(node, properties);
-        return;
-    }
-    if (plist_get_node_type(node) != PLIST_ARRAY) return;
-    const uint32_t count = plist_array_get_size(node);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t entry = plist_array_get_item(node, i);
-        if (plist_get_node_type(entry) == PLIST_DICT) AppendProperties(entry, properties);
-    }
-}
-
-VqBase* MakeContact(plist_t dict) {
-    Contact* contact = new Contact;
-    contact->name = Text(dict, "name");
-    contact->organization = Text(dict, "organization");
-    contact->department = Text(dict, "department");
-    contact->note = Text(dict, "note");
-    contact->birthday = Text(dict, "birthday");
-    contact->jobTitle = Text(dict, "jobTitle");
-    contact->nickName = Text(dict, "nickName");
-    contact->creationDate = Text(dict, "creationDate");
-    ReadProperties(plist_dict_get_item(dict, "properties"), &contact->properties);
-    return contact;
-}
-
-VqBase* MakeCallHistory(plist_t dict) {
-    CallHistory* call = new CallHistory;
-    call->name = Text(dict, "name");
-    call->address = Text(dict, "address");
-    call->date = Text(dict, "date");
-    call->type = Text(dict, "type");
-    call->duration = Text(dict, "duration");
-    return call;
-}
-
-VqBase* MakeNote(plist_t dict) {
-    Note* note = new Note;
-    note->createDate = Text(dict, "create_date");
-    note->modifyDate = Text(dict, "modify_date");
-    note->title = Text(dict, "title");
-    note->body = Text(dict, "body");
-    return note;
-}
-
-VqBase* MakeSafariHistory(plist_t dict) {
-    SafariHistory* page = new SafariHistory;
-    page->title = Text(dict, "title");
-    page->type = Text(dict, "type");
-    page->url = Text(dict, "url");
-    return page;
-}
-
-VqBase* MakeCalendar(plist_t dict) {
-    Calendar* event = new Calendar;
-    event->title = Text(dict, "title");
-    event->location = Text(dict, "location");
-    event->description = Text(dict, "description");
-    event->url = Text(dict, "url");
-    event->startDate = Text(dict, "start_date");
-    event->endDate = Text(dict, "end_date");
-    event->area = Text(dict, "area");
-    event->allDay = Text(dict, "all_day");
-    event->status = Text(dict, "status");
-    return event;
-}
-
-Message* MakeMessage(plist_t dict) {
-    Message* message = new Message;
-    message->country = Text(dict, "country");
-    message->service = Text(dict, "service");
-    message->text = Text(dict, "text");
-    message->date = Text(dict, "date");
-    message->type = Unsigned(dict, "type");
-    return message;
-}
-
-VqBase* MakeSms(plist_t dict) {
-    Sms* sms = new Sms;
-    sms->id = Text(dict, "id");
-    sms->phone = Text(dict, "phone");
-    sms->another = Text(dict, "another");
-    plist_t messages = plist_dict_get_item(dict, "message");
-    if (plist_get_node_type(messages) != PLIST_ARRAY) return sms;
-    const uint32_t count = plist_array_get_size(messages);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t entry = plist_array_get_item(messages, i);
-        if (plist_get_node_type(entry) == PLIST_DICT)
-            sms->messages.emplace_back(MakeMessage(entry));
-    }
-    return sms;
-}
-
-VqBase* MakeVoiceMemos(plist_t dict) {
-    VoiceMemos* memo = new VoiceMemos;
-    memo->name = Text(dict, "name");
-    memo->duration = Text(dict, "duration");
-    memo->date = Text(dict, "date");
-    memo->title = Text(dict, "title");
-    memo->path = Text(dict, "path");
-    memo->size = DisplaySize(dict);
-    return memo;
-}
-
-VqBase* MakePhoto(plist_t dict) {
-    Photo* photo = new Photo;
-    photo->fileName = Text(dict, "file_name");
-    photo->path = Text(dict, "path");
-    photo->size = DisplaySize(dict);
-    return photo;
 }
 
 // The library's list of one kind, or null when the device cannot be asked.
+// An exception from the library counts as an empty list.
 PlistPtr FetchContentList(Device* device, iDeviceContentType type) {
     if (DomainQuarn::service == nullptr || !device->IsAlive() || device->backup == nullptr)
         return PlistPtr();
-    return PlistPtr(DomainQuarn::service->GetContentList(device->backup, type));
+    try {
+        return PlistPtr(DomainQuarn::service->GetContentList(device->backup, type));
+    } catch (...) {
+        LogEscaped("GetContentList");
+        return PlistPtr();
+    }
 }
 
 // One step of the load: fetches the kind's list, converts every dictionary into a record
 // and queues the new (possibly empty) RecordList with event id eventId. A list that is not
 // an array, and elements that are not dictionaries, count as nothing found.
-void LoadKind(Device* device, wxEvtHandler* handler, iDeviceContentType type,
-              TreeCtrlIcon_Kind eventId, RecordMaker make) {
-    PlistPtr list = FetchContentList(device, type);
+void LoadKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind) {
+    PlistPtr list = FetchContentList(device, kind.type);
     RecordList* records = new RecordList;
     plist_t array = list.get();
     if (array != nullptr && plist_get_node_type(array) == PLIST_ARRAY) {
@@ -216,31 +59,18 @@ void LoadKind(Device* device, wxEvtHandler* handler, iDeviceContentType type,
         records->reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             plist_t dict = plist_array_get_item(array, i);
-            if (plist_get_node_type(dict) == PLIST_DICT) records->push_back(make(dict));
+            if (plist_get_node_type(dict) == PLIST_DICT)
+                records->push_back(KindTable::MakeRecord(kind, dict));
         }
     }
     list.reset();
-    handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, eventId, records));
+    handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kind.type, records));
 }
 
-struct LoadStep {
-    iDeviceContentType type;
-    RecordMaker make;
-};
-
 // Contacts first: the library resolves names in the other kinds from the contacts it read.
-const LoadStep kLoadSteps[] = {
-    {CT_CONTACT, MakeContact},
-    {CT_CALL_HISTORY, MakeCallHistory},
-    {CT_NOTE, MakeNote},
-    {CT_SAFARI, MakeSafariHistory},
-    {CT_CALENDAR, MakeCalendar},
-    {CT_REMINDER, MakeCalendar},
-    {CT_SMS, MakeSms},
-    {CT_SMS_ATTACHMENT, MakePhoto},
-    {CT_VOICE_MEMO, MakeVoiceMemos},
-    {CT_CAMERA_ROLL, MakePhoto},
-    {CT_PHOTO, MakePhoto},
+const iDeviceContentType kLoadOrder[] = {
+    CT_CONTACT, CT_CALL_HISTORY,   CT_NOTE,       CT_SAFARI,      CT_CALENDAR, CT_REMINDER,
+    CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO,
 };
 
 // At most 100 x 100, proportions kept, never less than one pixel a side.
@@ -268,8 +98,9 @@ wxBitmap* LoadThumbnail(const wxString& path) {
 }
 
 void QueueThumbnailBatch(const LoadTaskObj& task, size_t first, size_t last) {
-    DhThreadEvent* event = new DhThreadEvent(
-        wxEVT_THREAD, 12, new LoadTaskObj(nullptr, nullptr, task.grid, task.records, -1));
+    DhThreadEvent* event =
+        new DhThreadEvent(wxEVT_THREAD, kThumbnailBatchEventId,
+                          new LoadTaskObj(nullptr, nullptr, task.grid, task.records, -1));
     event->SetString(wxString::Format("%d:%d", static_cast<int>(first), static_cast<int>(last)));
     task.handler->QueueEvent(event);
 }
@@ -277,18 +108,33 @@ void QueueThumbnailBatch(const LoadTaskObj& task, size_t first, size_t last) {
 }  // namespace
 
 void DomainQuarn::InitQuarnService() {
-    service = CreateDataRecoveryService();
+    try {
+        service = CreateDataRecoveryService();
+    } catch (...) {
+        LogEscaped("CreateDataRecoveryService");
+        service = nullptr;
+    }
 }
 
 void DomainQuarn::FreeQuarnService() {
-    if (service != nullptr) FreeiDeviceBackupService(service);
+    try {
+        if (service != nullptr) FreeiDeviceBackupService(service);
+    } catch (...) {
+        LogEscaped("FreeiDeviceBackupService");
+    }
     service = nullptr;
 }
 
 std::vector<Device*> DomainQuarn::GetBackupDevices() {
     std::vector<Device*> devices;
     if (service == nullptr) return devices;
-    for (BackupDevice* b = service->GetBackupDeviceList(); b != nullptr; b = b->next) {
+    BackupDevice* list = nullptr;
+    try {
+        list = service->GetBackupDeviceList();
+    } catch (...) {
+        LogEscaped("GetBackupDeviceList");
+    }
+    for (BackupDevice* b = list; b != nullptr; b = b->next) {
         Device* device = new Device;
         device->deviceName = StringUtil::NullToEmptyString(b->deviceName);
         device->lastBackupDate = StringUtil::NullToEmptyString(b->lastBackupDate);
@@ -308,11 +154,15 @@ void DomainQuarn::LoadKindData(void* data) {
     std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(data));
     Device* device = task->device;
     // Whatever AnalyzeBackup reports, every kind still reports (empty when unreadable).
-    if (service != nullptr && device->IsAlive() && device->backup != nullptr)
-        service->AnalyzeBackup(device->backup);
-    for (const LoadStep& step : kLoadSteps)
-        LoadKind(device, task->handler, step.type, static_cast<TreeCtrlIcon_Kind>(step.type),
-                 step.make);
+    if (service != nullptr && device->IsAlive() && device->backup != nullptr) {
+        try {
+            service->AnalyzeBackup(device->backup);
+        } catch (...) {
+            LogEscaped("AnalyzeBackup");
+        }
+    }
+    for (iDeviceContentType type : kLoadOrder)
+        LoadKind(device, task->handler, *KindTable::Find(type));
 }
 
 void DomainQuarn::LoadImageShow(void* data) {
@@ -328,5 +178,5 @@ void DomainQuarn::LoadImageShow(void* data) {
         }
     }
     if (count > 0) QueueThumbnailBatch(*task, total - count, total - 1);
-    task->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, 13));
+    task->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, kThumbnailsDoneEventId));
 }

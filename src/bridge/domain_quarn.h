@@ -5,7 +5,8 @@
  * to the GUI thread as one DhThreadEvent (id = the content type, payload = the RecordList).
  *
  * The library is called on the GUI thread for the listing only, otherwise only by the one
- * content-load worker, never by two threads at once.
+ * content-load worker, never by two threads at once. Whatever a library call throws is
+ * logged and taken as its failure result, so it never reaches a worker or the event loop.
  */
 #ifndef KELVANE_DOMAIN_QUARN_H
 #define KELVANE_DOMAIN_QUARN_H
@@ -42,8 +43,9 @@ class DomainQuarn {
 
     // Run function of the thumbnail TaskThread; data is a heap LoadTaskObj with device,
     // handler, grid and records (the picture list) set, deleted here. Sets each picture's
-    // thumbnail and queues batches of 20 (DhThreadEvent id 12, string "first:last",
-    // payload a new LoadTaskObj with grid and records), then a wxThreadEvent with id 13.
+    // thumbnail and queues batches of 20 (DhThreadEvent kThumbnailBatchEventId, string
+    // "first:last", payload a new LoadTaskObj with grid and records), then a wxThreadEvent
+    // with id kThumbnailsDoneEventId.
     static void LoadImageShow(void* data);
 };
 

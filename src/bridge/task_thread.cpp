@@ -48,6 +48,10 @@ wxThreadError TaskThread::Execute() {
     return result;
 }
 
+void TaskThread::Start(void* data, Task run, Task teardown) {
+    (new TaskThread(data, run, nullptr, teardown))->Execute();
+}
+
 wxThread::ExitCode TaskThread::Entry() {
     const unsigned* outer = gCurrentGeneration;
     gCurrentGeneration = &generation_;

@@ -36,6 +36,9 @@ class TaskThread : public wxThread {
     // native error is returned (and written to the system log).
     wxThreadError Execute();
 
+    // Makes a task of run and teardown (no setup) on data and executes it.
+    static void Start(void* data, Task run, Task teardown);
+
     // Shutdown. RequestStop asks every task running now to stop at its next item; tasks
     // started later are not affected. A run function that works through items asks
     // StopRequested between two of them and, when it is true, returns without producing

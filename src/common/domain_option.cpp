@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <string>
 
-#include "bridge/task_thread.h"
 #include "common/string_util.h"
 #include "common/update_check.h"
 
@@ -35,6 +34,8 @@ wxString EntryText(const wxXmlNode* entry) {
 void DeleteOptionCopy(void* data) {
     delete static_cast<DomainOption*>(data);
 }
+
+DomainOption::BackgroundStarter gStarter = nullptr;
 
 // libcurl's process-wide set-up, done once on the GUI thread before any worker uses it.
 void EnsureCurlReady() {
@@ -104,8 +105,16 @@ void DomainOption::SetUpdateLimits(long connectSeconds, long transferSeconds) {
 void DomainOption::StartCheckVersionNoForUpdate() {
     EnsureCurlReady();
     DomainOption* copy = new DomainOption(*this);
-    TaskThread* task = new TaskThread(copy, AsyncCheckUpdate, nullptr, DeleteOptionCopy);
-    task->Execute();
+    if (gStarter != nullptr) {
+        gStarter(copy, AsyncCheckUpdate, DeleteOptionCopy);
+        return;
+    }
+    AsyncCheckUpdate(copy);
+    DeleteOptionCopy(copy);
+}
+
+void DomainOption::SetBackgroundStarter(BackgroundStarter starter) {
+    gStarter = starter;
 }
 
 void DomainOption::DoCheckUpdate() {

@@ -14,6 +14,15 @@ class WXDLLIMPEXP_FWD_BASE wxEvtHandler;
 
 class DomainOption {
   public:
+    // How a check reaches its worker thread: starts run(data) in the background and
+    // teardown(data) once it is done. The program installs the thread class's starter at
+    // start-up, so these options need not know the bridge's threads.
+    typedef void (*Job)(void* data);
+    typedef void (*BackgroundStarter)(void* data, Job run, Job teardown);
+    // Installs the starter of every later check; without one a check runs on the calling
+    // thread.
+    static void SetBackgroundStarter(BackgroundStarter starter);
+
     // Default limits of one update download, in seconds.
     static constexpr long kConnectTimeout = 15;
     static constexpr long kTransferTimeout = 60;

@@ -8,17 +8,9 @@
 #include <wx/string.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
-struct FileCloser {
-    void operator()(FILE* file) const {
-        if (file != nullptr) {
-            std::fclose(file);
-        }
-    }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
+#include "quarn_handles.h"
 
 class FileUtil {
   public:

@@ -11,18 +11,11 @@
 #include <wx/event.h>
 #include <wx/intl.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "bridge/calendar.h"
-#include "bridge/call_history.h"
-#include "bridge/contact.h"
-#include "bridge/note.h"
-#include "bridge/photo.h"
-#include "bridge/safari_history.h"
-#include "bridge/sms.h"
-#include "bridge/voice_memos.h"
+#include "bridge/dh_thread_event.h"
+#include "bridge/kind_table.h"
 #include "common/app_util.h"
 #include "common/string_util.h"
 #include "export/dh_array.h"
@@ -31,8 +24,6 @@
 #include "service.h"
 
 namespace {
-
-typedef std::function<void(DhArray& rows, const VqBase& record, int n)> RowWriter;
 
 // A record text in UTF-8; a text that cannot be converted gives an empty cell.
 std::string Utf8(const wxString& text) {
@@ -69,25 +60,43 @@ std::vector<const VqBase*> SelectedRecords(const ExportObj& order) {
     return picked;
 }
 
-void WriteReport(const ExportObj& order, const std::vector<const char*>& columns,
-                 const char* reportName, const char* title, const RowWriter& writeRows) {
+// The cells of one report line: the record's own line (line is ignored) or its extra line.
+std::vector<std::string> ReportLine(const KindDescriptor& kind, const VqBase& record, int n,
+                                    bool own, size_t line) {
+    std::vector<std::string> cells;
+    for (int col = 0; col < kind.reportColumnCount; ++col) {
+        const ReportColumn& column = kind.reportColumns[col];
+        if (!own) {
+            cells.push_back(column.line != nullptr ? Utf8(column.line(record, line)) : "");
+        } else {
+            cells.push_back(column.text != nullptr ? Utf8(column.text(record)) : std::to_string(n));
+        }
+    }
+    return cells;
+}
+
+void WriteReport(const ExportObj& order, const KindDescriptor& kind) {
     const std::vector<const VqBase*> records = SelectedRecords(order);
     if (records.empty()) {
         return;
     }
     DhArray rows;
     std::vector<std::string> header;
-    for (const char* column : columns) {
-        header.push_back(Translated(column));
+    for (int col = 0; col < kind.reportColumnCount; ++col) {
+        header.push_back(Translated(kind.reportColumns[col].title));
     }
     rows.AddCells(true, header);
     int n = 0;
     for (const VqBase* record : records) {
-        writeRows(rows, *record, ++n);
+        rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0));
+        const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
+        for (size_t line = 0; line < extra; ++line) {
+            rows.AddCells(false, ReportLine(kind, *record, n, false, line));
+        }
     }
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
-    const std::string reportPath = Utf8(order.outputFolder + ReportName(reportName));
-    GenerateHtml(templatePath.c_str(), reportPath.c_str(), rows.Rows(), title);
+    const std::string reportPath = Utf8(order.outputFolder + ReportName(kind.reportName));
+    GenerateHtml(templatePath.c_str(), reportPath.c_str(), rows.Rows(), kind.reportTitle);
 }
 
 // The file name a copy gets: the last component of `name`; empty when nothing is left that
@@ -104,19 +113,26 @@ std::string LastComponent(const wxString& name) {
     return bytes;
 }
 
-void CopyFiles(const ExportObj& order,
-               const std::function<void(const VqBase&, wxString& path, wxString& name)>& fields) {
+void CopyFiles(const ExportObj& order, const KindDescriptor& kind) {
     const std::string folder = Utf8(order.outputFolder);
     for (const VqBase* record : SelectedRecords(order)) {
-        wxString path;
-        wxString name;
-        fields(*record, path, name);
-        const std::string fileName = LastComponent(name);
+        const wxString path = kind.filePath(*record);
+        const std::string fileName = LastComponent(kind.fileName(*record));
         if (fileName.empty()) {
             continue;
         }
         const std::string target = folder + "/" + fileName;
         ExportFile(Utf8(path).c_str(), target.c_str());
+    }
+}
+
+// A report for the kinds with report columns, a copy of each file for the others.
+void ExportKind(ExportObj* order, iDeviceContentType type) {
+    const KindDescriptor& kind = *KindTable::Find(type);
+    if (kind.reportColumnCount > 0) {
+        WriteReport(*order, kind);
+    } else {
+        CopyFiles(*order, kind);
     }
 }
 
@@ -129,165 +145,51 @@ void DomainExport::ExportData(void* data) {
     }
     // Without a chosen folder every path would start at the file-system root.
     const int32_t kind = order->outputFolder.empty() ? -1 : order->kind;
-    switch (kind) {
-        case CT_CALL_HISTORY:
-            ExportCallHistory(order);
-            break;
-        case CT_CONTACT:
-            ExportContacts(order);
-            break;
-        case CT_SMS:
-            ExportMessages(order);
-            break;
-        case CT_NOTE:
-            ExportNotes(order);
-            break;
-        case CT_SAFARI:
-            ExportSafari(order);
-            break;
-        case CT_CALENDAR:
-            ExportCalendar(order);
-            break;
-        case CT_REMINDER:
-            ExportReminders(order);
-            break;
-        case CT_VOICE_MEMO:
-            ExportVoiceMemos(order);
-            break;
-        case CT_SMS_ATTACHMENT:
-        case CT_CAMERA_ROLL:
-            ExportCameraRoll(order);
-            break;
-        case CT_PHOTO:
-            ExportPhotos(order);
-            break;
-        default:
-            break;
+    if (KindTable::Find(kind) != nullptr) {
+        ExportKind(order, static_cast<iDeviceContentType>(kind));
     }
     if (order->handler != nullptr) {
-        order->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, kExportFinishedId));
+        order->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, kExportFinishedEventId));
     }
     delete order;
 }
 
 void DomainExport::ExportCallHistory(ExportObj* order) {
-    WriteReport(*order,
-                {wxTRANSLATE("ID"), wxTRANSLATE("Name"), wxTRANSLATE("Phone Number"),
-                 wxTRANSLATE("Date Time"), wxTRANSLATE("Type"), wxTRANSLATE("Duration")},
-                wxTRANSLATE("/Call History.html"), "Call History",
-                [](DhArray& rows, const VqBase& record, int n) {
-                    const auto& call = static_cast<const CallHistory&>(record);
-                    rows.AddCells(false, {std::to_string(n), Utf8(call.name), Utf8(call.address),
-                                          Utf8(call.date), Utf8(call.type), Utf8(call.duration)});
-                });
+    ExportKind(order, CT_CALL_HISTORY);
 }
 
 void DomainExport::ExportContacts(ExportObj* order) {
-    WriteReport(
-        *order,
-        {wxTRANSLATE("ID"), wxTRANSLATE("Name"), wxTRANSLATE("Organization"),
-         wxTRANSLATE("Department"), wxTRANSLATE("Note"), wxTRANSLATE("Birthday"),
-         wxTRANSLATE("Job Title"), wxTRANSLATE("Nick Name"), wxTRANSLATE("Create Date"),
-         wxTRANSLATE("Type"), wxTRANSLATE("Value")},
-        wxTRANSLATE("/Contacts.html"), "Contacts", [](DhArray& rows, const VqBase& record, int n) {
-            const auto& person = static_cast<const Contact&>(record);
-            rows.AddCells(false, {std::to_string(n), Utf8(person.name), Utf8(person.organization),
-                                  Utf8(person.department), Utf8(person.note), Utf8(person.birthday),
-                                  Utf8(person.jobTitle), Utf8(person.nickName),
-                                  Utf8(person.creationDate), "-", "-"});
-            for (const Contact::Property& property : person.properties) {
-                rows.AddCells(false, {"", "", "", "", "", "", "", "", "", Utf8(property.first),
-                                      Utf8(property.second)});
-            }
-        });
+    ExportKind(order, CT_CONTACT);
 }
 
 void DomainExport::ExportMessages(ExportObj* order) {
-    WriteReport(*order,
-                {wxTRANSLATE("ID"), wxTRANSLATE("Name"), wxTRANSLATE("Phone Number"),
-                 wxTRANSLATE("Message"), wxTRANSLATE("Date Time"), wxTRANSLATE("Type"),
-                 wxTRANSLATE("Text")},
-                wxTRANSLATE("/Messages.html"), "Messages",
-                [](DhArray& rows, const VqBase& record, int n) {
-                    const auto& chat = static_cast<const Sms&>(record);
-                    rows.AddCells(false, {std::to_string(n), Utf8(chat.another), Utf8(chat.phone),
-                                          "->", "-", "-", "-"});
-                    for (const std::unique_ptr<Message>& message : chat.messages) {
-                        rows.AddCells(
-                            false, {"", "", "", "->", Utf8(message->date),
-                                    message->type != 0 ? "Sent" : "Received", Utf8(message->text)});
-                    }
-                });
+    ExportKind(order, CT_SMS);
 }
 
 void DomainExport::ExportNotes(ExportObj* order) {
-    WriteReport(
-        *order,
-        {wxTRANSLATE("ID"), wxTRANSLATE("Date Time"), wxTRANSLATE("Title"),
-         wxTRANSLATE("Contents")},
-        wxTRANSLATE("/Notes.html"), "Notes", [](DhArray& rows, const VqBase& record, int n) {
-            const auto& note = static_cast<const Note&>(record);
-            const wxString& date = note.createDate.empty() ? note.modifyDate : note.createDate;
-            rows.AddCells(false,
-                          {std::to_string(n), Utf8(date), Utf8(note.title), Utf8(note.body)});
-        });
+    ExportKind(order, CT_NOTE);
 }
 
 void DomainExport::ExportSafari(ExportObj* order) {
-    WriteReport(
-        *order, {wxTRANSLATE("ID"), wxTRANSLATE("Title"), wxTRANSLATE("Type"), wxTRANSLATE("Url")},
-        wxTRANSLATE("/Safari.html"), "Safari", [](DhArray& rows, const VqBase& record, int n) {
-            const auto& page = static_cast<const SafariHistory&>(record);
-            rows.AddCells(false,
-                          {std::to_string(n), Utf8(page.title), Utf8(page.type), Utf8(page.url)});
-        });
+    ExportKind(order, CT_SAFARI);
 }
 
 void DomainExport::ExportCalendar(ExportObj* order) {
-    WriteReport(
-        *order,
-        {wxTRANSLATE("ID"), wxTRANSLATE("Title"), wxTRANSLATE("Location"),
-         wxTRANSLATE("Description"), wxTRANSLATE("Url"), wxTRANSLATE("Start Date Time"),
-         wxTRANSLATE("End Date Time"), wxTRANSLATE("Area"), wxTRANSLATE("All Day")},
-        wxTRANSLATE("/Calendar.html"), "Calendar", [](DhArray& rows, const VqBase& record, int n) {
-            const auto& event = static_cast<const Calendar&>(record);
-            rows.AddCells(false, {std::to_string(n), Utf8(event.title), Utf8(event.location),
-                                  Utf8(event.description), Utf8(event.url), Utf8(event.startDate),
-                                  Utf8(event.endDate), Utf8(event.area), Utf8(event.allDay)});
-        });
+    ExportKind(order, CT_CALENDAR);
 }
 
 void DomainExport::ExportReminders(ExportObj* order) {
-    WriteReport(*order,
-                {wxTRANSLATE("ID"), wxTRANSLATE("Title"), wxTRANSLATE("Location"),
-                 wxTRANSLATE("Description"), wxTRANSLATE("Status"), wxTRANSLATE("Start Date Time"),
-                 wxTRANSLATE("Area")},
-                wxTRANSLATE("/Reminders.html"), "Reminders",
-                [](DhArray& rows, const VqBase& record, int n) {
-                    const auto& reminder = static_cast<const Calendar&>(record);
-                    rows.AddCells(false,
-                                  {std::to_string(n), Utf8(reminder.title), Utf8(reminder.location),
-                                   Utf8(reminder.description), Utf8(reminder.status),
-                                   Utf8(reminder.startDate), Utf8(reminder.area)});
-                });
+    ExportKind(order, CT_REMINDER);
 }
 
 void DomainExport::ExportVoiceMemos(ExportObj* order) {
-    CopyFiles(*order, [](const VqBase& record, wxString& path, wxString& name) {
-        const auto& memo = static_cast<const VoiceMemos&>(record);
-        path = memo.path;
-        name = memo.name;
-    });
+    ExportKind(order, CT_VOICE_MEMO);
 }
 
 void DomainExport::ExportCameraRoll(ExportObj* order) {
-    CopyFiles(*order, [](const VqBase& record, wxString& path, wxString& name) {
-        const auto& picture = static_cast<const Photo&>(record);
-        path = picture.path;
-        name = picture.fileName;
-    });
+    ExportKind(order, CT_CAMERA_ROLL);
 }
 
 void DomainExport::ExportPhotos(ExportObj* order) {
-    ExportCameraRoll(order);
+    ExportKind(order, CT_PHOTO);
 }

@@ -13,12 +13,12 @@ class DomainExport {
   public:
     // Run function of the export's TaskThread; `order` is an ExportObj* that this call
     // takes over and deletes. Exports by kind, then queues a wxEVT_THREAD event with id
-    // kExportFinishedId to the order's handler, whatever was written. An order without an
-    // output folder writes nothing.
+    // kExportFinishedEventId (dh_thread_event.h) to the order's handler, whatever was written. An
+    // order without an output folder writes nothing.
     static void ExportData(void* order);
 
-    // The per-kind exports. Each reads the order and leaves it to the caller. A text
-    // export with an empty selection writes no report.
+    // The per-kind exports, as the kind table describes each kind. Each reads the order and
+    // leaves it to the caller. A text export with an empty selection writes no report.
     static void ExportCallHistory(ExportObj* order);
     static void ExportContacts(ExportObj* order);
     static void ExportMessages(ExportObj* order);
@@ -30,8 +30,6 @@ class DomainExport {
     // Pictures of the camera roll, other photos and message attachments.
     static void ExportCameraRoll(ExportObj* order);
     static void ExportPhotos(ExportObj* order);
-
-    static constexpr int kExportFinishedId = 14;
 
     DomainExport() = delete;
 };

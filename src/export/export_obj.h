@@ -19,7 +19,7 @@ class wxGrid;
 
 class ExportObj {
   public:
-    wxEvtHandler* handler = nullptr;  // not owned; receives the finish event (id 14)
+    wxEvtHandler* handler = nullptr;  // not owned; receives the finish event
     wxGrid* grid = nullptr;           // not owned; the grid the selection came from
     RecordList* records = nullptr;    // not owned; the records of the kind on show
     wxString outputFolder;            // the chosen folder, without a trailing "/"

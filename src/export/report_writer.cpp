@@ -63,15 +63,15 @@ void WriteReport(FILE* out, const std::string& text, const std::vector<std::stri
 
 // Creates a free variant of target exclusively; a name taken meanwhile by another export
 // makes it ask again. Null when the folder refuses or no free name is left.
-FILE* CreateFreeTarget(const char* target, std::string& created) {
+FilePtr CreateFreeTarget(const char* target, std::string& created) {
     std::string previous;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         std::string candidate = FileUtil::GetNewFileName(target);
         if (candidate.empty() || candidate == previous) {
             return nullptr;
         }
-        FILE* out = FileUtil::WXfopen(candidate.c_str(), "wbx");
-        if (out != nullptr) {
+        FilePtr out(FileUtil::WXfopen(candidate.c_str(), "wbx"));
+        if (out) {
             created = candidate;
             return out;
         }
@@ -121,12 +121,13 @@ int ExportFile(const char* sourcePath, const char* targetPath) {
         return -1;
     }
     std::string created;
-    FILE* out = CreateFreeTarget(targetPath, created);
-    if (out == nullptr) {
+    FilePtr out = CreateFreeTarget(targetPath, created);
+    if (!out) {
         return -1;
     }
-    bool ok = CopyStream(in.get(), out);
-    ok = (fclose(out) == 0) && ok;
+    bool ok = CopyStream(in.get(), out.get());
+    // Closed by hand here, because a failed close means the copy may be incomplete.
+    ok = (fclose(out.release()) == 0) && ok;
     if (!ok) {
         std::remove(created.c_str());
         return -1;

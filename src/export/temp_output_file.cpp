@@ -45,7 +45,7 @@ bool TempOutputFile::Open() {
             }
             return false;
         }
-        stream_ = fdopen(fd, "w");
+        stream_.reset(fdopen(fd, "w"));
         if (stream_ == nullptr) {
             close(fd);
             unlink(candidate.c_str());
@@ -61,10 +61,10 @@ bool TempOutputFile::Commit() {
     if (stream_ == nullptr) {
         return false;
     }
-    bool ok = fflush(stream_) == 0 && ferror(stream_) == 0;
-    ok = ok && fsync(fileno(stream_)) == 0;
-    ok = (fclose(stream_) == 0) && ok;
-    stream_ = nullptr;
+    bool ok = fflush(stream_.get()) == 0 && ferror(stream_.get()) == 0;
+    ok = ok && fsync(fileno(stream_.get())) == 0;
+    // Closed by hand here, because a failed close means the data may not be on disk.
+    ok = (fclose(stream_.release()) == 0) && ok;
     ok = ok && rename(tempPath_.c_str(), finalPath_.c_str()) == 0;
     if (ok) {
         tempPath_.clear();
@@ -74,10 +74,7 @@ bool TempOutputFile::Commit() {
 }
 
 void TempOutputFile::Discard() {
-    if (stream_ != nullptr) {
-        fclose(stream_);
-        stream_ = nullptr;
-    }
+    stream_.reset();
     if (!tempPath_.empty()) {
         unlink(tempPath_.c_str());
         tempPath_.clear();

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "quarn_handles.h"
+
 class TempOutputFile {
   public:
     // finalPath: UTF-8 path of the file to produce; nothing is touched until Open().
@@ -23,7 +25,7 @@ class TempOutputFile {
     bool Open();
 
     // The stream to write into; owned by this object, null before Open().
-    FILE* Stream() const { return stream_; }
+    FILE* Stream() const { return stream_.get(); }
 
     // Flushes, syncs and closes the stream, then renames the temporary file over the final
     // path (an existing file of that name is replaced). False, and the final path
@@ -35,7 +37,7 @@ class TempOutputFile {
 
     std::string finalPath_;
     std::string tempPath_;
-    FILE* stream_ = nullptr;
+    FilePtr stream_;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include <wx/log.h>
 #include <wx/window.h>
 
+#include "bridge/task_thread.h"
 #include "common/app_util.h"
 #include "common/domain_face.h"
 #include "common/domain_language.h"
@@ -27,6 +28,7 @@ bool MainApp::OnInit() {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();
     InitMacAppConfig();
+    DomainOption::SetBackgroundStarter(TaskThread::Start);
     kOption = new DomainOption(GetProductOptionFile());
     kOption->Init();
     DomainFace::LoadFace(GetFaceFilePath());

@@ -10,6 +10,9 @@
 
 #include <cstdio>
 
+#include "bridge/task_thread.h"
+#include "common/domain_option.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxInitializer initializer(argc, argv);
@@ -19,5 +22,7 @@ int main(int argc, char** argv) {
     }
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();
+    // As the program does at start-up: update checks run on the bridge's task threads.
+    DomainOption::SetBackgroundStarter(TaskThread::Start);
     return RUN_ALL_TESTS();
 }

@@ -22,7 +22,7 @@
 namespace {
 
 // Collects the thumbnail events: "first:last" per batch (checking each batch record), then
-// "end" for id 13.
+// "end" for kThumbnailsDoneEventId.
 class BatchCollector : public wxEvtHandler {
   public:
     BatchCollector(wxGrid* grid, RecordList* records) : grid_(grid), records_(records) {
@@ -44,16 +44,16 @@ class BatchCollector : public wxEvtHandler {
 
   private:
     void OnThread(wxThreadEvent& event) {
-        if (event.GetId() == 13) {
+        if (event.GetId() == kThumbnailsDoneEventId) {
             log.push_back("end");
             return;
         }
         DhThreadEvent* batch = dynamic_cast<DhThreadEvent*>(&event);
         LoadTaskObj* record =
             batch != nullptr ? static_cast<LoadTaskObj*>(batch->payload) : nullptr;
-        batchesWellFormed = batchesWellFormed && event.GetId() == 12 && record != nullptr &&
-                            record->grid == grid_ && record->records == records_ &&
-                            record->kind == -1;
+        batchesWellFormed = batchesWellFormed && event.GetId() == kThumbnailBatchEventId &&
+                            record != nullptr && record->grid == grid_ &&
+                            record->records == records_ && record->kind == -1;
         delete record;  // the receiver owns each batch record
         log.push_back(event.GetString().utf8_string());
     }

@@ -15,6 +15,7 @@
 #include "bridge/calendar.h"
 #include "bridge/call_history.h"
 #include "bridge/contact.h"
+#include "bridge/dh_thread_event.h"
 #include "bridge/note.h"
 #include "bridge/photo.h"
 #include "bridge/safari_history.h"
@@ -141,7 +142,7 @@ TEST(DomainExport, CallHistoryRowsAreNumberedInSelectionOrder) {
                        "1|Caller 4|+49 30 4|2024-03-05 10:00:00|Incoming|00:01:04",
                        "2|Caller 0|+49 30 0|2024-03-01 10:00:00|Incoming|00:01:00",
                        "3|Zoë & \"Ben\"|+49 30 2|2024-03-03 10:00:00|Incoming|00:01:02"}));
-    EXPECT_EQ(handler.ids, std::vector<int>{14});
+    EXPECT_EQ(handler.ids, std::vector<int>{kExportFinishedEventId});
     EXPECT_EQ(handler.types, std::vector<wxEventType>{wxEVT_THREAD});
     const std::string html = ReadFile(tmp.Path("Call History.html"));
     EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
@@ -273,7 +274,7 @@ TEST(DomainExport, OtherTextKindsFillTheirColumns) {
         Export(handler, c.records, c.kind, c.selection, tmp.path());
         EXPECT_EQ(Entries(tmp.path()), Strings{c.report});
         EXPECT_EQ(ReportRows(tmp.Path(c.report)), c.rows);
-        EXPECT_EQ(handler.ids, std::vector<int>{14});
+        EXPECT_EQ(handler.ids, std::vector<int>{kExportFinishedEventId});
     }
 }
 
@@ -288,7 +289,7 @@ TEST(DomainExport, ASecondReportReplacesTheFirst) {
     EXPECT_EQ(Entries(tmp.path()), Strings{"Notes.html"});
     EXPECT_EQ(ReportRows(tmp.Path("Notes.html")),
               (Strings{"ID|Date Time|Title|Contents", "1||second|"}));
-    EXPECT_EQ(handler.ids, (std::vector<int>{14, 14}));
+    EXPECT_EQ(handler.ids, (std::vector<int>{kExportFinishedEventId, kExportFinishedEventId}));
 }
 
 TEST(DomainExport, NothingToWriteStillFinishes) {
@@ -304,7 +305,7 @@ TEST(DomainExport, NothingToWriteStillFinishes) {
     const bool rootReportBefore = access("/Notes.html", F_OK) == 0;
     Export(handler, &records.list, CT_NOTE, {0}, "");
     EXPECT_EQ(access("/Notes.html", F_OK) == 0, rootReportBefore);
-    EXPECT_EQ(handler.ids, (std::vector<int>{14, 14, 14, 14}));
+    EXPECT_EQ(handler.ids, (std::vector<int>(4, kExportFinishedEventId)));
 }
 
 TEST(DomainExport, MediaCopiesKeepEveryFileInsideTheFolder) {
@@ -336,7 +337,7 @@ TEST(DomainExport, MediaCopiesKeepEveryFileInsideTheFolder) {
     EXPECT_EQ(ReadFile(tmp.Path("out/IMG_0002.PNG")), "the user's own file");
     EXPECT_EQ(ReadFile(tmp.Path("out/IMG_0002(1).PNG")), "third picture");
     EXPECT_EQ(Entries(tmp.Path("backup")), (Strings{"aa", "bb", "cc"}));
-    EXPECT_EQ(handler.ids, std::vector<int>{14});
+    EXPECT_EQ(handler.ids, std::vector<int>{kExportFinishedEventId});
 }
 
 TEST(DomainExport, EveryMediaKindCopiesUnderItsOwnNameField) {
@@ -368,7 +369,7 @@ TEST(DomainExport, EveryMediaKindCopiesUnderItsOwnNameField) {
         FinishCounter handler;
         Export(handler, c.records, c.kind, {0}, out.path());
         EXPECT_EQ(Entries(out.path()), Strings{c.expected});
-        EXPECT_EQ(handler.ids, std::vector<int>{14});
+        EXPECT_EQ(handler.ids, std::vector<int>{kExportFinishedEventId});
     }
 }
 

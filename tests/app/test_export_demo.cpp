@@ -53,7 +53,7 @@ class Collector : public wxEvtHandler {
         if (auto* loaded = dynamic_cast<DhThreadEvent*>(event)) {
             lists[loaded->GetId()] = static_cast<RecordList*>(loaded->payload);
         } else {
-            finished += event->GetId() == DomainExport::kExportFinishedId ? 1 : 0;
+            finished += event->GetId() == kExportFinishedEventId ? 1 : 0;
         }
         delete event;
     }

@@ -3,6 +3,7 @@
 // user sees (tree texts, grid rows, check marks, progress, dialogs) is read back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
@@ -14,7 +15,10 @@
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -61,7 +65,7 @@ class EventSpy : public wxEvtHandler {
 
     std::vector<int> ids;                             // thread event ids, in arrival order
     std::vector<bool> backEnabledBefore;              // Back's state when each arrived
-    std::vector<std::string> imageBatches;            // "first:last" of each id 12
+    std::vector<std::string> imageBatches;            // "first:last" of each thumbnail batch
     std::vector<std::pair<long, int>> reportBatches;  // (first, end) of each row batch
     // When set, the first row batch posts a marker event to the screen.
     bool markAfterFirstBatch = false;
@@ -74,7 +78,7 @@ class EventSpy : public wxEvtHandler {
     void OnThread(wxThreadEvent& event) {
         ids.push_back(event.GetId());
         backEnabledBefore.push_back(window_->GetBackButton()->IsEnabled());
-        if (event.GetId() == DhRecoveryKindWindow::kImageBatchId) {
+        if (event.GetId() == kThumbnailBatchEventId) {
             imageBatches.push_back(event.GetString().utf8_string());
         }
         event.Skip();
@@ -786,7 +790,7 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
     Drain();
     EXPECT_EQ(spy_->imageBatches, (std::vector<std::string>{"0:19", "20:39", "40:42"}));
     ASSERT_FALSE(spy_->ids.empty());
-    EXPECT_EQ(spy_->ids.back(), DhRecoveryKindWindow::kImagesDoneId);
+    EXPECT_EQ(spy_->ids.back(), kThumbnailsDoneEventId);
     EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(spy_->ids.size(), false));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
@@ -874,7 +878,7 @@ TEST_F(KindWindowTest, AnEmptyPictureListOnlyFinishes) {
     window_->AcceptMessage(nullptr, &loaded.device);
     Select(TreeCtrlIcon_SmsAttachment);
     Drain();
-    EXPECT_EQ(spy_->ids, std::vector<int>{DhRecoveryKindWindow::kImagesDoneId});
+    EXPECT_EQ(spy_->ids, std::vector<int>{kThumbnailsDoneEventId});
     ASSERT_NE(window_->GetCurrentGrid(), nullptr);
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 0);
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
@@ -904,6 +908,31 @@ TEST_F(KindWindowTest, AContactsGridLooksFinished) {
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 30);
     Click(window_->GetCurrentGrid(), 1, 0);
     guitest::SaveScreenshot(guitest::GrabClient(window_), "contacts-grid");
+}
+
+// The toolkit reports a refresh rectangle of negative size on the process's stderr (the
+// columns past a narrow header used to cause one per column): nothing of the kind may
+// appear while every text kind is shown.
+TEST_F(KindWindowTest, ShowingEveryTextKindRefreshesNoInvalidRectangle) {
+    LoadedDevice& loaded = NewDevice();
+    window_->AcceptMessage(nullptr, &loaded.device);
+    fixture::TempDir dir;
+    const std::string capture = dir.Path("stderr.txt");
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    ASSERT_TRUE(std::freopen(capture.c_str(), "w", stderr) != nullptr);
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        if (!DhRecoveryKindWindow::IsPictureKind(kind)) {
+            Select(kind);
+            Drain();
+        }
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    std::ifstream in(capture);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written.find("Invalid rectangle"), std::string::npos) << written;
 }
 
 }  // namespace

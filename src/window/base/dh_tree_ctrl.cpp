@@ -7,21 +7,8 @@
 #include <wx/imaglist.h>
 #include <wx/utils.h>
 
+#include "bridge/kind_table.h"
 #include "common/image_util.h"
-
-namespace {
-
-// Theme archive entries of the kind icons, in content-type order.
-const char* const kKindIcons[] = {
-    "image/content/call-history.png", "image/content/contacts.png",
-    "image/content/messages.png",     "image/content/message_attachment.png",
-    "image/content/notes.png",        "image/content/safari.png",
-    "image/content/calendar.png",     "image/content/reminders.png",
-    "image/content/voice-memos.png",  "image/content/camera-roll.png",
-    "image/content/photos.png",
-};
-
-}  // namespace
 
 DhTreeCtrl::DhTreeCtrl(wxWindow* parent, int id, const wxPoint& position, const wxSize& size,
                        long style)
@@ -38,9 +25,9 @@ void DhTreeCtrl::CreateImageList(int size) {
     }
     wxBusyCursor busy;
     wxImageList* icons = new wxImageList(size, size, false);
-    for (const char* entry : kKindIcons) {
+    for (const KindDescriptor& kind : KindTable::All()) {
         wxIcon icon;
-        icon.CopyFromBitmap(ImageUtil::GetBitmapResource(entry, wxBITMAP_TYPE_PNG));
+        icon.CopyFromBitmap(ImageUtil::GetBitmapResource(kind.icon, wxBITMAP_TYPE_PNG));
         if (icon.GetWidth() == size) {
             icons->Add(icon);
         } else {

@@ -28,6 +28,7 @@
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/domain_quarn.h"
+#include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
 #include "bridge/photo.h"
 #include "bridge/sms.h"
@@ -48,16 +49,8 @@ wxDEFINE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
 
 namespace {
 
-// Node labels in kind order (English catalogue texts).
-const char* const kKindLabels[TreeCtrlIcon_Count] = {
-    wxTRANSLATE("Call History"),    wxTRANSLATE("Contacts"),  wxTRANSLATE("Messages"),
-    wxTRANSLATE("Sms Attachments"), wxTRANSLATE("Notes"),     wxTRANSLATE("Safari"),
-    wxTRANSLATE("Calendar"),        wxTRANSLATE("Reminders"), wxTRANSLATE("Voice Memos"),
-    wxTRANSLATE("Camera Roll"),     wxTRANSLATE("Photos"),
-};
-
 wxString KindLabel(int kind) {
-    return wxGetTranslation(wxString::FromUTF8(kKindLabels[kind]));
+    return wxGetTranslation(wxString::FromUTF8(KindTable::Find(kind)->label));
 }
 
 const char kFiller[] = "--";
@@ -105,11 +98,11 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl) EVT_PAINT(
                     TreeCtrlIcon_VoiceMemo, DhRecoveryKindWindow::OnLoadKindEvent)
                     EVT_THREAD(TreeCtrlIcon_CameraRoll, DhRecoveryKindWindow::OnLoadKindEvent)
                         EVT_THREAD(TreeCtrlIcon_Photo, DhRecoveryKindWindow::OnLoadKindEvent)
-                            EVT_THREAD(DhRecoveryKindWindow::kImageBatchId,
+                            EVT_THREAD(kThumbnailBatchEventId,
                                        DhRecoveryKindWindow::OnLoadImageShowEvent)
-                                EVT_THREAD(DhRecoveryKindWindow::kImagesDoneId,
+                                EVT_THREAD(kThumbnailsDoneEventId,
                                            DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
-                                    EVT_THREAD(DhRecoveryKindWindow::kExportDoneId,
+                                    EVT_THREAD(kExportFinishedEventId,
                                                DhRecoveryKindWindow::OnFileExportFinishEvent)
                                         EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId,
                                                              DhRecoveryKindWindow::OnSelChanged)
@@ -363,8 +356,8 @@ int DhRecoveryKindWindow::KindOfNode(const wxTreeItemId& node) const {
 }
 
 bool DhRecoveryKindWindow::IsPictureKind(int kind) {
-    return kind == TreeCtrlIcon_SmsAttachment || kind == TreeCtrlIcon_CameraRoll ||
-           kind == TreeCtrlIcon_Photo;
+    const KindDescriptor* descriptor = KindTable::Find(kind);
+    return descriptor != nullptr && descriptor->picture;
 }
 
 void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
@@ -669,7 +662,7 @@ void DhRecoveryKindWindow::InitPhotoGrid(wxGrid* grid) {
 
 void DhRecoveryKindWindow::AddImageData(RecordList* pictures, wxGrid* grid) {
     if (!pictures->empty() && static_cast<Photo*>(pictures->front())->thumbnail) {
-        DhThreadEvent batch(wxEVT_THREAD, kImageBatchId,
+        DhThreadEvent batch(wxEVT_THREAD, kThumbnailBatchEventId,
                             new LoadTaskObj(device_, nullptr, grid, pictures, -1));
         batch.SetString(wxString::Format("%d:%d", 0, static_cast<int>(pictures->size()) - 1));
         OnLoadImageShowEvent(batch);

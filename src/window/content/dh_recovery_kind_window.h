@@ -50,10 +50,6 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kRecoverId = 1;
     static constexpr int kTreeId = 2;
     static constexpr int kCheckAllId = 3;
-    // Thread event ids besides the kinds' own (0 to 10).
-    static constexpr int kImageBatchId = 12;
-    static constexpr int kImagesDoneId = 13;
-    static constexpr int kExportDoneId = 14;
     // Rows per report batch and pictures per grid row.
     static constexpr int kReportBatch = 50;
     static constexpr int kPicturesPerRow = 5;

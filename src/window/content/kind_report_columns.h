@@ -1,6 +1,7 @@
 /*
- * The columns of the content browser's text grids, one table per kind: titles (English
- * catalogue texts), widths in pixels and how one record becomes the texts of one row.
+ * The columns of the content browser's text grids, as the kind table declares them: titles
+ * (English catalogue texts), widths in pixels and how one record becomes the texts of one
+ * row.
  * Used for every batch of rows, so a row is built from its record alone; lists of tens of
  * thousands of records are turned into rows fifty at a time by the caller.
  */
