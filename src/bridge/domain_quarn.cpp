@@ -13,6 +13,7 @@
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
+#include "bridge/task_thread.h"
 #include "bridge/photo.h"
 #include "common/image_util.h"
 #include "common/string_util.h"
@@ -161,8 +162,11 @@ void DomainQuarn::LoadKindData(void* data) {
             LogEscaped("AnalyzeBackup");
         }
     }
-    for (iDeviceContentType type : kLoadOrder)
+    for (iDeviceContentType type : kLoadOrder) {
+        // A closing window waits for this task; the kinds not yet read are not needed.
+        if (TaskThread::StopRequested()) return;
         LoadKind(device, task->handler, *KindTable::Find(type));
+    }
 }
 
 void DomainQuarn::LoadImageShow(void* data) {
@@ -170,6 +174,7 @@ void DomainQuarn::LoadImageShow(void* data) {
     const size_t total = task->records->size();
     size_t count = 0;
     for (size_t i = 1; i <= total; ++i) {
+        if (TaskThread::StopRequested()) return;
         Photo* photo = static_cast<Photo*>((*task->records)[i - 1]);
         photo->thumbnail.reset(LoadThumbnail(photo->path));
         if (++count == 20) {

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bridge/record_list.h"
@@ -25,6 +26,12 @@ class ExportObj {
     wxString outputFolder;            // the chosen folder, without a trailing "/"
     int32_t kind = -1;                // iDeviceContentType of the kind on show
     std::vector<int32_t> selection;   // indices into records, in grid order
+    // Texts of the interface language, translated on the GUI thread before the export
+    // starts (a language switch may replace the catalogue while the export runs): the
+    // report's column titles in UTF-8 and its file name ("/Name.html"). Left empty, the
+    // export translates them itself.
+    std::vector<std::string> columnTitles;
+    wxString reportName;
 };
 
 #endif

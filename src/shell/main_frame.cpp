@@ -8,22 +8,15 @@
 #include <wx/utils.h>
 
 #include "common/domain_option.h"
+#include "common/launcher.h"
 #include "common/product_info.h"
 #include "common/update_check.h"
 
-namespace {
-
-MainFrame::BrowserLauncher& Launcher() {
-    static MainFrame::BrowserLauncher launcher;
-    return launcher;
-}
-
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
-    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, MainFrame::OnCheckForUpdate) wxEND_EVENT_TABLE()
+    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, MainFrame::OnCheckForUpdate)
+wxEND_EVENT_TABLE()
 
-        MainFrame::MainFrame() {}
+MainFrame::MainFrame() {}
 
 bool MainFrame::Create(int id, const wxString& title) {
     return CreateWithSize(id, title, wxDefaultSize);
@@ -60,15 +53,9 @@ void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
 }
 
 void MainFrame::OpenUrl(const wxString& url) {
-    if (Launcher()) {
-        Launcher()(url);
-    } else {
-        wxLaunchDefaultBrowser(url);
-    }
+    Launcher::OpenUrl(url);
 }
 
 MainFrame::BrowserLauncher MainFrame::SetBrowserLauncher(BrowserLauncher launcher) {
-    BrowserLauncher previous = Launcher();
-    Launcher() = std::move(launcher);
-    return previous;
+    return Launcher::SetHook(std::move(launcher));
 }

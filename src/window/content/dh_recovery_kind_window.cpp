@@ -35,9 +35,11 @@
 #include "bridge/task_thread.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
+#include "common/launcher.h"
 #include "common/product_info.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
@@ -81,38 +83,30 @@ void StartTask(void* data, TaskThread::Task run) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl) EVT_PAINT(
-    DhRecoveryKindWindow::OnPaint) EVT_BUTTON(DhRecoveryKindWindow::kBackId,
-                                              DhRecoveryKindWindow::OnBack)
-    EVT_BUTTON(DhRecoveryKindWindow::kRecoverId, DhRecoveryKindWindow::OnRecover) EVT_THREAD(
-        TreeCtrlIcon_CallHistory,
-        DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(TreeCtrlIcon_Note,
-                                                          DhRecoveryKindWindow::OnLoadKindEvent)
-        EVT_THREAD(TreeCtrlIcon_Safari, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
-            TreeCtrlIcon_Calendar,
-            DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(TreeCtrlIcon_Reminder,
-                                                              DhRecoveryKindWindow::OnLoadKindEvent)
-            EVT_THREAD(TreeCtrlIcon_Sms, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
-                TreeCtrlIcon_SmsAttachment, DhRecoveryKindWindow::OnLoadKindEvent)
-                EVT_THREAD(TreeCtrlIcon_Contact, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
-                    TreeCtrlIcon_VoiceMemo, DhRecoveryKindWindow::OnLoadKindEvent)
-                    EVT_THREAD(TreeCtrlIcon_CameraRoll, DhRecoveryKindWindow::OnLoadKindEvent)
-                        EVT_THREAD(TreeCtrlIcon_Photo, DhRecoveryKindWindow::OnLoadKindEvent)
-                            EVT_THREAD(kThumbnailBatchEventId,
-                                       DhRecoveryKindWindow::OnLoadImageShowEvent)
-                                EVT_THREAD(kThumbnailsDoneEventId,
-                                           DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
-                                    EVT_THREAD(kExportFinishedEventId,
-                                               DhRecoveryKindWindow::OnFileExportFinishEvent)
-                                        EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId,
-                                                             DhRecoveryKindWindow::OnSelChanged)
-                                            EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId,
-                                                         DhRecoveryKindWindow::OnCheckAll)
-                                                EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT,
-                                                            DhRecoveryKindWindow::OnShowReport)
-                                                    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
+    EVT_PAINT(DhRecoveryKindWindow::OnPaint)
+    EVT_BUTTON(DhRecoveryKindWindow::kBackId, DhRecoveryKindWindow::OnBack)
+    EVT_BUTTON(DhRecoveryKindWindow::kRecoverId, DhRecoveryKindWindow::OnRecover)
+    EVT_THREAD(TreeCtrlIcon_CallHistory, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Note, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Safari, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Calendar, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Reminder, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Sms, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_SmsAttachment, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Contact, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_VoiceMemo, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_CameraRoll, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Photo, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(kThumbnailBatchEventId, DhRecoveryKindWindow::OnLoadImageShowEvent)
+    EVT_THREAD(kThumbnailsDoneEventId, DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
+    EVT_THREAD(kExportFinishedEventId, DhRecoveryKindWindow::OnFileExportFinishEvent)
+    EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
+    EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
+    EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT, DhRecoveryKindWindow::OnShowReport)
+wxEND_EVENT_TABLE()
 
-                                                        DhRecoveryKindWindow::DhRecoveryKindWindow()
+DhRecoveryKindWindow::DhRecoveryKindWindow()
     : backButton_(nullptr),
       recoverButton_(nullptr),
       pending_(0),
@@ -315,6 +309,13 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
         const int count = static_cast<int>(list->size());
         *slot = list.release();
         SetTreeItemText(kindNodes_[kind], KindLabel(kind), count);
+        // The kind the user picked while its list was on its way is shown now.
+        if (currentGrid_ == nullptr && kind == currentKind_ && tree_->GetSelection().IsOk() &&
+            tree_->GetSelection() == kindNodes_[kind]) {
+            currentRecords_ = *slot;
+            ShowKind(kind);
+            currentGrid_->Show();
+        }
     }
     EnableBackOnFinishLoad();
 }
@@ -323,8 +324,65 @@ void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent&) {
     EnableBackOnFinishLoad();
 }
 
-void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent&) {
+void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
+    std::unique_ptr<ExportResult> result(Payload<ExportResult>(event));
     EnableBackOnFinishLoad();
+    if (result && !result->stopped) {
+        ShowExportResult(*result);
+    }
+}
+
+wxString DhRecoveryKindWindow::FailureText(int failure) {
+    switch (failure) {
+        case ExportResult::kFolderNotWritable:
+            return _("the folder is not writable");
+        case ExportResult::kDiskFull:
+            return _("the disk is full");
+        case ExportResult::kSourceMissing:
+            return _("missing from the backup");
+        case ExportResult::kNoFreeName:
+            return _("every free name is taken");
+        default:
+            return _("a read or write error");
+    }
+}
+
+wxString DhRecoveryKindWindow::ExportResultText(const ExportResult& result) {
+    if (result.written == 0) {
+        if (result.failure == ExportResult::kNoFailure) {
+            return _("Nothing was recovered.");
+        }
+        return wxString::Format(_("Nothing was recovered: %s.\nFolder: %s"),
+                                FailureText(result.failure), result.folder);
+    }
+    if (!result.report.empty()) {
+        return wxString::Format(_("Items recovered: %d\nReport: %s\nFolder: %s"),
+                                static_cast<int>(result.written), result.report, result.folder);
+    }
+    wxString text = wxString::Format(_("Files recovered: %d of %d\nFolder: %s"),
+                                     static_cast<int>(result.written),
+                                     static_cast<int>(result.selected), result.folder);
+    if (result.notCopied > 0) {
+        text += "\n" + wxString::Format(_("Not copied: %d (%s)"),
+                                        static_cast<int>(result.notCopied),
+                                        FailureText(result.failure));
+    }
+    return text;
+}
+
+void DhRecoveryKindWindow::ShowExportResult(const ExportResult& result) {
+    const wxString text = ExportResultText(result);
+    if (result.written == 0) {
+        wxMessageBox(text, GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, this);
+        return;
+    }
+    wxMessageDialog done(this, text, GetWholeProductAlias(),
+                         wxYES_NO | wxCENTRE |
+                             (result.notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
+    done.SetYesNoLabels(_("Open Folder"), wxID_OK);
+    if (done.ShowModal() == wxID_YES) {
+        Launcher::OpenFolder(result.folder);
+    }
 }
 
 void DhRecoveryKindWindow::OnPaint(wxPaintEvent&) {
@@ -374,6 +432,11 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
+        // Nothing of the kind is on show until its list arrives: Recover must not take
+        // the checked items of the grid just hidden.
+        currentGrid_ = nullptr;
+        currentRecords_ = nullptr;
+        currentKind_ = kind;
         return;
     }
     currentKind_ = kind;
@@ -474,6 +537,7 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     }
     order->outputFolder = dialog.GetPath();
     order->grid = currentGrid_;
+    DomainExport::PrepareTexts(order.get());
     AddCount();
     backButton_->Disable();
     StartTask(order.release(), DomainExport::ExportData);

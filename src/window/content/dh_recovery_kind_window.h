@@ -32,6 +32,7 @@ class DhPhotoCheckCellRender;
 class DhTreeCtrl;
 class DhWordButton;
 class ExportObj;
+class ExportResult;
 class WXDLLIMPEXP_FWD_CORE wxCheckBox;
 class WXDLLIMPEXP_FWD_CORE wxGauge;
 class WXDLLIMPEXP_FWD_CORE wxGrid;
@@ -108,7 +109,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnLoadKindEvent(wxThreadEvent& event);
     void OnLoadImageShowEvent(wxThreadEvent& event);
     void OnLoadFinishImageShowEvent(wxThreadEvent& event);
+    // Takes the export's result from the event and tells the user what went where.
     void OnFileExportFinishEvent(wxThreadEvent& event);
+    // The message for an export's result, in the interface language.
+    static wxString ExportResultText(const ExportResult& result);
     void OnSelChanged(wxTreeEvent& event);
     void OnCheckAll(wxCommandEvent& event);
     void OnShowReport(wxCommandEvent& event);
@@ -141,6 +145,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static bool IsPictureKind(int kind);
 
   private:
+    static wxString FailureText(int failure);
+    // The result message, with a button that opens the folder when anything was written.
+    void ShowExportResult(const ExportResult& result);
+
     void AddKindNode();
     void CreateButtons();
     void SetupButton(DhWordButton* button);
