@@ -137,9 +137,10 @@ void DhToolbar::OnPaint(wxPaintEvent&) {
 }
 
 void DhToolbar::OnHome(wxCommandEvent&) {
-    MainFrame::OpenUrl(kOption != nullptr ? kOption->GetHomeUrl() : wxString());
+    MainFrame::OpenServiceUrl(kOption != nullptr ? kOption->GetHomeUrl() : wxString(),
+                              wxTRANSLATE("This build has no home page."));
 }
 
 void DhToolbar::OnHelp(wxCommandEvent&) {
-    MainFrame::OpenUrl(kOption != nullptr ? kOption->GetHelpUrl() : wxString());
+    MainFrame::OpenHelp();
 }

@@ -4,9 +4,12 @@
  */
 #include "shell/main_frame.h"
 
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "common/app_util.h"
 #include "common/domain_option.h"
 #include "common/launcher.h"
 #include "common/product_info.h"
@@ -43,7 +46,7 @@ void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
                                 ") is available. Click Yes to open download page.",
                             title, wxYES_NO | wxCENTRE);
         if (ask.ShowModal() == wxID_YES && kOption != nullptr) {
-            OpenUrl(kOption->GetHomeUrl());
+            OpenServiceUrl(kOption->GetHomeUrl(), wxTRANSLATE("This build has no home page."));
         }
         return;
     }
@@ -54,6 +57,20 @@ void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
 
 void MainFrame::OpenUrl(const wxString& url) {
     Launcher::OpenUrl(url);
+}
+
+void MainFrame::OpenHelp() {
+    const wxFileName guide(AppUtil::getInstallDirectory() + "/Help/index.html");
+    Launcher::OpenUrl(wxFileSystem::FileNameToURL(guide));
+}
+
+void MainFrame::OpenServiceUrl(const wxString& url, const char* absentText) {
+    if (DomainOption::IsServiceAddress(url)) {
+        Launcher::OpenUrl(url);
+        return;
+    }
+    wxMessageBox(wxGetTranslation(absentText), GetWholeProductAlias(),
+                 wxOK | wxCENTRE | wxICON_INFORMATION);
 }
 
 MainFrame::BrowserLauncher MainFrame::SetBrowserLauncher(BrowserLauncher launcher) {

@@ -10,6 +10,7 @@
 #include <wx/custombgwin.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 
 #include <syslog.h>
@@ -203,14 +204,18 @@ void MainFrameIDeviceBackup::OnLanguage(wxCommandEvent& event) {
 void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
     switch (event.GetId()) {
         case kHelpCommand:
-            OpenUrl(kOption != nullptr ? kOption->GetHelpUrl() : wxString());
+            OpenHelp();
             break;
         case kSupportCommand:
-            OpenUrl(kOption != nullptr ? kOption->GetSupportUrl() : wxString());
+            OpenServiceUrl(kOption != nullptr ? kOption->GetSupportUrl() : wxString(),
+                           wxTRANSLATE("This build has no support address."));
             break;
         case kCheckUpdateCommand:
-            if (kOption != nullptr) {
+            if (kOption != nullptr && DomainOption::IsServiceAddress(kOption->GetUpdateUrl())) {
                 kOption->StartCheckVersionNoForUpdate();
+            } else {
+                wxMessageBox(_("This build has no update service."), GetWholeProductAlias(),
+                             wxOK | wxCENTRE | wxICON_INFORMATION);
             }
             break;
         case wxID_ABOUT:

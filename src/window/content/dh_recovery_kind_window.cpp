@@ -101,6 +101,7 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
     EVT_THREAD(kThumbnailBatchEventId, DhRecoveryKindWindow::OnLoadImageShowEvent)
     EVT_THREAD(kThumbnailsDoneEventId, DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
     EVT_THREAD(kExportFinishedEventId, DhRecoveryKindWindow::OnFileExportFinishEvent)
+    EVT_THREAD(kBackupUnreadableEventId, DhRecoveryKindWindow::OnBackupUnreadableEvent)
     EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
     EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
     EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT, DhRecoveryKindWindow::OnShowReport)
@@ -329,6 +330,24 @@ void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
     EnableBackOnFinishLoad();
     if (result && !result->stopped) {
         ShowExportResult(*result);
+    }
+}
+
+void DhRecoveryKindWindow::OnBackupUnreadableEvent(wxThreadEvent& event) {
+    // The load sends this instead of its eleven kinds: nothing else is pending from it.
+    pending_ = std::max(0, pending_ - TreeCtrlIcon_Count);
+    if (pending_ == 0) {
+        backButton_->Enable();
+        total_ = 0;
+        SetProgress(100);
+    }
+    wxMessageBox(wxString::Format(
+                     _("This backup cannot be read: its file %s is damaged or incomplete."),
+                     event.GetString()),
+                 GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_ERROR, this);
+    if (pending_ == 0) {
+        wxCommandEvent back(wxEVT_BUTTON, kBackId);
+        OnBack(back);
     }
 }
 

@@ -109,6 +109,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnLoadKindEvent(wxThreadEvent& event);
     void OnLoadImageShowEvent(wxThreadEvent& event);
     void OnLoadFinishImageShowEvent(wxThreadEvent& event);
+    // The backup's manifest cannot be read: says so, naming the file, and goes back to the
+    // backup list instead of showing every kind empty.
+    void OnBackupUnreadableEvent(wxThreadEvent& event);
     // Takes the export's result from the event and tells the user what went where.
     void OnFileExportFinishEvent(wxThreadEvent& event);
     // The message for an export's result, in the interface language.

@@ -10,11 +10,15 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 #include "bridge/device.h"
 #include "bridge/domain_quarn.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
+#include "common/platform.h"
 #include "common/product_info.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"
@@ -55,7 +59,11 @@ wxEND_EVENT_TABLE()
     // clang-format on
 
     DhRecoveryListWindow::DhRecoveryListWindow()
-    : devicesRead_(false), grid_(nullptr), scanButton_(nullptr), background_(nullptr) {}
+    : devicesRead_(false),
+      grid_(nullptr),
+      scanButton_(nullptr),
+      emptyNote_(nullptr),
+      background_(nullptr) {}
 
 bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id,
                                   const wxPoint& pos, const wxSize& size, long,
@@ -83,9 +91,21 @@ bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id
 
     CreateScanButton();
     devicesRead_ = false;
+    // Over the grid's body, below its header, on the grid's own white.
+    emptyNote_ = new wxStaticText(grid_->GetGridWindow(), wxID_ANY, wxString(), wxPoint(12, 12));
+    emptyNote_->SetForegroundColour(*wxBLACK);
+    emptyNote_->Hide();
     Bind(wxEVT_IDLE, &DhRecoveryListWindow::OnIdle, this);
     SetupString();
     return true;
+}
+
+void DhRecoveryListWindow::SetEmptyNoteText() {
+    const wxString root = Platform::BackupRoot();
+    emptyNote_->SetLabel(wxString::Format(_("No backup was found in %s."),
+                                          root.empty() ? wxString("~") : root));
+    const int width = grid_->GetGridWindow()->GetClientSize().GetWidth() - 24;
+    emptyNote_->Wrap(std::max(width, 100));
 }
 
 void DhRecoveryListWindow::InitGrid() {
@@ -126,6 +146,7 @@ void DhRecoveryListWindow::CreateScanButton() {
 }
 
 void DhRecoveryListWindow::SetupString() {
+    SetEmptyNoteText();
     for (int col = 0; col < kColumnCount; ++col) {
         grid_->SetColLabelValue(col, wxGetTranslation(kColumnLabels[col]));
     }
@@ -162,6 +183,7 @@ void DhRecoveryListWindow::OnIdle(wxIdleEvent& event) {
         Append(name, OrPlaceholder(device->lastBackupDate), OrPlaceholder(device->serialNumber),
                device->isEncrypted, model, OrPlaceholder(device->productVersion));
     }
+    emptyNote_->Show(devices_.empty());
 }
 
 void DhRecoveryListWindow::Append(const wxString& name, const wxString& backupDate,
@@ -203,6 +225,11 @@ void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
 void DhRecoveryListWindow::OnScan(wxCommandEvent&) {
     const wxArrayInt rows = grid_->GetSelectedRows();
     if (rows.empty() || rows[0] < 0 || static_cast<size_t>(rows[0]) >= devices_.size()) {
+        // With no backup at all the note over the list already says why.
+        if (!devices_.empty()) {
+            wxMessageBox(_("Choose a backup in the list first."), GetWholeProductAlias(),
+                         wxOK | wxCENTRE | wxICON_INFORMATION, this);
+        }
         return;
     }
     Device* device = devices_[rows[0]];

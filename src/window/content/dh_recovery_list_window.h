@@ -21,6 +21,7 @@
 
 class Device;
 class DhWordButton;
+class WXDLLIMPEXP_FWD_CORE wxStaticText;
 class XyGrid;
 
 class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSubject {
@@ -59,15 +60,19 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetScanButton() const { return scanButton_; }
     const std::vector<Device*>& GetDevices() const { return devices_; }
     bool IsDevicesRead() const { return devicesRead_; }
+    // Shown over the empty grid when no backup was found: where the program looked.
+    wxStaticText* GetEmptyNote() const { return emptyNote_; }
 
   private:
     void InitGrid();
+    void SetEmptyNoteText();
     void CreateScanButton();
 
     std::vector<Device*> devices_;  // not owned: devices live until the program ends
     bool devicesRead_;
     XyGrid* grid_;
     DhWordButton* scanButton_;
+    wxStaticText* emptyNote_;
     wxBitmap* background_;
     wxRect description1_;
     wxRect description2_;
