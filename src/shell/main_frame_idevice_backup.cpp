@@ -229,6 +229,10 @@ void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
 
 void MainFrameIDeviceBackup::OnCloseRequest(wxCloseEvent& event) {
     if (TaskThread::RunningCount() == 0 && !closing_) {
+        // What finished tasks queued is handled (its payload freed) before the screens
+        // go; hidden first, the screens tell the user nothing more.
+        Hide();
+        wxTheApp->ProcessPendingEvents();
         event.Skip();
         return;
     }

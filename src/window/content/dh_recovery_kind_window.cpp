@@ -328,7 +328,8 @@ void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent&) {
 void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
     std::unique_ptr<ExportResult> result(Payload<ExportResult>(event));
     EnableBackOnFinishLoad();
-    if (result && !result->stopped) {
+    // A window that is closing (already hidden) has no one to tell.
+    if (result && !result->stopped && IsShownOnScreen()) {
         ShowExportResult(*result);
     }
 }
