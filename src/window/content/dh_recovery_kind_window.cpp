@@ -19,6 +19,8 @@
 #include <wx/gauge.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -163,10 +165,45 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     const wxRect gauge = *DomainFace::GetEntry("/face/kindwindow/gauge");
     gauge_ = new wxGauge(this, wxID_ANY, 100, gauge.GetPosition(), gauge.GetSize(),
                          wxGA_HORIZONTAL | wxBORDER_NONE);
+    gauge_->Hide();
+    CreateSummary();
     CreateButtons();
     currentGrid_ = nullptr;
     SetupString(true);
     return true;
+}
+
+void DhRecoveryKindWindow::CreateSummary() {
+    summary_ = new wxPanel(this, wxID_ANY, wxPoint(gridX_, gridY_), wxSize(gridWidth_, gridHeight_),
+                           wxBORDER_NONE);
+    summary_->SetBackgroundColour(*wxWHITE);
+    summaryText_ = new wxStaticText(summary_, wxID_ANY, wxString(), wxPoint(28, 24));
+    summaryText_->SetForegroundColour(*wxBLACK);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(DomainFace::GetFontSize("/face/kindwindow/summary/font"));
+    summaryText_->SetFont(font);
+    summary_->Hide();
+}
+
+void DhRecoveryKindWindow::UpdateSummary() {
+    const bool wanted = device_ != nullptr && currentGrid_ == nullptr;
+    if (wanted) {
+        wxString text = _("This backup holds:") + "\n";
+        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+            RecordList* const* slot = device_->ListSlot(kind);
+            const bool arrived = slot != nullptr && *slot != nullptr;
+            text += "\n    " + KindLabel(kind) + ":  " +
+                    (arrived ? wxString::Format("%d", static_cast<int>((*slot)->size()))
+                             : wxString::FromUTF8("\u2026"));
+        }
+        text += "\n\n" + _("Pick a kind on the left to see and recover its items.");
+        summaryText_->SetLabel(text);
+    }
+    summary_->Show(wanted);
+}
+
+wxString DhRecoveryKindWindow::GetSummaryText() const {
+    return summaryText_->GetLabel();
 }
 
 void DhRecoveryKindWindow::CreateButtons() {
@@ -250,6 +287,7 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     }
     wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
     DoButtonControlLayout(layout);
+    UpdateSummary();
 }
 
 void DhRecoveryKindWindow::ChangeLanguage() {
@@ -267,18 +305,21 @@ void DhRecoveryKindWindow::AcceptMessage(CjxSubject*, void* message) {
     Show();
     if (device_->IsLoaded()) {
         SetAllKindItemText();
+        UpdateSummary();
         return;
     }
     backButton_->Disable();
     pending_ = TreeCtrlIcon_Count;
     total_ = TreeCtrlIcon_Count;
     SetProgress(0);
+    UpdateSummary();
     StartTask(new LoadTaskObj(device_, GetEventHandler(), nullptr, nullptr, -1),
               DomainQuarn::LoadKindData);
 }
 
 void DhRecoveryKindWindow::SetProgress(int value) {
     gauge_->SetValue(std::max(0, std::min(100, value)));
+    RefreshRect(gauge_->GetRect().Inflate(1), false);
 }
 
 void DhRecoveryKindWindow::EnableBackOnFinishLoad() {
@@ -317,6 +358,7 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
             ShowKind(kind);
             currentGrid_->Show();
         }
+        UpdateSummary();
     }
     EnableBackOnFinishLoad();
 }
@@ -410,6 +452,23 @@ void DhRecoveryKindWindow::OnPaint(wxPaintEvent&) {
     if (background_ != nullptr && background_->IsOk()) {
         dc.DrawBitmap(*background_, 0, 0, false);
     }
+    PaintProgress(dc);
+}
+
+void DhRecoveryKindWindow::PaintProgress(wxDC& dc) {
+    // The toolkit's own bar is a two-pixel line in the skin's place; the bar is drawn at
+    // the skin's full height instead, the gauge only keeps its value.
+    const wxRect bar = gauge_->GetRect();
+    const double radius = bar.height / 2.0;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(DomainFace::GetColour("/face/kindwindow/gauge/trough")));
+    dc.DrawRoundedRectangle(bar, radius);
+    const int filled = bar.width * gauge_->GetValue() / gauge_->GetRange();
+    if (filled > 0) {
+        dc.SetBrush(wxBrush(DomainFace::GetColour("/face/kindwindow/gauge/colour")));
+        dc.DrawRoundedRectangle(wxRect(bar.x, bar.y, std::max(filled, bar.height), bar.height),
+                                radius);
+    }
 }
 
 void DhRecoveryKindWindow::DoButtonControlLayout(wxSizeEvent& event) {
@@ -421,6 +480,7 @@ void DhRecoveryKindWindow::DoButtonControlLayout(wxSizeEvent& event) {
     backButton_->Move(backX, recover.y);
     const wxRect gauge = gauge_->GetRect();
     gauge_->SetSize(gauge.x, gauge.y, std::max(1, backX - gauge.x - kButtonGap), gauge.height);
+    Refresh(false);
     event.Skip();
 }
 
@@ -457,12 +517,14 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
         currentGrid_ = nullptr;
         currentRecords_ = nullptr;
         currentKind_ = kind;
+        UpdateSummary();
         return;
     }
     currentKind_ = kind;
     currentRecords_ = *list;
     ShowKind(kind);
     currentGrid_->Show();
+    UpdateSummary();
     event.Skip();
 }
 
@@ -569,6 +631,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
         currentGrid_ = nullptr;
     }
     ResetTree();
+    summary_->Hide();
     messageView_->ResetMessageShow();
     messageView_->Hide();
     Hide();

@@ -35,6 +35,9 @@ class ExportObj;
 class ExportResult;
 class WXDLLIMPEXP_FWD_CORE wxCheckBox;
 class WXDLLIMPEXP_FWD_CORE wxGauge;
+class WXDLLIMPEXP_FWD_CORE wxPanel;
+class WXDLLIMPEXP_FWD_CORE wxStaticText;
+class WXDLLIMPEXP_FWD_CORE wxDC;
 class WXDLLIMPEXP_FWD_CORE wxGrid;
 class WXDLLIMPEXP_FWD_CORE wxGridEvent;
 class WXDLLIMPEXP_FWD_CORE wxTreeEvent;
@@ -139,6 +142,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxGauge* GetGauge() const { return gauge_; }
+    wxPanel* GetSummary() const { return summary_; }
+    wxString GetSummaryText() const;
     int GetPending() const { return pending_; }
     // Row batches queued and not yet handed to OnShowReport.
     size_t GetQueuedReportBatches() const { return reportBatches_.size(); }
@@ -149,6 +154,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
 
   private:
     static wxString FailureText(int failure);
+    void CreateSummary();
+    // Shows the eleven counts in the grid's place while no kind is on show.
+    void UpdateSummary();
+    void PaintProgress(wxDC& dc);
     // The result message, with a button that opens the folder when anything was written.
     void ShowExportResult(const ExportResult& result);
 
@@ -164,7 +173,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* recoverButton_;
     int32_t pending_;
     int32_t total_;
-    wxGauge* gauge_;
+    wxGauge* gauge_;  // holds the progress value; the bar itself is painted
+    wxPanel* summary_ = nullptr;
+    wxStaticText* summaryText_ = nullptr;
     wxCheckBox* checkAll_;
     wxBitmap* background_;
     DhTreeCtrl* tree_;
