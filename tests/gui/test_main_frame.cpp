@@ -355,8 +355,8 @@ TEST_F(LinkTest, PlaceholderAddressesAreNotOpened) {
     EXPECT_EQ(opened_, (std::vector<wxString>{"https://support.tarvix.net/kelvane"}));
 }
 
-// Overlapping buttons, or a Help button past the right edge, move to the right edge;
-// buttons that fit keep their places.
+// Overlapping or nearly touching buttons, or a Help button past the right edge, move to
+// the right edge, 8 pixels from it and from each other; buttons that fit keep their places.
 TEST(Toolbar, ButtonsMoveToTheRightEdgeOnlyWhenTheyMust) {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(20, 20), wxSize(1100, 120));
     wxPanel* host = new wxPanel(frame, wxID_ANY);
@@ -376,8 +376,8 @@ TEST(Toolbar, ButtonsMoveToTheRightEdgeOnlyWhenTheyMust) {
     // Help was placed from Home's width before Home had its caption, so it overlapped it
     // and the pair went to the right edge.
     EXPECT_FALSE(home->GetRect().Intersects(help->GetRect()));
-    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 2);
-    EXPECT_EQ(home->GetRect().GetRight() + 1, help->GetPosition().x);
+    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 8);
+    EXPECT_EQ(home->GetRect().GetRight() + 1 + 8, help->GetPosition().x);
     EXPECT_EQ(help->GetPosition().y, saved.y);
 
     // Buttons that neither overlap nor reach the edge stay where they are.
@@ -391,8 +391,8 @@ TEST(Toolbar, ButtonsMoveToTheRightEdgeOnlyWhenTheyMust) {
     help->SetText(wxString('W', 80), help->GetFont());
     ASSERT_GT(help->GetSize().x, 460) << "the caption must reach past the right edge";
     guitest::Settle();
-    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 2);
-    EXPECT_EQ(home->GetRect().GetRight() + 1, help->GetPosition().x);
+    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 8);
+    EXPECT_EQ(home->GetRect().GetRight() + 1 + 8, help->GetPosition().x);
     EXPECT_EQ(home->GetPosition().y, saved.y);
     guitest::SaveScreenshot(guitest::GrabClient(toolbar), "toolbar-long-caption");
 

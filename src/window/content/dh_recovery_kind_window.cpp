@@ -192,7 +192,7 @@ void DhRecoveryKindWindow::UpdateSummary() {
         for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
             RecordList* const* slot = device_->ListSlot(kind);
             const bool arrived = slot != nullptr && *slot != nullptr;
-            text += "\n    " + KindLabel(kind) + ":  " +
+            text += "\n" + KindLabel(kind) + ":  " +
                     (arrived ? wxString::Format("%d", static_cast<int>((*slot)->size()))
                              : wxString::FromUTF8("\u2026"));
         }
@@ -631,6 +631,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
         currentGrid_ = nullptr;
     }
     ResetTree();
+    checkAll_->SetValue(false);
     summary_->Hide();
     messageView_->ResetMessageShow();
     messageView_->Hide();
@@ -657,6 +658,8 @@ void DhRecoveryKindWindow::InitGrid(wxGrid* grid, int columns) {
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     grid->EnableEditing(false);
     grid->SetCellHighlightPenWidth(0);
+    // Every cell is read-only, and read-only cells have a pen of their own.
+    grid->SetCellHighlightROPenWidth(0);
     grid->EnableDragGridSize(false);
     grid->UseNativeColHeader(true);
     grid->AppendCols(columns);
@@ -795,6 +798,8 @@ void DhRecoveryKindWindow::InitPhotoGrid(wxGrid* grid) {
     grid->SetSelectionMode(wxGrid::wxGridSelectCells);
     grid->EnableEditing(false);
     grid->SetCellHighlightPenWidth(0);
+    // Every cell is read-only, and read-only cells have a pen of their own.
+    grid->SetCellHighlightROPenWidth(0);
     grid->EnableDragGridSize(false);
     grid->UseNativeColHeader(true);
     grid->AppendCols(kPicturesPerRow);

@@ -122,6 +122,8 @@ void DhRecoveryListWindow::InitGrid() {
     grid_->SetSelectionMode(wxGrid::wxGridSelectRows);
     grid_->HideCellEditControl();
     grid_->SetCellHighlightPenWidth(0);
+    // Every cell is read-only, and read-only cells have a pen of their own.
+    grid_->SetCellHighlightROPenWidth(0);
     grid_->EnableDragGridSize(false);
     grid_->EnableDragColSize(false);
     grid_->EnableDragRowSize(false);
@@ -164,6 +166,9 @@ void DhRecoveryListWindow::ChangeLanguage() {
 
 void DhRecoveryListWindow::AcceptMessage(CjxSubject*, void*) {
     Show(true);
+    // An unfocused grid draws its selected row in the toolkit's light grey behind the
+    // selection's white text; the list takes the focus back with the screen.
+    grid_->SetFocus();
 }
 
 void DhRecoveryListWindow::OnIdle(wxIdleEvent& event) {
