@@ -32,6 +32,7 @@
 #include "bridge/domain_quarn.h"
 #include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
+#include "bridge/note.h"
 #include "bridge/photo.h"
 #include "bridge/sms.h"
 #include "bridge/task_thread.h"
@@ -42,6 +43,7 @@
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
+#include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
@@ -52,6 +54,22 @@
 wxDEFINE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
 
 namespace {
+
+// The notes grid's column that holds a note's text.
+constexpr int kNoteContentsColumn = 3;
+
+// A locked note's text cell, in the last row, shows the padlock that marks protected
+// backups in front of its text.
+void ShowLock(wxGrid* grid, const Note& note) {
+    if (!note.locked) return;
+    const int row = grid->GetNumberRows() - 1;
+    if (row < 0 || grid->GetNumberCols() <= kNoteContentsColumn) return;
+    auto* renderer = new DhPdfItemGridCellRenderer;
+    renderer->SetItemType(DhPdfItemGridCellRenderer::kDelete);
+    renderer->SetItemText(grid->GetCellValue(row, kNoteContentsColumn));
+    grid->SetCellRenderer(row, kNoteContentsColumn, renderer);
+    grid->SetCellValue(row, kNoteContentsColumn, " ");
+}
 
 wxString KindLabel(int kind) {
     return wxGetTranslation(wxString::FromUTF8(KindTable::Find(kind)->label));
@@ -733,6 +751,9 @@ void DhRecoveryKindWindow::OnShowReport(wxCommandEvent& event) {
     for (size_t i = static_cast<size_t>(std::max(event.GetExtraLong(), 0L)); i < end; ++i) {
         wxArrayString row = KindReportColumns::RowTexts(task->kind, (*task->records)[i], i);
         Append(row, task->grid);
+        if (task->kind == TreeCtrlIcon_Note) {
+            ShowLock(task->grid, *static_cast<const Note*>((*task->records)[i]));
+        }
     }
 }
 
