@@ -105,6 +105,17 @@ class HonestStates : public ::testing::Test {
         guitest::SaveScreenshot(guitest::GrabClient(frame_), name + "-" + std::to_string(code));
     }
 
+    void ScanNamed(const char* name) {
+        const std::vector<Device*>& devices = frame_->GetListWindow()->GetDevices();
+        for (size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i]->deviceName == wxString::FromUTF8(name)) {
+                ScanRow(static_cast<int>(i));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no backup named " << name;
+    }
+
     void ScanRow(int row) {
         DhRecoveryListWindow* list = frame_->GetListWindow();
         list->GetGrid()->SelectRow(row);
@@ -177,7 +188,7 @@ TEST_F(HonestStates, CountsUntilAKindIsPickedAndTheRecoverMessage) {
               0);
     OpenWindow(home);
     DhRecoveryKindWindow* browser = frame_->GetKindWindow();
-    ScanRow(0);
+    ScanNamed("Mia's iPhone");
     ASSERT_TRUE(guitest::WaitFor("the scan", [&] { return browser->GetPending() == 0; }, 30000));
     guitest::Settle();
     std::vector<wxString> opened;
@@ -229,14 +240,16 @@ TEST_F(HonestStates, CountsUntilAKindIsPickedAndTheRecoverMessage) {
         DhRecoveryListWindow* list = frame_->GetListWindow();
         ASSERT_TRUE(list->IsShown());
         EXPECT_TRUE(list->GetGrid()->HasFocus());
-        const wxRect cell = list->GetGrid()->CellToRect(0, 2);
+        const wxArrayInt selected = list->GetGrid()->GetSelectedRows();
+        ASSERT_EQ(selected.size(), 1u);
+        const wxRect cell = list->GetGrid()->CellToRect(selected[0], 2);
         const wxImage seen = guitest::GrabClient(list->GetGrid()->GetGridWindow());
         const wxColour want = list->GetGrid()->GetSelectionBackground();
         const int x = cell.GetRight() - 3;
         const int y = cell.y + 3;
         EXPECT_EQ(wxColour(seen.GetRed(x, y), seen.GetGreen(x, y), seen.GetBlue(x, y)), want);
         Shot("list-after-back", code);
-        ScanRow(0);
+        ScanNamed("Mia's iPhone");
         guitest::Settle();
     }
     Launcher::SetHook(previous);

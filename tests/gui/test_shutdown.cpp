@@ -40,18 +40,29 @@ const int kRepeats = 3;
 const char kBusy[] = "Busy iPhone";
 const char kDemoWithPictures[] = "Mia's iPhone";
 
-class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
+// Answers the folder dialog and then has the window closed, right after the export
+// starts (the next event turn), noting whether the export was still running then.
+class ExpectFolderThenClose : public wxExpectModalBase<wxDirDialog, ExpectFolderThenClose> {
   public:
-    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
+    ExpectFolderThenClose(const std::string& folder, wxWindow* frame, bool* runningAtClose)
+        : folder_(folder), frame_(frame), runningAtClose_(runningAtClose) {}
 
   protected:
     int OnInvoked(wxDirDialog* dialog) const override {
         dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
+        wxWindow* frame = frame_;
+        bool* running = runningAtClose_;
+        wxTheApp->CallAfter([frame, running] {
+            *running = TaskThread::RunningCount() > 0;
+            frame->Close();
+        });
         return wxID_OK;
     }
 
   private:
     std::string folder_;
+    wxWindow* frame_;
+    bool* runningAtClose_;
 };
 
 wxPoint Centre(wxWindow* window) {
@@ -165,6 +176,11 @@ class Shutdown : public ::testing::Test {
         MainFrameIDeviceBackup* frame = frame_;
         frame_ = nullptr;
         frame->Close();
+        WaitUntilGone(frame, devices);
+    }
+
+    // Waits for a window whose close was requested, then frees the devices it listed.
+    void WaitUntilGone(MainFrameIDeviceBackup* frame, const std::vector<Device*>& devices) {
         EXPECT_TRUE(guitest::WaitFor(
             "the window and its tasks to go",
             [&] { return !wxTopLevelWindows.Find(frame) && TaskThread::RunningCount() == 0; },
@@ -228,13 +244,16 @@ TEST_F(Shutdown, ClosingDuringAnExport) {
             60000));
         guitest::Click(Centre(browser_->GetCheckAll()));
         ASSERT_TRUE(browser_->GetCheckAll()->GetValue());
-        wxTEST_DIALOG(
-            ClickNow(browser_->GetRecoverButton(), [&] { return browser_->GetPending() > 0; }),
-            ExpectFolder(out.path()));
-        EXPECT_GT(TaskThread::RunningCount(), 0) << "closed while the export runs";
+        bool runningAtClose = false;
+        const std::vector<Device*> devices = list_->GetDevices();
+        MainFrameIDeviceBackup* frame = frame_;
+        frame_ = nullptr;
+        wxTEST_DIALOG(guitest::Click(Centre(browser_->GetRecoverButton())),
+                      ExpectFolderThenClose(out.path(), frame, &runningAtClose));
+        EXPECT_TRUE(runningAtClose) << "closed while the export runs";
         // Neither a stopped export nor one that ended while the window closed has anyone
         // to tell: no message may come.
-        CloseAndWait();
+        WaitUntilGone(frame, devices);
         OpenWindow();
     }
 }
