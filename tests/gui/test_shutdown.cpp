@@ -233,9 +233,10 @@ TEST_F(Shutdown, ClosingDuringAnExport) {
         SCOPED_TRACE("round " + std::to_string(i));
         StartScan(kBusy);
         WaitForLoad();
-        ShowKind(TreeCtrlIcon_CallHistory);
+        // 300 conversations of 30,000 messages: few rows to check, a long report to write.
+        ShowKind(TreeCtrlIcon_Sms);
         ASSERT_TRUE(guitest::WaitFor(
-            "the call rows",
+            "the conversation rows",
             [&] {
                 return browser_->GetCurrentGrid() != nullptr &&
                        browser_->GetCurrentGrid()->GetNumberRows() > 0 &&
