@@ -3,8 +3,6 @@
 #include <plist/plist.h>
 #include <syslog.h>
 #include <wx/event.h>
-#include <wx/image.h>
-#include <wx/log.h>
 
 #include <exception>
 #include <memory>
@@ -15,7 +13,8 @@
 #include "bridge/load_task_obj.h"
 #include "bridge/task_thread.h"
 #include "bridge/photo.h"
-#include "common/image_util.h"
+#include "bridge/thumbnail_load.h"
+#include "bridge/thumbnail_task.h"
 #include "common/string_util.h"
 #include "quarn_handles.h"
 
@@ -74,36 +73,23 @@ const iDeviceContentType kLoadOrder[] = {
     CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO,
 };
 
-// At most 100 x 100, proportions kept, never less than one pixel a side.
-wxBitmap* MakeThumbnail(const wxImage& image) {
-    const float w = static_cast<float>(image.GetWidth());
-    const float h = static_cast<float>(image.GetHeight());
-    const float r = w / (h / 100);
-    int width = 100;
-    int height = 100;
-    if (r - 100 <= 0)
-        width = static_cast<int>(r);
-    else
-        height = static_cast<int>(h / (w / 100));
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    return new wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_NORMAL));
-}
-
-wxBitmap* LoadThumbnail(const wxString& path) {
-    wxLogNull quiet;
-    wxImage image;
-    if (!path.empty() && image.LoadFile(path, wxBITMAP_TYPE_ANY, -1) && image.IsOk())
-        return MakeThumbnail(image);
-    return ImageUtil::GetBitmapResourceP("image/content/unload_picture.png", wxBITMAP_TYPE_PNG);
-}
-
-void QueueThumbnailBatch(const LoadTaskObj& task, size_t first, size_t last) {
-    DhThreadEvent* event =
-        new DhThreadEvent(wxEVT_THREAD, kThumbnailBatchEventId,
-                          new LoadTaskObj(nullptr, nullptr, task.grid, task.records, -1));
-    event->SetString(wxString::Format("%d:%d", static_cast<int>(first), static_cast<int>(last)));
-    task.handler->QueueEvent(event);
+// One new Device per record of a library list, in the list's order.
+std::vector<Device*> MakeDevices(BackupDevice* list) {
+    std::vector<Device*> devices;
+    for (BackupDevice* b = list; b != nullptr; b = b->next) {
+        Device* device = new Device;
+        device->deviceName = StringUtil::NullToEmptyString(b->deviceName);
+        device->lastBackupDate = StringUtil::NullToEmptyString(b->lastBackupDate);
+        device->serialNumber = StringUtil::NullToEmptyString(b->serialNumber);
+        device->productName = StringUtil::NullToEmptyString(b->productName);
+        device->productType = StringUtil::NullToEmptyString(b->productType);
+        device->productVersion = StringUtil::NullToEmptyString(b->productVersion);
+        device->uniqueIdentifier = StringUtil::NullToEmptyString(b->uniqueIdentifier);
+        device->isEncrypted = b->isEncrypted;
+        device->backup = b;
+        devices.push_back(device);
+    }
+    return devices;
 }
 
 }  // namespace
@@ -127,28 +113,26 @@ void DomainQuarn::FreeQuarnService() {
 }
 
 std::vector<Device*> DomainQuarn::GetBackupDevices() {
-    std::vector<Device*> devices;
-    if (service == nullptr) return devices;
+    if (service == nullptr) return std::vector<Device*>();
     BackupDevice* list = nullptr;
     try {
         list = service->GetBackupDeviceList();
     } catch (...) {
         LogEscaped("GetBackupDeviceList");
     }
-    for (BackupDevice* b = list; b != nullptr; b = b->next) {
-        Device* device = new Device;
-        device->deviceName = StringUtil::NullToEmptyString(b->deviceName);
-        device->lastBackupDate = StringUtil::NullToEmptyString(b->lastBackupDate);
-        device->serialNumber = StringUtil::NullToEmptyString(b->serialNumber);
-        device->productName = StringUtil::NullToEmptyString(b->productName);
-        device->productType = StringUtil::NullToEmptyString(b->productType);
-        device->productVersion = StringUtil::NullToEmptyString(b->productVersion);
-        device->uniqueIdentifier = StringUtil::NullToEmptyString(b->uniqueIdentifier);
-        device->isEncrypted = b->isEncrypted;
-        device->backup = b;
-        devices.push_back(device);
+    return MakeDevices(list);
+}
+
+std::vector<Device*> DomainQuarn::GetBackupDevicesAt(const wxString& folder) {
+    if (service == nullptr || service->GetBackupDeviceListAt == nullptr || folder.empty())
+        return std::vector<Device*>();
+    BackupDevice* list = nullptr;
+    try {
+        list = service->GetBackupDeviceListAt(StringUtil::ToUtf8(folder).c_str());
+    } catch (...) {
+        LogEscaped("GetBackupDeviceListAt");
     }
-    return devices;
+    return MakeDevices(list);
 }
 
 int DomainQuarn::UnlockBackup(BackupDevice* backup, const char* password) {
@@ -185,18 +169,6 @@ void DomainQuarn::LoadKindData(void* data) {
 }
 
 void DomainQuarn::LoadImageShow(void* data) {
-    std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(data));
-    const size_t total = task->records->size();
-    size_t count = 0;
-    for (size_t i = 1; i <= total; ++i) {
-        if (TaskThread::StopRequested()) return;
-        Photo* photo = static_cast<Photo*>((*task->records)[i - 1]);
-        photo->thumbnail.reset(LoadThumbnail(photo->path));
-        if (++count == 20) {
-            QueueThumbnailBatch(*task, i - 20, i - 1);
-            count = 0;
-        }
-    }
-    if (count > 0) QueueThumbnailBatch(*task, total - count, total - 1);
-    task->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, kThumbnailsDoneEventId));
+    std::unique_ptr<ThumbnailTask> task(static_cast<ThumbnailTask*>(data));
+    ThumbnailLoad::Run(*task);
 }

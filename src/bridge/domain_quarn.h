@@ -11,6 +11,8 @@
 #ifndef KELVANE_DOMAIN_QUARN_H
 #define KELVANE_DOMAIN_QUARN_H
 
+#include <wx/string.h>
+
 #include <vector>
 
 #include "service.h"
@@ -33,6 +35,9 @@ class DomainQuarn {
     // table is not bound). GUI thread. The devices and the library's records they point to
     // live until the program ends.
     static std::vector<Device*> GetBackupDevices();
+    // The same for the backups of any folder: a backup root, or one backup itself. Empty
+    // when the folder holds none or the library cannot read other folders.
+    static std::vector<Device*> GetBackupDevicesAt(const wxString& folder);
 
     // Opens a password-protected backup through slot 5 of the table: 0 unlocked (the next
     // content load reads it like any other), 1 wrong password, -1 not readable (also when
@@ -49,11 +54,12 @@ class DomainQuarn {
     // kinds when its task is asked to.
     static void LoadKindData(void* data);
 
-    // Run function of the thumbnail TaskThread; data is a heap LoadTaskObj with device,
-    // handler, grid and records (the picture list) set, deleted here. Sets each picture's
-    // thumbnail and queues batches of 20 (DhThreadEvent kThumbnailBatchEventId, string
-    // "first:last", payload a new LoadTaskObj with grid and records), then a wxThreadEvent
-    // with id kThumbnailsDoneEventId.
+    // Run function of the thumbnail TaskThread; data is a heap ThumbnailTask (handler, grid,
+    // the picture list, the first picture to load and the stop flag), deleted here. Sets
+    // each picture's thumbnail and queues batches of 20 (DhThreadEvent
+    // kThumbnailBatchEventId, string "first:last", payload a new LoadTaskObj with grid and
+    // records), then a wxThreadEvent with id kThumbnailsDoneEventId whose payload is the
+    // grid (ThumbnailLoad).
     static void LoadImageShow(void* data);
 };
 

@@ -3,8 +3,8 @@
  * then the selected records' rows, numbered from 1 in selection order, written into
  * "<folder>/<report name>" through the report template beside the executable. Media kinds:
  * each selected file copied into the folder under the last component of its name, never
- * overwriting a file that is already there. A selection of some hundred thousand records
- * is held as rows in memory until the report is written.
+ * overwriting a file that is already there. Rows are written into the report record by
+ * record, so memory holds one row at a time however many records are selected.
  */
 #include "export/domain_export.h"
 
@@ -26,6 +26,7 @@
 #include "export/dh_array.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
+#include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
 #include "service.h"
 
@@ -110,25 +111,11 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
     if (records.empty()) {
         return;
     }
-    DhArray rows;
     std::vector<std::string> header = order.columnTitles;
     if (header.size() != static_cast<size_t>(kind.reportColumnCount)) {
         header.clear();
         for (int col = 0; col < kind.reportColumnCount; ++col) {
             header.push_back(Translated(kind.reportColumns[col].title));
-        }
-    }
-    rows.AddCells(true, header);
-    int n = 0;
-    for (const VqBase* record : records) {
-        if (TaskThread::StopRequested()) {
-            result->stopped = true;
-            return;
-        }
-        rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0));
-        const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
-        for (size_t line = 0; line < extra; ++line) {
-            rows.AddCells(false, ReportLine(kind, *record, n, false, line));
         }
     }
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
@@ -140,9 +127,36 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
         result->failure = ExportResult::kNoFreeName;
         return;
     }
+    bool stopped = false;
     errno = 0;
-    if (!GenerateHtml(templatePath.c_str(), reportPath.c_str(), rows.Rows(), kind.reportTitle)) {
-        result->failure = WriteFailure(errno, folder);
+    const bool written = GenerateHtml(
+        templatePath.c_str(), reportPath.c_str(),
+        [&](DhArray& rows) {
+            rows.AddCells(true, header);
+            int n = 0;
+            for (const VqBase* record : records) {
+                if (TaskThread::StopRequested()) {
+                    stopped = true;
+                    return;
+                }
+                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0));
+                const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
+                for (size_t line = 0; line < extra; ++line) {
+                    rows.AddCells(false, ReportLine(kind, *record, n, false, line));
+                }
+            }
+        },
+        kind.reportTitle);
+    const int error = errno;
+    if (stopped) {
+        // A report cut short by the close is no report.
+        if (written) unlink(reportPath.c_str());
+        result->stopped = true;
+        return;
+    }
+    if (!written) {
+        if (order.failures != nullptr) order.failures->push_back("the report " + reportPath);
+        result->failure = WriteFailure(error, folder);
         return;
     }
     result->written = records.size();
@@ -174,19 +188,25 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult*
         const VqBase& record = *records[i];
         const std::string source = Utf8(kind.filePath(record));
         const std::string fileName = LastComponent(kind.fileName(record));
+        const std::string target = folder + "/" + fileName;
         ExportResult::Failure failure = ExportResult::kNoFailure;
         if (fileName.empty() || access(source.c_str(), R_OK) != 0) {
             failure = ExportResult::kSourceMissing;
         } else {
-            const std::string target = folder + "/" + fileName;
             errno = 0;
             if (ExportFile(source.c_str(), target.c_str()) != 0) {
                 failure = WriteFailure(errno, folder);
             }
         }
+        if (order.progress) {
+            order.progress(i + 1, records.size());
+        }
         if (failure == ExportResult::kNoFailure) {
             ++result->written;
             continue;
+        }
+        if (order.failures != nullptr) {
+            order.failures->push_back("the copy of " + source + " to " + target);
         }
         ++result->notCopied;
         if (result->failure == ExportResult::kNoFailure) {
@@ -200,13 +220,35 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult*
     }
 }
 
-// A report for the kinds with report columns, a copy of each file for the others.
+// Beside the copied HEIC pictures, their upright JPEG copies under the same name with
+// ".jpg"; pictures of other formats get none.
+void WriteJpegCopies(const ExportObj& order, const KindDescriptor& kind) {
+    const std::string folder = Utf8(order.outputFolder);
+    for (const VqBase* record : SelectedRecords(order)) {
+        const std::string fileName = LastComponent(kind.fileName(*record));
+        const std::string source = Utf8(kind.filePath(*record));
+        if (fileName.empty() || !HeicJpegCopy::IsHeif(source)) {
+            continue;
+        }
+        HeicJpegCopy::Write(source, folder + "/" + HeicJpegCopy::CopyName(fileName));
+    }
+}
+
+bool IsPictureKind(iDeviceContentType type) {
+    return type == CT_SMS_ATTACHMENT || type == CT_CAMERA_ROLL || type == CT_PHOTO;
+}
+
+// A report for the kinds with report columns, a copy of each file for the others (and of
+// each HEIC picture as JPEG when the order asks for it).
 void ExportKind(ExportObj* order, iDeviceContentType type, ExportResult* result) {
     const KindDescriptor& kind = *KindTable::Find(type);
     if (kind.reportColumnCount > 0) {
         WriteReport(*order, kind, result);
     } else {
         CopyFiles(*order, kind, result);
+        if (order->heicAsJpeg && IsPictureKind(type)) {
+            WriteJpegCopies(*order, kind);
+        }
     }
 }
 

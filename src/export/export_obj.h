@@ -9,7 +9,9 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ class ExportObj {
     wxString outputFolder;            // the chosen folder, without a trailing "/"
     int32_t kind = -1;                // iDeviceContentType of the kind on show
     std::vector<int32_t> selection;   // indices into records, in grid order
+    bool heicAsJpeg = false;          // pictures: also write a JPEG copy of each HEIC
+    // Not owned; when set, one line per report or file copy that failed (the command-line
+    // tool names them; the window's Recover reports nothing).
+    std::vector<std::string>* failures = nullptr;
+    // When set, called on the export's thread after each file copy with (done, total).
+    std::function<void(size_t, size_t)> progress;
     // Texts of the interface language, translated on the GUI thread before the export
     // starts (a language switch may replace the catalogue while the export runs): the
     // report's column titles in UTF-8 and its file name ("/Name.html"). Left empty, the
