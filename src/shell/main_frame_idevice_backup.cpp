@@ -285,6 +285,8 @@ void MainFrameIDeviceBackup::GiveUpWaiting() {
     syslog(LOG_WARNING, "%d background tasks did not stop in %d ms; exiting without cleanup",
            TaskThread::RunningCount(), kShutdownWaitMs);
     _exit(0);
+}
+
 void MainFrameIDeviceBackup::OnOpenFolder(wxCommandEvent&) {
     wxDirDialog dialog(this, _("Choose a folder of device backups"), wxString(),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
