@@ -18,6 +18,9 @@ enum DhThreadEventId {
     kThumbnailsDoneEventId = 13,
     // A plain wxThreadEvent: an export has written what it could.
     kExportFinishedEventId = 14,
+    // A plain wxThreadEvent, sent by the content load instead of the kinds: the backup's
+    // manifest cannot be read; the event's string is the manifest's file name.
+    kBackupUnreadableEventId = 15,
 };
 
 class DhThreadEvent : public wxThreadEvent {

@@ -11,6 +11,7 @@
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
+#include "bridge/task_thread.h"
 #include "bridge/photo.h"
 #include "bridge/thumbnail_load.h"
 #include "bridge/thumbnail_task.h"
@@ -143,15 +144,28 @@ void DomainQuarn::LoadKindData(void* data) {
     std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(data));
     Device* device = task->device;
     // Whatever AnalyzeBackup reports, every kind still reports (empty when unreadable).
+    int analyzed = 0;
     if (service != nullptr && device->IsAlive() && device->backup != nullptr) {
         try {
-            service->AnalyzeBackup(device->backup);
+            analyzed = service->AnalyzeBackup(device->backup);
         } catch (...) {
             LogEscaped("AnalyzeBackup");
         }
     }
-    for (iDeviceContentType type : kLoadOrder)
+    // A manifest that cannot be read would show every kind empty, like an empty phone:
+    // the user is told instead.
+    if (analyzed == 0) {
+        wxThreadEvent* unreadable = new wxThreadEvent(wxEVT_THREAD, kBackupUnreadableEventId);
+        const bool mbdb = device->backup != nullptr && device->backup->manifestKind == 0;
+        unreadable->SetString(mbdb ? "Manifest.mbdb" : "Manifest.db");
+        task->handler->QueueEvent(unreadable);
+        return;
+    }
+    for (iDeviceContentType type : kLoadOrder) {
+        // A closing window waits for this task; the kinds not yet read are not needed.
+        if (TaskThread::StopRequested()) return;
         LoadKind(device, task->handler, *KindTable::Find(type));
+    }
 }
 
 void DomainQuarn::LoadImageShow(void* data) {

@@ -49,7 +49,9 @@ class DomainQuarn {
     // and handler set, deleted here. Queues eleven DhThreadEvents to the handler in the
     // order contacts, call history, notes, Safari, calendar, reminders, messages,
     // attachments, voice memos, camera roll, photos; each payload is a new, never null
-    // RecordList that belongs to the receiver.
+    // RecordList that belongs to the receiver. When the backup's manifest cannot be read it
+    // queues one kBackupUnreadableEventId event instead (dh_thread_event.h). Stops between
+    // kinds when its task is asked to.
     static void LoadKindData(void* data);
 
     // Run function of the thumbnail TaskThread; data is a heap ThumbnailTask (handler, grid,

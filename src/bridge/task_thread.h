@@ -9,6 +9,8 @@
 
 #include <wx/thread.h>
 
+#include <atomic>
+
 class TaskThread : public wxThread {
   public:
     typedef void (*Task)(void* data);
@@ -37,6 +39,15 @@ class TaskThread : public wxThread {
     // Makes a task of run and teardown (no setup) on data and executes it.
     static void Start(void* data, Task run, Task teardown);
 
+    // Shutdown. RequestStop asks every task running now to stop at its next item; tasks
+    // started later are not affected. A run function that works through items asks
+    // StopRequested between two of them and, when it is true, returns without producing
+    // more (it still frees what it owns). RunningCount is the number of tasks executed
+    // and not yet destroyed, so a window can wait for zero before it goes.
+    static void RequestStop();
+    static bool StopRequested();
+    static int RunningCount();
+
   protected:
     ExitCode Entry() override;
 
@@ -45,6 +56,12 @@ class TaskThread : public wxThread {
     Task run_;
     Task setup_;
     Task teardown_;
+    // The stop generation this task started in; a later RequestStop concerns it.
+    unsigned generation_;
+    bool counted_;
+
+    static std::atomic<unsigned> stopGeneration_;
+    static std::atomic<int> running_;
 };
 
 #endif

@@ -36,6 +36,16 @@ void DeleteOptionCopy(void* data) {
 }
 
 DomainOption::BackgroundStarter gStarter = nullptr;
+DomainOption::StopQuery gStopQuery = nullptr;
+
+// libcurl's progress callback: a non-zero answer aborts the transfer.
+int AbortWhenStopped(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return gStopQuery != nullptr && gStopQuery() ? 1 : 0;
+}
+
+bool StopWanted() {
+    return gStopQuery != nullptr && gStopQuery();
+}
 
 // libcurl's process-wide set-up, done once on the GUI thread before any worker uses it.
 void EnsureCurlReady() {
@@ -117,6 +127,37 @@ void DomainOption::SetBackgroundStarter(BackgroundStarter starter) {
     gStarter = starter;
 }
 
+void DomainOption::SetStopQuery(StopQuery query) {
+    gStopQuery = query;
+}
+
+bool DomainOption::IsServiceAddress(const wxString& url) {
+    const wxString lower = url.Lower().Strip(wxString::both);
+    wxString rest;
+    if (!lower.StartsWith("https://", &rest) && !lower.StartsWith("http://", &rest)) {
+        return false;
+    }
+    wxString host = rest.BeforeFirst('/').BeforeFirst('?').BeforeFirst('#');
+    host = host.AfterLast('@').BeforeFirst(':');
+    if (host.EndsWith(".")) {
+        host.RemoveLast();
+    }
+    if (host.empty() || host.find('.') == wxString::npos) {
+        return false;
+    }
+    for (const char* reserved : {".example", ".invalid", ".test", ".localhost"}) {
+        if (host.EndsWith(reserved)) {
+            return false;
+        }
+    }
+    for (const char* reserved : {"example.com", "example.net", "example.org"}) {
+        if (host == reserved || host.EndsWith(wxString(".") + reserved)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DomainOption::DoCheckUpdate() {
     const std::string url = StringUtil::ToUtf8(updateUrl_);
     std::string body;
@@ -129,7 +170,10 @@ void DomainOption::DoCheckUpdate() {
                      curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body) == CURLE_OK &&
                      curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
                      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout_) == CURLE_OK &&
-                     curl_easy_setopt(curl, CURLOPT_TIMEOUT, transferTimeout_) == CURLE_OK;
+                     curl_easy_setopt(curl, CURLOPT_TIMEOUT, transferTimeout_) == CURLE_OK &&
+                     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
+                     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenStopped) ==
+                         CURLE_OK;
         if (ready) {
             CURLcode code = curl_easy_perform(curl);
             if (code != CURLE_OK) {
@@ -138,6 +182,9 @@ void DomainOption::DoCheckUpdate() {
             received = code == CURLE_OK;
         }
         curl_easy_cleanup(curl);
+    }
+    if (StopWanted()) {
+        return;
     }
     DoGetVersionNoForUpdate(received ? &body : nullptr, answerTarget_);
 }

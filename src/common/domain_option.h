@@ -22,6 +22,16 @@ class DomainOption {
     // Installs the starter of every later check; without one a check runs on the calling
     // thread.
     static void SetBackgroundStarter(BackgroundStarter starter);
+    // Asked by a running check while it downloads: true ends the download at once and the
+    // check then answers nothing (the program is closing). Without one a check runs on.
+    typedef bool (*StopQuery)();
+    static void SetStopQuery(StopQuery query);
+
+    // True when url can name a service of this build: an http or https address whose host
+    // is not one of the names reserved for examples and tests (".example", ".invalid",
+    // ".test", ".localhost", "example.com/.net/.org"), which the shipped option.cfg uses
+    // as placeholders.
+    static bool IsServiceAddress(const wxString& url);
 
     // Default limits of one update download, in seconds.
     static constexpr long kConnectTimeout = 15;

@@ -62,6 +62,14 @@ wxString Platform::UserDataDirectory() {
     return StringUtil::FromUtf8(home + "/.local/share");
 }
 
+wxString Platform::BackupRoot() {
+    const std::string home = HomeDirectory();
+    if (home.empty()) {
+        return wxString();
+    }
+    return StringUtil::FromUtf8(home + "/Library/Application Support/MobileSync/Backup");
+}
+
 bool Platform::MakeDirectories(const wxString& path) {
     std::string bytes = StringUtil::ToUtf8(path);
     if (bytes.empty()) {

@@ -18,6 +18,9 @@ class Platform {
     // else $HOME/.local/share (the password database's home when HOME is unset). Empty
     // when no home folder is known.
     static wxString UserDataDirectory();
+    // Where the backups of this user are looked for: the home folder's "Library/Application
+    // Support/MobileSync/Backup". Empty when no home folder is known.
+    static wxString BackupRoot();
     // Creates the folder and any missing parents; an existing folder is fine. False when
     // it could not be made.
     static bool MakeDirectories(const wxString& path);

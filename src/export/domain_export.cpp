@@ -8,18 +8,24 @@
  */
 #include "export/domain_export.h"
 
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <wx/event.h>
 #include <wx/intl.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
+#include "bridge/task_thread.h"
 #include "common/app_util.h"
+#include "common/file_util.h"
 #include "common/string_util.h"
 #include "export/dh_array.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
 #include "service.h"
@@ -76,23 +82,63 @@ std::vector<std::string> ReportLine(const KindDescriptor& kind, const VqBase& re
     return cells;
 }
 
-void WriteReport(const ExportObj& order, const KindDescriptor& kind) {
+// Why writing into folder failed, from the errno of the failing call and, where that
+// says little, from the folder itself.
+ExportResult::Failure WriteFailure(int error, const std::string& folder) {
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        return ExportResult::kFolderNotWritable;
+    }
+    if (error == ENOSPC || error == EDQUOT) {
+        return ExportResult::kDiskFull;
+    }
+    if (access(folder.c_str(), W_OK) != 0) {
+        return ExportResult::kFolderNotWritable;
+    }
+    struct statvfs space;
+    if (statvfs(folder.c_str(), &space) == 0 && space.f_bavail == 0) {
+        return ExportResult::kDiskFull;
+    }
+    return ExportResult::kWriteError;
+}
+
+// The report's file name in the order, or translated here when the browser left it out.
+wxString OrderReportName(const ExportObj& order, const KindDescriptor& kind) {
+    return order.reportName.empty() ? ReportName(kind.reportName) : order.reportName;
+}
+
+void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResult* result) {
     const std::vector<const VqBase*> records = SelectedRecords(order);
     if (records.empty()) {
         return;
     }
-    std::vector<std::string> header;
-    for (int col = 0; col < kind.reportColumnCount; ++col) {
-        header.push_back(Translated(kind.reportColumns[col].title));
+    std::vector<std::string> header = order.columnTitles;
+    if (header.size() != static_cast<size_t>(kind.reportColumnCount)) {
+        header.clear();
+        for (int col = 0; col < kind.reportColumnCount; ++col) {
+            header.push_back(Translated(kind.reportColumns[col].title));
+        }
     }
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
-    const std::string reportPath = Utf8(order.outputFolder + ReportName(kind.reportName));
+    const std::string folder = Utf8(order.outputFolder);
+    // An earlier report of the same name is kept: this one takes the next free name.
+    const std::string wanted = Utf8(order.outputFolder + OrderReportName(order, kind));
+    const std::string reportPath = FileUtil::GetNewFileName(wanted.c_str());
+    if (reportPath != wanted && FileUtil::Exists(reportPath)) {
+        result->failure = ExportResult::kNoFreeName;
+        return;
+    }
+    bool stopped = false;
+    errno = 0;
     const bool written = GenerateHtml(
         templatePath.c_str(), reportPath.c_str(),
         [&](DhArray& rows) {
             rows.AddCells(true, header);
             int n = 0;
             for (const VqBase* record : records) {
+                if (TaskThread::StopRequested()) {
+                    stopped = true;
+                    return;
+                }
                 rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0));
                 const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
                 for (size_t line = 0; line < extra; ++line) {
@@ -101,7 +147,20 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind) {
             }
         },
         kind.reportTitle);
-    if (!written && order.failures != nullptr) order.failures->push_back("the report " + reportPath);
+    const int error = errno;
+    if (stopped) {
+        // A report cut short by the close is no report.
+        if (written) unlink(reportPath.c_str());
+        result->stopped = true;
+        return;
+    }
+    if (!written) {
+        if (order.failures != nullptr) order.failures->push_back("the report " + reportPath);
+        result->failure = WriteFailure(error, folder);
+        return;
+    }
+    result->written = records.size();
+    result->report = StringUtil::FromUtf8(reportPath.substr(reportPath.rfind('/') + 1).c_str());
 }
 
 // The file name a copy gets: the last component of `name`; empty when nothing is left that
@@ -118,20 +177,45 @@ std::string LastComponent(const wxString& name) {
     return bytes;
 }
 
-void CopyFiles(const ExportObj& order, const KindDescriptor& kind) {
+void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult* result) {
     const std::string folder = Utf8(order.outputFolder);
     const std::vector<const VqBase*> records = SelectedRecords(order);
-    size_t done = 0;
-    for (const VqBase* record : records) {
-        const std::string path = Utf8(kind.filePath(*record));
-        const std::string fileName = LastComponent(kind.fileName(*record));
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (TaskThread::StopRequested()) {
+            result->stopped = true;
+            return;
+        }
+        const VqBase& record = *records[i];
+        const std::string source = Utf8(kind.filePath(record));
+        const std::string fileName = LastComponent(kind.fileName(record));
         const std::string target = folder + "/" + fileName;
-        if (!fileName.empty() && ExportFile(path.c_str(), target.c_str()) != 0 &&
-            order.failures != nullptr) {
-            order.failures->push_back("the copy of " + path + " to " + target);
+        ExportResult::Failure failure = ExportResult::kNoFailure;
+        if (fileName.empty() || access(source.c_str(), R_OK) != 0) {
+            failure = ExportResult::kSourceMissing;
+        } else {
+            errno = 0;
+            if (ExportFile(source.c_str(), target.c_str()) != 0) {
+                failure = WriteFailure(errno, folder);
+            }
         }
         if (order.progress) {
-            order.progress(++done, records.size());
+            order.progress(i + 1, records.size());
+        }
+        if (failure == ExportResult::kNoFailure) {
+            ++result->written;
+            continue;
+        }
+        if (order.failures != nullptr) {
+            order.failures->push_back("the copy of " + source + " to " + target);
+        }
+        ++result->notCopied;
+        if (result->failure == ExportResult::kNoFailure) {
+            result->failure = failure;
+        }
+        // Without room or permission the rest would fail the same way.
+        if (failure == ExportResult::kDiskFull || failure == ExportResult::kFolderNotWritable) {
+            result->notCopied += records.size() - i - 1;
+            return;
         }
     }
 }
@@ -156,16 +240,21 @@ bool IsPictureKind(iDeviceContentType type) {
 
 // A report for the kinds with report columns, a copy of each file for the others (and of
 // each HEIC picture as JPEG when the order asks for it).
-void ExportKind(ExportObj* order, iDeviceContentType type) {
+void ExportKind(ExportObj* order, iDeviceContentType type, ExportResult* result) {
     const KindDescriptor& kind = *KindTable::Find(type);
     if (kind.reportColumnCount > 0) {
-        WriteReport(*order, kind);
+        WriteReport(*order, kind, result);
     } else {
-        CopyFiles(*order, kind);
+        CopyFiles(*order, kind, result);
         if (order->heicAsJpeg && IsPictureKind(type)) {
             WriteJpegCopies(*order, kind);
         }
     }
+}
+
+void ExportKind(ExportObj* order, iDeviceContentType type) {
+    ExportResult ignored;
+    ExportKind(order, type, &ignored);
 }
 
 }  // namespace
@@ -175,15 +264,34 @@ void DomainExport::ExportData(void* data) {
     if (order == nullptr) {
         return;
     }
+    ExportResult* result = new ExportResult;
+    result->kind = order->kind;
+    result->folder = order->outputFolder;
+    result->selected = order->selection.size();
     // Without a chosen folder every path would start at the file-system root.
     const int32_t kind = order->outputFolder.empty() ? -1 : order->kind;
     if (KindTable::Find(kind) != nullptr) {
-        ExportKind(order, static_cast<iDeviceContentType>(kind));
+        ExportKind(order, static_cast<iDeviceContentType>(kind), result);
     }
     if (order->handler != nullptr) {
-        order->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, kExportFinishedEventId));
+        order->handler->QueueEvent(
+            new DhThreadEvent(wxEVT_THREAD, kExportFinishedEventId, result));
+    } else {
+        delete result;
     }
     delete order;
+}
+
+void DomainExport::PrepareTexts(ExportObj* order) {
+    const KindDescriptor* kind = KindTable::Find(order->kind);
+    if (kind == nullptr || kind->reportColumnCount == 0) {
+        return;
+    }
+    order->columnTitles.clear();
+    for (int col = 0; col < kind->reportColumnCount; ++col) {
+        order->columnTitles.push_back(Translated(kind->reportColumns[col].title));
+    }
+    order->reportName = ReportName(kind->reportName);
 }
 
 void DomainExport::ExportCallHistory(ExportObj* order) {

@@ -12,10 +12,16 @@ class ExportObj;
 class DomainExport {
   public:
     // Run function of the export's TaskThread; `order` is an ExportObj* that this call
-    // takes over and deletes. Exports by kind, then queues a wxEVT_THREAD event with id
-    // kExportFinishedEventId (dh_thread_event.h) to the order's handler, whatever was written. An
-    // order without an output folder writes nothing.
+    // takes over and deletes. Exports by kind, then queues a DhThreadEvent with id
+    // kExportFinishedEventId (dh_thread_event.h) to the order's handler, whatever was
+    // written; its payload is a new ExportResult that the receiver deletes. A report never
+    // replaces an earlier file: it takes the next free numbered name. An order without an
+    // output folder writes nothing. Stops between items when its task is asked to.
     static void ExportData(void* order);
+
+    // Fills the order's interface texts (column titles, report name) for its kind from the
+    // current catalogue. Called on the GUI thread before the export starts.
+    static void PrepareTexts(ExportObj* order);
 
     // The per-kind exports, as the kind table describes each kind. Each reads the order and
     // leaves it to the caller. A text export with an empty selection writes no report.

@@ -34,6 +34,12 @@ class ExportObj {
     std::vector<std::string>* failures = nullptr;
     // When set, called on the export's thread after each file copy with (done, total).
     std::function<void(size_t, size_t)> progress;
+    // Texts of the interface language, translated on the GUI thread before the export
+    // starts (a language switch may replace the catalogue while the export runs): the
+    // report's column titles in UTF-8 and its file name ("/Name.html"). Left empty, the
+    // export translates them itself.
+    std::vector<std::string> columnTitles;
+    wxString reportName;
 };
 
 #endif

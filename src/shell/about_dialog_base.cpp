@@ -40,14 +40,16 @@ const int kMinimiseButtonId = 3;
 
 wxBEGIN_EVENT_TABLE(AboutDialogBase, wxDialog)
     EVT_BUTTON(kCloseButtonId, AboutDialogBase::OnCloseWindow)
-        EVT_BUTTON(wxID_CLOSE, AboutDialogBase::OnCloseWindow)
-            EVT_BUTTON(wxID_OK, AboutDialogBase::OnCloseWindow)
-                EVT_BUTTON(kMinimiseButtonId, AboutDialogBase::OnMinWindow)
-                    EVT_LEFT_DOWN(AboutDialogBase::OnLeftDown)
-                        EVT_LEFT_UP(AboutDialogBase::OnLeftUp)
-                            EVT_MOTION(AboutDialogBase::OnMouseMove) wxEND_EVENT_TABLE()
+    EVT_BUTTON(wxID_CLOSE, AboutDialogBase::OnCloseWindow)
+    EVT_BUTTON(wxID_OK, AboutDialogBase::OnCloseWindow)
+    EVT_BUTTON(kMinimiseButtonId, AboutDialogBase::OnMinWindow)
+    EVT_CHAR_HOOK(AboutDialogBase::OnCharHook)
+    EVT_LEFT_DOWN(AboutDialogBase::OnLeftDown)
+    EVT_LEFT_UP(AboutDialogBase::OnLeftUp)
+    EVT_MOTION(AboutDialogBase::OnMouseMove)
+wxEND_EVENT_TABLE()
 
-                                AboutDialogBase::AboutDialogBase()
+AboutDialogBase::AboutDialogBase()
     : okButton_(nullptr),
       logoControl_(nullptr),
       productLine_(nullptr),
@@ -138,6 +140,8 @@ void AboutDialogBase::CreateOkButton() {
     const int height = std::max(textHeight + 8, best.GetHeight());
     okButton_->SetSize(client.GetWidth() - kOkRightGap - width,
                        client.GetHeight() - kOkBottomGap - height, width, height);
+    okButton_->SetDefault();
+    okButton_->SetFocus();
 }
 
 void AboutDialogBase::OnPaint(wxPaintEvent&) {
@@ -172,6 +176,16 @@ void AboutDialogBase::SetShapeRegion(const wxSize&) {}
 
 void AboutDialogBase::OnCloseWindow(wxCommandEvent&) {
     EndModal(0);
+}
+
+void AboutDialogBase::OnCharHook(wxKeyEvent& event) {
+    // Enter answers the box wherever the focus is (the link, too, takes the focus).
+    const int key = event.GetKeyCode();
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && IsModal()) {
+        EndModal(0);
+        return;
+    }
+    event.Skip();
 }
 
 void AboutDialogBase::OnMinWindow(wxCommandEvent&) {

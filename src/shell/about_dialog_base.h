@@ -48,6 +48,8 @@ class AboutDialogBase : public wxDialog {
     virtual void SetShapeRegion(const wxSize& size);
 
     void OnCloseWindow(wxCommandEvent& event);
+    // Enter closes the box as OK does.
+    void OnCharHook(wxKeyEvent& event);
     void OnMinWindow(wxCommandEvent& event);
 
     std::unique_ptr<wxBitmap> logo_;        // the application picture at 80 x 80

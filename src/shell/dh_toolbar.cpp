@@ -24,7 +24,10 @@ const int kTextX = 100;
 const int kMakerY = 8;
 const int kTitlePointSize = 20;
 // Space kept between the Help button and the toolbar's right edge.
-const int kRightMargin = 2;
+// Room right of Help and between the two captions: captions wider than their pictures
+// (Japanese ones are) would otherwise nearly touch each other and the edge.
+const int kRightMargin = 8;
+const int kButtonGap = 8;
 
 }  // namespace
 
@@ -102,12 +105,13 @@ void DhToolbar::DoControlButtonLayout(wxSizeEvent& event) {
 void DhToolbar::LayoutButtons() {
     const wxRect home = homeButton_->GetRect();
     const wxRect help = helpButton_->GetRect();
-    if (!home.Intersects(help) && help.GetRight() + 1 + kRightMargin <= width_) {
+    const bool apart = home.GetRight() + 1 + kButtonGap <= help.x || help.GetRight() < home.x;
+    if (apart && help.GetRight() + 1 + kRightMargin <= width_) {
         return;
     }
     const int helpX = width_ - help.width - kRightMargin;
     helpButton_->Move(helpX, help.y);
-    homeButton_->Move(helpX - home.width, help.y);
+    homeButton_->Move(helpX - kButtonGap - home.width, help.y);
 }
 
 void DhToolbar::OnPaint(wxPaintEvent&) {
@@ -137,9 +141,10 @@ void DhToolbar::OnPaint(wxPaintEvent&) {
 }
 
 void DhToolbar::OnHome(wxCommandEvent&) {
-    MainFrame::OpenUrl(kOption != nullptr ? kOption->GetHomeUrl() : wxString());
+    MainFrame::OpenServiceUrl(kOption != nullptr ? kOption->GetHomeUrl() : wxString(),
+                              wxTRANSLATE("This build has no home page."));
 }
 
 void DhToolbar::OnHelp(wxCommandEvent&) {
-    MainFrame::OpenUrl(kOption != nullptr ? kOption->GetHelpUrl() : wxString());
+    MainFrame::OpenHelp();
 }

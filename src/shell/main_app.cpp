@@ -29,6 +29,7 @@ bool MainApp::OnInit() {
     wxInitAllImageHandlers();
     InitMacAppConfig();
     DomainOption::SetBackgroundStarter(TaskThread::Start);
+    DomainOption::SetStopQuery(TaskThread::StopRequested);
     kOption = new DomainOption(GetProductOptionFile());
     kOption->Init();
     DomainFace::LoadFace(GetFaceFilePath());

@@ -4,26 +4,22 @@
  */
 #include "shell/main_frame.h"
 
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/msgdlg.h>
 #include <wx/utils.h>
 
+#include "common/app_util.h"
 #include "common/domain_option.h"
+#include "common/launcher.h"
 #include "common/product_info.h"
 #include "common/update_check.h"
 
-namespace {
-
-MainFrame::BrowserLauncher& Launcher() {
-    static MainFrame::BrowserLauncher launcher;
-    return launcher;
-}
-
-}  // namespace
-
 wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
-    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, MainFrame::OnCheckForUpdate) wxEND_EVENT_TABLE()
+    EVT_COMMAND(wxID_ANY, wxEVT_CHECK_FOR_UPDATE, MainFrame::OnCheckForUpdate)
+wxEND_EVENT_TABLE()
 
-        MainFrame::MainFrame() {}
+MainFrame::MainFrame() {}
 
 bool MainFrame::Create(int id, const wxString& title) {
     return CreateWithSize(id, title, wxDefaultSize);
@@ -50,7 +46,7 @@ void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
                                 ") is available. Click Yes to open download page.",
                             title, wxYES_NO | wxCENTRE);
         if (ask.ShowModal() == wxID_YES && kOption != nullptr) {
-            OpenUrl(kOption->GetHomeUrl());
+            OpenServiceUrl(kOption->GetHomeUrl(), wxTRANSLATE("This build has no home page."));
         }
         return;
     }
@@ -60,15 +56,23 @@ void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
 }
 
 void MainFrame::OpenUrl(const wxString& url) {
-    if (Launcher()) {
-        Launcher()(url);
-    } else {
-        wxLaunchDefaultBrowser(url);
+    Launcher::OpenUrl(url);
+}
+
+void MainFrame::OpenHelp() {
+    const wxFileName guide(AppUtil::getInstallDirectory() + "/Help/index.html");
+    Launcher::OpenUrl(wxFileSystem::FileNameToURL(guide));
+}
+
+void MainFrame::OpenServiceUrl(const wxString& url, const char* absentText) {
+    if (DomainOption::IsServiceAddress(url)) {
+        Launcher::OpenUrl(url);
+        return;
     }
+    wxMessageBox(wxGetTranslation(absentText), GetWholeProductAlias(),
+                 wxOK | wxCENTRE | wxICON_INFORMATION);
 }
 
 MainFrame::BrowserLauncher MainFrame::SetBrowserLauncher(BrowserLauncher launcher) {
-    BrowserLauncher previous = Launcher();
-    Launcher() = std::move(launcher);
-    return previous;
+    return Launcher::SetHook(std::move(launcher));
 }

@@ -29,6 +29,12 @@ class MainFrame : public wxFrame {
 
     // Opens url with the current launcher (the default browser unless replaced).
     static void OpenUrl(const wxString& url);
+    // Opens the user guide shipped in the install folder ("Help/index.html").
+    static void OpenHelp();
+    // Opens url when it names a real service; otherwise (the shipped placeholder, an
+    // empty entry) tells the user that this build has none, in the words of absentText
+    // (a catalogue text).
+    static void OpenServiceUrl(const wxString& url, const char* absentText);
     // Replaces the launcher; an empty one restores the default browser. Returns the
     // previous launcher.
     static BrowserLauncher SetBrowserLauncher(BrowserLauncher launcher);

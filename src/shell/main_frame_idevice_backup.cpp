@@ -11,9 +11,16 @@
 #include <wx/dirdlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 
+#include <syslog.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "bridge/domain_quarn.h"
+#include "bridge/task_thread.h"
 #include "common/app_util.h"
 #include "common/domain_face.h"
 #include "common/domain_language.h"
@@ -28,6 +35,7 @@
 namespace {
 
 const wxSize kAboutSize(447, 289);
+const int kShutdownTickMs = 20;
 
 // The piece of source under the skin rectangle of key; ends the program when the key is
 // missing or the rectangle does not fit.
@@ -45,11 +53,25 @@ MainFrameIDeviceBackup::MainFrameIDeviceBackup()
       kindWindow_(nullptr),
       locale_(nullptr),
       currentLanguage_(DomainLanguage::kEnglish),
+      closing_(false),
+      shutdownTimer_(this),
       panel_(nullptr) {
     DomainQuarn::InitQuarnService();
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrameIDeviceBackup::OnCloseRequest, this);
+    Bind(wxEVT_TIMER, &MainFrameIDeviceBackup::OnShutdownTick, this);
 }
 
 MainFrameIDeviceBackup::~MainFrameIDeviceBackup() {
+    shutdownTimer_.Stop();
+    if (TaskThread::RunningCount() > 0) {
+        TaskThread::RequestStop();
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kShutdownWaitMs);
+        while (TaskThread::RunningCount() > 0) {
+            if (std::chrono::steady_clock::now() > deadline) GiveUpWaiting();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
     DomainQuarn::FreeQuarnService();
     delete locale_;
 }
@@ -198,14 +220,18 @@ void MainFrameIDeviceBackup::OnLanguage(wxCommandEvent& event) {
 void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
     switch (event.GetId()) {
         case kHelpCommand:
-            OpenUrl(kOption != nullptr ? kOption->GetHelpUrl() : wxString());
+            OpenHelp();
             break;
         case kSupportCommand:
-            OpenUrl(kOption != nullptr ? kOption->GetSupportUrl() : wxString());
+            OpenServiceUrl(kOption != nullptr ? kOption->GetSupportUrl() : wxString(),
+                           wxTRANSLATE("This build has no support address."));
             break;
         case kCheckUpdateCommand:
-            if (kOption != nullptr) {
+            if (kOption != nullptr && DomainOption::IsServiceAddress(kOption->GetUpdateUrl())) {
                 kOption->StartCheckVersionNoForUpdate();
+            } else {
+                wxMessageBox(_("This build has no update service."), GetWholeProductAlias(),
+                             wxOK | wxCENTRE | wxICON_INFORMATION);
             }
             break;
         case wxID_ABOUT:
@@ -215,6 +241,50 @@ void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
             event.Skip();
             break;
     }
+}
+
+void MainFrameIDeviceBackup::OnCloseRequest(wxCloseEvent& event) {
+    if (TaskThread::RunningCount() == 0 && !closing_) {
+        // What finished tasks queued is handled (its payload freed) before the screens
+        // go; hidden first, the screens tell the user nothing more.
+        Hide();
+        wxTheApp->ProcessPendingEvents();
+        event.Skip();
+        return;
+    }
+    if (!event.CanVeto()) {
+        // The destructor waits for the tasks.
+        Destroy();
+        return;
+    }
+    event.Veto();
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    Hide();
+    TaskThread::RequestStop();
+    shutdownDeadline_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kShutdownWaitMs);
+    shutdownTimer_.Start(kShutdownTickMs);
+}
+
+void MainFrameIDeviceBackup::OnShutdownTick(wxTimerEvent&) {
+    if (TaskThread::RunningCount() > 0) {
+        if (std::chrono::steady_clock::now() > shutdownDeadline_) GiveUpWaiting();
+        return;
+    }
+    shutdownTimer_.Stop();
+    // What the tasks queued before they ended is handled (and its payload freed) while
+    // the screens still exist.
+    wxTheApp->ProcessPendingEvents();
+    Destroy();
+}
+
+void MainFrameIDeviceBackup::GiveUpWaiting() {
+    syslog(LOG_WARNING, "%d background tasks did not stop in %d ms; exiting without cleanup",
+           TaskThread::RunningCount(), kShutdownWaitMs);
+    _exit(0);
 }
 
 void MainFrameIDeviceBackup::OnOpenFolder(wxCommandEvent&) {

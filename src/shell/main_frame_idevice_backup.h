@@ -11,6 +11,9 @@
 #include <wx/bitmap.h>
 #include <wx/defs.h>
 #include <wx/intl.h>
+#include <wx/timer.h>
+
+#include <chrono>
 
 #include <memory>
 
@@ -37,8 +40,14 @@ class MainFrameIDeviceBackup : public MainFrame {
 
     // Binds the backup library.
     MainFrameIDeviceBackup();
-    // Releases the backup library.
+    // Releases the backup library, after the background tasks have ended (see
+    // OnCloseRequest; a frame destroyed without a close request waits here, bounded).
     ~MainFrameIDeviceBackup() override;
+
+    // How long a close waits for background tasks that were asked to stop. A task still
+    // running then (one library call on a huge database) ends with the process, which
+    // exits at once without freeing what that task may still use.
+    static constexpr int kShutdownWaitMs = 5000;
 
     // Builds the whole window in the stored language; the title is always the product
     // title (the argument is not used). False when the frame could not be made. Missing
@@ -71,12 +80,23 @@ class MainFrameIDeviceBackup : public MainFrame {
     // offered the offered language the texts are actually shown in.
     int ShownLanguage() const;
     void ShowAbout();
+    // A close while tasks run hides the window at once, asks the tasks to stop and
+    // destroys the window only when none runs any more, so no worker posts into a
+    // destroyed screen nor calls the released library.
+    void OnCloseRequest(wxCloseEvent& event);
+    void OnShutdownTick(wxTimerEvent& event);
+    // Ends the process when tasks outlived the wait.
+    static void GiveUpWaiting();
 
     DhToolbar* toolbar_;
     DhRecoveryListWindow* listWindow_;
     DhRecoveryKindWindow* kindWindow_;
     wxLocale* locale_;
     int currentLanguage_;
+
+    bool closing_;
+    wxTimer shutdownTimer_;
+    std::chrono::steady_clock::time_point shutdownDeadline_;
 
     wxPanel* panel_;
     std::unique_ptr<wxBitmap> background_;

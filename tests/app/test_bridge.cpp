@@ -73,7 +73,7 @@ BackupDevice* ScriptedDeviceList() {
 void ScriptedFree(BackupDevice*) {}
 int ScriptedAnalyze(BackupDevice*) {
     gScript->calls.push_back("analyze");
-    return 0;
+    return 1;
 }
 plist_t ScriptedContentList(BackupDevice*, iDeviceContentType type) {
     gScript->calls.push_back("list " + std::to_string(type));
@@ -138,11 +138,18 @@ class Collector : public wxEvtHandler {
 
   private:
     void OnThread(wxThreadEvent& event) {
+        if (event.GetId() == kBackupUnreadableEventId) {
+            unreadable.push_back(event.GetString().utf8_string());
+            return;
+        }
         DhThreadEvent* dh = dynamic_cast<DhThreadEvent*>(&event);
         allDhEvents = allDhEvents && dh != nullptr;
         ids.push_back(event.GetId());
         lists.push_back(dh != nullptr ? static_cast<RecordList*>(dh->payload) : nullptr);
     }
+
+  public:
+    std::vector<std::string> unreadable;  // manifest names of unreadable-backup events
 };
 
 // Runs the load synchronously on a device bound to backup.
@@ -484,7 +491,9 @@ class DomainQuarnLibrary : public ::testing::Test {
     DataRecoveryService* saved_ = nullptr;
 };
 
-TEST_F(DomainQuarnLibrary, UnreadableManifestStillReportsElevenEmptyKinds) {
+// An unreadable manifest is reported by name instead of as eleven empty kinds, which the
+// user could not tell from an empty phone.
+TEST_F(DomainQuarnLibrary, UnreadableManifestIsReportedByName) {
     fixture::TempDir tmp;
     for (fixture::ManifestKind kind : {fixture::ManifestKind::Db, fixture::ManifestKind::Mbdb}) {
         SCOPED_TRACE(static_cast<int>(kind));
@@ -496,12 +505,15 @@ TEST_F(DomainQuarnLibrary, UnreadableManifestStillReportsElevenEmptyKinds) {
         Device device;
         Collector collector;
         RunLoad(backup.get(), &collector, &device);
-        ASSERT_TRUE(collector.WaitFor(11));
-        EXPECT_EQ(collector.ids, kStepOrder);
-        for (RecordList* list : collector.lists) {
-            ASSERT_NE(list, nullptr);
-            EXPECT_TRUE(list->empty());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (collector.unreadable.empty() && std::chrono::steady_clock::now() < deadline) {
+            wxAppConsole::GetInstance()->ProcessPendingEvents();
+            wxMilliSleep(2);
         }
+        EXPECT_EQ(collector.unreadable,
+                  std::vector<std::string>{kind == fixture::ManifestKind::Db ? "Manifest.db"
+                                                                             : "Manifest.mbdb"});
+        EXPECT_TRUE(collector.ids.empty());
     }
 }
 

@@ -8,6 +8,8 @@
 #include <wx/translation.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +25,9 @@
 #include "bridge/voice_memos.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "fixture/backup_builder.h"
+#include "fixture/small_mount.h"
 #include "service.h"
 
 namespace {
@@ -43,10 +47,14 @@ class FinishCounter : public wxEvtHandler {
     void QueueEvent(wxEvent* event) override {
         ids.push_back(event->GetId());
         types.push_back(event->GetEventType());
+        if (DhThreadEvent* carrier = dynamic_cast<DhThreadEvent*>(event)) {
+            results.emplace_back(static_cast<ExportResult*>(carrier->payload));
+        }
         delete event;
     }
     std::vector<int> ids;
     std::vector<wxEventType> types;
+    std::vector<std::unique_ptr<ExportResult>> results;
 };
 
 // Owns the records an order points to, as a device would.
@@ -278,18 +286,26 @@ TEST(DomainExport, OtherTextKindsFillTheirColumns) {
     }
 }
 
-TEST(DomainExport, ASecondReportReplacesTheFirst) {
+TEST(DomainExport, ASecondReportTakesTheNextFreeName) {
     TempDir tmp;
     Records records;
     records.Add<Note>()->title = "first";
     records.Add<Note>()->title = "second";
     FinishCounter handler;
     Export(handler, &records.list, CT_NOTE, {0}, tmp.path());
-    Export(handler, &records.list, CT_NOTE, {1}, tmp.path());
-    EXPECT_EQ(Entries(tmp.path()), Strings{"Notes.html"});
+    Export(handler, &records.list, CT_NOTE, {1, 0}, tmp.path());
+    EXPECT_EQ(Entries(tmp.path()), (Strings{"Notes(1).html", "Notes.html"}));
     EXPECT_EQ(ReportRows(tmp.Path("Notes.html")),
-              (Strings{"ID|Date Time|Title|Contents", "1||second|"}));
+              (Strings{"ID|Date Time|Title|Contents", "1||first|"}));
+    EXPECT_EQ(ReportRows(tmp.Path("Notes(1).html")),
+              (Strings{"ID|Date Time|Title|Contents", "1||second|", "2||first|"}));
     EXPECT_EQ(handler.ids, (std::vector<int>{kExportFinishedEventId, kExportFinishedEventId}));
+    ASSERT_EQ(handler.results.size(), 2u);
+    EXPECT_EQ(handler.results[0]->report, "Notes.html");
+    EXPECT_EQ(handler.results[1]->report, "Notes(1).html");
+    EXPECT_EQ(handler.results[1]->written, 2u);
+    EXPECT_EQ(handler.results[1]->folder, wxString::FromUTF8(tmp.path()));
+    EXPECT_EQ(handler.results[1]->failure, ExportResult::kNoFailure);
 }
 
 TEST(DomainExport, NothingToWriteStillFinishes) {
@@ -400,4 +416,76 @@ TEST(DomainExport, ReportNamesAndHeadersFollowTheLanguage) {
     // The title stays the English one.
     EXPECT_NE(ReadFile(tmp.Path(entries[0])).find("<title>\nCall History\n</title>"),
               std::string::npos);
+}
+
+namespace {
+
+std::string WriteSource(const TempDir& dir, const std::string& name, size_t bytes) {
+    const std::string path = dir.Path(name);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const std::string content(bytes, 'p');
+    std::fwrite(content.data(), 1, content.size(), file);
+    std::fclose(file);
+    return path;
+}
+
+}  // namespace
+
+// Every way an export can fail says what failed, and what it managed to write.
+TEST(DomainExport, TheResultNamesWhatFailed) {
+    TempDir sources;
+    Records records;
+    records.Add<Note>()->title = "a note";
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        Photo* photo = records.Add<Photo>();
+        photo->fileName = name;
+        photo->path = WriteSource(sources, name, 40 * 1024);
+    }
+    static_cast<Photo*>(records.list[3])->path = sources.Path("gone.jpg");
+
+    {
+        SCOPED_TRACE("a file missing from the backup");
+        TempDir out;
+        FinishCounter handler;
+        Export(handler, &records.list, CT_CAMERA_ROLL, {1, 2, 3}, out.path());
+        ASSERT_EQ(handler.results.size(), 1u);
+        const ExportResult& result = *handler.results[0];
+        EXPECT_EQ(result.selected, 3u);
+        EXPECT_EQ(result.written, 2u);
+        EXPECT_EQ(result.notCopied, 1u);
+        EXPECT_EQ(result.failure, ExportResult::kSourceMissing);
+    }
+    {
+        SCOPED_TRACE("a read-only folder");
+        fixture::SmallMount readOnly(1 << 20, true);
+        if (!readOnly.ok()) GTEST_SKIP() << "no mount allowed here";
+        FinishCounter handler;
+        Export(handler, &records.list, CT_NOTE, {0}, readOnly.path());
+        Export(handler, &records.list, CT_CAMERA_ROLL, {1, 2}, readOnly.path());
+        ASSERT_EQ(handler.results.size(), 2u);
+        EXPECT_EQ(handler.results[0]->written, 0u);
+        EXPECT_TRUE(handler.results[0]->report.empty());
+        EXPECT_EQ(handler.results[0]->failure, ExportResult::kFolderNotWritable);
+        EXPECT_EQ(handler.results[1]->written, 0u);
+        EXPECT_EQ(handler.results[1]->notCopied, 2u);
+        EXPECT_EQ(handler.results[1]->failure, ExportResult::kFolderNotWritable);
+    }
+    {
+        SCOPED_TRACE("a full disk");
+        fixture::SmallMount small(256 * 1024, false);
+        ASSERT_TRUE(small.ok());
+        small.FillLeaving(60 * 1024);
+        FinishCounter handler;
+        Export(handler, &records.list, CT_CAMERA_ROLL, {1, 2}, small.path());
+        ASSERT_EQ(handler.results.size(), 1u);
+        EXPECT_EQ(handler.results[0]->written, 1u);
+        EXPECT_EQ(handler.results[0]->notCopied, 1u);
+        EXPECT_EQ(handler.results[0]->failure, ExportResult::kDiskFull);
+        small.FillLeaving(0);
+        Export(handler, &records.list, CT_NOTE, {0}, small.path());
+        ASSERT_EQ(handler.results.size(), 2u);
+        EXPECT_EQ(handler.results[1]->written, 0u);
+        EXPECT_EQ(handler.results[1]->failure, ExportResult::kDiskFull);
+        EXPECT_NE(access((small.path() + "/Notes.html").c_str(), F_OK), 0);
+    }
 }

@@ -25,6 +25,7 @@
 #include "common/thumbnail_maker.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "fixture/backup_builder.h"
 #include "service.h"
 
@@ -53,10 +54,12 @@ std::string Text(plist_t dict, const char* key) {
 class Collector : public wxEvtHandler {
   public:
     void QueueEvent(wxEvent* event) override {
-        if (auto* loaded = dynamic_cast<DhThreadEvent*>(event)) {
-            lists[loaded->GetId()] = static_cast<RecordList*>(loaded->payload);
-        } else {
-            finished += event->GetId() == kExportFinishedEventId ? 1 : 0;
+        auto* carrier = dynamic_cast<DhThreadEvent*>(event);
+        if (event->GetId() == kExportFinishedEventId) {
+            ++finished;
+            if (carrier != nullptr) delete static_cast<ExportResult*>(carrier->payload);
+        } else if (carrier != nullptr) {
+            lists[carrier->GetId()] = static_cast<RecordList*>(carrier->payload);
         }
         delete event;
     }

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/uiaction.h>
 
 #include "common/domain_option.h"
 #include "common/product_info.h"
@@ -150,6 +151,25 @@ TEST(AboutBox, OkEndsTheModalLoopWithZero) {
     guitest::AllowRealDialogs letItRun;
     code = about.ShowModal();
     EXPECT_EQ(code, 0);
+}
+
+TEST(AboutBox, EnterClosesTheBox) {
+    AboutDialog about;
+    ASSERT_TRUE(about.Create(nullptr, nullptr, wxID_ANY, "About", wxDefaultPosition,
+                             wxSize(447, 289), wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU));
+    bool pressed = false;
+    about.CallAfter([&about, &pressed] {
+        EXPECT_TRUE(guitest::WaitFor("the box to have the focus", [&] {
+            return wxWindow::FindFocus() != nullptr &&
+                   wxGetTopLevelParent(wxWindow::FindFocus()) == &about;
+        }));
+        wxUIActionSimulator sim;
+        sim.Char(WXK_RETURN);
+        pressed = true;
+    });
+    guitest::AllowRealDialogs letItRun;
+    EXPECT_EQ(about.ShowModal(), 0);
+    EXPECT_TRUE(pressed);
 }
 
 }  // namespace

@@ -333,8 +333,20 @@ class EndToEnd : public ::testing::Test {
         wxCommandEvent recover(wxEVT_BUTTON, DhRecoveryKindWindow::kRecoverId);
         wxTEST_DIALOG(browser_->GetRecoverButton()->GetEventHandler()->ProcessEvent(recover),
                       ExpectFolder(folder));
-        ASSERT_TRUE(guitest::WaitFor("the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
-        guitest::Settle();
+        // The export's end is told in a message that names the folder.
+        guitest::ShownMessage result;
+        wxTEST_DIALOG(
+            {
+                ASSERT_TRUE(guitest::WaitFor(
+                    "the export to finish", [&] { return browser_->GetPending() == 0; }, 30000));
+                guitest::Settle();
+            },
+            guitest::ExpectMessage(&result, wxID_NO));
+        EXPECT_TRUE(result.message.StartsWith("Items recovered: ") ||
+                    result.message.StartsWith("Files recovered: "))
+            << result.message.utf8_string();
+        EXPECT_TRUE(result.message.EndsWith("Folder: " + wxString::FromUTF8(folder)))
+            << result.message.utf8_string();
     }
 
     void ScanLoadsElevenKindsInOrder(const Content& content, int row);

@@ -576,8 +576,8 @@ TEST_F(KindWindowTest, SelectionRules) {
     Cell(1, 0)->checked = 1;
     SetCheckAll(true);
 
-    // A kind that has not arrived: the earlier grid is hidden, no grid is shown, the box
-    // is cleared and the marks stay.
+    // A kind that has not arrived: the earlier grid is hidden, no grid is shown (so
+    // Recover has nothing to take), the box is cleared and the marks stay.
     Select(TreeCtrlIcon_Sms);
     EXPECT_TRUE(window_->GetMessageView()->IsShown());
     Select(TreeCtrlIcon_CallHistory);
@@ -586,7 +586,8 @@ TEST_F(KindWindowTest, SelectionRules) {
     EXPECT_FALSE(window_->GetMessageView()->IsShown());
     EXPECT_FALSE(window_->GetCheckAll()->GetValue());
     EXPECT_FALSE(calls->IsShown());
-    EXPECT_EQ(window_->GetCurrentKind(), TreeCtrlIcon_CallHistory);
+    EXPECT_EQ(window_->GetCurrentGrid(), nullptr);
+    EXPECT_EQ(window_->GetCurrentKind(), TreeCtrlIcon_Contact);
     EXPECT_EQ(loaded.device.contactGrid, nullptr);
     Select(TreeCtrlIcon_CallHistory);
     EXPECT_TRUE(calls->IsShown());
@@ -635,7 +636,10 @@ TEST_F(KindWindowTest, RecoverNeedsACheckedItemAndAFolder) {
                       ExpectFolder(wxString::FromUTF8(out.path()), wxID_OK, &shown));
         EXPECT_TRUE(shown);
         EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
-        Drain();
+        guitest::ShownMessage result;
+        wxTEST_DIALOG(Drain(), guitest::ExpectMessage(&result, wxID_NO));
+        EXPECT_EQ(Utf8(result.message),
+                  "Items recovered: 1\nReport: Call History.html\nFolder: " + out.path());
         EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
         EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
         const std::string report = fixture::ReadFile(out.Path("Call History.html"));

@@ -206,9 +206,13 @@ TEST_F(ListWindowTest,
     std::map<std::string, int> rows = RowsByFolder();
     wxCommandEvent scan(wxEVT_BUTTON, DhRecoveryListWindow::kScanId);
 
-    // Nothing selected: nothing happens.
+    // Nothing selected: the user is asked to choose a backup, and nothing else happens.
     list->GetGrid()->ClearSelection();
-    list->ProcessWindowEvent(scan);
+    guitest::ShownMessage choose;
+    wxTEST_DIALOG(guitest::Click(list->GetScanButton()->ClientToScreen(
+                      wxPoint(list->GetScanButton()->GetSize().x / 2, 10))),
+                  guitest::ExpectMessage(&choose, wxID_OK));
+    EXPECT_EQ(choose.message, "Choose a backup in the list first.");
     EXPECT_TRUE(observer_.messages.empty());
     EXPECT_TRUE(list->IsShown());
 

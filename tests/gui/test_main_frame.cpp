@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/app.h>
 #include <wx/ffile.h>
 #include <wx/menu.h>
@@ -311,26 +313,65 @@ class LinkTest : public ::testing::Test {
     MainFrame::BrowserLauncher previous_;
 };
 
-TEST_F(LinkTest, MenuAndToolbarOpenTheirAddresses) {
-    ASSERT_NE(kOption, nullptr);
-    ASSERT_FALSE(kOption->GetHelpUrl().empty());
+// Help opens the guide shipped beside the program, from the menu and the toolbar.
+TEST_F(LinkTest, HelpOpensTheShippedGuide) {
     MainFrameIDeviceBackup* frame = MainWindow();
-    for (int command :
-         {MainFrameIDeviceBackup::kHelpCommand, MainFrameIDeviceBackup::kSupportCommand}) {
-        wxCommandEvent event(wxEVT_MENU, command);
-        frame->ProcessWindowEvent(event);
-    }
-    for (DhBottomWordButton* button :
-         {frame->GetToolbar()->GetHomeButton(), frame->GetToolbar()->GetHelpButton()}) {
-        guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
-    }
-    const std::vector<wxString> expected = {kOption->GetHelpUrl(), kOption->GetSupportUrl(),
-                                            kOption->GetHomeUrl(), kOption->GetHelpUrl()};
-    EXPECT_EQ(opened_, expected);
+    wxCommandEvent help(wxEVT_MENU, MainFrameIDeviceBackup::kHelpCommand);
+    frame->ProcessWindowEvent(help);
+    DhBottomWordButton* button = frame->GetToolbar()->GetHelpButton();
+    guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
+    const wxString guide = AppUtil::getInstallDirectory() + "/Help/index.html";
+    ASSERT_TRUE(wxFileExists(guide));
+    const wxString url = wxFileSystem::FileNameToURL(wxFileName(guide));
+    EXPECT_EQ(opened_, (std::vector<wxString>{url, url}));
+    EXPECT_TRUE(url.StartsWith("file://"));
 }
 
-// Overlapping buttons, or a Help button past the right edge, move to the right edge;
-// buttons that fit keep their places.
+// With the shipped placeholder addresses, Support, Home and the update check say that
+// this build has none instead of opening an error page; real addresses are opened.
+TEST_F(LinkTest, PlaceholderAddressesAreNotOpened) {
+    ASSERT_NE(kOption, nullptr);
+    EXPECT_FALSE(DomainOption::IsServiceAddress(kOption->GetSupportUrl()));
+    EXPECT_FALSE(DomainOption::IsServiceAddress(kOption->GetUpdateUrl()));
+    MainFrameIDeviceBackup* frame = MainWindow();
+    const std::vector<std::pair<int, std::string>> menu = {
+        {MainFrameIDeviceBackup::kSupportCommand, "This build has no support address."},
+        {MainFrameIDeviceBackup::kCheckUpdateCommand, "This build has no update service."}};
+    for (const auto& entry : menu) {
+        guitest::ShownMessage shown;
+        wxTEST_DIALOG(
+            {
+                wxCommandEvent event(wxEVT_MENU, entry.first);
+                frame->ProcessWindowEvent(event);
+            },
+            guitest::ExpectMessage(&shown, wxID_OK));
+        EXPECT_EQ(shown.message.utf8_string(), entry.second);
+    }
+    guitest::ShownMessage home;
+    DhBottomWordButton* button = frame->GetToolbar()->GetHomeButton();
+    wxTEST_DIALOG(guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10))),
+                  guitest::ExpectMessage(&home, wxID_OK));
+    EXPECT_EQ(home.message.utf8_string(), "This build has no home page.");
+    EXPECT_TRUE(opened_.empty());
+
+    const std::vector<std::pair<std::string, bool>> addresses = {
+        {"https://kelvane.example/", false},     {"https://support.kelvane.example/x", false},
+        {"http://kelvane.invalid/", false},      {"https://www.example.com/help", false},
+        {"http://localhost/", false},            {"ftp://files.kelvane.net/", false},
+        {"", false},                             {"https://support.tarvix.net/kelvane", true},
+        {"http://127.0.0.1:8080/update", true},  {"HTTPS://Updates.Tarvix.NET", true},
+        {"https://user@host.example:443/", false}};
+    for (const auto& address : addresses) {
+        EXPECT_EQ(DomainOption::IsServiceAddress(wxString::FromUTF8(address.first)),
+                  address.second)
+            << address.first;
+    }
+    MainFrame::OpenServiceUrl("https://support.tarvix.net/kelvane", "unused");
+    EXPECT_EQ(opened_, (std::vector<wxString>{"https://support.tarvix.net/kelvane"}));
+}
+
+// Overlapping or nearly touching buttons, or a Help button past the right edge, move to
+// the right edge, 8 pixels from it and from each other; buttons that fit keep their places.
 TEST(Toolbar, ButtonsMoveToTheRightEdgeOnlyWhenTheyMust) {
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "toolbar", wxPoint(20, 20), wxSize(1100, 120));
     wxPanel* host = new wxPanel(frame, wxID_ANY);
@@ -350,8 +391,8 @@ TEST(Toolbar, ButtonsMoveToTheRightEdgeOnlyWhenTheyMust) {
     // Help was placed from Home's width before Home had its caption, so it overlapped it
     // and the pair went to the right edge.
     EXPECT_FALSE(home->GetRect().Intersects(help->GetRect()));
-    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 2);
-    EXPECT_EQ(home->GetRect().GetRight() + 1, help->GetPosition().x);
+    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 8);
+    EXPECT_EQ(home->GetRect().GetRight() + 1 + 8, help->GetPosition().x);
     EXPECT_EQ(help->GetPosition().y, saved.y);
 
     // Buttons that neither overlap nor reach the edge stay where they are.
@@ -365,8 +406,8 @@ TEST(Toolbar, ButtonsMoveToTheRightEdgeOnlyWhenTheyMust) {
     help->SetText(wxString('W', 80), help->GetFont());
     ASSERT_GT(help->GetSize().x, 460) << "the caption must reach past the right edge";
     guitest::Settle();
-    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 2);
-    EXPECT_EQ(home->GetRect().GetRight() + 1, help->GetPosition().x);
+    EXPECT_EQ(help->GetRect().GetRight() + 1, piece.GetWidth() - 8);
+    EXPECT_EQ(home->GetRect().GetRight() + 1 + 8, help->GetPosition().x);
     EXPECT_EQ(home->GetPosition().y, saved.y);
     guitest::SaveScreenshot(guitest::GrabClient(toolbar), "toolbar-long-caption");
 

@@ -164,7 +164,7 @@ class UpdateCheck : public ::testing::TestWithParam<UpdateCase> {
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<options><links>"
             "<help>http://help.invalid/</help><store>x</store><support>http://support.invalid/"
             "</support><faq>x</faq><update>http://127.0.0.1:%d/kelvane</update>"
-            "<home>http://home.invalid/download</home><feedback>x</feedback></links></options>",
+            "<home>http://127.0.0.1:9/download</home><feedback>x</feedback></links></options>",
             port));
         file.Close();
         std::unique_ptr<DomainOption> options(new DomainOption(path));

@@ -10,7 +10,8 @@ dir=$work/Kelvane
 cmake --install "$build" --prefix "$dir" >/dev/null
 
 status=0
-for file in kelvane kelvane-cli libquarn.so option.cfg template.html Themes/face.xml Themes/default.zip; do
+for file in kelvane kelvane-cli libquarn.so option.cfg template.html Themes/face.xml Themes/default.zip \
+  Help/index.html Help/images/backup-list.png Help/images/browse-contacts.png; do
   [ -f "$dir/$file" ] || { echo "missing: $file"; status=1; }
 done
 for lang in de fr it ja zh_CN zh_TW; do

@@ -4,6 +4,7 @@
  *
  *     kelvane-demo-backup <home>           write, then check
  *     kelvane-demo-backup --check <home>   check only
+ *     kelvane-demo-backup --help           this usage
  */
 #include <wx/image.h>
 #include <wx/init.h>
@@ -15,10 +16,29 @@
 #include "demo_backup.h"
 #include "demo_check.h"
 
+namespace {
+
+void PrintUsage(FILE* to, const char* program) {
+    std::fprintf(to,
+                 "usage: %s [--check] <home folder>\n"
+                 "Writes two demo device backups under <home folder>/Library/Application "
+                 "Support/MobileSync/Backup\n"
+                 "and reads them back; with --check it only reads them.\n",
+                 program);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        PrintUsage(stdout, argv[0]);
+        return 0;
+    }
     const bool checkOnly = argc == 3 && std::strcmp(argv[1], "--check") == 0;
-    if (argc != 2 && !checkOnly) {
-        std::fprintf(stderr, "usage: %s [--check] <home folder>\n", argv[0]);
+    // Any other option is a mistake, never the name of a home folder to write into.
+    const bool optionAsHome = argv[argc - 1][0] == '-';
+    if ((argc != 2 && !checkOnly) || optionAsHome) {
+        PrintUsage(stderr, argv[0]);
         return 2;
     }
     const std::string home = argv[argc - 1];

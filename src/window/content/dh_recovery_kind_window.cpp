@@ -19,6 +19,8 @@
 #include <wx/gauge.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -37,10 +39,12 @@
 #include "bridge/thumbnail_task.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
+#include "common/launcher.h"
 #include "common/picture_copy_option.h"
 #include "common/product_info.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
@@ -102,38 +106,31 @@ void StartTask(void* data, TaskThread::Task run) {
 
 }  // namespace
 
-wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl) EVT_PAINT(
-    DhRecoveryKindWindow::OnPaint) EVT_BUTTON(DhRecoveryKindWindow::kBackId,
-                                              DhRecoveryKindWindow::OnBack)
-    EVT_BUTTON(DhRecoveryKindWindow::kRecoverId, DhRecoveryKindWindow::OnRecover) EVT_THREAD(
-        TreeCtrlIcon_CallHistory,
-        DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(TreeCtrlIcon_Note,
-                                                          DhRecoveryKindWindow::OnLoadKindEvent)
-        EVT_THREAD(TreeCtrlIcon_Safari, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
-            TreeCtrlIcon_Calendar,
-            DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(TreeCtrlIcon_Reminder,
-                                                              DhRecoveryKindWindow::OnLoadKindEvent)
-            EVT_THREAD(TreeCtrlIcon_Sms, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
-                TreeCtrlIcon_SmsAttachment, DhRecoveryKindWindow::OnLoadKindEvent)
-                EVT_THREAD(TreeCtrlIcon_Contact, DhRecoveryKindWindow::OnLoadKindEvent) EVT_THREAD(
-                    TreeCtrlIcon_VoiceMemo, DhRecoveryKindWindow::OnLoadKindEvent)
-                    EVT_THREAD(TreeCtrlIcon_CameraRoll, DhRecoveryKindWindow::OnLoadKindEvent)
-                        EVT_THREAD(TreeCtrlIcon_Photo, DhRecoveryKindWindow::OnLoadKindEvent)
-                            EVT_THREAD(kThumbnailBatchEventId,
-                                       DhRecoveryKindWindow::OnLoadImageShowEvent)
-                                EVT_THREAD(kThumbnailsDoneEventId,
-                                           DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
-                                    EVT_THREAD(kExportFinishedEventId,
-                                               DhRecoveryKindWindow::OnFileExportFinishEvent)
-                                        EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId,
-                                                             DhRecoveryKindWindow::OnSelChanged)
-                                            EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId,
-                                                         DhRecoveryKindWindow::OnCheckAll)
-                                                EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT,
-                                                            DhRecoveryKindWindow::OnShowReport)
-                                                    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
+    EVT_PAINT(DhRecoveryKindWindow::OnPaint)
+    EVT_BUTTON(DhRecoveryKindWindow::kBackId, DhRecoveryKindWindow::OnBack)
+    EVT_BUTTON(DhRecoveryKindWindow::kRecoverId, DhRecoveryKindWindow::OnRecover)
+    EVT_THREAD(TreeCtrlIcon_CallHistory, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Note, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Safari, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Calendar, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Reminder, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Sms, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_SmsAttachment, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Contact, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_VoiceMemo, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_CameraRoll, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(TreeCtrlIcon_Photo, DhRecoveryKindWindow::OnLoadKindEvent)
+    EVT_THREAD(kThumbnailBatchEventId, DhRecoveryKindWindow::OnLoadImageShowEvent)
+    EVT_THREAD(kThumbnailsDoneEventId, DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
+    EVT_THREAD(kExportFinishedEventId, DhRecoveryKindWindow::OnFileExportFinishEvent)
+    EVT_THREAD(kBackupUnreadableEventId, DhRecoveryKindWindow::OnBackupUnreadableEvent)
+    EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
+    EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
+    EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT, DhRecoveryKindWindow::OnShowReport)
+wxEND_EVENT_TABLE()
 
-                                                        DhRecoveryKindWindow::DhRecoveryKindWindow()
+DhRecoveryKindWindow::DhRecoveryKindWindow()
     : backButton_(nullptr),
       recoverButton_(nullptr),
       pending_(0),
@@ -196,10 +193,45 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     const wxRect gauge = *DomainFace::GetEntry("/face/kindwindow/gauge");
     gauge_ = new wxGauge(this, wxID_ANY, 100, gauge.GetPosition(), gauge.GetSize(),
                          wxGA_HORIZONTAL | wxBORDER_NONE);
+    gauge_->Hide();
+    CreateSummary();
     CreateButtons();
     currentGrid_ = nullptr;
     SetupString(true);
     return true;
+}
+
+void DhRecoveryKindWindow::CreateSummary() {
+    summary_ = new wxPanel(this, wxID_ANY, wxPoint(gridX_, gridY_), wxSize(gridWidth_, gridHeight_),
+                           wxBORDER_NONE);
+    summary_->SetBackgroundColour(*wxWHITE);
+    summaryText_ = new wxStaticText(summary_, wxID_ANY, wxString(), wxPoint(28, 24));
+    summaryText_->SetForegroundColour(*wxBLACK);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(DomainFace::GetFontSize("/face/kindwindow/summary/font"));
+    summaryText_->SetFont(font);
+    summary_->Hide();
+}
+
+void DhRecoveryKindWindow::UpdateSummary() {
+    const bool wanted = device_ != nullptr && currentGrid_ == nullptr;
+    if (wanted) {
+        wxString text = _("This backup holds:") + "\n";
+        for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+            RecordList* const* slot = device_->ListSlot(kind);
+            const bool arrived = slot != nullptr && *slot != nullptr;
+            text += "\n" + KindLabel(kind) + ":  " +
+                    (arrived ? wxString::Format("%d", static_cast<int>((*slot)->size()))
+                             : wxString::FromUTF8("\u2026"));
+        }
+        text += "\n\n" + _("Pick a kind on the left to see and recover its items.");
+        summaryText_->SetLabel(text);
+    }
+    summary_->Show(wanted);
+}
+
+wxString DhRecoveryKindWindow::GetSummaryText() const {
+    return summaryText_->GetLabel();
 }
 
 void DhRecoveryKindWindow::CreateButtons() {
@@ -286,6 +318,7 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     }
     wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
     DoButtonControlLayout(layout);
+    UpdateSummary();
 }
 
 void DhRecoveryKindWindow::ChangeLanguage() {
@@ -303,6 +336,7 @@ void DhRecoveryKindWindow::AcceptMessage(CjxSubject*, void* message) {
     Show();
     if (device_->IsLoaded()) {
         SetAllKindItemText();
+        UpdateSummary();
         return;
     }
     backButton_->Disable();
@@ -310,12 +344,14 @@ void DhRecoveryKindWindow::AcceptMessage(CjxSubject*, void* message) {
     pending_ += TreeCtrlIcon_Count;
     total_ += TreeCtrlIcon_Count;
     SetProgress(0);
+    UpdateSummary();
     StartTask(new LoadTaskObj(device_, GetEventHandler(), nullptr, nullptr, -1),
               DomainQuarn::LoadKindData);
 }
 
 void DhRecoveryKindWindow::SetProgress(int value) {
     gauge_->SetValue(std::max(0, std::min(100, value)));
+    RefreshRect(gauge_->GetRect().Inflate(1), false);
 }
 
 void DhRecoveryKindWindow::EnableBackOnFinishLoad() {
@@ -353,6 +389,14 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
         const int count = static_cast<int>(list->size());
         *slot = list.release();
         SetTreeItemText(kindNodes_[kind], KindLabel(kind), count);
+        // The kind the user picked while its list was on its way is shown now.
+        if (currentGrid_ == nullptr && kind == currentKind_ && tree_->GetSelection().IsOk() &&
+            tree_->GetSelection() == kindNodes_[kind]) {
+            currentRecords_ = *slot;
+            ShowKind(kind);
+            currentGrid_->Show();
+        }
+        UpdateSummary();
     }
     EnableBackOnFinishLoad();
 }
@@ -367,14 +411,107 @@ void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent& event) {
     }
 }
 
-void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent&) {
+void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
+    std::unique_ptr<ExportResult> result(Payload<ExportResult>(event));
     EnableBackOnFinishLoad();
+    // A window that is closing (already hidden) has no one to tell.
+    if (result && !result->stopped && IsShownOnScreen()) {
+        ShowExportResult(*result);
+    }
+}
+
+void DhRecoveryKindWindow::OnBackupUnreadableEvent(wxThreadEvent& event) {
+    // The load sends this instead of its eleven kinds: nothing else is pending from it.
+    pending_ = std::max(0, pending_ - TreeCtrlIcon_Count);
+    if (pending_ == 0) {
+        backButton_->Enable();
+        total_ = 0;
+        SetProgress(100);
+    }
+    wxMessageBox(wxString::Format(
+                     _("This backup cannot be read: its file %s is damaged or incomplete."),
+                     event.GetString()),
+                 GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_ERROR, this);
+    if (pending_ == 0) {
+        wxCommandEvent back(wxEVT_BUTTON, kBackId);
+        OnBack(back);
+    }
+}
+
+wxString DhRecoveryKindWindow::FailureText(int failure) {
+    switch (failure) {
+        case ExportResult::kFolderNotWritable:
+            return _("the folder is not writable");
+        case ExportResult::kDiskFull:
+            return _("the disk is full");
+        case ExportResult::kSourceMissing:
+            return _("missing from the backup");
+        case ExportResult::kNoFreeName:
+            return _("every free name is taken");
+        default:
+            return _("a read or write error");
+    }
+}
+
+wxString DhRecoveryKindWindow::ExportResultText(const ExportResult& result) {
+    if (result.written == 0) {
+        if (result.failure == ExportResult::kNoFailure) {
+            return _("Nothing was recovered.");
+        }
+        return wxString::Format(_("Nothing was recovered: %s.\nFolder: %s"),
+                                FailureText(result.failure), result.folder);
+    }
+    if (!result.report.empty()) {
+        return wxString::Format(_("Items recovered: %d\nReport: %s\nFolder: %s"),
+                                static_cast<int>(result.written), result.report, result.folder);
+    }
+    wxString text = wxString::Format(_("Files recovered: %d of %d\nFolder: %s"),
+                                     static_cast<int>(result.written),
+                                     static_cast<int>(result.selected), result.folder);
+    if (result.notCopied > 0) {
+        text += "\n" + wxString::Format(_("Not copied: %d (%s)"),
+                                        static_cast<int>(result.notCopied),
+                                        FailureText(result.failure));
+    }
+    return text;
+}
+
+void DhRecoveryKindWindow::ShowExportResult(const ExportResult& result) {
+    const wxString text = ExportResultText(result);
+    if (result.written == 0) {
+        wxMessageBox(text, GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, this);
+        return;
+    }
+    wxMessageDialog done(this, text, GetWholeProductAlias(),
+                         wxYES_NO | wxCENTRE |
+                             (result.notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
+    done.SetYesNoLabels(_("Open Folder"), wxID_OK);
+    if (done.ShowModal() == wxID_YES) {
+        Launcher::OpenFolder(result.folder);
+    }
 }
 
 void DhRecoveryKindWindow::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (background_ != nullptr && background_->IsOk()) {
         dc.DrawBitmap(*background_, 0, 0, false);
+    }
+    PaintProgress(dc);
+}
+
+void DhRecoveryKindWindow::PaintProgress(wxDC& dc) {
+    // The toolkit's own bar is a two-pixel line in the skin's place; the bar is drawn at
+    // the skin's full height instead, the gauge only keeps its value.
+    const wxRect bar = gauge_->GetRect();
+    const double radius = bar.height / 2.0;
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(DomainFace::GetColour("/face/kindwindow/gauge/trough")));
+    dc.DrawRoundedRectangle(bar, radius);
+    const int filled = bar.width * gauge_->GetValue() / gauge_->GetRange();
+    if (filled > 0) {
+        dc.SetBrush(wxBrush(DomainFace::GetColour("/face/kindwindow/gauge/colour")));
+        dc.DrawRoundedRectangle(wxRect(bar.x, bar.y, std::max(filled, bar.height), bar.height),
+                                radius);
     }
 }
 
@@ -387,6 +524,7 @@ void DhRecoveryKindWindow::DoButtonControlLayout(wxSizeEvent& event) {
     backButton_->Move(backX, recover.y);
     const wxRect gauge = gauge_->GetRect();
     gauge_->SetSize(gauge.x, gauge.y, std::max(1, backX - gauge.x - kButtonGap), gauge.height);
+    Refresh(false);
     event.Skip();
 }
 
@@ -419,12 +557,19 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
+        // Nothing of the kind is on show until its list arrives: Recover must not take
+        // the checked items of the grid just hidden.
+        currentGrid_ = nullptr;
+        currentRecords_ = nullptr;
+        currentKind_ = kind;
+        UpdateSummary();
         return;
     }
     currentKind_ = kind;
     currentRecords_ = *list;
     ShowKind(kind);
     currentGrid_->Show();
+    UpdateSummary();
     event.Skip();
 }
 
@@ -521,6 +666,7 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     }
     order->outputFolder = dialog.GetPath();
     order->grid = currentGrid_;
+    DomainExport::PrepareTexts(order.get());
     order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
     AddCount();
     backButton_->Disable();
@@ -536,6 +682,8 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
         currentGrid_ = nullptr;
     }
     ResetTree();
+    checkAll_->SetValue(false);
+    summary_->Hide();
     messageView_->ResetMessageShow();
     messageView_->Hide();
     Hide();
@@ -561,6 +709,8 @@ void DhRecoveryKindWindow::InitGrid(wxGrid* grid, int columns) {
     grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     grid->EnableEditing(false);
     grid->SetCellHighlightPenWidth(0);
+    // Every cell is read-only, and read-only cells have a pen of their own.
+    grid->SetCellHighlightROPenWidth(0);
     grid->EnableDragGridSize(false);
     grid->UseNativeColHeader(true);
     grid->AppendCols(columns);
@@ -702,6 +852,8 @@ void DhRecoveryKindWindow::InitPhotoGrid(wxGrid* grid) {
     grid->SetSelectionMode(wxGrid::wxGridSelectCells);
     grid->EnableEditing(false);
     grid->SetCellHighlightPenWidth(0);
+    // Every cell is read-only, and read-only cells have a pen of their own.
+    grid->SetCellHighlightROPenWidth(0);
     grid->EnableDragGridSize(false);
     grid->UseNativeColHeader(true);
     grid->AppendCols(kPicturesPerRow);

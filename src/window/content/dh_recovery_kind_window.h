@@ -33,8 +33,12 @@ class DhPhotoCheckCellRender;
 class DhTreeCtrl;
 class DhWordButton;
 class ExportObj;
+class ExportResult;
 class WXDLLIMPEXP_FWD_CORE wxCheckBox;
 class WXDLLIMPEXP_FWD_CORE wxGauge;
+class WXDLLIMPEXP_FWD_CORE wxPanel;
+class WXDLLIMPEXP_FWD_CORE wxStaticText;
+class WXDLLIMPEXP_FWD_CORE wxDC;
 class WXDLLIMPEXP_FWD_CORE wxGrid;
 class WXDLLIMPEXP_FWD_CORE wxGridEvent;
 class WXDLLIMPEXP_FWD_CORE wxTreeEvent;
@@ -114,7 +118,13 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnLoadKindEvent(wxThreadEvent& event);
     void OnLoadImageShowEvent(wxThreadEvent& event);
     void OnLoadFinishImageShowEvent(wxThreadEvent& event);
+    // The backup's manifest cannot be read: says so, naming the file, and goes back to the
+    // backup list instead of showing every kind empty.
+    void OnBackupUnreadableEvent(wxThreadEvent& event);
+    // Takes the export's result from the event and tells the user what went where.
     void OnFileExportFinishEvent(wxThreadEvent& event);
+    // The message for an export's result, in the interface language.
+    static wxString ExportResultText(const ExportResult& result);
     void OnSelChanged(wxTreeEvent& event);
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
@@ -143,6 +153,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictureLoads_.Running(); }
     wxGauge* GetGauge() const { return gauge_; }
+    wxPanel* GetSummary() const { return summary_; }
+    wxString GetSummaryText() const;
     int GetPending() const { return pending_; }
     // Row batches queued and not yet handed to OnShowReport.
     size_t GetQueuedReportBatches() const { return reportBatches_.size(); }
@@ -152,6 +164,14 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static bool IsPictureKind(int kind);
 
   private:
+    static wxString FailureText(int failure);
+    void CreateSummary();
+    // Shows the eleven counts in the grid's place while no kind is on show.
+    void UpdateSummary();
+    void PaintProgress(wxDC& dc);
+    // The result message, with a button that opens the folder when anything was written.
+    void ShowExportResult(const ExportResult& result);
+
     void AddKindNode();
     void CreateButtons();
     void SetupButton(DhWordButton* button);
@@ -165,7 +185,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* recoverButton_;
     int32_t pending_;
     int32_t total_;
-    wxGauge* gauge_;
+    wxGauge* gauge_;  // holds the progress value; the bar itself is painted
+    wxPanel* summary_ = nullptr;
+    wxStaticText* summaryText_ = nullptr;
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
     wxBitmap* background_;

@@ -11,6 +11,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "bridge/domain_quarn.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
+#include "common/platform.h"
 #include "common/product_info.h"
 #include "common/remembered_folders.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
@@ -74,7 +78,11 @@ wxEND_EVENT_TABLE()
 // clang-format on
 
 DhRecoveryListWindow::DhRecoveryListWindow()
-    : devicesRead_(false), grid_(nullptr), scanButton_(nullptr), background_(nullptr) {}
+    : devicesRead_(false),
+      grid_(nullptr),
+      scanButton_(nullptr),
+      emptyNote_(nullptr),
+      background_(nullptr) {}
 
 bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id,
                                   const wxPoint& pos, const wxSize& size, long,
@@ -102,9 +110,21 @@ bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id
 
     CreateScanButton();
     devicesRead_ = false;
+    // Over the grid's body, below its header, on the grid's own white.
+    emptyNote_ = new wxStaticText(grid_->GetGridWindow(), wxID_ANY, wxString(), wxPoint(12, 12));
+    emptyNote_->SetForegroundColour(*wxBLACK);
+    emptyNote_->Hide();
     Bind(wxEVT_IDLE, &DhRecoveryListWindow::OnIdle, this);
     SetupString();
     return true;
+}
+
+void DhRecoveryListWindow::SetEmptyNoteText() {
+    const wxString root = Platform::BackupRoot();
+    emptyNote_->SetLabel(wxString::Format(_("No backup was found in %s."),
+                                          root.empty() ? wxString("~") : root));
+    const int width = grid_->GetGridWindow()->GetClientSize().GetWidth() - 24;
+    emptyNote_->Wrap(std::max(width, 100));
 }
 
 void DhRecoveryListWindow::InitGrid() {
@@ -121,6 +141,8 @@ void DhRecoveryListWindow::InitGrid() {
     grid_->SetSelectionMode(wxGrid::wxGridSelectRows);
     grid_->HideCellEditControl();
     grid_->SetCellHighlightPenWidth(0);
+    // Every cell is read-only, and read-only cells have a pen of their own.
+    grid_->SetCellHighlightROPenWidth(0);
     grid_->EnableDragGridSize(false);
     grid_->EnableDragColSize(false);
     grid_->EnableDragRowSize(false);
@@ -145,6 +167,7 @@ void DhRecoveryListWindow::CreateScanButton() {
 }
 
 void DhRecoveryListWindow::SetupString() {
+    SetEmptyNoteText();
     for (int col = 0; col < kColumnCount; ++col) {
         grid_->SetColLabelValue(col, wxGetTranslation(kColumnLabels[col]));
     }
@@ -162,6 +185,9 @@ void DhRecoveryListWindow::ChangeLanguage() {
 
 void DhRecoveryListWindow::AcceptMessage(CjxSubject*, void*) {
     Show(true);
+    // An unfocused grid draws its selected row in the toolkit's light grey behind the
+    // selection's white text; the list takes the focus back with the screen.
+    grid_->SetFocus();
 }
 
 void DhRecoveryListWindow::OnIdle(wxIdleEvent& event) {
@@ -181,6 +207,7 @@ void DhRecoveryListWindow::ReadDevices() {
             AddDevices(DomainQuarn::GetBackupDevicesAt(folder));
         }
     }
+    emptyNote_->Show(devices_.empty());
 }
 
 int DhRecoveryListWindow::AddDevices(const std::vector<Device*>& found) {
@@ -266,6 +293,11 @@ void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
 void DhRecoveryListWindow::OnScan(wxCommandEvent&) {
     const wxArrayInt rows = grid_->GetSelectedRows();
     if (rows.empty() || rows[0] < 0 || static_cast<size_t>(rows[0]) >= devices_.size()) {
+        // With no backup at all the note over the list already says why.
+        if (!devices_.empty()) {
+            wxMessageBox(_("Choose a backup in the list first."), GetWholeProductAlias(),
+                         wxOK | wxCENTRE | wxICON_INFORMATION, this);
+        }
         return;
     }
     Device* device = devices_[rows[0]];

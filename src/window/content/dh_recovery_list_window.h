@@ -22,6 +22,7 @@
 
 class Device;
 class DhWordButton;
+class WXDLLIMPEXP_FWD_CORE wxStaticText;
 class XyGrid;
 
 class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSubject {
@@ -65,12 +66,15 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetScanButton() const { return scanButton_; }
     const std::vector<Device*>& GetDevices() const { return devices_; }
     bool IsDevicesRead() const { return devicesRead_; }
+    // Shown over the empty grid when no backup was found: where the program looked.
+    wxStaticText* GetEmptyNote() const { return emptyNote_; }
 
   private:
     // True when device may be scanned: unlocked now or earlier in this run. Asks for the
     // password; Cancel or an unreadable backup give false.
     bool Unlock(Device* device);
     void InitGrid();
+    void SetEmptyNoteText();
     void CreateScanButton();
     // The first read: the default root, then every remembered folder.
     void ReadDevices();
@@ -83,6 +87,7 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     bool devicesRead_;
     XyGrid* grid_;
     DhWordButton* scanButton_;
+    wxStaticText* emptyNote_;
     wxBitmap* background_;
     wxRect description1_;
     wxRect description2_;

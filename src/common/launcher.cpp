@@ -1,0 +1,34 @@
+#include "common/launcher.h"
+
+#include <wx/utils.h>
+
+namespace {
+
+Launcher::Hook& CurrentHook() {
+    static Launcher::Hook hook;
+    return hook;
+}
+
+}  // namespace
+
+void Launcher::OpenUrl(const wxString& url) {
+    if (CurrentHook()) {
+        CurrentHook()(url);
+        return;
+    }
+    wxLaunchDefaultBrowser(url);
+}
+
+void Launcher::OpenFolder(const wxString& folder) {
+    if (CurrentHook()) {
+        CurrentHook()(folder);
+        return;
+    }
+    wxLaunchDefaultApplication(folder);
+}
+
+Launcher::Hook Launcher::SetHook(Hook hook) {
+    Hook previous = CurrentHook();
+    CurrentHook() = std::move(hook);
+    return previous;
+}

@@ -1,0 +1,258 @@
+// What the screens say when there is little to show or something is wrong: the empty
+// backup list, Start Scan on a damaged backup, the counts before a kind is picked and the
+// message after Recover, each in English, German and Japanese (screenshots when asked).
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/gauge.h>
+#include <wx/grid.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/device.h"
+#include "bridge/tree_ctrl_icon_kind.h"
+#include "common/launcher.h"
+#include "common/platform.h"
+#include "common/product_info.h"
+#include "fixture/backup_builder.h"
+#include "gui_test_support.h"
+#include "shell/main_frame_idevice_backup.h"
+#include "window/base/dh_tree_ctrl.h"
+#include "window/base/dh_word_button.h"
+#include "window/base/xy_grid.h"
+#include "window/content/dh_recovery_kind_window.h"
+#include "window/content/dh_recovery_list_window.h"
+
+namespace {
+
+const int kLanguages[] = {58, 89, 112};
+
+class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
+  public:
+    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
+
+  protected:
+    int OnInvoked(wxDirDialog* dialog) const override {
+        dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
+        return wxID_OK;
+    }
+
+  private:
+    std::string folder_;
+};
+
+wxPoint Centre(wxWindow* window) {
+    return window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));
+}
+
+class HonestStates : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        if (frame_ != nullptr) {
+            Choose(58);
+            const std::vector<Device*> devices = frame_->GetListWindow()->GetDevices();
+            MainFrameIDeviceBackup* frame = frame_;
+            frame_ = nullptr;
+            frame->Destroy();
+            EXPECT_TRUE(guitest::WaitFor("the window to go",
+                                         [&] { return !wxTopLevelWindows.Find(frame); }));
+            guitest::FreeDevices(devices);
+        }
+        home_.reset();
+        // The next test gets a window of the process's own home, as start-up gives.
+        MainFrameIDeviceBackup* fresh = new MainFrameIDeviceBackup;
+        EXPECT_TRUE(fresh->Create(2000, GetWholeProductAlias()));
+        wxTheApp->SetTopWindow(fresh);
+        fresh->Show();
+        guitest::Settle();
+    }
+
+    // A window that lists the backups of folder's home.
+    void OpenWindow(const fixture::TempDir& home) {
+        home_.reset(new fixture::ScopedHome(home.path()));
+        if (wxWindow* top = wxTheApp->GetTopWindow()) {
+            top->Destroy();
+            ASSERT_TRUE(guitest::WaitFor("the earlier window to go",
+                                         [&] { return !wxTopLevelWindows.Find(top); }));
+        }
+        frame_ = new MainFrameIDeviceBackup;
+        ASSERT_TRUE(frame_->Create(2000, GetWholeProductAlias()));
+        wxTheApp->SetTopWindow(frame_);
+        frame_->Show();
+        ASSERT_TRUE(guitest::WaitFor("the backups to be read",
+                                     [&] { return frame_->GetListWindow()->IsDevicesRead(); }));
+        guitest::Settle();
+    }
+
+    void Choose(int code) {
+        wxCommandEvent command(wxEVT_MENU, code);
+        frame_->ProcessWindowEvent(command);
+        guitest::Settle();
+    }
+
+    void Shot(const std::string& name, int code) {
+        frame_->Raise();
+        guitest::Settle();
+        guitest::SaveScreenshot(guitest::GrabClient(frame_), name + "-" + std::to_string(code));
+    }
+
+    void ScanNamed(const char* name) {
+        const std::vector<Device*>& devices = frame_->GetListWindow()->GetDevices();
+        for (size_t i = 0; i < devices.size(); ++i) {
+            if (devices[i]->deviceName == wxString::FromUTF8(name)) {
+                ScanRow(static_cast<int>(i));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no backup named " << name;
+    }
+
+    void ScanRow(int row) {
+        DhRecoveryListWindow* list = frame_->GetListWindow();
+        list->GetGrid()->SelectRow(row);
+        guitest::Click(Centre(list->GetScanButton()));
+    }
+
+    std::unique_ptr<fixture::ScopedHome> home_;
+    MainFrameIDeviceBackup* frame_ = nullptr;
+};
+
+TEST_F(HonestStates, AnEmptyListSaysWhereItLooked) {
+    fixture::TempDir home;
+    OpenWindow(home);
+    DhRecoveryListWindow* list = frame_->GetListWindow();
+    ASSERT_TRUE(list->GetDevices().empty());
+    EXPECT_TRUE(list->GetEmptyNote()->IsShown());
+    const wxString root = Platform::BackupRoot();
+    EXPECT_EQ(root, wxString::FromUTF8(home.path()) + "/Library/Application Support/MobileSync/Backup");
+    for (int code : kLanguages) {
+        Choose(code);
+        EXPECT_EQ(list->GetEmptyNote()->GetLabelText().Freq('\n') >= 0, true);
+        wxString label = list->GetEmptyNote()->GetLabel();
+        label.Replace("\n", " ");
+        EXPECT_NE(label.find(root.AfterLast('/')), wxString::npos) << label.utf8_string();
+        EXPECT_EQ(label.Left(12), wxString::Format(wxGetTranslation("No backup was found in %s."),
+                                                   root)
+                                      .Left(12));
+        Shot("empty-list", code);
+    }
+    // Start Scan on the empty list asks for nothing more: the note says why.
+    guitest::Click(Centre(list->GetScanButton()));
+    EXPECT_TRUE(list->IsShown());
+}
+
+TEST_F(HonestStates, ADamagedBackupIsNamedOnStartScan) {
+    fixture::TempDir home;
+    fixture::BackupBuilder damaged(home.Path("Library/Application Support/MobileSync/Backup/damaged"),
+                                   fixture::ManifestKind::Db);
+    damaged.SetInfoPlist(fixture::PlistDict().SetString("Device Name", "Damaged iPhone"));
+    damaged.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
+    ASSERT_TRUE(damaged.Write());
+    // Cut short, as a copy that stopped half way leaves it.
+    ASSERT_EQ(truncate((damaged.BackupPath() + "/Manifest.db").c_str(), 100), 0);
+    OpenWindow(home);
+    ASSERT_EQ(frame_->GetListWindow()->GetDevices().size(), 1u);
+    for (int code : kLanguages) {
+        Choose(code);
+        guitest::ShownMessage shown;
+        wxTEST_DIALOG(
+            {
+                ScanRow(0);
+                ASSERT_TRUE(guitest::WaitFor("the list to come back",
+                                             [&] { return frame_->GetListWindow()->IsShown(); }));
+            },
+            guitest::ExpectMessage(&shown, wxID_OK));
+        EXPECT_EQ(shown.message,
+                  wxString::Format(wxGetTranslation(
+                                       "This backup cannot be read: its file %s is damaged or "
+                                       "incomplete."),
+                                   "Manifest.db"));
+        EXPECT_FALSE(frame_->GetKindWindow()->IsShown());
+        EXPECT_TRUE(frame_->GetKindWindow()->GetBackButton()->IsEnabled());
+    }
+}
+
+TEST_F(HonestStates, CountsUntilAKindIsPickedAndTheRecoverMessage) {
+    fixture::TempDir home;
+    const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
+    ASSERT_EQ(std::system(("'" + generator + "' '" + home.path() + "' > /dev/null 2>&1").c_str()),
+              0);
+    OpenWindow(home);
+    DhRecoveryKindWindow* browser = frame_->GetKindWindow();
+    ScanNamed("Mia's iPhone");
+    ASSERT_TRUE(guitest::WaitFor("the scan", [&] { return browser->GetPending() == 0; }, 30000));
+    guitest::Settle();
+    std::vector<wxString> opened;
+    const Launcher::Hook previous =
+        Launcher::SetHook([&](const wxString& target) { opened.push_back(target); });
+    fixture::TempDir out;
+    for (int code : kLanguages) {
+        SCOPED_TRACE(code);
+        Choose(code);
+        ASSERT_TRUE(browser->GetSummary()->IsShown());
+        const wxString summary = browser->GetSummaryText();
+        EXPECT_TRUE(summary.StartsWith(wxGetTranslation("This backup holds:"))) << summary;
+        EXPECT_NE(summary.find(wxGetTranslation("Call History") + ":  18"), wxString::npos)
+            << summary;
+        EXPECT_EQ(browser->GetGauge()->GetValue(), 100);
+        Shot("summary", code);
+
+        // A grid replaces the counts; Recover then tells where the items went, and its
+        // button opens that folder.
+        DhTreeCtrl* tree = browser->GetTree();
+        tree->SelectItem(browser->GetKindNode(TreeCtrlIcon_Contact));
+        tree->SelectItem(browser->GetKindNode(TreeCtrlIcon_CallHistory));
+        guitest::Settle();
+        EXPECT_FALSE(browser->GetSummary()->IsShown());
+        ASSERT_TRUE(guitest::WaitFor("the rows", [&] {
+            return browser->GetQueuedReportBatches() == 0 && browser->GetCurrentGrid() != nullptr;
+        }));
+        browser->GetCheckAll()->SetValue(false);
+        guitest::Click(Centre(browser->GetCheckAll()));
+        guitest::ShownMessage result;
+        wxTEST_DIALOG(
+            {
+                guitest::Click(Centre(browser->GetRecoverButton()));
+                ASSERT_TRUE(guitest::WaitFor("the export",
+                                             [&] { return browser->GetPending() == 0; }));
+                guitest::Settle();
+            },
+            ExpectFolder(out.path()), guitest::ExpectMessage(&result, wxID_YES));
+        const wxString format = wxGetTranslation("Items recovered: %d\nReport: %s\nFolder: %s");
+        EXPECT_TRUE(result.message.StartsWith(wxString::Format(format.BeforeFirst('\n'), 18)))
+            << result.message;
+        EXPECT_TRUE(result.message.EndsWith(wxString::FromUTF8(out.path()))) << result.message;
+        ASSERT_FALSE(opened.empty());
+        EXPECT_EQ(opened.back(), wxString::FromUTF8(out.path()));
+
+        // Back (a real click) shows the list with the scanned row selected in the
+        // selection's own colour, not the toolkit's unfocused grey under white text.
+        guitest::Click(Centre(browser->GetBackButton()));
+        DhRecoveryListWindow* list = frame_->GetListWindow();
+        ASSERT_TRUE(list->IsShown());
+        EXPECT_TRUE(list->GetGrid()->HasFocus());
+        const wxArrayInt selected = list->GetGrid()->GetSelectedRows();
+        ASSERT_EQ(selected.size(), 1u);
+        const wxRect cell = list->GetGrid()->CellToRect(selected[0], 2);
+        const wxImage seen = guitest::GrabClient(list->GetGrid()->GetGridWindow());
+        const wxColour want = list->GetGrid()->GetSelectionBackground();
+        const int x = cell.GetRight() - 3;
+        const int y = cell.y + 3;
+        EXPECT_EQ(wxColour(seen.GetRed(x, y), seen.GetGreen(x, y), seen.GetBlue(x, y)), want);
+        Shot("list-after-back", code);
+        ScanNamed("Mia's iPhone");
+        guitest::Settle();
+    }
+    Launcher::SetHook(previous);
+}
+
+}  // namespace
