@@ -42,11 +42,11 @@ namespace {
 using fixture::PlistDict;
 
 const int kLoadOrder[] = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
-const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
+const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Message Attachments",
                                "Notes",        "Safari",      "Calendar", "Reminders",
                                "Voice Memos",  "Camera Roll", "Photos"};
 const char kRefusal[] =
-    "This is a password protected backup file.Please decrypt it first in itunes before "
+    "This is a password-protected backup. Please turn off its encryption in iTunes before "
     "extracting data.";
 
 // A text kind: the key of the library's item that one grid column and one report column

@@ -30,7 +30,7 @@ namespace {
 using fixture::PlistDict;
 
 const char kRefusal[] =
-    "This is a password protected backup file.Please decrypt it first in itunes before "
+    "This is a password-protected backup. Please turn off its encryption in iTunes before "
     "extracting data.";
 
 // Stands in for the content browser: records what Start Scan hands over.

@@ -195,8 +195,8 @@ void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
     dc.DrawText(_("Select an iTunes backup file of your iOS device below to scan."),
                 description1_.x, description1_.y);
     dc.SetFont(ArialFont(description2Font_.height));
-    dc.DrawText(_("If your iOS device is not listed here, it may be because iTunes has not made "
-                  "backup for the device."),
+    dc.DrawText(_("If your iOS device is not listed here, iTunes may not have made a backup of "
+                  "it yet."),
                 description2_.x, description2_.y);
 }
 
@@ -207,8 +207,8 @@ void DhRecoveryListWindow::OnScan(wxCommandEvent&) {
     }
     Device* device = devices_[rows[0]];
     if (device->isEncrypted != 0) {
-        wxMessageBox(_("This is a password protected backup file.Please decrypt it first in "
-                       "itunes before extracting data."),
+        wxMessageBox(_("This is a password-protected backup. Please turn off its encryption in "
+                       "iTunes before extracting data."),
                      GetWholeProductAlias(), wxOK | wxCENTRE, nullptr);
         return;
     }
