@@ -452,7 +452,7 @@ const KindDescriptor kKinds[KindTable::kCount] = {
      KIND_KEYS(kSmsKeys), Create<Sms>, KIND_COLUMNS(kSmsGrid), KIND_COLUMNS(kSmsReport),
      MessageCount, wxTRANSLATE("/Messages.html"), "Messages", nullptr, nullptr, &Device::smsList,
      &Device::smsGrid},
-    {CT_SMS_ATTACHMENT, wxTRANSLATE("Message Attachments"), "attachments",
+    {CT_SMS_ATTACHMENT, wxTRANSLATE("Attachments"), "attachments",
      "image/content/message_attachment.png", true, KIND_KEYS(kPictureKeys), Create<Photo>, nullptr,
      0, nullptr, 0, nullptr, nullptr, nullptr, FieldText<Photo, &Photo::path>,
      FieldText<Photo, &Photo::fileName>, &Device::smsAttachmentList, &Device::smsAttachmentGrid},

@@ -288,7 +288,7 @@ class KindWindowTest : public ::testing::Test {
     std::vector<std::unique_ptr<LoadedDevice>> devices_;
 };
 
-const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Message Attachments",
+const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Attachments",
                                "Notes",        "Safari",      "Calendar", "Reminders",
                                "Voice Memos",  "Camera Roll", "Photos"};
 
@@ -477,7 +477,7 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
          {{"ID", 60}, {"Name", 100}, {"Phone Number", 120}},
          {"Name +15551234567", "+15551234567"}},
         {4,
-         400,  // the note pane takes the rest
+         456,  // the note pane takes the rest
          {{"ID", 60}, {"Date Time", 144}, {"Title", 200}, {"Contents", 200}},
          {"2021-05-06 07:08:09", "Groceries", "milk"}},
         {5,
@@ -531,7 +531,7 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
         EXPECT_EQ(window_->GetNotePane()->IsShown(), c.kind == TreeCtrlIcon_Note);
         ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(c.columns.size()));
         // The columns fill the grid but for a vertical scroll bar's room, in the
-        // proportions of their nominal widths; columns that need more keep theirs.
+        // proportions of their nominal widths.
         const int room =
             grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
         int nominal = 0;
@@ -539,14 +539,13 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
         for (const auto& column : c.columns) nominal += column.second;
         for (size_t col = 0; col < c.columns.size(); ++col) {
             EXPECT_EQ(Utf8(grid->GetColLabelValue(col)), c.columns[col].first);
-            const double scale = room > nominal ? static_cast<double>(room) / nominal : 1.0;
-            const double expected = c.columns[col].second * scale;
+            const double expected = c.columns[col].second * static_cast<double>(room) / nominal;
             if (col + 1 < c.columns.size() && c.columns[col + 1].second > 0) {
                 EXPECT_NEAR(grid->GetColSize(col), expected, 1.0) << col;
             }
             total += grid->GetColSize(col);
         }
-        EXPECT_EQ(total, std::max(room, nominal));
+        EXPECT_EQ(total, room);
         ASSERT_EQ(grid->GetNumberRows(), 1);
         EXPECT_EQ(Cell(0, 0)->text, "1");
         EXPECT_EQ(grid->GetCellValue(0, 0), " ");

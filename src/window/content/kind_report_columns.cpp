@@ -18,6 +18,8 @@ namespace {
 // The hidden path column of voice memos carries a placeholder title that is never
 // translated.
 const char kHiddenTitle[] = ".";
+// No visible column is made narrower than this, however many share a narrow grid.
+const int kNarrowest = 24;
 
 // The grid columns of a kind that grid has; null (and count 0) for picture kinds and other
 // values.
@@ -66,13 +68,14 @@ void KindReportColumns::ApplyWidths(wxGrid* grid, int kind, int room) {
         total += columns[col].width;
         if (columns[col].width > 0) last = col;
     }
-    const double scale = total > 0 && room > total ? static_cast<double>(room) / total : 1.0;
+    const double scale = total > 0 && room > 0 ? static_cast<double>(room) / total : 1.0;
     WithHeaderHidden(grid, [&] {
         int used = 0;
         for (int col = 0; col < count; ++col) {
             int width = static_cast<int>(columns[col].width * scale);
+            if (columns[col].width > 0) width = std::max(width, kNarrowest);
             // The last visible column takes what rounding left over.
-            if (col == last && scale > 1.0) width = room - used;
+            if (col == last) width = std::max(room - used, kNarrowest);
             grid->SetColSize(col, width);
             used += width;
         }

@@ -18,8 +18,7 @@ class KindReportColumns {
     // the kind has gets only the ones it has.
     static void ApplyLabels(wxGrid* grid, int kind);
     // Gives the kind's columns widths in the kind table's proportions that add up to
-    // room pixels (at least their table widths when room is smaller); a hidden column
-    // stays 0 wide.
+    // room pixels; a hidden column stays 0 wide.
     static void ApplyWidths(wxGrid* grid, int kind, int room);
 };
 

@@ -185,7 +185,8 @@ void ReportTable::AddRecords(size_t end) {
             shown_.push_back(static_cast<uint32_t>(record));
         }
     }
-    SortShown();
+    // Unsorted rows are in record order already, the new ones last.
+    if (sortColumn_ >= 0) SortShown();
     Announce(before);
 }
 
