@@ -26,6 +26,7 @@ const int kReceivedTextX = 22;
 const int kBottomMargin = 100;
 const int kInitialVirtualHeight = 800;
 const int kFirstY = 20;
+const int kWheelStep = 18;
 
 const wxColour kDateColour(112, 117, 128);
 const wxColour kTextColour(28, 30, 36);
@@ -84,7 +85,8 @@ DhKindMessageWindow::DhKindMessageWindow(wxWindow* parent, int id, const wxPoint
                                          const wxSize& size)
     : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {
     Create(parent, id, position, size, wxVSCROLL | wxHSCROLL, wxPanelNameStr);
-    SetScrollRate(1, 1);
+    // A notch of the wheel moves about a line of text, not a few pixels.
+    SetScrollRate(1, kWheelStep);
     SetVirtualSize(kVirtualWidth, kInitialVirtualHeight);
     SetBackgroundColour(*wxWHITE);
     ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
