@@ -223,9 +223,60 @@ TEST_F(GridSearchTest, MessagesMatchTheConversationsThatHoldAMatchingMessage) {
     Show(TreeCtrlIcon_Sms);
     Type("HARBOUR");
     EXPECT_EQ(Column(2), (std::vector<std::string>{"+15550001", "+15550003"}));
-    // A click opens the conversation of the row shown, not of the record with its index.
+    // A click opens the conversation of the row shown, not of the record with its index,
+    // with the matches marked.
     ClickCell(1, 1);
-    ASSERT_EQ(window_->GetMessageView()->GetShows().size(), 1u);
+    DhKindMessageWindow* view = window_->GetMessageView();
+    ASSERT_EQ(view->GetShows().size(), 1u);
+    EXPECT_EQ(Utf8(view->GetShows()[0]->lines[0]), "Harbour at six");
+    EXPECT_EQ(view->GetMark(), "harbour");
+    guitest::Settle();
+    const wxImage shown = guitest::GrabClient(view);
+    int marked = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y) {
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            if (shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 224 && shown.GetBlue(x, y) == 102) ++marked;
+        }
+    }
+    EXPECT_GT(marked, 100);
+    Screenshot("conversation-marks");
+    Type("");
+    EXPECT_TRUE(view->GetMark().empty());
+}
+
+TEST_F(GridSearchTest, LongMessagesWrapInBubblesUpToTwoThirdsOfTheView) {
+    Sms* sms = new Sms();
+    sms->phone = "+15550009";
+    wxString words;
+    for (int i = 0; i < 60; ++i) words << "word" << i << " ";
+    for (uint64_t type : {0u, 1u}) {
+        auto message = std::make_unique<Message>();
+        message->text = words;
+        message->type = type;
+        sms->messages.push_back(std::move(message));
+    }
+    auto message = std::make_unique<Message>();
+    message->text = "ok";
+    sms->messages.push_back(std::move(message));
+    List(TreeCtrlIcon_Sms).push_back(sms);
+    Show(TreeCtrlIcon_Sms);
+    ClickCell(0, 1);
+    DhKindMessageWindow* view = window_->GetMessageView();
+    ASSERT_EQ(view->GetShows().size(), 3u);
+    const int viewWidth = view->GetClientSize().GetWidth();
+    const int picture = view->GetTopPicture(false).GetWidth();
+    EXPECT_GT(view->GetWrapWidth(), DhKindMessageWindow::kWrapWidth);
+    for (int i = 0; i < 2; ++i) {
+        const MessageShow& show = *view->GetShows()[i];
+        EXPECT_GT(show.width, picture);
+        EXPECT_LE(show.width, viewWidth * 2 / 3);
+        EXPECT_LE(show.topX + show.width, viewWidth);
+        for (const wxString& line : show.lines) {
+            EXPECT_LE(view->GetTextExtent(line).GetWidth(), view->GetWrapWidth());
+        }
+    }
+    EXPECT_EQ(view->GetShows()[2]->width, picture);  // a short one keeps the picture's width
+    Screenshot("conversation-wide-bubbles");
 }
 
 TEST_F(GridSearchTest, AHeaderClickSortsByItsColumnAndAgainReverses) {

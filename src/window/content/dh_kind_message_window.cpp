@@ -27,8 +27,31 @@ const int kBottomMargin = 100;
 const int kInitialVirtualHeight = 800;
 const int kFirstY = 20;
 const int kWheelStep = 18;
+// A bubble may grow to this share of the view's width; its picture's rounded ends stay as
+// drawn and the plain band between them is stretched.
+const int kBubbleShareNumerator = 2;
+const int kBubbleShareDenominator = 3;
+const int kBubbleCap = 40;
+
+// Draws height rows of piece at (x, y), widened to width by stretching the band between
+// its two ends.
+void DrawPiece(wxDC& dc, const wxBitmap& piece, int x, int y, int width, int height, bool mask) {
+    wxMemoryDC source;
+    source.SelectObjectAsSource(piece);
+    const int pieceWidth = piece.GetWidth();
+    const int cap = std::min(kBubbleCap, pieceWidth / 2);
+    if (width <= pieceWidth || pieceWidth - 2 * cap <= 0) {
+        dc.Blit(x, y, pieceWidth, height, &source, 0, 0, wxCOPY, mask);
+        return;
+    }
+    dc.Blit(x, y, cap, height, &source, 0, 0, wxCOPY, mask);
+    dc.StretchBlit(x + cap, y, width - 2 * cap, height, &source, cap, 0, pieceWidth - 2 * cap,
+                   height, wxCOPY, mask);
+    dc.Blit(x + width - cap, y, cap, height, &source, pieceWidth - cap, 0, wxCOPY, mask);
+}
 
 const wxColour kDateColour(112, 117, 128);
+const wxColour kMarkColour(255, 224, 102);
 const wxColour kTextColour(28, 30, 36);
 
 // One paragraph (no newline) broken greedily at blanks; a run without blanks that is
@@ -139,6 +162,12 @@ wxArrayString DhKindMessageWindow::WrapText(const wxString& text, int width) con
     return lines;
 }
 
+int DhKindMessageWindow::GetWrapWidth() const {
+    const int pictureWidth = outgoingTop_->GetWidth();
+    const int widest = GetClientSize().GetWidth() * kBubbleShareNumerator / kBubbleShareDenominator;
+    return std::max(pictureWidth, widest) - (pictureWidth - kWrapWidth);
+}
+
 void DhKindMessageWindow::ResetMessageShow() {
     shows_.clear();
 }
@@ -184,7 +213,23 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
     int height = 0;
     GetTextExtent(oneLine.empty() ? wxString("Ag") : oneLine, nullptr, &height);
     show.lineHeight = height;
-    show.lines = WrapText(text, kWrapWidth);
+    show.lines = WrapText(text, GetWrapWidth());
+    // As wide as the longest line needs, never narrower than the bubble's picture.
+    const int margin = show.topImage->GetWidth() - kWrapWidth;
+    int longest = 0;
+    for (const wxString& line : show.lines) {
+        int width = 0;
+        GetTextExtent(line, &width, nullptr);
+        longest = std::max(longest, width);
+    }
+    show.width = std::max(show.topImage->GetWidth(), std::min(longest, GetWrapWidth()) + margin);
+    if (sent) {
+        // A wide sent bubble moves left so that it keeps clear of the right edge.
+        show.topX = std::max(kReceivedBubbleX,
+                             std::min(kSentBubbleX, GetClientSize().GetWidth() - show.width -
+                                                        kReceivedBubbleX));
+        show.centerX = show.topX;
+    }
     show.centerHeight =
         show.textTop + static_cast<int>(show.lines.size()) * (show.lineSpacing + show.lineHeight);
     show.bottomX = show.topX;
@@ -198,14 +243,36 @@ void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show) {
     if (pieceHeight <= 0) {
         return;
     }
-    wxMemoryDC source;
-    source.SelectObjectAsSource(piece);
     int y = show.centerY;
     const int end = show.centerY + show.centerHeight;
     while (y < end) {
         const int height = std::min(pieceHeight, end - y);
-        dc.Blit(show.centerX, y, piece.GetWidth(), height, &source, 0, 0, wxCOPY, true);
+        DrawPiece(dc, piece, show.centerX, y, show.width, height, true);
         y += height;
+    }
+}
+
+void DhKindMessageWindow::SetMark(const wxString& text) {
+    const wxString lowered = text.Lower();
+    if (lowered == mark_) {
+        return;
+    }
+    mark_ = lowered;
+    Refresh();
+}
+
+void DhKindMessageWindow::MarkMatches(wxDC& dc, const wxString& line, const wxPoint& at) const {
+    if (mark_.empty()) {
+        return;
+    }
+    const wxString lowered = line.Lower();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(kMarkColour));
+    for (size_t found = lowered.find(mark_); found != wxString::npos;
+         found = lowered.find(mark_, found + mark_.length())) {
+        const wxSize before = dc.GetTextExtent(line.Left(found));
+        const wxSize match = dc.GetTextExtent(line.Mid(found, mark_.length()));
+        dc.DrawRectangle(at.x + before.GetWidth(), at.y, match.GetWidth(), match.GetHeight());
     }
 }
 
@@ -227,16 +294,20 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
         if (showBottom < top || show.topY > bottom) {
             continue;  // off screen: nothing to draw
         }
-        dc.DrawBitmap(*show.topImage, show.topX, show.topY, true);
+        DrawPiece(dc, *show.topImage, show.topX, show.topY, show.width,
+                  show.topImage->GetHeight(), true);
         dc.SetTextForeground(kDateColour);
         dc.DrawText(show.date, show.topX + show.textX, show.topY + 2);
         TileCenter(dc, show);
         dc.SetTextForeground(kTextColour);
         for (size_t j = 0; j < show.lines.size(); ++j) {
-            dc.DrawText(show.lines[j], show.centerX + show.textX,
-                        show.centerY + show.textTop +
-                            static_cast<int>(j) * (show.lineHeight + show.lineSpacing));
+            const wxPoint at(show.centerX + show.textX,
+                             show.centerY + show.textTop +
+                                 static_cast<int>(j) * (show.lineHeight + show.lineSpacing));
+            MarkMatches(dc, show.lines[j], at);
+            dc.DrawText(show.lines[j], at);
         }
-        dc.DrawBitmap(*show.bottomImage, show.bottomX, show.bottomY, false);
+        DrawPiece(dc, *show.bottomImage, show.bottomX, show.bottomY, show.width,
+                  show.bottomImage->GetHeight(), false);
     }
 }

@@ -21,7 +21,7 @@ class Sms;
 
 class DhKindMessageWindow : public wxScrolled<wxWindow> {
   public:
-    // Width available to one line of message text inside a bubble.
+    // Width available to one line of message text inside a bubble of the pictures' width.
     static constexpr int kWrapWidth = 172;
     static constexpr int kVirtualWidth = 400;
 
@@ -37,6 +37,10 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     void ChangeMessage(const Sms* conversation, int row);
     // Forgets the bubbles without repainting.
     void ResetMessageShow();
+    // Marks every occurrence of text (in any letter case) in the texts shown; an empty
+    // text marks nothing.
+    void SetMark(const wxString& text);
+    const wxString& GetMark() const { return mark_; }
 
     const std::vector<std::unique_ptr<MessageShow>>& GetShows() const { return shows_; }
     int GetFirstY() const { return firstY_; }
@@ -50,11 +54,15 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     // between words, and inside a word that is wider than a whole line. An empty text is
     // one empty line.
     wxArrayString WrapText(const wxString& text, int width) const;
+    // The width message texts are wrapped at: as much as fits in a bubble two thirds as
+    // wide as the view, at least kWrapWidth.
+    int GetWrapWidth() const;
 
   private:
     void LoadPictures();
     void AddShow(const wxString& text, const wxString& date, uint64_t type);
     void TileCenter(wxDC& dc, const MessageShow& show);
+    void MarkMatches(wxDC& dc, const wxString& line, const wxPoint& at) const;
     void OnPaint(wxPaintEvent& event);
 
     std::vector<std::unique_ptr<MessageShow>> shows_;
@@ -62,6 +70,7 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     int32_t nextY_;
     int32_t firstY_;
     int32_t layoutHeight_;
+    wxString mark_;  // lowered; the search of the message list
     std::unique_ptr<wxBitmap> incomingBottom_;
     std::unique_ptr<wxBitmap> incomingCenter_;
     std::unique_ptr<wxBitmap> incomingTop_;

@@ -412,6 +412,8 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     // Each grid keeps its own search; picture grids have none.
     searchField_->ChangeValue(table != nullptr ? table->GetFilter() : wxString());
     searchField_->Enable(table != nullptr);
+    messageView_->SetMark(kind == TreeCtrlIcon_Sms && table != nullptr ? table->GetFilter()
+                                                                       : wxString());
     if (kind == TreeCtrlIcon_Note) {
         notePane_->Show();
         ShowNote(currentGrid_->GetGridCursorRow());
@@ -612,6 +614,7 @@ void DhRecoveryKindWindow::OnSearch(wxCommandEvent&) {
     }
     table->SetFilter(searchField_->GetValue());
     if (currentKind_ == TreeCtrlIcon_Note) ShowNote(-1);
+    if (currentKind_ == TreeCtrlIcon_Sms) messageView_->SetMark(searchField_->GetValue());
 }
 
 void DhRecoveryKindWindow::OnGridMotion(wxMouseEvent& event) {
