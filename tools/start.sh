@@ -2,7 +2,8 @@
 # Sets up, builds and starts Kelvane on a fresh Debian 12.
 #
 # The program needs a display. When the user's backup root holds no backup, a demo home
-# with two generated backups (one of each manifest kind) is written into build/demo-home
+# with three generated backups (both manifest kinds, one of a modern phone) is written into
+# build/demo-home
 # and the program is started with HOME pointing at it, so there is something to look at.
 # BUILD_DIR names another build folder than build/.
 set -euo pipefail
@@ -49,7 +50,7 @@ fi
 demo_home="$(pwd)/$build/demo-home"
 if ! has_backup "$demo_home/Library/Application Support/MobileSync/Backup"; then
   echo "No device backup found in $backup_root."
-  echo "Writing two demo backups into $demo_home ..."
+  echo "Writing three demo backups into $demo_home ..."
   "$build/bin/kelvane-demo-backup" "$demo_home"
 fi
 echo "Starting Kelvane on the demo backups (HOME=$demo_home)."

@@ -8,6 +8,7 @@
 #include "backup_database.h"
 #include "date_text.h"
 #include "plist_file.h"
+#include "reminder_store.h"
 #include "row_value.h"
 
 namespace {
@@ -25,10 +26,16 @@ const char kEventQuery[] =
 const char* const kReminderCalendars[] = {"Birthdays", "Facebook Birthdays",
                                           "DEFAULT_TASK_CALENDAR_NAME", "Reminders"};
 
-// Local date-time text of a date in seconds since 2001; the current time when null.
-std::string DateText(const char* column) {
-    return Kind::TakeText(column != nullptr ? Convert2001GMTtoDate(GetZeroIntIsNull(column))
-                                            : GetCurrentDate());
+// Start time zone of all-day and floating items: their times are wall-clock times.
+const char kFloatingZone[] = "_float";
+
+// Date-time text of a date in seconds since 2001: local time, or the stored wall-clock
+// time of a floating item; the current time when null.
+std::string DateText(const char* column, bool floating) {
+    if (column == nullptr) return Kind::TakeText(GetCurrentDate());
+    long seconds = GetZeroIntIsNull(column);
+    return Kind::TakeText(floating ? Convert2001FloatingDate(seconds)
+                                   : Convert2001GMTtoDate(seconds));
 }
 
 bool IsReminderCalendar(const char* title) {
@@ -55,6 +62,10 @@ plist_t Calendar::FindContent(void* device, int flag) {
              DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
             AddCalendarList(path.c_str());
         }
+        for (const std::string& path :
+             DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::ReminderStore)) {
+            ReminderStore::AddReminderList(path.c_str(), &items_);
+        }
     }
     return ConvertToPlist(flag);
 }
@@ -75,9 +86,10 @@ int Calendar::CalendarDbCallback(void* context, int count, char** values, char**
     item->location = GetEmptyStringIsNull(values[2]);
     item->description = GetEmptyStringIsNull(values[3]);
     item->url = GetEmptyStringIsNull(values[4]);
-    item->start_date = DateText(values[5]);
-    item->end_date = DateText(values[6]);
     item->area = GetEmptyStringIsNull(values[7]);
+    const bool floating = item->area == kFloatingZone;
+    item->start_date = DateText(values[5], floating);
+    item->end_date = DateText(values[6], floating);
     item->all_day = IsSet(values[8]) ? "YES" : "NO";
     item->status = IsSet(values[9]) ? "Completed" : "Uncompleted";
     static_cast<std::vector<std::unique_ptr<CalendarItem>>*>(context)->push_back(std::move(item));

@@ -1,7 +1,8 @@
 /*
  * Calendar events and reminders extractor: Calendar.sqlitedb in its newer (CalendarItem)
- * and older (Event) schema. Keeping style: the first request of either list that finds
- * items reads the database; both lists are then served from the same items.
+ * and older (Event) schema, and the reminders of the Reminders app's own stores. Keeping
+ * style: the first request of either list that finds items reads the databases; both
+ * lists are then served from the same items.
  */
 #ifndef QUARN_CALENDAR_H
 #define QUARN_CALENDAR_H

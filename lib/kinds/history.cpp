@@ -20,10 +20,10 @@ const char kHistoryQuery[] =
 
 const char kBookmarkQuery[] = "select title,url,last_modified from bookmarks";
 
-// Local date-time text of a date in seconds since 2001; the current time when null.
+// Local date-time text of a date in seconds since 2001; "" when there is none.
 std::string DateText(const char* column) {
-    return Kind::TakeText(column != nullptr ? Convert2001GMTtoDate(GetZeroIntIsNull(column))
-                                            : GetCurrentDate());
+    return column != nullptr ? Kind::TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(column)))
+                             : std::string();
 }
 
 // The string value of node, or "" with false when it is not a string.

@@ -21,6 +21,26 @@ const char kNoteStoreQuery[] =
     "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA FROM ZICCLOUDSYNCINGOBJECT "
     "AS a LEFT JOIN ZICNOTEDATA AS b ON a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc";
 
+// The same rows with what later stores add after the four columns: the creation dates
+// that take over when ZCREATIONDATE is NULL (ZCREATIONDATE1, then ZCREATIONDATE3 of iOS 15
+// and later) and the password flag. Tried newest first; a store lacking a column fails to
+// prepare the query and the next one is tried, the plain query last.
+const char* const kNoteStoreQueries[] = {
+    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, "
+    "a.ZCREATIONDATE3, a.ZISPASSWORDPROTECTED FROM ZICCLOUDSYNCINGOBJECT AS a LEFT JOIN "
+    "ZICNOTEDATA AS b ON a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc",
+    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, NULL, "
+    "a.ZISPASSWORDPROTECTED FROM ZICCLOUDSYNCINGOBJECT AS a LEFT JOIN ZICNOTEDATA AS b ON "
+    "a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc",
+    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, NULL, NULL, "
+    "a.ZISPASSWORDPROTECTED FROM ZICCLOUDSYNCINGOBJECT AS a LEFT JOIN ZICNOTEDATA AS b ON "
+    "a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc",
+    kNoteStoreQuery,
+};
+
+// The columns of the queries above (the plain query has the first four).
+enum StoreColumn { kCreated = 0, kModified, kTitle, kData, kCreated1, kCreated3, kLocked };
+
 // Local date-time text of a date column in seconds since 2001; "" for a null column.
 std::string DateText(const char* column) {
     if (column == nullptr) return "";
@@ -28,17 +48,42 @@ std::string DateText(const char* column) {
 }
 
 void AppendNote(plist_t array, const char* created, const char* modified, const char* title,
-                const char* body) {
+                const char* body, bool locked = false) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "create_date", DateText(created).c_str());
     InsertPlistDictString(dict, "modify_date", DateText(modified).c_str());
     InsertPlistDictString(dict, "title", title);
     InsertPlistDictString(dict, "body", body);
+    if (locked) InsertPlistDictString(dict, "locked", "1");
     plist_array_append_item(array, dict);
 }
 
 const char* ColumnText(sqlite3_stmt* statement, int column) {
+    if (column >= sqlite3_column_count(statement)) return nullptr;
     return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+}
+
+// The first creation date column that is not NULL.
+const char* CreationDate(sqlite3_stmt* statement) {
+    for (int column : {kCreated, kCreated1, kCreated3}) {
+        if (const char* text = ColumnText(statement, column)) return text;
+    }
+    return nullptr;
+}
+
+bool IsLocked(sqlite3_stmt* statement) {
+    return kLocked < sqlite3_column_count(statement) &&
+           sqlite3_column_int64(statement, kLocked) == 1;
+}
+
+StatementPtr PrepareStoreQuery(sqlite3* db) {
+    for (const char* query : kNoteStoreQueries) {
+        sqlite3_stmt* raw = nullptr;
+        int prepared = sqlite3_prepare_v2(db, query, -1, &raw, nullptr);
+        StatementPtr statement(raw);
+        if (prepared == SQLITE_OK) return statement;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -73,21 +118,26 @@ int Note::NoteDbCallback(void* context, int count, char** values, char**) {
 void Note::AddNoteStoreList(const char* path, plist_t array) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (db == nullptr) return;
-    sqlite3_stmt* raw = nullptr;
-    int prepared = sqlite3_prepare_v2(db.get(), kNoteStoreQuery, -1, &raw, nullptr);
-    StatementPtr statement(raw);
-    if (prepared != SQLITE_OK) return;
+    StatementPtr statement = PrepareStoreQuery(db.get());
+    if (statement == nullptr) return;
     std::string document;
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+        sqlite3_stmt* row = statement.get();
         // Folders, accounts and attachments share the table but carry no note data.
-        auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(statement.get(), 3));
-        auto size = static_cast<size_t>(sqlite3_column_bytes(statement.get(), 3));
+        auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(row, kData));
+        auto size = static_cast<size_t>(sqlite3_column_bytes(row, kData));
+        // A locked note's data is encrypted: it is listed without its text.
+        if (blob != nullptr && size != 0 && IsLocked(row)) {
+            AppendNote(array, CreationDate(row), ColumnText(row, kModified),
+                       ColumnText(row, kTitle), "", true);
+            continue;
+        }
         std::string body;
         if (!NoteBodyDecoder::Inflate(blob, size, &document) ||
             !NoteBodyDecoder::ExtractText(document, &body)) {
             continue;
         }
-        AppendNote(array, ColumnText(statement.get(), 0), ColumnText(statement.get(), 1),
-                   ColumnText(statement.get(), 2), body.c_str());
+        AppendNote(array, CreationDate(row), ColumnText(row, kModified), ColumnText(row, kTitle),
+                   body.c_str());
     }
 }

@@ -1,8 +1,10 @@
 /*
  * Notes extractor: every note of the older notes.sqlite (bodies stored as text, usually
  * HTML) and of the newer NoteStore.sqlite (gzip bodies holding a serialized document,
- * decoded by NoteBodyDecoder). Direct style: each request reads the databases again and
- * hands back a new array, empty when the backup holds no note.
+ * decoded by NoteBodyDecoder). A password-protected note of the store is listed with its
+ * title and dates, an empty body and "locked" = "1"; its text stays encrypted. Direct
+ * style: each request reads the databases again and hands back a new array, empty when
+ * the backup holds no note.
  */
 #ifndef QUARN_NOTE_H
 #define QUARN_NOTE_H

@@ -18,6 +18,11 @@ const char kOlderPhotoQuery[] =
     "select directory || '/' || filename,filename from Photo where filename is not null and "
     "directory is not null";
 
+// Libraries of newer devices name the asset table ZASSET, with the same columns.
+const char kAssetQuery[] =
+    "select ZDIRECTORY || '/' || ZFILENAME,ZFILENAME from ZASSET where ZFILENAME is not null "
+    "and ZDIRECTORY is not null";
+
 const char kCameraRollMarker[] = "DCIM";
 
 }  // namespace
@@ -40,7 +45,8 @@ void Photo::AddPhotoList(const char* path) {
     if (db == nullptr) return;
     if (RunQuery(db.get(), kGenericAssetQuery, PhotoDbCallback, &assets_)) return;
     // Older libraries keep their pictures in table Photo and have no ZGENERICASSET.
-    RunQuery(db.get(), kOlderPhotoQuery, PhotoDbCallback, &assets_);
+    if (RunQuery(db.get(), kOlderPhotoQuery, PhotoDbCallback, &assets_)) return;
+    RunQuery(db.get(), kAssetQuery, PhotoDbCallback, &assets_);
 }
 
 int Photo::PhotoDbCallback(void* context, int count, char** values, char**) {

@@ -1,8 +1,8 @@
 /*
- * Camera roll and photos extractor: the pictures listed in Photos.sqlite (newer
- * ZGENERICASSET or older Photo table), each matched to its file in the backup. Pictures
- * without a file there are dropped. Keeping style: whichever list is asked for first reads
- * the database and looks up the files of both.
+ * Camera roll and photos extractor: the pictures listed in Photos.sqlite (table
+ * ZGENERICASSET, the older Photo or the newest ZASSET), each matched to its file in the
+ * backup. Pictures without a file there are dropped. Keeping style: whichever list is
+ * asked for first reads the database and looks up the files of both.
  *
  * The manifest finds the files (BackupManifest::FindPictures): camera-roll pictures of a
  * Manifest.db backup with one map lookup each, every other picture by substring over all

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <set>
 #include <string>
 
 #include "backup_database.h"
@@ -12,6 +13,45 @@
 namespace {
 
 const char kRecordingQuery[] = "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from ZRECORDING";
+
+// Newer stores keep the title the user gave in ZENCRYPTEDTITLE (plain text despite the
+// name); the first store generation has only ZCUSTOMLABEL.
+const char* const kCloudRecordingQueries[] = {
+    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL) from "
+    "ZCLOUDRECORDING",
+    "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from ZCLOUDRECORDING",
+};
+
+const char kMediaRecordingsFolder[] = "Media/Recordings/";
+const char kGroupRecordingsFolder[] = "Recordings/";
+
+// The memo of one row of either database; null when the row names no file.
+std::unique_ptr<VoiceMemos> MemoOf(char** values) {
+    if (values[2] == nullptr || values[2][0] == '\0') return nullptr;
+    auto memo = std::make_unique<VoiceMemos>();
+    memo->date = Kind::TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(values[0])));
+    int seconds = GetZeroIntIsNull(values[1]);
+    memo->duration = Kind::TakeText(ConvertSecondsToTime(seconds > 0 ? seconds : 0));
+    memo->title = GetEmptyStringIsNull(values[3]);
+    memo->devicePath = values[2];
+    memo->name = memo->devicePath.substr(memo->devicePath.rfind('/') + 1);
+    return memo;
+}
+
+struct CloudContext {
+    std::vector<std::unique_ptr<VoiceMemos>>* memos;
+    const char* folder;
+};
+
+int CloudRecordingCallback(void* context, int count, char** values, char**) {
+    if (count < 4) return 0;
+    auto* cloud = static_cast<CloudContext*>(context);
+    std::unique_ptr<VoiceMemos> memo = MemoOf(values);
+    if (memo == nullptr || memo->name.empty()) return 0;
+    memo->folder = cloud->folder;
+    cloud->memos->push_back(std::move(memo));
+    return 0;
+}
 
 }  // namespace
 
@@ -24,6 +64,12 @@ plist_t Recording::FindContent(void* device, int) {
     for (const std::string& path : DatabasePaths(record, DatabaseKey::Recording)) {
         AddRecordingList(path.c_str());
     }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecording)) {
+        AddCloudRecordingList(path.c_str(), kMediaRecordingsFolder);
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecordingGroup)) {
+        AddCloudRecordingList(path.c_str(), kGroupRecordingsFolder);
+    }
     ResolveFiles(record);
     return ConvertToPlist();
 }
@@ -34,18 +80,22 @@ void Recording::AddRecordingList(const char* path) {
     RunQuery(db.get(), kRecordingQuery, RecordingDbCallback, &memos_);
 }
 
+void Recording::AddCloudRecordingList(const char* path, const char* folder) {
+    SqlitePtr db = OpenBackupDatabase(path);
+    if (db == nullptr) return;
+    CloudContext context{&memos_, folder};
+    for (const char* query : kCloudRecordingQueries) {
+        if (RunQuery(db.get(), query, CloudRecordingCallback, &context)) return;
+    }
+}
+
 int Recording::RecordingDbCallback(void* context, int count, char** values, char**) {
-    if (count < 4 || values[2] == nullptr || values[2][0] == '\0') return 0;
-    std::string devicePath = values[2];
-    size_t slash = devicePath.rfind('/');
-    if (slash == std::string::npos || slash + 1 == devicePath.size()) return 0;
-    auto memo = std::make_unique<VoiceMemos>();
-    memo->date = TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(values[0])));
-    int seconds = GetZeroIntIsNull(values[1]);
-    memo->duration = TakeText(ConvertSecondsToTime(seconds > 0 ? seconds : 0));
-    memo->title = GetEmptyStringIsNull(values[3]);
-    memo->name = devicePath.substr(slash + 1);
-    memo->devicePath = std::move(devicePath);
+    if (count < 4) return 0;
+    std::unique_ptr<VoiceMemos> memo = MemoOf(values);
+    // Recordings.db always stores full device paths.
+    if (memo == nullptr || memo->name.empty() || memo->name.size() == memo->devicePath.size()) {
+        return 0;
+    }
     static_cast<MemoList*>(context)->push_back(std::move(memo));
     return 0;
 }
@@ -54,10 +104,33 @@ int Recording::RecordingDbCallback(void* context, int count, char** values, char
 void Recording::ResolveFiles(const BackupDevice* device) {
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr || memos_.empty()) return;
-    std::vector<BackupManifest::Lookup> lookups(memos_.size());
-    for (size_t i = 0; i < memos_.size(); ++i) lookups[i].queryPath = memos_[i]->devicePath;
+    MemoList listed;
+    MemoList cloud;
+    for (auto& memo : memos_) (memo->folder.empty() ? listed : cloud).push_back(std::move(memo));
+    std::vector<BackupManifest::Lookup> lookups(listed.size());
+    for (size_t i = 0; i < listed.size(); ++i) lookups[i].queryPath = listed[i]->devicePath;
     manifest->FindVoiceMemos(lookups);
-    KeepFound(memos_, lookups);
+    KeepFound(listed, lookups);
+    ResolveCloudFiles(*manifest, cloud, listed);
+    memos_ = std::move(listed);
+}
+
+// A stored path is either relative to the database's folder or a full device path, whose
+// file then lies in that folder under its file name.
+void Recording::ResolveCloudFiles(const BackupManifest& manifest, MemoList& cloud, MemoList& kept) {
+    std::set<std::string> taken;
+    for (const auto& memo : kept) taken.insert(memo->path);
+    for (auto& memo : cloud) {
+        const bool full = memo->devicePath[0] == '/';
+        BackupManifest::Lookup lookup;
+        if (!manifest.FindExact(memo->folder + (full ? memo->name : memo->devicePath), lookup) ||
+            lookup.size == 0 || !taken.insert(lookup.path).second) {
+            continue;
+        }
+        memo->path = std::move(lookup.path);
+        memo->size = lookup.size;
+        kept.push_back(std::move(memo));
+    }
 }
 
 plist_t Recording::ConvertToPlist() const {

@@ -1,7 +1,8 @@
 /*
- * Voice memos extractor: the recordings listed in Recordings.db, each matched to its audio
- * file in the backup. Recordings whose file is missing or empty are dropped. Keeping
- * style: the first request that keeps a recording fills the list for good.
+ * Voice memos extractor: the recordings listed in Recordings.db and, on newer devices, in
+ * CloudRecordings.db (in Media/Recordings/ or the Voice Memos app group's Recordings/),
+ * each matched to its audio file in the backup. Recordings whose file is missing or empty are
+ * dropped. Keeping style: the first request that keeps a recording fills the list for good.
  */
 #ifndef QUARN_RECORDING_H
 #define QUARN_RECORDING_H
@@ -25,6 +26,10 @@ class Recording : public Kind {
     // queried adds nothing.
     void AddRecordingList(const char* path);
 
+    // Appends the recordings of a CloudRecordings.db at path; folder is the relative path of
+    // the folder it lies in, where its recordings' files lie too.
+    void AddCloudRecordingList(const char* path, const char* folder);
+
     // Null when no recording is kept; otherwise one dictionary per recording.
     plist_t ConvertToPlist() const;
 
@@ -35,6 +40,9 @@ class Recording : public Kind {
     using MemoList = std::vector<std::unique_ptr<VoiceMemos>>;
 
     void ResolveFiles(const BackupDevice* device);
+    // Looks up the files of CloudRecordings.db memos and appends those found to kept; a
+    // memo whose file an earlier memo already has is left out.
+    static void ResolveCloudFiles(const BackupManifest& manifest, MemoList& cloud, MemoList& kept);
 
     MemoList memos_;
 };

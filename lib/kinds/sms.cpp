@@ -5,10 +5,12 @@
 
 #include <cctype>
 #include <cstdint>
+#include <string_view>
 
 #include "backup_database.h"
 #include "contact.h"
 #include "date_text.h"
+#include "message_body_decoder.h"
 #include "plist_file.h"
 #include "row_value.h"
 
@@ -21,6 +23,32 @@ const char kMessageQuery[] =
 const char kMadridQuery[] =
     "select mc.rowid,m.country,m.madrid_service,m.madrid_handle,m.text,m.date,m.madrid_flags "
     "from message m,madrid_chat mc where m.madrid_handle=mc.chat_identifier order by m.date";
+
+// The newer query for databases whose messages have attributedBody: devices from about
+// iOS 16 on leave text NULL and keep the text there. The text column is read through
+// kMessageTextFunction, so the body is decoded before "distinct" and the sort, which then
+// never carry the blobs.
+const char kMessageTextFunction[] = "quarn_message_text";
+const char kBodyMessageQuery[] =
+    "select distinct c.chat_identifier,m.country,m.service,quarn_message_text(m.text,"
+    "m.attributedBody),m.date,m.is_from_me from chat c, message m ,handle h where "
+    "c.chat_identifier = h.id and m.handle_id = h.rowid order by m.date";
+
+// iOS 4 and 5: conversations in msg_group, their parties in group_member, messages with
+// group_id, flags 2 (received) or 3 (sent) and dates in seconds since 1970. An iOS 5
+// database also holds its iMessages in the same table (is_madrid 1), which the madrid
+// query reads; the first query leaves them out, the second serves iOS 4, which lacks the
+// column.
+const char kGroupQuery[] =
+    "select g.ROWID,(select gm.address from group_member gm where gm.group_id = g.ROWID order "
+    "by gm.ROWID limit 1) from msg_group g order by g.ROWID";
+const char* const kGroupMessageQueries[] = {
+    "select group_id,country,text,date,flags from message where flags in (2,3) and "
+    "coalesce(is_madrid,0) = 0 order by date",
+    "select group_id,country,text,date,flags from message where flags in (2,3) order by date",
+};
+const int kGroupSentFlags = 3;
+const char kGroupService[] = "SMS";
 
 // madrid_flags of a message the device received.
 const int kMadridReceived = 12289;
@@ -44,6 +72,48 @@ std::string PhoneOf(const std::string& address) {
         if (c != '-' && !isspace(static_cast<unsigned char>(c))) phone.push_back(c);
     }
     return phone;
+}
+
+// The text of a message as stored, attachment placeholders removed.
+std::string MessageText(const char* text) {
+    std::string result = GetEmptyStringIsNull(text);
+    MessageBodyDecoder::RemoveAttachmentPlaceholders(&result);
+    return result;
+}
+
+// quarn_message_text(text, body): text when it is neither NULL nor empty, else the text
+// the body archive holds, else NULL.
+void MessageTextFunction(sqlite3_context* context, int, sqlite3_value** values) {
+    if (sqlite3_value_type(values[0]) != SQLITE_NULL && sqlite3_value_bytes(values[0]) > 0) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    const void* body = sqlite3_value_blob(values[1]);
+    int size = sqlite3_value_bytes(values[1]);
+    std::string_view text;
+    if (body != nullptr && size > 0 &&
+        MessageBodyDecoder::DecodeText(
+            std::string_view(static_cast<const char*>(body), static_cast<size_t>(size)), &text)) {
+        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_null(context);
+}
+
+const char* ColumnText(sqlite3_stmt* statement, int column) {
+    return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+}
+
+bool HasColumn(sqlite3* db, const char* table, const char* column) {
+    return sqlite3_table_column_metadata(db, nullptr, table, column, nullptr, nullptr, nullptr,
+                                         nullptr, nullptr) == SQLITE_OK;
+}
+
+StatementPtr Prepare(sqlite3* db, const char* query) {
+    sqlite3_stmt* raw = nullptr;
+    int prepared = sqlite3_prepare_v2(db, query, -1, &raw, nullptr);
+    StatementPtr statement(raw);
+    return prepared == SQLITE_OK ? std::move(statement) : nullptr;
 }
 
 // The conversation stored under key, created (with only its id) on first sight.
@@ -77,9 +147,11 @@ plist_t Sms::FindContent(void* device, int) {
 int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (!db) return -1;
-    if (!RunQuery(db.get(), kMessageQuery, &MessageCallback, map)) {
+    if (!AddBodyMessages(db.get(), map) &&
+        !RunQuery(db.get(), kMessageQuery, &MessageCallback, map)) {
         RunQuery(db.get(), kMadridQuery, &MessageMadridCallback, map);
     }
+    AddGroupMessages(db.get(), map);
     db.reset();
     for (auto& entry : *map) {
         Chat& chat = *entry.second;
@@ -91,6 +163,49 @@ int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array)
     return 0;
 }
 
+bool Sms::AddBodyMessages(sqlite3* db, ChatMap* map) {
+    if (!HasColumn(db, "message", "attributedBody")) return false;
+    // A function of this connection only: the database itself is not touched.
+    if (sqlite3_create_function_v2(db, kMessageTextFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, &MessageTextFunction, nullptr, nullptr,
+                                   nullptr) != SQLITE_OK) {
+        return false;
+    }
+    // Rows read before a failure stay; the older queries would only repeat them.
+    return RunQuery(db, kBodyMessageQuery, &MessageCallback, map) || !map->empty();
+}
+
+void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
+    StatementPtr groups = Prepare(db, kGroupQuery);
+    if (groups == nullptr) return;
+    std::map<int64_t, Chat*> byGroup;
+    while (sqlite3_step(groups.get()) == SQLITE_ROW) {
+        std::string address = GetEmptyStringIsNull(ColumnText(groups.get(), 1));
+        if (address.empty()) continue;
+        bool created = false;
+        Chat* chat = ChatFor(map, address, &created);
+        if (created) chat->phone = PhoneOf(address);
+        byGroup[sqlite3_column_int64(groups.get(), 0)] = chat;
+    }
+    for (const char* query : kGroupMessageQueries) {
+        StatementPtr messages = Prepare(db, query);
+        if (messages == nullptr) continue;
+        sqlite3_stmt* row = messages.get();
+        while (sqlite3_step(row) == SQLITE_ROW) {
+            auto chat = byGroup.find(sqlite3_column_int64(row, 0));
+            if (chat == byGroup.end()) continue;
+            Chat::Message message;
+            message.country = GetEmptyStringIsNull(ColumnText(row, 1));
+            message.service = kGroupService;
+            message.text = MessageText(ColumnText(row, 2));
+            message.date = TakeText(Convert1900GMTDate(GetZeroLongIsNull(ColumnText(row, 3))));
+            message.type = sqlite3_column_int64(row, 4) == kGroupSentFlags ? 1 : 0;
+            chat->second->messages.push_back(std::move(message));
+        }
+        return;
+    }
+}
+
 int Sms::MessageCallback(void* context, int columns, char** texts, char**) {
     if (columns < 6) return 0;
     std::string key = GetEmptyStringIsNull(texts[0]);
@@ -100,7 +215,7 @@ int Sms::MessageCallback(void* context, int columns, char** texts, char**) {
     Chat::Message message;
     message.country = GetEmptyStringIsNull(texts[1]);
     message.service = GetEmptyStringIsNull(texts[2]);
-    message.text = GetEmptyStringIsNull(texts[3]);
+    message.text = MessageText(texts[3]);
     message.date = MessageDate(texts[4]);
     message.type = GetZeroIntIsNull(texts[5]);
     chat->messages.push_back(std::move(message));
@@ -115,7 +230,7 @@ int Sms::MessageMadridCallback(void* context, int columns, char** texts, char**)
     message.country = GetEmptyStringIsNull(texts[1]);
     message.service = GetEmptyStringIsNull(texts[2]);
     if (chat->phone.empty()) chat->phone = PhoneOf(GetEmptyStringIsNull(texts[3]));
-    message.text = GetEmptyStringIsNull(texts[4]);
+    message.text = MessageText(texts[4]);
     message.date = MessageDate(texts[5]);
     message.type = GetZeroIntIsNull(texts[6]) == kMadridReceived ? 0 : 1;
     chat->messages.push_back(std::move(message));

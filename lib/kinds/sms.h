@@ -1,6 +1,7 @@
 /*
- * Messages extractor: reads every sms.db of a backup (the chat/handle/message schema, or
- * the older madrid one) into conversations keyed by chat, names each conversation from
+ * Messages extractor: reads every sms.db of a backup (the chat/handle/message schema, with
+ * the texts that newer devices keep only in attributedBody; the older madrid one; and the
+ * msg_group schema of iOS 4 and 5) into conversations keyed by chat, names each conversation from
  * the address book and lists them. Nothing is kept between requests; a database may hold
  * a hundred thousand messages in a few thousand conversations.
  */
@@ -36,6 +37,15 @@ class Sms : public Kind {
     // Row callbacks of the newer and the older query; context is the ChatMap. Return 0.
     static int MessageCallback(void* context, int columns, char** texts, char** names);
     static int MessageMadridCallback(void* context, int columns, char** texts, char** names);
+
+    // The newer schema where message has attributedBody: reads it into map and returns
+    // true; false (nothing read) when the column is missing or the query cannot run. A
+    // message's text is its text column, or when that is NULL or empty its body's text.
+    static bool AddBodyMessages(sqlite3* db, ChatMap* map);
+
+    // iOS 4 and 5: one conversation per msg_group row, keyed by its first member's address,
+    // added to map. A database without msg_group adds nothing.
+    static void AddGroupMessages(sqlite3* db, ChatMap* map);
 
     // Appends one dictionary per conversation of map to array.
     static void ConvertToPlist(const ChatMap& map, plist_t array);

@@ -31,11 +31,33 @@ const DatabaseFile kDatabaseFiles[] = {
     {DatabaseKey::SafariHistoryDb, "Library/Safari/History.db", false, true},
     {DatabaseKey::SafariBookmark, "Library/Safari/Bookmarks.db", true, true},
     {DatabaseKey::Sms, "Library/SMS/sms.db", true, true},
+    {DatabaseKey::CloudRecording, "Media/Recordings/CloudRecordings.db", true, true},
+    {DatabaseKey::CloudRecordingGroup, "Recordings/CloudRecordings.db", true, true},
 };
+
+// A device may keep several Reminders stores, one per account, each named Data-<id>.sqlite.
+constexpr std::string_view kReminderStoreFolder = "Library/Reminders/Container_v1/Stores/";
+constexpr std::string_view kReminderStorePrefix = "Data-";
+constexpr std::string_view kReminderStoreSuffix = ".sqlite";
+
+bool IsReminderStore(std::string_view relativePath) {
+    if (relativePath.substr(0, kReminderStoreFolder.size()) != kReminderStoreFolder) {
+        return false;
+    }
+    std::string_view name = relativePath.substr(kReminderStoreFolder.size());
+    return name.size() > kReminderStorePrefix.size() + kReminderStoreSuffix.size() &&
+           name.find('/') == std::string_view::npos &&
+           name.substr(0, kReminderStorePrefix.size()) == kReminderStorePrefix &&
+           name.substr(name.size() - kReminderStoreSuffix.size()) == kReminderStoreSuffix;
+}
 
 }  // namespace
 
 BackupManifest::~BackupManifest() = default;
+
+void BackupManifest::SetProtection(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked) {
+    files_.Set(isProtected, std::move(unlocked));
+}
 
 std::unique_ptr<BackupManifest> BackupManifest::Create(ManifestType type) {
     switch (type) {
@@ -63,7 +85,10 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
     const std::vector<std::string>& ids = FileIDs(key);
     std::vector<std::string> paths;
     paths.reserve(ids.size());
-    for (const std::string& id : ids) paths.push_back(BackupFilePath(id));
+    for (const std::string& id : ids) {
+        std::string path = BackupFilePath(id);
+        if (!path.empty()) paths.push_back(std::move(path));
+    }
     return paths;
 }
 
@@ -78,12 +103,17 @@ void BackupManifest::AddToKeyList(ManifestType reader, std::string_view relative
             return;
         }
     }
+    if (IsReminderStore(relativePath)) {
+        keyLists_[static_cast<size_t>(DatabaseKey::ReminderStore)].push_back(fileID);
+    }
 }
 
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
     const std::string* fileID = FindFileID(relativePath);
     if (fileID == nullptr) return false;
-    lookup.path = BackupFilePath(*fileID);
+    std::string path = BackupFilePath(*fileID);
+    if (path.empty()) return false;
+    lookup.path = std::move(path);
     lookup.size = VQGetFileSize(lookup.path.c_str());
     return true;
 }
@@ -94,6 +124,7 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {
         path = BackupFilePath(FileIDAt(record));
+        if (path.empty()) return false;
         size = VQGetFileSize(path.c_str());
         return !nonEmpty || size != 0;
     });

@@ -15,9 +15,11 @@
 #include <string_view>
 #include <vector>
 
+#include "protected_files.h"
 #include "vq_base.h"
 
 class PathIndex;
+class UnlockedBackup;
 
 // The values of BackupDevice::manifestKind.
 enum class ManifestType : int32_t { Mbdb = 0, Db = 1 };
@@ -38,6 +40,9 @@ enum class DatabaseKey {
     SafariHistoryDb,
     SafariBookmark,
     Sms,
+    CloudRecording,       // CloudRecordings.db in Media/Recordings/
+    CloudRecordingGroup,  // CloudRecordings.db in the Voice Memos app group's Recordings/
+    ReminderStore,        // the Reminders app's stores, Data-*.sqlite
     Count
 };
 
@@ -60,6 +65,11 @@ class BackupManifest : public VqBase {
     static std::unique_ptr<BackupManifest> Create(ManifestType type);
     static std::unique_ptr<BackupManifest> Create(int32_t manifestKind);
 
+    // Tells a reader, before Read, that its backup is password-protected (isProtected) and
+    // how it was unlocked (null while it is locked). Every path it then hands out is a
+    // plaintext copy; a file that cannot be made readable counts as absent.
+    void SetProtection(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked);
+
     // Reads the manifest of folder (ends in "/"). 1 when it was read completely, else 0; the
     // records read before a failure are kept.
     virtual int Read(const char* folder) = 0;
@@ -68,10 +78,12 @@ class BackupManifest : public VqBase {
     // order.
     const std::vector<std::string>& FileIDs(DatabaseKey key) const;
 
-    // Readable paths of those files, in the same order.
+    // Readable paths of those files, in the same order; a file that cannot be read (a
+    // protected backup's file without a usable key) is left out.
     std::vector<std::string> DatabasePaths(DatabaseKey key) const;
 
-    // Readable path of the backup file with the given identifier.
+    // Readable path of the backup file with the given identifier; "" when a protected
+    // backup's file cannot be made readable.
     virtual std::string BackupFilePath(const std::string& fileID) const = 0;
 
     // Pictures: sets path and size of each and whether it stays listed.
@@ -81,7 +93,13 @@ class BackupManifest : public VqBase {
     // Voice memos (queryPath the memo's full device path).
     virtual void FindVoiceMemos(std::vector<Lookup>& memos) const = 0;
 
+    // Exact lookup of relativePath: true with path and size set when the manifest holds it.
+    bool FindExact(std::string_view relativePath, Lookup& lookup) const;
+
   protected:
+    // Where a protected backup's files are made readable; passes paths through otherwise.
+    ProtectedFiles files_;
+
     // Records the file under its database's key when relativePath is one that the reader
     // of that type collects.
     void AddToKeyList(ManifestType reader, std::string_view relativePath,
@@ -93,8 +111,6 @@ class BackupManifest : public VqBase {
     virtual std::vector<std::string_view> RelativePaths() const = 0;
     virtual const std::string& FileIDAt(size_t record) const = 0;
 
-    // Exact lookup of relativePath: true with path and size set when the manifest holds it.
-    bool FindExact(std::string_view relativePath, Lookup& lookup) const;
     // The first record in manifest order whose path contains needle and, when nonEmpty,
     // whose file is not empty: true with path and size set.
     bool FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,

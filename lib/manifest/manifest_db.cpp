@@ -32,7 +32,9 @@ ManifestDb::~ManifestDb() = default;
 
 int ManifestDb::ReadDb(const char* folder) {
     backupPath_ = folder != nullptr ? folder : "";
-    SqlitePtr db = OpenBackupDatabase(backupPath_ + "Manifest.db");
+    const std::string manifest = files_.ManifestDbPath(backupPath_);
+    if (manifest.empty()) return 0;
+    SqlitePtr db = OpenBackupDatabase(manifest);
     if (!db) return 0;
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db.get(), kFilesQuery, -1, &raw, nullptr) != SQLITE_OK) return 0;
@@ -116,7 +118,7 @@ const std::vector<std::string>& ManifestDb::GetSmsKey() const {
 }
 
 std::string ManifestDb::BackupFilePath(const std::string& fileID) const {
-    return backupPath_ + fileID.substr(0, 2) + "/" + fileID;
+    return files_.ManifestDbFile(fileID, backupPath_ + fileID.substr(0, 2) + "/" + fileID);
 }
 
 const std::string* ManifestDb::FindFileID(std::string_view relativePath) const {

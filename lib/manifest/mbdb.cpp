@@ -238,7 +238,22 @@ const std::vector<std::string>& Mbdb::GetSmsKey() const {
 }
 
 std::string Mbdb::BackupFilePath(const std::string& fileID) const {
-    return backupPath_ + fileID;
+    std::string stored = backupPath_ + fileID;
+    if (!files_.IsProtected()) return stored;
+    const MBFileRecord* record = RecordOf(fileID);
+    if (record == nullptr) return "";
+    return files_.MbdbFile(fileID, stored, record->EncryptionKey(), record->size);
+}
+
+// Built on the first file of a protected backup only: the wrapped key of each file lies
+// in its record.
+const Mbdb::MBFileRecord* Mbdb::RecordOf(const std::string& fileID) const {
+    if (byFileID_.empty()) {
+        byFileID_.reserve(list_.size());
+        for (const MBFileRecord* record : list_) byFileID_.emplace(record->fileID, record);
+    }
+    auto found = byFileID_.find(fileID);
+    return found == byFileID_.end() ? nullptr : found->second;
 }
 
 const std::string* Mbdb::FindFileID(std::string_view relativePath) const {

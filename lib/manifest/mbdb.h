@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "backup_manifest.h"
@@ -122,6 +123,7 @@ class Mbdb : public BackupManifest {
     bool ComputeAndTestFile(Scratch& scratch);
     void Keep(Scratch& scratch);
     const std::string* FindFileID(std::string_view relativePath) const override;
+    const MBFileRecord* RecordOf(const std::string& fileID) const;
     std::vector<std::string_view> RelativePaths() const override;
     const std::string& FileIDAt(size_t record) const override;
 
@@ -130,6 +132,7 @@ class Mbdb : public BackupManifest {
     PathKeyMap map_;
     RecordPool<MBFileRecord> records_;
     TextStore texts_;
+    mutable std::unordered_map<std::string_view, const MBFileRecord*> byFileID_;
 };
 
 #endif

@@ -14,6 +14,7 @@
 #include "recording.h"
 #include "sms.h"
 #include "sms_attachment.h"
+#include "unlock_registry.h"
 #include "vq_exception.h"
 
 namespace {
@@ -79,6 +80,8 @@ int Analyze(BackupDevice* device) {
     ReleaseAnalysis(device);
     std::unique_ptr<BackupManifest> reader = BackupManifest::Create(device->manifestKind);
     if (reader == nullptr) return 0;
+    // A protected backup is read through its unlocked state, or, while locked, not at all.
+    reader->SetProtection(device->isEncrypted != 0, UnlockRegistry::Find(device));
     BackupManifest* manifest = reader.get();
     device->manifest = reader.release();
     CreateExtractors(device);
@@ -102,6 +105,7 @@ void FreeList(BackupDevice* list) {
     while (list != nullptr) {
         std::free(list->lastBackupDate);
         ReleaseAnalysis(list);
+        UnlockRegistry::Forget(list);
         std::free(list->backupPath);
         std::free(list->deviceName);
         std::free(list->serialNumber);

@@ -10,6 +10,10 @@
 // t: seconds since 2001-01-01 00:00:00 UTC; a negative t counts as 0.
 char* Convert2001GMTtoDate(long t);
 
+// t: seconds since 2001-01-01 00:00:00 UTC of a floating time (an all-day date or a time
+// bound to no zone): the stored wall-clock time, the same in every time zone.
+char* Convert2001FloatingDate(long t);
+
 // t: seconds since 1970-01-01 00:00:00 UTC.
 char* Convert1900GMTDate(long t);
 

@@ -9,6 +9,7 @@
 
 #include "backup_analysis.h"
 #include "backup_discovery.h"
+#include "backup_unlock.h"
 #include "boundary_guard.h"
 
 namespace {
@@ -20,7 +21,7 @@ DataRecoveryService* NewTable() {
     table->FreeBackupDevice = &FreeBackupDevice;
     table->AnalyzeBackup = &AnalyzeBackup;
     table->GetContentList = &GetContentList;
-    table->UnlockBackup = nullptr;
+    table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = nullptr;
     return table;
 }

@@ -31,7 +31,8 @@
  *  CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO: one picture: "file_name" the name a copy
  *      gets; "path" the stored file inside the backup; "size" (uint) bytes; "type" (uint)
  *      0 for a picture, 1 for another file; "query_path" the file's path on the device.
- *  CT_NOTE: "create_date", "modify_date", "title", "body" (plain text).
+ *  CT_NOTE: "create_date", "modify_date", "title", "body" (plain text); "locked" "1" only
+ *      on a note protected by a password, whose "body" is then "" (its text is encrypted).
  *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate";
  *      "visitCount" (uint).
  *  CT_CALENDAR, CT_REMINDER: "title"; "type" (uint) event or reminder; "location",
@@ -121,7 +122,21 @@ typedef struct DataRecoveryService {
     void (*FreeBackupDevice)(BackupDevice* list);
     int (*AnalyzeBackup)(BackupDevice* device);
     plist_t (*GetContentList)(BackupDevice* device, iDeviceContentType type);
-    /* Slot 5: opens a backup protected by a backup password. */
+    /* Slot 5: opens a backup protected by a backup password (isEncrypted 1), so that
+     * AnalyzeBackup and GetContentList read it as an unprotected one. password: UTF-8,
+     * terminated; the library keeps no copy of it, wipes the key derived from it at once
+     * and the backup's own keys when the record is freed. Returns
+     *    0  unlocked: call AnalyzeBackup next (again, if it ran before); content lists
+     *       then name readable plaintext copies in a private folder (mode 0700, under
+     *       $XDG_RUNTIME_DIR or the temporary folder) that goes with FreeBackupDevice or
+     *       at exit. A file whose key is missing or damaged, or that is cut short, is
+     *       left out of its list like a missing file;
+     *    1  wrong password: nothing changed, another try may follow;
+     *   -1  not a readable protected backup: not protected, its keybag cut short or
+     *       unreadable, or the class key that its manifest key names absent; also for a
+     *       null device or password.
+     * Deriving the keys takes seconds on purpose: call it off the GUI thread. A record
+     * must not be used by two threads at once, here as everywhere. */
     int (*UnlockBackup)(BackupDevice* device, const char* password);
     /* Slot 6: the backups of any folder, a backup root or one backup itself. */
     BackupDevice* (*GetBackupDeviceListAt)(const char* folder);

@@ -150,6 +150,11 @@ std::vector<Device*> DomainQuarn::GetBackupDevices() {
     return devices;
 }
 
+int DomainQuarn::UnlockBackup(BackupDevice* backup, const char* password) {
+    if (service == nullptr || service->UnlockBackup == nullptr) return -1;
+    return service->UnlockBackup(backup, password);
+}
+
 void DomainQuarn::LoadKindData(void* data) {
     std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(data));
     Device* device = task->device;

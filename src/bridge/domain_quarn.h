@@ -34,6 +34,12 @@ class DomainQuarn {
     // live until the program ends.
     static std::vector<Device*> GetBackupDevices();
 
+    // Opens a password-protected backup through slot 5 of the table: 0 unlocked (the next
+    // content load reads it like any other), 1 wrong password, -1 not readable (also when
+    // the table lacks the slot). Takes seconds: the password dialog calls it on a worker,
+    // while no other library call runs.
+    static int UnlockBackup(BackupDevice* backup, const char* password);
+
     // Run function of the content-load TaskThread; data is a heap LoadTaskObj with device
     // and handler set, deleted here. Queues eleven DhThreadEvents to the handler in the
     // order contacts, call history, notes, Safari, calendar, reminders, messages,

@@ -59,6 +59,11 @@ void ReadSize(plist_t node, VqBase& record) {
     static_cast<R&>(record).*Field = FileUtil::ZLGetFormatSizeFromBytes(UnsignedOf(node));
 }
 
+// "locked" = "1" marks a note protected by a password.
+void ReadLocked(plist_t node, VqBase& record) {
+    static_cast<Note&>(record).locked = StringOf(node) == "1";
+}
+
 // Appends every entry of one dictionary with a non-empty label, in libplist's order.
 void AppendProperties(plist_t dict, std::vector<Contact::Property>& properties) {
     plist_dict_iter raw = nullptr;
@@ -169,6 +174,7 @@ const KindKey kNoteKeys[] = {
     {"modify_date", PLIST_STRING, ReadText<Note, &Note::modifyDate>, nullptr, 0},
     {"title", PLIST_STRING, ReadText<Note, &Note::title>, nullptr, 0},
     {"body", PLIST_STRING, ReadText<Note, &Note::body>, nullptr, 0},
+    {"locked", PLIST_STRING, ReadLocked, nullptr, 0},
 };
 
 const KindKey kSafariKeys[] = {
@@ -268,6 +274,14 @@ wxString MessageText(const VqBase& record, size_t line) {
     return MessageAt(record, line).text;
 }
 
+wxString NoteContents(const VqBase& record) {
+    return static_cast<const Note&>(record).Contents();
+}
+
+bool NoteLocked(const VqBase& record) {
+    return static_cast<const Note&>(record).locked;
+}
+
 // A note shows its creation date, or its modification date when it has none.
 wxString NoteDate(const VqBase& record) {
     const Note& note = static_cast<const Note&>(record);
@@ -352,13 +366,13 @@ const GridColumn kNoteGrid[] = {
     {wxTRANSLATE("ID"), 60, nullptr},
     {wxTRANSLATE("Date Time"), 144, NoteDate, ColumnOrder::kDate},
     {wxTRANSLATE("Title"), 200, FieldText<Note, &Note::title>},
-    {wxTRANSLATE("Contents"), 200, FieldText<Note, &Note::body>},
+    {wxTRANSLATE("Contents"), 200, NoteContents, ColumnOrder::kText, false, nullptr, NoteLocked},
 };
 const ReportColumn kNoteReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
     {wxTRANSLATE("Date Time"), NoteDate, nullptr},
     {wxTRANSLATE("Title"), FieldText<Note, &Note::title>, nullptr},
-    {wxTRANSLATE("Contents"), FieldText<Note, &Note::body>, nullptr},
+    {wxTRANSLATE("Contents"), NoteContents, nullptr},
 };
 
 const GridColumn kSafariGrid[] = {

@@ -56,6 +56,8 @@ struct GridColumn {
     ColumnOrder order = ColumnOrder::kText;  // the running number always sorts as a number
     bool dataWords = false;                  // the whole cell is a data word (DataWords)
     WordsText wordsText = nullptr;           // set: the cell's text, with its data words
+    // Set: when it holds for a record, its cell shows the padlock in front of the text.
+    bool (*locked)(const VqBase& record) = nullptr;
 };
 
 struct ReportColumn {

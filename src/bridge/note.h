@@ -1,5 +1,6 @@
 /*
  * One note of the device's Notes app: its two dates as display texts, title and plain body.
+ * A note protected by a password comes locked, without its body.
  */
 #ifndef KELVANE_NOTE_H
 #define KELVANE_NOTE_H
@@ -16,6 +17,11 @@ class Note : public VqBase {
     wxString modifyDate;
     wxString title;
     wxString body;
+    bool locked = false;
+
+    // The text the grid and the report show: the body, or for a locked note a translated
+    // word that it is locked.
+    wxString Contents() const;
 };
 
 #endif

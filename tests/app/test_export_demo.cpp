@@ -71,7 +71,7 @@ int CountRows(const std::string& html) {
 
 }  // namespace
 
-TEST(DemoBackup, WritesTwoBackupsThatTheLibraryReadsWhole) {
+TEST(DemoBackup, WritesThreeBackupsThatTheLibraryReadsWhole) {
     fixture::TempDir home;
     ASSERT_EQ(RunGenerator(Quoted(home.path())), 0);
     // A second run must not touch what is there.
@@ -109,7 +109,7 @@ TEST(DemoBackup, WritesTwoBackupsThatTheLibraryReadsWhole) {
     }
     service->FreeBackupDevice(list);
     FreeiDeviceBackupService(service);
-    EXPECT_EQ(devices, 2);
+    EXPECT_EQ(devices, 3);
     EXPECT_EQ(manifestKinds, (std::set<int>{0, 1}));
     EXPECT_GE(pictureSizes.size(), 8u);
     EXPECT_TRUE(pictureSizes.count({4032, 3024}) && pictureSizes.count({1170, 2532}));
@@ -121,7 +121,7 @@ TEST(DemoBackup, EveryKindIsRecoveredIntoAFolder) {
     fixture::ScopedHome scoped(home.path());
     DomainQuarn::InitQuarnService();
     std::vector<Device*> devices = DomainQuarn::GetBackupDevices();
-    ASSERT_EQ(devices.size(), 2u);
+    ASSERT_EQ(devices.size(), 3u);
     for (Device* device : devices) {
         SCOPED_TRACE(device->deviceName.utf8_str().data());
         Collector collector;

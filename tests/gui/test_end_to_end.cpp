@@ -1,9 +1,10 @@
-// The whole program on a home with three backups: the demo generator's two (one described
-// by Manifest.db, one by Manifest.mbdb) and a password-protected one. The main window is
+// The whole program on a home with four backups: the demo generator's three (two described
+// by Manifest.db, one of them a modern phone, one by Manifest.mbdb) and a
+// password-protected one. The main window is
 // opened the way start-up opens it; the test then does what a user does: reads the list,
-// is refused the protected backup, scans each other one, opens every kind, checks rows and
-// pictures, recovers them into a folder and goes back and scans again. What the screens
-// show is compared with what the library reads from the same backups, the reports are
+// is asked for the password of the protected backup and cancels, scans each other one,
+// opens every kind, checks rows and pictures, recovers them into a folder and goes back
+// and scans again. What the screens show is compared with what the library reads from the same backups, the reports are
 // parsed row by row and the copies compared byte for byte with the backup's files.
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
 #include "window/content/dh_kind_message_window.h"
+#include "window/content/dh_password_dialog.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
 
@@ -45,10 +47,6 @@ const int kLoadOrder[] = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
 const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Attachments",
                                "Notes",        "Safari",      "Calendar", "Reminders",
                                "Voice Memos",  "Camera Roll", "Photos"};
-const char kRefusal[] =
-    "This is a password-protected backup. Please turn off its encryption in iTunes before "
-    "extracting data.";
-
 // A text kind: the key of the library's item that one grid column and one report column
 // show, and the report's file name.
 struct TextKind {
@@ -260,7 +258,7 @@ class EndToEnd : public ::testing::Test {
         ASSERT_TRUE(generated_) << "the demo backups could not be written";
         scopedHome_.reset(new fixture::ScopedHome(home_->path()));
         expected_ = ReadThroughTheLibrary();
-        ASSERT_EQ(expected_.size(), 2u);
+        ASSERT_EQ(expected_.size(), 3u);
         frame_ = Restart();
         list_ = frame_->GetListWindow();
         browser_ = frame_->GetKindWindow();
@@ -526,14 +524,14 @@ void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,
     EXPECT_EQ(browser_->GetPending(), 0);
 }
 
-TEST_F(EndToEnd, ListsTheBackupsAndRefusesTheProtectedOne) {
+TEST_F(EndToEnd, ListsTheBackupsAndAsksForThePasswordOfTheProtectedOne) {
     XyGrid* grid = list_->GetGrid();
-    ASSERT_EQ(grid->GetNumberRows(), 3);
+    ASSERT_EQ(grid->GetNumberRows(), 4);
     const int locked =
         RowOf(home_->Path("Library/Application Support/MobileSync/Backup/"
                           "locked-ipad/"));
     ASSERT_GE(locked, 0);
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 4; ++row) {
         wxGridCellRenderer* renderer = grid->GetCellRenderer(row, 0);
         auto* mark = dynamic_cast<DhPdfItemGridCellRenderer*>(renderer);
         ASSERT_NE(mark, nullptr);
@@ -548,11 +546,7 @@ TEST_F(EndToEnd, ListsTheBackupsAndRefusesTheProtectedOne) {
     EXPECT_EQ(grid->GetCellValue(locked, 4), "----------");
     Screenshot("backup-list");
 
-    guitest::ShownMessage shown;
-    wxTEST_DIALOG(StartScan(locked), guitest::ExpectMessage(&shown, wxID_OK));
-    EXPECT_TRUE(shown.shown);
-    EXPECT_EQ(shown.message, kRefusal);
-    EXPECT_EQ(shown.caption, GetWholeProductAlias());
+    wxTEST_DIALOG(StartScan(locked), wxExpectDismissableModal<DhPasswordDialog>(wxID_CANCEL));
     EXPECT_TRUE(list_->IsShown());
     EXPECT_FALSE(browser_->IsShown());
     EXPECT_EQ(browser_->GetDevice(), nullptr);
@@ -560,13 +554,14 @@ TEST_F(EndToEnd, ListsTheBackupsAndRefusesTheProtectedOne) {
 
 TEST_F(EndToEnd, ScansRecoversAndScansAgainBothManifestKinds) {
     std::set<int> manifestKinds;
+    int scanned = 0;
     for (const auto& [path, content] : expected_) {
         const int row = RowOf(path);
         ASSERT_GE(row, 0);
         const Device* device = list_->GetDevices()[row];
         SCOPED_TRACE(Utf8(device->deviceName));
         manifestKinds.insert(device->backup->manifestKind);
-        const bool first = manifestKinds.size() == 1;
+        const bool first = scanned++ == 0;
 
         ScanLoadsElevenKindsInOrder(content, row);
         std::map<int, std::set<int>> checked;

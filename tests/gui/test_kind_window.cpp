@@ -44,6 +44,7 @@
 #include "fixture/backup_builder.h"
 #include "fixture/sms_fixture.h"
 #include "gui_test_support.h"
+#include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
@@ -922,6 +923,41 @@ TEST_F(KindWindowTest, AContactsGridLooksFinished) {
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 30);
     Click(window_->GetCurrentGrid(), 1, 0);
     guitest::SaveScreenshot(guitest::GrabClient(window_), "contacts-grid");
+}
+
+// A note protected by a password shows the padlock and the translated word that it is
+// locked in place of its text; the others show their text.
+TEST_F(KindWindowTest, ALockedNoteShowsTheLockInPlaceOfItsText) {
+    LoadedDevice& loaded = NewDevice();
+    const char* const titles[] = {"Shopping", "Bank codes", "Packing list"};
+    for (int i = 0; i < 3; ++i) {
+        Note* note = new Note();
+        note->createDate = "2024-06-0" + std::to_string(i + 1) + " 10:00:00";
+        note->title = titles[i];
+        note->body = i == 1 ? "" : "Milk, eggs, bread";
+        note->locked = i == 1;
+        loaded.List(TreeCtrlIcon_Note).push_back(note);
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_Note);
+    Drain();
+    wxGrid* grid = window_->GetCurrentGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 3);
+    for (int row = 0; row < 3; ++row) {
+        wxGridCellRenderer* renderer = grid->GetCellRenderer(row, 3);
+        auto* lock = dynamic_cast<DhPdfItemGridCellRenderer*>(renderer);
+        if (row == 1) {
+            ASSERT_NE(lock, nullptr);
+            EXPECT_EQ(lock->GetItemType(), DhPdfItemGridCellRenderer::kDelete);
+            EXPECT_EQ(lock->GetItemText(), "This note is locked.");
+            EXPECT_EQ(grid->GetCellValue(row, 3), " ");
+        } else {
+            EXPECT_EQ(lock, nullptr);
+            EXPECT_EQ(grid->GetCellValue(row, 3), "Milk, eggs, bread");
+        }
+        renderer->DecRef();
+    }
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "locked-note");
 }
 
 // The toolkit reports a refresh rectangle of negative size on the process's stderr (the

@@ -23,15 +23,14 @@
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
+#include "window/content/dh_password_dialog.h"
 #include "window/content/dh_recovery_list_window.h"
 
 namespace {
 
 using fixture::PlistDict;
 
-const char kRefusal[] =
-    "This is a password-protected backup. Please turn off its encryption in iTunes before "
-    "extracting data.";
+const char kUnreadable[] = "This protected backup cannot be read: its keys are missing or damaged.";
 
 // Stands in for the content browser: records what Start Scan hands over.
 class RecordingObserver : public CjxObserver {
@@ -201,7 +200,8 @@ TEST_F(ListWindowTest, ListsEveryBackupOnceWithItsMarkAndPlaceholders) {
     EXPECT_EQ(list->GetDevices().size(), 3u);
 }
 
-TEST_F(ListWindowTest, StartScanRefusesAProtectedBackupAndHandsOverTheFirstSelectedRow) {
+TEST_F(ListWindowTest,
+       StartScanAsksForThePasswordOfAProtectedBackupAndHandsOverTheFirstSelectedRow) {
     DhRecoveryListWindow* list = Open();
     std::map<std::string, int> rows = RowsByFolder();
     wxCommandEvent scan(wxEVT_BUTTON, DhRecoveryListWindow::kScanId);
@@ -212,11 +212,19 @@ TEST_F(ListWindowTest, StartScanRefusesAProtectedBackupAndHandsOverTheFirstSelec
     EXPECT_TRUE(observer_.messages.empty());
     EXPECT_TRUE(list->IsShown());
 
+    // A protected backup asks for its password: Cancel stays on this screen, and a
+    // backup whose keys cannot be read (this one has no keybag) says so.
     list->GetGrid()->SelectRow(rows["locked"]);
+    wxTEST_DIALOG(list->ProcessWindowEvent(scan),
+                  wxExpectDismissableModal<DhPasswordDialog>(wxID_CANCEL));
+    EXPECT_TRUE(observer_.messages.empty());
+    EXPECT_TRUE(list->IsShown());
     guitest::ShownMessage shown;
-    wxTEST_DIALOG(list->ProcessWindowEvent(scan), guitest::ExpectMessage(&shown, wxID_OK));
+    wxTEST_DIALOG(list->ProcessWindowEvent(scan),
+                  wxExpectDismissableModal<DhPasswordDialog>(wxID_ABORT),
+                  guitest::ExpectMessage(&shown, wxID_OK));
     EXPECT_TRUE(shown.shown);
-    EXPECT_EQ(shown.message, kRefusal);
+    EXPECT_EQ(shown.message, kUnreadable);
     EXPECT_EQ(shown.caption, GetWholeProductAlias());
     EXPECT_TRUE(shown.style & wxOK);
     EXPECT_TRUE(observer_.messages.empty());

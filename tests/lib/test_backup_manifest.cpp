@@ -61,6 +61,9 @@ TEST_P(BackupManifestKeys, EachReaderCollectsItsDatabases) {
         {"HistoryDb", "Library/Safari/History.db"},
         {"Bookmark", "Library/Safari/Bookmarks.db"},
         {"Sms", "Library/SMS/sms.db"},
+        {"CloudRecording", "Media/Recordings/CloudRecordings.db"},
+        {"CloudRecordingGroup", "Recordings/CloudRecordings.db"},
+        {"ReminderStore", "Library/Reminders/Container_v1/Stores/Data-1A2B.sqlite"},
     };
     const bool mbdb = GetParam() == ManifestKind::Mbdb;
     const std::vector<std::pair<DatabaseKey, std::string>> expected = {
@@ -77,6 +80,9 @@ TEST_P(BackupManifestKeys, EachReaderCollectsItsDatabases) {
         {DatabaseKey::SafariHistoryDb, mbdb ? "" : "HistoryDb"},
         {DatabaseKey::SafariBookmark, "Bookmark"},
         {DatabaseKey::Sms, "Sms"},
+        {DatabaseKey::CloudRecording, "CloudRecording"},
+        {DatabaseKey::CloudRecordingGroup, "CloudRecordingGroup"},
+        {DatabaseKey::ReminderStore, "ReminderStore"},
     };
     ASSERT_EQ(expected.size(), static_cast<size_t>(DatabaseKey::Count));
 
@@ -84,6 +90,11 @@ TEST_P(BackupManifestKeys, EachReaderCollectsItsDatabases) {
     BackupBuilder backup(tmp.Path("backup"), GetParam());
     for (const auto& [name, path] : paths) backup.AddFile("HomeDomain", path, name);
     backup.AddFile("HomeDomain", "Library/SMS/sms.db.bak", "not a key");
+    for (const char* other : {"Data-1A2B.sqlite-wal", "Data-.sqlite", "Other.sqlite",
+                              "Data-1A2B.sqlite/inside", "Data-1A2B.db"}) {
+        backup.AddFile("HomeDomain", std::string("Library/Reminders/Container_v1/Stores/") + other,
+                       "not a store");
+    }
     ASSERT_TRUE(backup.Write());
     fixture::DevicePtr device = fixture::AnalyzedDevice(backup);
     const BackupManifest* manifest = Kind::ManifestOf(device.get());

@@ -20,7 +20,6 @@ namespace {
 
 using fixture::BookmarksFixture;
 using fixture::ManifestKind;
-using fixture::NowText;
 using fixture::PlistFormat;
 using fixture::SafariHistoryDbFixture;
 using fixture::SafariHistoryPlist;
@@ -165,7 +164,7 @@ TEST_F(HistoryTest, PropertyListEntriesKeepTheirOwnKeyOrderAndIgnoreOtherKeys) {
     EXPECT_EQ(Read(builder), expected);
 }
 
-TEST_F(HistoryTest, NullDatesGiveTheCurrentTimeAndBadBookmarksAreSkipped) {
+TEST_F(HistoryTest, NullDatesGiveAnEmptyDateAndBadBookmarksAreSkipped) {
     fixture::BackupBuilder builder(tmp_.Path("backup"), ManifestKind::Db);
     SafariHistoryDbFixture history;
     history.AddVisit(history.AddItem(nullptr, std::nullopt), "No address", std::nullopt);
@@ -177,19 +176,13 @@ TEST_F(HistoryTest, NullDatesGiveTheCurrentTimeAndBadBookmarksAreSkipped) {
     bookmarks.AddBookmark("", "https://untitled.example/", std::nullopt);
     bookmarks.AddBookmark(nullptr, "null", 0.0);
     AddDatabase(builder, kBookmarks, bookmarks.Sql());
-    std::string before = NowText();
     std::vector<std::vector<std::string>> entries = Read(builder);
-    std::string after = NowText();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0][0], "url=");
     EXPECT_EQ(entries[0][4], "visitCount=#0");
     EXPECT_EQ(entries[1][0], "url=https://untitled.example/");
     EXPECT_EQ(entries[1][2], "title=");
-    for (int i : {0, 1}) {
-        std::string date = entries[i][3].substr(sizeof("lastVisitedDate=") - 1);
-        EXPECT_GE(date, before);
-        EXPECT_LE(date, after);
-    }
+    for (int i : {0, 1}) EXPECT_EQ(entries[i][3], "lastVisitedDate=");
     EXPECT_EQ(entries[2][0], "url=null");  // only the capital NULL means no address
     EXPECT_EQ(entries[2][2], "title=");
 }

@@ -152,6 +152,53 @@ TEST_P(NoteTest, EachRequestReadsAgainAndGivesAnEqualArray) {
     EXPECT_EQ(first.size(), 1u);
 }
 
+// Stores of iOS 15 and later: creation dates that fall back to ZCREATIONDATE1 and then
+// ZCREATIONDATE3, and locked notes listed without their text.
+TEST_P(NoteTest, NewerStoresFillTheCreationDateAndListLockedNotes) {
+    NoteStoreFixture store(NoteStoreFixture::Generation::Ios15);
+    const std::string body = Gzip(NoteDocument("Open text"));
+    store.AddModernNote(500000000.0, 500000100.0, 500000200.0, 530000000.0, "First", body, false);
+    store.AddModernNote(std::nullopt, 510000100.0, 510000200.0, 529000000.0, "Second", body, false);
+    store.AddModernNote(std::nullopt, std::nullopt, 520000200.0, 528000000.0, "Third", body, false);
+    store.AddModernNote(std::nullopt, std::nullopt, std::nullopt, 527000000.0, "Fourth", body,
+                        false);
+    store.AddModernNote(std::nullopt, std::nullopt, 521000000.0, 526000000.0, "Secret",
+                        std::string("\x25\xFF\x27\x6B encrypted"), true);
+    Add(store);
+    ASSERT_TRUE(backup_.Analyze());
+    PlistPtr list = backup_.List(CT_NOTE);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(plist_array_get_size(list.get()), 5u);
+    const std::pair<const char*, std::string> created[] = {
+        {"First", fixture::Date2001Text(500000000)},
+        {"Second", fixture::Date2001Text(510000100)},
+        {"Third", fixture::Date2001Text(520000200)},
+        {"Fourth", ""},
+        {"Secret", fixture::Date2001Text(521000000)}};
+    for (uint32_t i = 0; i < 5; ++i) {
+        plist_t note = plist_array_get_item(list.get(), i);
+        EXPECT_EQ(DictString(note, "title"), created[i].first);
+        EXPECT_EQ(DictString(note, "create_date"), created[i].second) << created[i].first;
+        const bool locked = i == 4;
+        EXPECT_EQ(DictString(note, "body"), locked ? "" : "Open text");
+        EXPECT_EQ(plist_dict_get_size(note), locked ? 5u : 4u);
+        if (locked) {
+            EXPECT_EQ(DictString(note, "locked"), "1");
+            EXPECT_EQ(DictString(note, "modify_date"), fixture::Date2001Text(526000000));
+        }
+    }
+}
+
+TEST_P(NoteTest, StoresBeforeIos15FallBackToTheSecondCreationDate) {
+    NoteStoreFixture store;
+    store.AddModernNote(std::nullopt, 510000100.0, std::nullopt, 529000000.0, "Older",
+                        Gzip(NoteDocument("Text")), false);
+    Add(store);
+    std::vector<NoteTexts> expected = {
+        {fixture::Date2001Text(510000100), fixture::Date2001Text(529000000), "Older", "Text"}};
+    EXPECT_EQ(Read(), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothManifests, NoteTest, fixture::BothManifestKinds(),
                          fixture::ManifestKindName);
 

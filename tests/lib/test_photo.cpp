@@ -127,6 +127,36 @@ TEST_P(PhotoTest, OlderPhotoTableIsReadWithTheSecondQuery) {
     EXPECT_EQ(Names(Read(0)), std::vector<std::string>{"Holiday.jpg"});
 }
 
+// Libraries of iOS 14 and later: ZASSET, read only where ZGENERICASSET is absent.
+TEST_P(PhotoTest, AssetTableIsReadWhenGenericAssetIsAbsent) {
+    PhotosFixture photos(PhotosFixture::Schema::Asset);
+    photos.AddAsset("DCIM/100APPLE", "IMG_0001.HEIC");
+    photos.AddAsset("PhotoData/Mutations", "Edited.jpg");
+    photos.AddAsset("DCIM/100APPLE", "Missing.HEIC");
+    Add(photos);
+    AddPicture("Media/DCIM/100APPLE/IMG_0001.HEIC", 20);
+    AddPicture("Media/PhotoData/Mutations/Edited.jpg", 30);
+    backup_.AnalyzedOnce();
+    PlistPtr roll = backup_.List(CT_CAMERA_ROLL);
+    PlistPtr other = backup_.List(CT_PHOTO);
+    ASSERT_NE(roll, nullptr);
+    ASSERT_NE(other, nullptr);
+    std::vector<Picture> rollPictures = fixture::ListedFiles(roll.get());
+    ASSERT_EQ(rollPictures.size(), 1u);
+    EXPECT_EQ(rollPictures[0].path, Stored("Media/DCIM/100APPLE/IMG_0001.HEIC"));
+    EXPECT_EQ(rollPictures[0].size, 20u);
+    EXPECT_EQ(Names(fixture::ListedFiles(other.get())), std::vector<std::string>{"Edited.jpg"});
+}
+
+TEST_P(PhotoTest, AssetTableBesideGenericAssetIsNotRead) {
+    PhotosFixture photos(PhotosFixture::Schema::AssetBesideGenericAsset);
+    photos.AddAsset("DCIM/100APPLE", "IMG_0001.HEIC");
+    Add(photos);
+    AddPicture("Media/DCIM/100APPLE/IMG_0001.HEIC", 20);
+    backup_.AnalyzedOnce();
+    EXPECT_EQ(backup_.List(CT_CAMERA_ROLL), nullptr);
+}
+
 TEST_P(PhotoTest, BothListsComeFromOneReading) {
     PhotosFixture photos;
     photos.AddAsset("Photos/Library", "Holiday.jpg");

@@ -12,6 +12,7 @@
 
 #include "backup_analysis.h"
 #include "backup_discovery.h"
+#include "backup_unlock.h"
 #include "calendar.h"
 #include "call_history.h"
 #include "contact.h"
@@ -84,6 +85,7 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     EXPECT_EQ(slots[1], reinterpret_cast<void*>(&FreeBackupDevice));
     EXPECT_EQ(slots[2], reinterpret_cast<void*>(&AnalyzeBackup));
     EXPECT_EQ(slots[3], reinterpret_cast<void*>(&GetContentList));
+    EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
     FreeiDeviceBackupService(first);
     FreeiDeviceBackupService(second);
     FreeiDeviceBackupService(nullptr);

@@ -1,13 +1,12 @@
 /*
- * The content of the two demo backups. Everything a screen shows comes from here: people
- * and their numbers, who called whom, what was written, noted, visited, planned and
- * photographed. Phone numbers use ranges reserved for fiction or examples; web addresses
- * are public sites. Device databases are built with the fixture builders into a scratch
- * folder and added to the backup by path; pictures and recordings are made by DemoMedia.
+ * The content of the two older demo backups (the third is DemoModernPhone's). Everything
+ * a screen shows comes from here: people and their numbers, who called whom, what was
+ * written, noted, visited, planned and photographed. Phone numbers use ranges reserved for fiction
+ * or examples; web addresses are public sites. Device databases are built with the fixture builders
+ * into a scratch folder and added to the backup by path; pictures and recordings are made by
+ * DemoMedia.
  */
 #include "demo_backup.h"
-
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +14,8 @@
 #include <vector>
 
 #include "demo_media.h"
+#include "demo_modern_phone.h"
+#include "demo_parts.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/backup_builder.h"
 #include "fixture/calendar_fixture.h"
@@ -40,83 +41,13 @@ const char kMobile[] = "_$!<Mobile>!$_";
 const char kHome[] = "_$!<Home>!$_";
 const char kWork[] = "_$!<Work>!$_";
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-// Nanoseconds since 2001, as newer devices store message dates.
-int64_t Nanos(int y, int mo, int d, int h, int mi) {
-    return Seconds2001(y, mo, d, h, mi, 0) * 1000000000LL;
-}
-
-double At(int y, int mo, int d, int h, int mi) {
-    return static_cast<double>(Seconds2001(y, mo, d, h, mi, 0));
-}
-
-// Device databases are written into a scratch folder that lives until the backup is.
-class Scratch {
-  public:
-    template <typename Builder>
-    bool Add(BackupBuilder& backup, const char* domain, const char* path, const Builder& db) {
-        const std::string file = dir_.Path(std::to_string(count_++) + ".db");
-        if (!db.Write(file)) {
-            std::fprintf(stderr, "could not write the demo database %s\n", path);
-            return false;
-        }
-        backup.AddFileFromDisk(domain, path, file);
-        return true;
-    }
-
-  private:
-    fixture::TempDir dir_;
-    int count_ = 0;
-};
-
-PlistDict Identity(const char* name, const char* product, const char* type, const char* version,
-                   const char* build, const char* serial, const char* udid, int64_t date) {
-    return PlistDict()
-        .SetString("Build Version", build)
-        .SetString("Device Name", name)
-        .SetString("Display Name", name)
-        .SetString("GUID", "7F3C2A91D8B64E05A1C3F7B2E9D04A68")
-        .SetDate("Last Backup Date", date)
-        .SetString("Product Name", product)
-        .SetString("Product Type", type)
-        .SetString("Product Version", version)
-        .SetString("Serial Number", serial)
-        .SetString("Target Identifier", udid)
-        .SetString("Target Type", "Device")
-        .SetString("Unique Identifier", udid);
-}
-
-PlistDict ManifestPlist(const char* name, const char* type, const char* version, const char* serial,
-                        const char* udid, int64_t date) {
-    return PlistDict()
-        .SetBool("IsEncrypted", false)
-        .SetString("Version", "10.0")
-        .SetDate("Date", date)
-        .SetBool("WasPasscodeSet", true)
-        .SetDict("Lockdown", PlistDict()
-                                 .SetString("DeviceName", name)
-                                 .SetString("ProductType", type)
-                                 .SetString("ProductVersion", version)
-                                 .SetString("SerialNumber", serial)
-                                 .SetString("UniqueDeviceID", udid));
-}
-
-bool AddPicture(BackupBuilder& backup, const char* domain, const std::string& path, Scene scene,
-                int width, int height, Format format) {
-    // Each picture of a scene gets its own variant, so no two pictures look alike.
-    static int pictures = 0;
-    const std::string bytes = DemoMedia::Picture(scene, width, height, format, ++pictures);
-    if (bytes.empty()) {
-        std::fprintf(stderr, "could not encode the demo picture %s\n", path.c_str());
-        return false;
-    }
-    backup.AddFile(domain, path, bytes);
-    return true;
-}
+using Scratch = DemoParts::Scratch;
+const auto At = DemoParts::At;
+const auto Nanos = DemoParts::Nanos;
+const auto Identity = DemoParts::Identity;
+const auto ManifestPlist = DemoParts::ManifestPlist;
+const auto AddPicture = DemoParts::AddPicture;
+const auto Exists = DemoParts::Exists;
 
 // ---- The newer backup: a recent phone, Manifest.db, newest database generations. ----
 
@@ -445,14 +376,7 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
     backup.AddFile("MediaDomain", "Media/Recordings/20241114 153201.wav",
                    DemoMedia::VoiceMemo(9.8, false));
 
-    struct Picture {
-        const char* directory;
-        const char* name;
-        Scene scene;
-        int width, height;
-        Format format;
-    };
-    const Picture pictures[] = {
+    const DemoParts::LibraryPicture pictures[] = {
         {"DCIM/100APPLE", "IMG_0001.JPG", Scene::Sunset, 4032, 3024, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_0002.JPG", Scene::Mountains, 3024, 4032, Format::Jpeg},
         {"DCIM/100APPLE", "IMG_0003.JPG", Scene::Meadow, 4032, 3024, Format::Jpeg},
@@ -468,16 +392,8 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
         {"PhotoData/Sync/100SYNCD", "IMG_2001.PNG", Scene::Meadow, 1024, 768, Format::Png},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::GenericAsset);
-    for (const Picture& p : pictures) {
-        photos.AddAsset(p.directory, p.name);
-        const bool roll = std::string(p.directory).find("DCIM") != std::string::npos;
-        const std::string path = std::string("Media/") + p.directory + "/" + p.name;
-        if (!AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain", path, p.scene, p.width,
-                        p.height, p.format)) {
-            return false;
-        }
-    }
-    const Picture attachments[] = {
+    if (!DemoParts::AddLibrary(backup, pictures, photos)) return false;
+    const DemoParts::LibraryPicture attachments[] = {
         {"Library/SMS/Attachments/4a/10/6F1E0C2B-93A4-4B7D-8E51-0D2C3B4A5F61", "IMG_4711.jpeg",
          Scene::Beach, 1600, 1200, Format::Jpeg},
         {"Library/SMS/Attachments/b2/07/A7C3D1E9-5F20-4C8B-9A61-3E4D5C6B7A80", "IMG_0233.jpeg",
@@ -485,7 +401,7 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
         {"Library/SMS/Attachments/0c/12/D4E5F6A7-B8C9-4D0E-8F1A-2B3C4D5E6F70", "IMG_0512.PNG",
          Scene::Screenshot, 750, 1334, Format::Png},
     };
-    for (const Picture& p : attachments) {
+    for (const DemoParts::LibraryPicture& p : attachments) {
         if (!AddPicture(backup, "MediaDomain", std::string(p.directory) + "/" + p.name, p.scene,
                         p.width, p.height, p.format)) {
             return false;
@@ -629,29 +545,16 @@ bool WriteOlderMedia(Scratch& scratch, BackupBuilder& backup) {
     backup.AddFile("MediaDomain", "Media/Recordings/20190706 140210.wav",
                    DemoMedia::VoiceMemo(6.2, true));
 
-    struct Picture {
-        const char* directory;
-        const char* name;
-        Scene scene;
-        int width, height;
-    };
-    const Picture pictures[] = {
-        {"DCIM/100APPLE", "IMG_3349.JPG", Scene::Beach, 3264, 2448},
-        {"DCIM/100APPLE", "IMG_3350.JPG", Scene::Sunset, 3264, 2448},
-        {"DCIM/100APPLE", "IMG_3351.JPG", Scene::ForestLake, 2448, 3264},
-        {"DCIM/100APPLE", "IMG_3352.JPG", Scene::CityNight, 3264, 2448},
-        {"PhotoStreamsData/1562345678/100APPLE", "IMG_0042.JPG", Scene::Meadow, 2048, 1536},
+    const DemoParts::LibraryPicture pictures[] = {
+        {"DCIM/100APPLE", "IMG_3349.JPG", Scene::Beach, 3264, 2448, Format::Jpeg},
+        {"DCIM/100APPLE", "IMG_3350.JPG", Scene::Sunset, 3264, 2448, Format::Jpeg},
+        {"DCIM/100APPLE", "IMG_3351.JPG", Scene::ForestLake, 2448, 3264, Format::Jpeg},
+        {"DCIM/100APPLE", "IMG_3352.JPG", Scene::CityNight, 3264, 2448, Format::Jpeg},
+        {"PhotoStreamsData/1562345678/100APPLE", "IMG_0042.JPG", Scene::Meadow, 2048, 1536,
+         Format::Jpeg},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::OlderPhoto);
-    for (const Picture& p : pictures) {
-        photos.AddAsset(p.directory, p.name);
-        const bool roll = std::string(p.directory).find("DCIM") != std::string::npos;
-        if (!AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain",
-                        std::string("Media/") + p.directory + "/" + p.name, p.scene, p.width,
-                        p.height, Format::Jpeg)) {
-            return false;
-        }
-    }
+    if (!DemoParts::AddLibrary(backup, pictures, photos)) return false;
     if (!AddPicture(
             backup, "MediaDomain",
             "Library/SMS/Attachments/1d/13/8B2C4D6E-0F1A-4B3C-9D5E-7F8091A2B3C4/IMG_3350.JPG",
@@ -670,14 +573,15 @@ std::string DemoBackup::BackupRoot(const std::string& home) {
 
 bool DemoBackup::Write(const std::string& home) {
     const std::string root = BackupRoot(home);
-    for (const char* folder : {kNewerFolder, kOlderFolder}) {
+    for (const char* folder : {kNewerFolder, kOlderFolder, DemoModernPhone::FolderName()}) {
         if (Exists(root + "/" + folder)) {
             std::fprintf(stderr, "%s/%s already exists; nothing was written\n", root.c_str(),
                          folder);
             return false;
         }
     }
-    return WriteNewer(root + "/" + kNewerFolder) && WriteOlder(root + "/" + kOlderFolder);
+    return WriteNewer(root + "/" + kNewerFolder) && WriteOlder(root + "/" + kOlderFolder) &&
+           DemoModernPhone::Write(root + "/" + DemoModernPhone::FolderName());
 }
 
 bool DemoBackup::WriteNewer(const std::string& folder) {

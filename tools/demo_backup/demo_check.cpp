@@ -56,5 +56,5 @@ bool DemoCheck::Run(const std::string& home) {
     }
     service->FreeBackupDevice(list);
     FreeiDeviceBackupService(service);
-    return backups >= 2 && complete;
+    return backups >= 3 && complete;
 }

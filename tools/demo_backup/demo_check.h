@@ -11,7 +11,7 @@
 class DemoCheck {
   public:
     // Prints one line per backup with the count of every kind. True when home holds at
-    // least two backups and every kind of every backup has at least one item.
+    // least three backups and every kind of every backup has at least one item.
     static bool Run(const std::string& home);
 };
 

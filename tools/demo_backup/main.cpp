@@ -1,5 +1,5 @@
 /*
- * kelvane-demo-backup: writes two demo device backups into a home folder and reads them
+ * kelvane-demo-backup: writes three demo device backups into a home folder and reads them
  * back through the library, so the program can be tried without a device.
  *
  *     kelvane-demo-backup <home>           write, then check

@@ -654,7 +654,7 @@ void DhRecoveryKindWindow::ShowNote(int row) {
     wxString text = note.title;
     const wxString date = note.createDate.empty() ? note.modifyDate : note.createDate;
     if (!date.empty()) text << (text.empty() ? "" : "\n") << date;
-    text << (text.empty() ? "" : "\n\n") << note.body;
+    text << (text.empty() ? "" : "\n\n") << note.Contents();
     notePane_->ChangeValue(text);
     notePane_->ShowPosition(0);
 }

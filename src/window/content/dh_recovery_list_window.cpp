@@ -2,7 +2,8 @@
  * Backup list screen. The library is asked for the backups only once, on the first idle
  * event, so the window is on screen before the backup root is walked; backups made later
  * appear after a restart. A value a backup lacks is shown as "Unknown" (name) or a dashed
- * placeholder, never as an empty cell.
+ * placeholder, never as an empty cell. A password-protected backup is unlocked through the
+ * password dialog before its first scan; once unlocked it stays so for the run.
  */
 #include "window/content/dh_recovery_list_window.h"
 
@@ -19,6 +20,7 @@
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
+#include "window/content/dh_password_dialog.h"
 
 namespace {
 
@@ -206,14 +208,30 @@ void DhRecoveryListWindow::OnScan(wxCommandEvent&) {
         return;
     }
     Device* device = devices_[rows[0]];
-    if (device->isEncrypted != 0) {
+    if (device->isEncrypted != 0 && !Unlock(device)) return;
+    Show(false);
+    Notify(device);
+}
+
+bool DhRecoveryListWindow::Unlock(Device* device) {
+    if (unlocked_.count(device) != 0) return true;
+    if (DomainQuarn::service == nullptr || DomainQuarn::service->UnlockBackup == nullptr) {
         wxMessageBox(_("This is a password-protected backup. Please turn off its encryption in "
                        "iTunes before extracting data."),
                      GetWholeProductAlias(), wxOK | wxCENTRE, nullptr);
-        return;
+        return false;
     }
-    Show(false);
-    Notify(device);
+    const wxString name = device->deviceName.empty() ? _("Unknown") : device->deviceName;
+    DhPasswordDialog dialog(wxGetTopLevelParent(this), device->backup, name);
+    const int answer = dialog.ShowModal();
+    if (answer == wxID_ABORT) {
+        wxMessageBox(_("This protected backup cannot be read: its keys are missing or "
+                       "damaged."),
+                     GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, nullptr);
+    }
+    if (answer != wxID_OK) return false;
+    unlocked_.insert(device);
+    return true;
 }
 
 void DhRecoveryListWindow::DoControlStartScanLayout(wxSizeEvent& event) {

@@ -3,8 +3,8 @@
  * grid (device name with a lock or delete mark, model, version, backup date, serial
  * number) under two lines of instructions, with Start Scan. The list is read once, on
  * the first idle event after start-up, and holds as many rows as the machine has backups
- * (a handful, rarely dozens). Start Scan refuses a password-protected backup with a
- * message and hands any other to its observer, the content browser, which takes this
+ * (a handful, rarely dozens). Start Scan asks for the password of a protected backup
+ * (once per run) and hands the backup to its observer, the content browser, which takes this
  * screen's place; the browser's Back brings the screen back with its selection intact.
  */
 #ifndef KELVANE_DH_RECOVERY_LIST_WINDOW_H
@@ -14,6 +14,7 @@
 #include <wx/control.h>
 #include <wx/event.h>
 
+#include <set>
 #include <vector>
 
 #include "bridge/cjx_observer.h"
@@ -61,10 +62,14 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     bool IsDevicesRead() const { return devicesRead_; }
 
   private:
+    // True when device may be scanned: unlocked now or earlier in this run. Asks for the
+    // password; Cancel or an unreadable backup give false.
+    bool Unlock(Device* device);
     void InitGrid();
     void CreateScanButton();
 
     std::vector<Device*> devices_;  // not owned: devices live until the program ends
+    std::set<const Device*> unlocked_;
     bool devicesRead_;
     XyGrid* grid_;
     DhWordButton* scanButton_;

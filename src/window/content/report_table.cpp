@@ -15,6 +15,7 @@
 
 #include "bridge/kind_table.h"
 #include "common/string_util.h"
+#include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/xy_grid.h"
 
@@ -87,6 +88,17 @@ ReportTable::ReportTable(int kind, RecordList* records, const DataWords& words, 
 
 ReportTable::~ReportTable() {
     for (wxGridCellAttr* attr : checks_) attr->DecRef();
+    ForgetLocks();
+}
+
+void ReportTable::ForgetLocks() {
+    for (const auto& lock : locks_) lock.second->DecRef();
+    locks_.clear();
+}
+
+bool ReportTable::IsLocked(size_t record, int col) const {
+    const GridColumn& column = kind_.gridColumns[col];
+    return column.locked != nullptr && column.locked(*(*records_)[record]);
 }
 
 int ReportTable::GetNumberRows() {
@@ -113,6 +125,8 @@ wxString ReportTable::RecordText(size_t record, int col) const {
 wxString ReportTable::GetValue(int row, int col) {
     const int record = RecordOfRow(row);
     if (record < 0 || col <= 0 || col >= kind_.gridColumnCount) return kBlank;
+    // The padlock's renderer draws a locked cell's text itself.
+    if (IsLocked(static_cast<size_t>(record), col)) return kBlank;
     const wxString line = FirstLine(RecordText(static_cast<size_t>(record), col));
     return line.empty() ? kBlank : line;
 }
@@ -129,6 +143,21 @@ wxGridCellAttr* ReportTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKin
         wxGridCellAttr* attr = checks_[static_cast<size_t>(record)];
         attr->IncRef();
         return attr;
+    }
+    if (record >= 0 && col > 0 && col < kind_.gridColumnCount &&
+        IsLocked(static_cast<size_t>(record), col)) {
+        wxGridCellAttr*& lock = locks_[std::make_pair(static_cast<size_t>(record), col)];
+        if (lock == nullptr) {
+            DhPdfItemGridCellRenderer* renderer = new DhPdfItemGridCellRenderer();
+            renderer->SetItemType(DhPdfItemGridCellRenderer::kDelete);
+            renderer->SetItemText(FirstLine(RecordText(static_cast<size_t>(record), col)));
+            lock = new wxGridCellAttr();
+            lock->SetRenderer(renderer);
+            lock->SetReadOnly();
+            lock->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+        }
+        lock->IncRef();
+        return lock;
     }
     return wxGridTableBase::GetAttr(row, col, kind);
 }
@@ -283,6 +312,7 @@ void ReportTable::SortBy(int col, bool ascending) {
 void ReportTable::SetDataWords(const DataWords& words, int generation) {
     words_ = words;
     wordsGeneration_ = generation;
+    ForgetLocks();  // their texts are in the old language
     for (size_t record = 0; record < search_.size(); ++record) search_[record] = SearchText(record);
     const int before = GetNumberRows();
     if (sortColumn_ >= 0) Rank();

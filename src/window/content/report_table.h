@@ -17,6 +17,8 @@
 #include <wx/grid.h>
 
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,8 @@ class ReportTable : public wxGridTableBase {
 
   private:
     wxString RecordText(size_t record, int col) const;
+    bool IsLocked(size_t record, int col) const;
+    void ForgetLocks();
     std::string SearchText(size_t record) const;
     std::string SortKey(size_t record, int col) const;
     void Rank();
@@ -95,6 +99,8 @@ class ReportTable : public wxGridTableBase {
     DataWords words_;
     std::vector<wxString> labels_;
     std::vector<wxGridCellAttr*> checks_;  // one owned reference per record
+    // The padlock cells of locked records, by record and column; made when first drawn.
+    std::map<std::pair<size_t, int>, wxGridCellAttr*> locks_;
     std::vector<std::string> search_;      // per record: its texts, lowered, UTF-8
     std::vector<uint32_t> shown_;          // record indices of the rows, in row order
     std::vector<uint32_t> rank_;           // per record: its place in the sort order

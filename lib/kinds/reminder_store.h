@@ -1,0 +1,25 @@
+/*
+ * Reader of the Reminders app's own stores (Library/Reminders/Container_v1/Stores/
+ * Data-*.sqlite), where devices keep their reminders once they no longer live in the
+ * calendar database. Two generations: table ZREMCDREMINDER of later versions, and the
+ * rows of the shared ZREMCDOBJECT table whose entity is REMCDReminder in the first one.
+ * A store holds a few thousand reminders at most.
+ */
+#ifndef QUARN_REMINDER_STORE_H
+#define QUARN_REMINDER_STORE_H
+
+#include <memory>
+#include <vector>
+
+#include "calendar_item.h"
+
+class ReminderStore {
+  public:
+    using ItemList = std::vector<std::unique_ptr<CalendarItem>>;
+
+    // Appends one reminder item (type 0) per live reminder of the store at path; rows
+    // marked for deletion are skipped. A store that cannot be opened or read adds nothing.
+    static void AddReminderList(const char* path, ItemList* items);
+};
+
+#endif

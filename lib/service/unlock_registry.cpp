@@ -1,0 +1,47 @@
+#include "unlock_registry.h"
+
+#include <map>
+#include <mutex>
+
+#include "unlocked_backup.h"
+
+namespace {
+
+struct Table {
+    std::mutex mutex;
+    std::map<const BackupDevice*, std::shared_ptr<UnlockedBackup>> states;
+};
+
+Table& TheTable() {
+    static Table table;
+    return table;
+}
+
+}  // namespace
+
+void UnlockRegistry::Put(const BackupDevice* device, std::unique_ptr<UnlockedBackup> unlocked) {
+    std::shared_ptr<UnlockedBackup> shared(std::move(unlocked));
+    std::shared_ptr<UnlockedBackup> previous;
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    // The old state is released after the lock, whenever its last reader lets go.
+    previous = std::move(table.states[device]);
+    table.states[device] = std::move(shared);
+}
+
+std::shared_ptr<UnlockedBackup> UnlockRegistry::Find(const BackupDevice* device) {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.states.find(device);
+    return found != table.states.end() ? found->second : nullptr;
+}
+
+void UnlockRegistry::Forget(const BackupDevice* device) {
+    std::shared_ptr<UnlockedBackup> dropped;
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    auto found = table.states.find(device);
+    if (found == table.states.end()) return;
+    dropped = std::move(found->second);
+    table.states.erase(found);
+}

@@ -1,0 +1,289 @@
+// Content lists of unlocked protected backups. The demo generator's two backups (every
+// kind, one per manifest kind) are encrypted by the fixture and read both ways: every
+// list of the protected copy equals the plain one entry for entry, except that file
+// paths name plaintext copies, which equal the originals byte for byte. The backup folder
+// is unchanged by reading and no plaintext is left once the record is freed. Damaged
+// copies leave out exactly the damaged file.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fixture/backup_encryptor.h"
+#include "fixture/content_list_helpers.h"
+#include "fixture/plist_text.h"
+#include "fixture/protected_backup.h"
+#include "quarn_handles.h"
+#include "service.h"
+
+namespace {
+
+using fixture::EncryptionOptions;
+using fixture::ManifestKind;
+using fixture::ProtectedBackup;
+
+const char kNewerFolder[] = "00008110-001A2C3E0E91801E";
+const char kOlderFolder[] = "5a1c0b9e7d3f4a2b8c6e0f1a2b3c4d5e6f708192";
+
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
+int Unlock(BackupDevice* device, const char* password) {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    const int result = service->UnlockBackup(device, password);
+    FreeiDeviceBackupService(service);
+    return result;
+}
+
+int Analyze(BackupDevice* device) {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    const int result = service->AnalyzeBackup(device);
+    FreeiDeviceBackupService(service);
+    return result;
+}
+
+// Every file below folder (relative path -> bytes and modification time), links not
+// followed.
+void Snapshot(const std::string& folder, const std::string& prefix,
+              std::map<std::string, std::string>* files) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            Snapshot(path, prefix + name + "/", files);
+        } else {
+            (*files)[prefix + name] = std::to_string(info.st_mtim.tv_sec) + "." +
+                                      std::to_string(info.st_mtim.tv_nsec) + ":" +
+                                      fixture::ReadFile(path);
+        }
+    }
+    closedir(dir);
+}
+
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    Snapshot(folder, "", &files);
+    return files;
+}
+
+// The private folders of this process under base.
+std::vector<std::string> PrivateFolders(const std::string& base) {
+    std::vector<std::string> folders;
+    const std::string prefix = "quarn-" + std::to_string(getpid()) + "-";
+    if (DIR* dir = opendir(base.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (std::string(entry->d_name).rfind(prefix, 0) == 0) {
+                folders.push_back(base + "/" + entry->d_name);
+            }
+        }
+        closedir(dir);
+    }
+    return folders;
+}
+
+class ScopedRuntimeDir {
+  public:
+    explicit ScopedRuntimeDir(const std::string& path) {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) previous_ = old, had_ = true;
+        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~ScopedRuntimeDir() {
+        if (had_) {
+            setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
+    }
+
+  private:
+    std::string previous_;
+    bool had_ = false;
+};
+
+// Compares two lists entry for entry. "path" values are compared by the bytes of the
+// files they name, and the protected list's paths must lie in the private folder.
+void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runtime,
+                       int* comparedFiles) {
+    ASSERT_EQ(plain == nullptr, unlocked == nullptr);
+    if (plain == nullptr) return;
+    ASSERT_EQ(plist_array_get_size(plain), plist_array_get_size(unlocked));
+    for (uint32_t i = 0; i < plist_array_get_size(plain); ++i) {
+        PlistPtr left(plist_copy(plist_array_get_item(plain, i)));
+        PlistPtr right(plist_copy(plist_array_get_item(unlocked, i)));
+        if (plist_dict_get_item(left.get(), "path") != nullptr) {
+            const std::string plainPath = fixture::DictString(left.get(), "path");
+            const std::string copyPath = fixture::DictString(right.get(), "path");
+            EXPECT_EQ(copyPath.rfind(runtime + "/quarn-", 0), 0u) << copyPath;
+            EXPECT_TRUE(fixture::ReadFile(plainPath) == fixture::ReadFile(copyPath))
+                << plainPath << " and " << copyPath;
+            ++*comparedFiles;
+            plist_dict_remove_item(left.get(), "path");
+            plist_dict_remove_item(right.get(), "path");
+        }
+        EXPECT_EQ(fixture::XmlText(left.get()), fixture::XmlText(right.get())) << "item " << i;
+    }
+}
+
+TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
+    fixture::TempDir plainHome, locked, runtime;
+    ScopedRuntimeDir scoped(runtime.path());
+    const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
+    ASSERT_EQ(
+        std::system(
+            (Quoted(generator) + " " + Quoted(plainHome.path()) + " > /dev/null 2>&1").c_str()),
+        0);
+    const std::string root = plainHome.path() + "/Library/Application Support/MobileSync/Backup/";
+    for (const auto& [folder, kind] :
+         {std::pair<const char*, ManifestKind>{kNewerFolder, ManifestKind::Db},
+          std::pair<const char*, ManifestKind>{kOlderFolder, ManifestKind::Mbdb}}) {
+        SCOPED_TRACE(fixture::ManifestKindName(::testing::TestParamInfo<ManifestKind>(kind, 0)));
+        fixture::BackupEncryptor encryptor;
+        const std::string copy = locked.Path(folder);
+        ASSERT_TRUE(encryptor.EncryptCopy(root + folder + "/", copy, kind));
+        const std::map<std::string, std::string> before = Snapshot(copy);
+
+        fixture::DevicePtr plain = fixture::AnalyzedDevice(root + folder + "/", kind);
+        fixture::DevicePtr device = fixture::ListedDevice(copy + "/", kind);
+        device->isEncrypted = 1;
+        ASSERT_EQ(Unlock(device.get(), encryptor.options().password.c_str()), 0);
+        ASSERT_EQ(Analyze(device.get()), 1);
+        int comparedFiles = 0;
+        for (int type = 0; type <= CT_PHOTO; ++type) {
+            SCOPED_TRACE(type);
+            PlistPtr plainList =
+                fixture::ContentList(plain.get(), static_cast<iDeviceContentType>(type));
+            PlistPtr list =
+                fixture::ContentList(device.get(), static_cast<iDeviceContentType>(type));
+            ASSERT_NE(plainList, nullptr);
+            EXPECT_GT(plist_array_get_size(plainList.get()), 0u) << "the demo fills every kind";
+            ExpectSameContent(plainList.get(), list.get(), runtime.path(), &comparedFiles);
+        }
+        EXPECT_GE(comparedFiles, 6);
+
+        EXPECT_EQ(PrivateFolders(runtime.path()).size(), 1u);
+        device.reset();
+        EXPECT_TRUE(PrivateFolders(runtime.path()).empty()) << "no plaintext after the free";
+        EXPECT_TRUE(Snapshot(copy) == before) << "the backup folder is unchanged";
+    }
+}
+
+std::string RelativePathOf(const std::string& fileName) {
+    for (const char* path : {ProtectedBackup::kCameraPicture, ProtectedBackup::kSecondCameraPicture,
+                             ProtectedBackup::kOtherPicture}) {
+        const std::string text = path;
+        if (text.size() >= fileName.size() &&
+            text.compare(text.size() - fileName.size(), fileName.size(), fileName) == 0) {
+            return text;
+        }
+    }
+    return "";
+}
+
+class ProtectedDamage : public ::testing::TestWithParam<ManifestKind> {
+  protected:
+    // The file names of the camera roll and other photos, and the number of contacts, of
+    // an unlocked copy made with options.
+    struct Read {
+        std::vector<std::string> pictures;
+        size_t contacts = 0;
+    };
+    Read ReadWith(const EncryptionOptions& options) {
+        ProtectedBackup backup(GetParam(), options);
+        EXPECT_TRUE(backup.ok());
+        fixture::DevicePtr device = backup.Listed();
+        EXPECT_EQ(Unlock(device.get(), options.password.c_str()), 0);
+        Analyze(device.get());
+        Read read;
+        for (iDeviceContentType type : {CT_CAMERA_ROLL, CT_PHOTO}) {
+            PlistPtr list = fixture::ContentList(device.get(), type);
+            for (uint32_t i = 0; list && i < plist_array_get_size(list.get()); ++i) {
+                plist_t item = plist_array_get_item(list.get(), i);
+                const std::string name = fixture::DictString(item, "file_name");
+                read.pictures.push_back(name);
+                EXPECT_TRUE(fixture::ReadFile(fixture::DictString(item, "path")) ==
+                            backup.PictureBytes(RelativePathOf(name)))
+                    << name;
+            }
+        }
+        PlistPtr contacts = fixture::ContentList(device.get(), CT_CONTACT);
+        read.contacts = contacts ? plist_array_get_size(contacts.get()) : 0;
+        return read;
+    }
+};
+
+TEST_P(ProtectedDamage, EachDamagedFileIsLeftOutAndTheRestReads) {
+    const std::vector<std::string> all = {"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"};
+    {
+        SCOPED_TRACE("undamaged");
+        Read read = ReadWith(EncryptionOptions());
+        EXPECT_EQ(read.pictures, all);
+        EXPECT_EQ(read.contacts, 2u);
+    }
+    struct Case {
+        const char* name;
+        EncryptionOptions options;
+        std::vector<std::string> pictures;
+        size_t contacts;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"a picture without its key", {}, {"IMG_0002.JPG", "IMG_0003.JPG"}, 2};
+        c.options.keylessFiles = {ProtectedBackup::kCameraPicture};
+        cases.push_back(c);
+    }
+    {
+        Case c{"a picture cut short", {}, {"IMG_0001.JPG", "IMG_0002.JPG"}, 2};
+        c.options.cutFiles = {ProtectedBackup::kOtherPicture};
+        cases.push_back(c);
+    }
+    {
+        Case c{"a picture whose class key is missing", {}, {"IMG_0001.JPG", "IMG_0003.JPG"}, 2};
+        c.options.fileClasses = {{ProtectedBackup::kSecondCameraPicture, 1}};
+        c.options.missingClasses = {1};
+        cases.push_back(c);
+    }
+    {
+        Case c{"the address book without its key", {}, all, 0};
+        c.options.keylessFiles = {ProtectedBackup::kContactsPath};
+        cases.push_back(c);
+    }
+    {
+        Case c{"a plain Manifest.db as of iOS 10.0 and 10.1", {}, all, 2};
+        c.options.encryptManifest = false;
+        c.options.derivationIterations = 0;
+        cases.push_back(c);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Read read = ReadWith(c.options);
+        EXPECT_EQ(read.pictures, c.pictures);
+        EXPECT_EQ(read.contacts, c.contacts);
+    }
+}
+
+TEST_P(ProtectedDamage, ALockedBackupHandsOutNoCiphertext) {
+    ProtectedBackup backup(GetParam());
+    ASSERT_TRUE(backup.ok());
+    fixture::DevicePtr device = backup.Listed();
+    Analyze(device.get());
+    for (int type = 0; type <= CT_PHOTO; ++type) {
+        PlistPtr list = fixture::ContentList(device.get(), static_cast<iDeviceContentType>(type));
+        EXPECT_TRUE(list == nullptr || plist_array_get_size(list.get()) == 0) << type;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, ProtectedDamage, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
+
+}  // namespace
