@@ -376,6 +376,11 @@ TEST_F(GridSearchTest, DataWordsAndHeadersFollowTheLanguageInGridAndReport) {
     contact->properties.emplace_back("Mobile", "+1 555 0199");
     contact->properties.emplace_back("Home", "cy@example.com");
     List(TreeCtrlIcon_Contact).push_back(contact);
+    Note* note = new Note();
+    note->title = "Packliste";
+    note->createDate = "2021-05-06 07:08:09";
+    note->body = wxString::FromUTF8("Pass\nLadegerät\n充電器 と 傘");
+    List(TreeCtrlIcon_Note).push_back(note);
     Show(TreeCtrlIcon_Contact);
     Show(TreeCtrlIcon_CallHistory);
     ClickCell(0, 0);
@@ -419,9 +424,16 @@ TEST_F(GridSearchTest, DataWordsAndHeadersFollowTheLanguageInGridAndReport) {
                   std::string(" [") + c.mobile + "]+1 555 0199 [" +
                       Utf8(wxGetTranslation("Home", wxString(), "data word")) + "]cy@example.com");
         ClickCell(0, 0);
+        Screenshot(std::string("grid-contacts-") + c.folder);
         const std::string contacts = Recover(out, DataWords::ForCurrentLanguage());
         EXPECT_NE(contacts.find(std::string("<td>") + c.mobile + "</td>"), std::string::npos);
         ClickCell(0, 0);
+        Show(TreeCtrlIcon_Note);
+        ClickCell(0, 2);
+        EXPECT_TRUE(guitest::WaitFor("the note in the pane", [this] {
+            return window_->GetNotePane()->GetValue().Contains(wxString::FromUTF8("充電器"));
+        }));
+        Screenshot(std::string("note-pane-") + c.folder);
         Show(TreeCtrlIcon_CallHistory);
     }
     window_->ChangeLanguage();
