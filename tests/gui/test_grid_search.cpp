@@ -317,6 +317,27 @@ TEST_F(GridSearchTest, AHeaderClickSortsByItsColumnAndAgainReverses) {
     EXPECT_EQ(Column(kName), (std::vector<std::string>{"bea", "Al", "cy"}));
 }
 
+TEST_F(GridSearchTest, AColumnWidensWhenItsHeaderEdgeIsDragged) {
+    List(TreeCtrlIcon_CallHistory).push_back(Call("Ann", "2020-01-02 03:04:05", "0:00:10"));
+    Show(TreeCtrlIcon_CallHistory);
+    const int before = Grid()->GetColSize(1);
+    wxWindow* header = Grid()->GetGridColLabelWindow();
+    const int edge = Grid()->CellToRect(0, 1).GetRight();
+    const wxPoint start = header->ClientToScreen(wxPoint(edge, header->GetClientSize().GetHeight() / 2));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(start);
+    guitest::Settle();
+    mouse.MouseDown();
+    guitest::Settle();
+    for (int step = 1; step <= 6; ++step) {
+        mouse.MouseMove(start + wxPoint(step * 10, 0));
+        guitest::Settle();
+    }
+    mouse.MouseUp();
+    EXPECT_TRUE(guitest::WaitFor("the column to be wider",
+                                 [&] { return Grid()->GetColSize(1) >= before + 40; }));
+}
+
 TEST_F(GridSearchTest, CutCellsEndInAnEllipsisAndShowTheirWholeTextAsTooltip) {
     const wxString longName = wxString('N', 40) + " " + wxString('x', 150) + " end";
     List(TreeCtrlIcon_CallHistory).push_back(Call(longName, "2020-01-02 03:04:05", "0:00:10"));
