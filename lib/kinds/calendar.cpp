@@ -30,9 +30,10 @@ const char* const kReminderCalendars[] = {"Birthdays", "Facebook Birthdays",
 const char kFloatingZone[] = "_float";
 
 // Date-time text of a date in seconds since 2001: local time, or the stored wall-clock
-// time of a floating item; the current time when null.
+// time of a floating item; empty when null (an open-ended item has no such date, and the
+// moment of the scan would read as one).
 std::string DateText(const char* column, bool floating) {
-    if (column == nullptr) return Kind::TakeText(GetCurrentDate());
+    if (column == nullptr) return "";
     long seconds = GetZeroIntIsNull(column);
     return Kind::TakeText(floating ? Convert2001FloatingDate(seconds)
                                    : Convert2001GMTtoDate(seconds));

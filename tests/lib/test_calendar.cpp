@@ -143,7 +143,7 @@ TEST_P(CalendarTest, ColumnsBecomeTexts) {
     EXPECT_EQ(items[2][8], "Uncompleted");
 }
 
-TEST_P(CalendarTest, NullDatesGiveTheCurrentTime) {
+TEST_P(CalendarTest, NullDatesGiveEmptyDates) {
     CalendarFixture calendar;
     CalendarRow row = Row("Open ended");
     row.startDate = std::nullopt;
@@ -151,18 +151,11 @@ TEST_P(CalendarTest, NullDatesGiveTheCurrentTime) {
     calendar.AddItem(calendar.AddCalendar("Home"), row);
     Add(calendar.Sql());
     Analyze();
-    char* before = GetCurrentDate();
     PlistPtr events = Request(1);
-    char* after = GetCurrentDate();
     ASSERT_NE(events, nullptr);
     std::vector<std::vector<std::string>> items = Items(events.get(), 1);
     ASSERT_EQ(items.size(), 1u);
-    for (int column : {4, 5}) {
-        EXPECT_GE(items[0][column], before);
-        EXPECT_LE(items[0][column], after);
-    }
-    free(before);
-    free(after);
+    for (int column : {4, 5}) EXPECT_EQ(items[0][column], "");
 }
 
 TEST_P(CalendarTest, OnlyRemindersGiveAnEmptyEventListAndTheDatabaseIsReadOnce) {
