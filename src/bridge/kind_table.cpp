@@ -304,10 +304,8 @@ const GridColumn kCallHistoryGrid[] = {
     {wxTRANSLATE("ID"), 60, nullptr},
     {wxTRANSLATE("Name"), 120, FieldText<CallHistory, &CallHistory::name>},
     {wxTRANSLATE("Phone Number"), 150, FieldText<CallHistory, &CallHistory::address>},
-    {wxTRANSLATE("Date Time"), 130, FieldText<CallHistory, &CallHistory::date>,
-     ColumnOrder::kDate},
-    {wxTRANSLATE("Type"), 80, FieldText<CallHistory, &CallHistory::type>, ColumnOrder::kText,
-     true},
+    {wxTRANSLATE("Date Time"), 130, FieldText<CallHistory, &CallHistory::date>, ColumnOrder::kDate},
+    {wxTRANSLATE("Type"), 80, FieldText<CallHistory, &CallHistory::type>, ColumnOrder::kText, true},
     {wxTRANSLATE("Duration"), 90, FieldText<CallHistory, &CallHistory::duration>,
      ColumnOrder::kDuration},
 };
@@ -400,8 +398,7 @@ const GridColumn kCalendarGrid[] = {
     {wxTRANSLATE("End Date Time"), 140, FieldText<Calendar, &Calendar::endDate>,
      ColumnOrder::kDate},
     {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},
-    {wxTRANSLATE("All Day"), 102, FieldText<Calendar, &Calendar::allDay>, ColumnOrder::kText,
-     true},
+    {wxTRANSLATE("All Day"), 102, FieldText<Calendar, &Calendar::allDay>, ColumnOrder::kText, true},
 };
 const ReportColumn kCalendarReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
@@ -420,8 +417,7 @@ const GridColumn kReminderGrid[] = {
     {wxTRANSLATE("Title"), 140, FieldText<Calendar, &Calendar::title>},
     {wxTRANSLATE("Location"), 100, FieldText<Calendar, &Calendar::location>},
     {wxTRANSLATE("Description"), 130, FieldText<Calendar, &Calendar::description>},
-    {wxTRANSLATE("Status"), 102, FieldText<Calendar, &Calendar::status>, ColumnOrder::kText,
-     true},
+    {wxTRANSLATE("Status"), 102, FieldText<Calendar, &Calendar::status>, ColumnOrder::kText, true},
     {wxTRANSLATE("Start Date Time"), 140, FieldText<Calendar, &Calendar::startDate>,
      ColumnOrder::kDate},
     {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},

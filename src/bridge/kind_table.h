@@ -61,9 +61,9 @@ struct GridColumn {
 };
 
 struct ReportColumn {
-    const char* title;  // catalogue text
-    CellText text;      // null: the running number
-    LineText line;      // the cell on the record's extra lines; null leaves it empty
+    const char* title;       // catalogue text
+    CellText text;           // null: the running number
+    LineText line;           // the cell on the record's extra lines; null leaves it empty
     bool dataWords = false;  // the cells, on every line, are data words
 };
 

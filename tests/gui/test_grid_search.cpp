@@ -151,8 +151,8 @@ class GridSearchTest : public ::testing::Test {
         ExportObj* order = Order();
         order->outputFolder = wxString::FromUTF8(folder.path());
         order->words = words;
-        const std::string report = folder.Path(
-            Utf8(wxGetTranslation(KindTable::Find(order->kind)->reportName)).substr(1));
+        const std::string report =
+            folder.Path(Utf8(wxGetTranslation(KindTable::Find(order->kind)->reportName)).substr(1));
         DomainExport::ExportData(order);
         return fixture::ReadFile(report);
     }
@@ -235,7 +235,9 @@ TEST_F(GridSearchTest, MessagesMatchTheConversationsThatHoldAMatchingMessage) {
     int marked = 0;
     for (int y = 0; y < shown.GetHeight(); ++y) {
         for (int x = 0; x < shown.GetWidth(); ++x) {
-            if (shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 224 && shown.GetBlue(x, y) == 102) ++marked;
+            if (shown.GetRed(x, y) == 255 && shown.GetGreen(x, y) == 224 &&
+                shown.GetBlue(x, y) == 102)
+                ++marked;
         }
     }
     EXPECT_GT(marked, 100);
@@ -289,7 +291,8 @@ TEST_F(GridSearchTest, AHeaderClickSortsByItsColumnAndAgainReverses) {
     const Row rows[] = {{"bea", "2021-03-01 10:00:00", "100:00:00"},
                         {"Al", "2019-12-31 23:59:59", "9:00:00"},
                         {"cy", "2020-06-15 08:30:00", "20:00:00"}};
-    for (const Row& row : rows) List(TreeCtrlIcon_CallHistory).push_back(Call(row.name, row.date, row.duration));
+    for (const Row& row : rows)
+        List(TreeCtrlIcon_CallHistory).push_back(Call(row.name, row.date, row.duration));
     Show(TreeCtrlIcon_CallHistory);
     ClickCell(0, 0);  // bea
     const int kName = 1, kDate = 3, kDuration = 5;
@@ -323,7 +326,8 @@ TEST_F(GridSearchTest, AColumnWidensWhenItsHeaderEdgeIsDragged) {
     const int before = Grid()->GetColSize(1);
     wxWindow* header = Grid()->GetGridColLabelWindow();
     const int edge = Grid()->CellToRect(0, 1).GetRight();
-    const wxPoint start = header->ClientToScreen(wxPoint(edge, header->GetClientSize().GetHeight() / 2));
+    const wxPoint start =
+        header->ClientToScreen(wxPoint(edge, header->GetClientSize().GetHeight() / 2));
     wxUIActionSimulator mouse;
     mouse.MouseMove(start);
     guitest::Settle();
@@ -390,8 +394,8 @@ TEST_F(GridSearchTest, TheNotePaneShowsTheWholeNoteOfTheClickedRow) {
 // data words in the grid and in the report are the language's.
 TEST_F(GridSearchTest, DataWordsAndHeadersFollowTheLanguageInGridAndReport) {
     List(TreeCtrlIcon_CallHistory).push_back(Call("Ann", "2020-01-02 03:04:05", "0:00:10"));
-    List(TreeCtrlIcon_CallHistory).push_back(
-        Call("Bo", "2020-01-02 03:04:05", "0:00:10", "Outgoing"));
+    List(TreeCtrlIcon_CallHistory)
+        .push_back(Call("Bo", "2020-01-02 03:04:05", "0:00:10", "Outgoing"));
     Contact* contact = new Contact();
     contact->name = "Cy";
     contact->properties.emplace_back("Mobile", "+1 555 0199");

@@ -99,9 +99,10 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, wxArrayString
 wxIMPLEMENT_DYNAMIC_CLASS(DhKindMessageWindow, wxWindow);
 
 wxBEGIN_EVENT_TABLE(DhKindMessageWindow, wxScrolled<wxWindow>)
-    EVT_PAINT(DhKindMessageWindow::OnPaint) wxEND_EVENT_TABLE()
+    EVT_PAINT(DhKindMessageWindow::OnPaint)
+wxEND_EVENT_TABLE()
 
-        DhKindMessageWindow::DhKindMessageWindow()
+DhKindMessageWindow::DhKindMessageWindow()
     : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {}
 
 DhKindMessageWindow::DhKindMessageWindow(wxWindow* parent, int id, const wxPoint& position,
@@ -225,9 +226,9 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
     show.width = std::max(show.topImage->GetWidth(), std::min(longest, GetWrapWidth()) + margin);
     if (sent) {
         // A wide sent bubble moves left so that it keeps clear of the right edge.
-        show.topX = std::max(kReceivedBubbleX,
-                             std::min(kSentBubbleX, GetClientSize().GetWidth() - show.width -
-                                                        kReceivedBubbleX));
+        show.topX = std::max(
+            kReceivedBubbleX,
+            std::min(kSentBubbleX, GetClientSize().GetWidth() - show.width - kReceivedBubbleX));
         show.centerX = show.topX;
     }
     show.centerHeight =
@@ -294,8 +295,8 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
         if (showBottom < top || show.topY > bottom) {
             continue;  // off screen: nothing to draw
         }
-        DrawPiece(dc, *show.topImage, show.topX, show.topY, show.width,
-                  show.topImage->GetHeight(), true);
+        DrawPiece(dc, *show.topImage, show.topX, show.topY, show.width, show.topImage->GetHeight(),
+                  true);
         dc.SetTextForeground(kDateColour);
         dc.DrawText(show.date, show.topX + show.textX, show.topY + 2);
         TileCenter(dc, show);

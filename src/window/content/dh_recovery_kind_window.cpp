@@ -162,13 +162,12 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     words_ = DataWords::ForCurrentLanguage();
 
     const wxRect search = *DomainFace::GetEntry("/face/kindwindow/search");
-    searchField_ = new wxSearchCtrl(this, kSearchId, wxString(), search.GetPosition(),
-                                    search.GetSize());
+    searchField_ =
+        new wxSearchCtrl(this, kSearchId, wxString(), search.GetPosition(), search.GetSize());
     searchField_->ShowCancelButton(true);
     // Clearing with the cancel button shows every row again.
-    searchField_->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN, [this](wxCommandEvent&) {
-        searchField_->SetValue(wxString());
-    });
+    searchField_->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN,
+                       [this](wxCommandEvent&) { searchField_->SetValue(wxString()); });
 
     const wxRect note = *DomainFace::GetEntry("/face/kindwindow/note-pane");
     notePane_ = new wxTextCtrl(this, wxID_ANY, wxString(), note.GetPosition(), note.GetSize(),
@@ -575,7 +574,8 @@ void DhRecoveryKindWindow::InitGrid(wxGrid* grid, ReportTable* table) {
 void DhRecoveryKindWindow::FitColumns(wxGrid* grid, int kind) {
     // Room for a vertical scroll bar is kept, so a list that grows never makes a
     // horizontal one appear.
-    const int room = grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+    const int room =
+        grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
     KindReportColumns::ApplyWidths(grid, kind, room);
     int shown = 0;
     int total = 0;
@@ -721,8 +721,9 @@ void DhRecoveryKindWindow::OnCellLeftClick(wxGridEvent& event) {
     }
     ReportTable* table = TableOf(grid);
     const int record = table != nullptr ? table->RecordOfRow(row) : -1;
-    if (device_ != nullptr && record >= 0 && tree_->GetSelection() == kindNodes_[TreeCtrlIcon_Sms] &&
-        device_->smsList != nullptr && device_->smsList->size() > static_cast<size_t>(record)) {
+    if (device_ != nullptr && record >= 0 &&
+        tree_->GetSelection() == kindNodes_[TreeCtrlIcon_Sms] && device_->smsList != nullptr &&
+        device_->smsList->size() > static_cast<size_t>(record)) {
         messageView_->ChangeMessage(static_cast<const Sms*>((*device_->smsList)[record]), row);
     }
     if (grid == currentGrid_ && currentKind_ == TreeCtrlIcon_Note) {

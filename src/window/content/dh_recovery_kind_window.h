@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bridge/cjx_observer.h"
-#include "bridge/data_words.h"
 #include "bridge/cjx_subject.h"
+#include "bridge/data_words.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 
@@ -190,7 +190,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxTextCtrl* notePane_;  // the whole text of the note selected in the notes grid
     DataWords words_;       // of the interface language; the tables take copies
     int wordsGeneration_;   // counts language switches, so a table knows its words are old
-    bool mouseDown_;  // a press in a report grid that has not been released yet
+    bool mouseDown_;        // a press in a report grid that has not been released yet
     // Row batches waiting for their idle turn, oldest first; each owns its LoadTaskObj
     // until it is handed out.
     std::deque<std::unique_ptr<wxCommandEvent>> reportBatches_;

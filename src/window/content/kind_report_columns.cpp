@@ -25,7 +25,8 @@ const int kNarrowest = 24;
 // values.
 const GridColumn* ColumnsOf(wxGrid* grid, int kind, int* count) {
     const KindDescriptor* descriptor = KindTable::Find(kind);
-    *count = descriptor != nullptr ? std::min(descriptor->gridColumnCount, grid->GetNumberCols()) : 0;
+    *count =
+        descriptor != nullptr ? std::min(descriptor->gridColumnCount, grid->GetNumberCols()) : 0;
     return descriptor != nullptr ? descriptor->gridColumns : nullptr;
 }
 

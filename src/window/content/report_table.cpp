@@ -36,7 +36,8 @@ wxString FirstLine(const wxString& text) {
     size_t start = 0;
     while (start < text.length() && (text[start] == '\r' || text[start] == '\n')) ++start;
     size_t end = text.find_first_of("\r\n", start);
-    const bool more = end != wxString::npos && text.find_first_not_of(" \t\r\n", end) != wxString::npos;
+    const bool more =
+        end != wxString::npos && text.find_first_not_of(" \t\r\n", end) != wxString::npos;
     if (end == wxString::npos) end = text.length();
     wxString line = text.substr(start, std::min(end - start, ReportTable::kCellLimit));
     line.Replace("\t", " ");
@@ -111,7 +112,7 @@ int ReportTable::GetNumberCols() {
 
 int ReportTable::RecordOfRow(int row) const {
     return row >= 0 && static_cast<size_t>(row) < shown_.size() ? static_cast<int>(shown_[row])
-                                                                 : -1;
+                                                                : -1;
 }
 
 wxString ReportTable::RecordText(size_t record, int col) const {
@@ -283,7 +284,8 @@ void ReportTable::Rank() {
     std::stable_sort(order.begin(), order.end(),
                      [&keys](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
     rank_.assign(count, 0);
-    for (size_t place = 0; place < count; ++place) rank_[order[place]] = static_cast<uint32_t>(place);
+    for (size_t place = 0; place < count; ++place)
+        rank_[order[place]] = static_cast<uint32_t>(place);
 }
 
 void ReportTable::SortShown() {

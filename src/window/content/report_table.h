@@ -18,8 +18,8 @@
 
 #include <cstdint>
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/data_words.h"
@@ -101,9 +101,9 @@ class ReportTable : public wxGridTableBase {
     std::vector<wxGridCellAttr*> checks_;  // one owned reference per record
     // The padlock cells of locked records, by record and column; made when first drawn.
     std::map<std::pair<size_t, int>, wxGridCellAttr*> locks_;
-    std::vector<std::string> search_;      // per record: its texts, lowered, UTF-8
-    std::vector<uint32_t> shown_;          // record indices of the rows, in row order
-    std::vector<uint32_t> rank_;           // per record: its place in the sort order
+    std::vector<std::string> search_;  // per record: its texts, lowered, UTF-8
+    std::vector<uint32_t> shown_;      // record indices of the rows, in row order
+    std::vector<uint32_t> rank_;       // per record: its place in the sort order
     wxString filter_;
     std::string query_;  // filter_ lowered, UTF-8
     int sortColumn_;
