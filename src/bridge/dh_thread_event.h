@@ -13,7 +13,8 @@
 enum DhThreadEventId {
     // A DhThreadEvent: string "first:last", payload a LoadTaskObj with grid and records.
     kThumbnailBatchEventId = 12,
-    // A plain wxThreadEvent: the thumbnail load has set every picture's thumbnail.
+    // A plain wxThreadEvent whose wxAny payload is the grid (wxGrid*): its thumbnail load
+    // has ended, done or stopped, and none of its workers is left.
     kThumbnailsDoneEventId = 13,
     // A plain wxThreadEvent: an export has written what it could.
     kExportFinishedEventId = 14,

@@ -3,8 +3,6 @@
 #include <plist/plist.h>
 #include <syslog.h>
 #include <wx/event.h>
-#include <wx/image.h>
-#include <wx/log.h>
 
 #include <exception>
 #include <memory>
@@ -14,7 +12,8 @@
 #include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
 #include "bridge/photo.h"
-#include "common/image_util.h"
+#include "bridge/thumbnail_load.h"
+#include "bridge/thumbnail_task.h"
 #include "common/string_util.h"
 #include "quarn_handles.h"
 
@@ -72,38 +71,6 @@ const iDeviceContentType kLoadOrder[] = {
     CT_CONTACT, CT_CALL_HISTORY,   CT_NOTE,       CT_SAFARI,      CT_CALENDAR, CT_REMINDER,
     CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO,
 };
-
-// At most 100 x 100, proportions kept, never less than one pixel a side.
-wxBitmap* MakeThumbnail(const wxImage& image) {
-    const float w = static_cast<float>(image.GetWidth());
-    const float h = static_cast<float>(image.GetHeight());
-    const float r = w / (h / 100);
-    int width = 100;
-    int height = 100;
-    if (r - 100 <= 0)
-        width = static_cast<int>(r);
-    else
-        height = static_cast<int>(h / (w / 100));
-    if (width < 1) width = 1;
-    if (height < 1) height = 1;
-    return new wxBitmap(image.Scale(width, height, wxIMAGE_QUALITY_NORMAL));
-}
-
-wxBitmap* LoadThumbnail(const wxString& path) {
-    wxLogNull quiet;
-    wxImage image;
-    if (!path.empty() && image.LoadFile(path, wxBITMAP_TYPE_ANY, -1) && image.IsOk())
-        return MakeThumbnail(image);
-    return ImageUtil::GetBitmapResourceP("image/content/unload_picture.png", wxBITMAP_TYPE_PNG);
-}
-
-void QueueThumbnailBatch(const LoadTaskObj& task, size_t first, size_t last) {
-    DhThreadEvent* event =
-        new DhThreadEvent(wxEVT_THREAD, kThumbnailBatchEventId,
-                          new LoadTaskObj(nullptr, nullptr, task.grid, task.records, -1));
-    event->SetString(wxString::Format("%d:%d", static_cast<int>(first), static_cast<int>(last)));
-    task.handler->QueueEvent(event);
-}
 
 }  // namespace
 
@@ -171,17 +138,6 @@ void DomainQuarn::LoadKindData(void* data) {
 }
 
 void DomainQuarn::LoadImageShow(void* data) {
-    std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(data));
-    const size_t total = task->records->size();
-    size_t count = 0;
-    for (size_t i = 1; i <= total; ++i) {
-        Photo* photo = static_cast<Photo*>((*task->records)[i - 1]);
-        photo->thumbnail.reset(LoadThumbnail(photo->path));
-        if (++count == 20) {
-            QueueThumbnailBatch(*task, i - 20, i - 1);
-            count = 0;
-        }
-    }
-    if (count > 0) QueueThumbnailBatch(*task, total - count, total - 1);
-    task->handler->QueueEvent(new wxThreadEvent(wxEVT_THREAD, kThumbnailsDoneEventId));
+    std::unique_ptr<ThumbnailTask> task(static_cast<ThumbnailTask*>(data));
+    ThumbnailLoad::Run(*task);
 }

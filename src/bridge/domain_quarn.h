@@ -47,11 +47,12 @@ class DomainQuarn {
     // RecordList that belongs to the receiver.
     static void LoadKindData(void* data);
 
-    // Run function of the thumbnail TaskThread; data is a heap LoadTaskObj with device,
-    // handler, grid and records (the picture list) set, deleted here. Sets each picture's
-    // thumbnail and queues batches of 20 (DhThreadEvent kThumbnailBatchEventId, string
-    // "first:last", payload a new LoadTaskObj with grid and records), then a wxThreadEvent
-    // with id kThumbnailsDoneEventId.
+    // Run function of the thumbnail TaskThread; data is a heap ThumbnailTask (handler, grid,
+    // the picture list, the first picture to load and the stop flag), deleted here. Sets
+    // each picture's thumbnail and queues batches of 20 (DhThreadEvent
+    // kThumbnailBatchEventId, string "first:last", payload a new LoadTaskObj with grid and
+    // records), then a wxThreadEvent with id kThumbnailsDoneEventId whose payload is the
+    // grid (ThumbnailLoad).
     static void LoadImageShow(void* data);
 };
 

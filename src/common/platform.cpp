@@ -6,7 +6,10 @@
 #include "common/platform.h"
 
 #include <pwd.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -14,8 +17,12 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "common/string_util.h"
+
+// Nice value of background workers: low enough that the GUI thread always gets its turn.
+static const int kBackgroundNice = 10;
 
 wxString Platform::ApplicationIdentifier() {
     return wxString("com.tarvix.kelvane");
@@ -79,4 +86,18 @@ void Platform::Log(const char* format, ...) {
     va_start(arguments, format);
     vsyslog(LOG_NOTICE, format, arguments);
     va_end(arguments);
+}
+
+int Platform::UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int count = sched_getaffinity(0, sizeof(cores), &cores) == 0
+                          ? CPU_COUNT(&cores)
+                          : static_cast<int>(std::thread::hardware_concurrency());
+    return count > 0 ? count : 1;
+}
+
+void Platform::LowerThreadPriority() {
+    // On Linux the nice value belongs to the thread, so only this worker is lowered.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), kBackgroundNice);
 }

@@ -21,6 +21,12 @@ class Platform {
     // Creates the folder and any missing parents; an existing folder is fine. False when
     // it could not be made.
     static bool MakeDirectories(const wxString& path);
+    // The processor cores this process may run on (its affinity: taskset, containers);
+    // at least 1.
+    static int UsableCores();
+    // Lets the calling thread yield the processor to the program's other threads (the GUI
+    // thread above all) when they compete for it; silent when the system refuses.
+    static void LowerThreadPriority();
     // Writes one line to the system log under the program's name. printf-style format.
     static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };

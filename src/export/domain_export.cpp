@@ -20,6 +20,7 @@
 #include "common/string_util.h"
 #include "export/dh_array.h"
 #include "export/export_obj.h"
+#include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
 #include "service.h"
 
@@ -137,13 +138,35 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind) {
     }
 }
 
-// A report for the kinds with report columns, a copy of each file for the others.
+// Beside the copied HEIC pictures, their upright JPEG copies under the same name with
+// ".jpg"; pictures of other formats get none.
+void WriteJpegCopies(const ExportObj& order, const KindDescriptor& kind) {
+    const std::string folder = Utf8(order.outputFolder);
+    for (const VqBase* record : SelectedRecords(order)) {
+        const std::string fileName = LastComponent(kind.fileName(*record));
+        const std::string source = Utf8(kind.filePath(*record));
+        if (fileName.empty() || !HeicJpegCopy::IsHeif(source)) {
+            continue;
+        }
+        HeicJpegCopy::Write(source, folder + "/" + HeicJpegCopy::CopyName(fileName));
+    }
+}
+
+bool IsPictureKind(iDeviceContentType type) {
+    return type == CT_SMS_ATTACHMENT || type == CT_CAMERA_ROLL || type == CT_PHOTO;
+}
+
+// A report for the kinds with report columns, a copy of each file for the others (and of
+// each HEIC picture as JPEG when the order asks for it).
 void ExportKind(ExportObj* order, iDeviceContentType type) {
     const KindDescriptor& kind = *KindTable::Find(type);
     if (kind.reportColumnCount > 0) {
         WriteReport(*order, kind);
     } else {
         CopyFiles(*order, kind);
+        if (order->heicAsJpeg && IsPictureKind(type)) {
+            WriteJpegCopies(*order, kind);
+        }
     }
 }
 

@@ -29,6 +29,7 @@ class ExportObj {
     int32_t hiddenChecked = 0;        // of these, the ones the grid's search hides
     DataWords words;                  // the data words of the interface language, taken
                                       // on the GUI thread when the order was made
+    bool heicAsJpeg = false;          // pictures: also write a JPEG copy of each HEIC
 };
 
 #endif

@@ -134,3 +134,19 @@ int ExportFile(const char* sourcePath, const char* targetPath) {
     }
     return 0;
 }
+
+int ExportBytes(const std::string& bytes, const char* targetPath, std::string* created) {
+    FilePtr out = CreateFreeTarget(targetPath, *created);
+    if (!out) {
+        return -1;
+    }
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+    // Closed by hand here, because a failed close means the file may be incomplete.
+    ok = (fclose(out.release()) == 0) && ok;
+    if (!ok) {
+        std::remove(created->c_str());
+        created->clear();
+        return -1;
+    }
+    return 0;
+}

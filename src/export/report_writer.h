@@ -25,4 +25,8 @@ bool GenerateHtml(const char* templatePath, const char* reportPath,
 // is removed).
 int ExportFile(const char* sourcePath, const char* targetPath);
 
+// Writes bytes to a free variant of targetPath (UTF-8) as ExportFile does and sets created
+// to the path written. 0 on success, -1 when nothing was left behind.
+int ExportBytes(const std::string& bytes, const char* targetPath, std::string* created);
+
 #endif

@@ -26,3 +26,9 @@ int main(int argc, char** argv) {
     DomainOption::SetBackgroundStarter(TaskThread::Start);
     return RUN_ALL_TESTS();
 }
+
+// Under the sanitizer build: the HEVC encoder behind the fixtures' HEIC writer keeps
+// buffers of every encoder it opened after libheif released it; not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}

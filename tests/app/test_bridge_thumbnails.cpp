@@ -8,7 +8,10 @@
 #include <wx/image.h>
 #include <wx/utils.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,12 +20,15 @@
 #include "bridge/load_task_obj.h"
 #include "bridge/photo.h"
 #include "bridge/task_thread.h"
+#include "bridge/thumbnail_task.h"
+#include "common/image_util.h"
 #include "fixture/backup_builder.h"
+#include "fixture/camera_files.h"
 
 namespace {
 
 // Collects the thumbnail events: "first:last" per batch (checking each batch record), then
-// "end" for kThumbnailsDoneEventId.
+// "end" for kThumbnailsDoneEventId. onBatch, when set, runs after each batch.
 class BatchCollector : public wxEvtHandler {
   public:
     BatchCollector(wxGrid* grid, RecordList* records) : grid_(grid), records_(records) {
@@ -56,8 +62,13 @@ class BatchCollector : public wxEvtHandler {
                             record->records == records_ && record->kind == -1;
         delete record;  // the receiver owns each batch record
         log.push_back(event.GetString().utf8_string());
+        if (onBatch) onBatch();
     }
 
+  public:
+    std::function<void()> onBatch;
+
+  private:
     wxGrid* grid_;
     RecordList* records_;
 };
@@ -88,7 +99,7 @@ TEST(DomainQuarnThumbnails, ProportionalThumbnailsInBatchesOfTwenty) {
 
     wxGrid* grid = reinterpret_cast<wxGrid*>(&pictures);  // only carried, never used
     BatchCollector collector(grid, &pictures);
-    TaskThread* task = new TaskThread(new LoadTaskObj(nullptr, &collector, grid, &pictures, -1),
+    TaskThread* task = new TaskThread(new ThumbnailTask(&collector, grid, &pictures, 0, nullptr),
                                       DomainQuarn::LoadImageShow, nullptr, nullptr);
     ASSERT_EQ(task->Execute(), wxTHREAD_NO_ERROR);
     ASSERT_TRUE(collector.WaitForEnd());
@@ -113,7 +124,148 @@ TEST(DomainQuarnThumbnails, ProportionalThumbnailsInBatchesOfTwenty) {
 TEST(DomainQuarnThumbnails, EmptyPictureListOnlyReportsTheEnd) {
     RecordList pictures;
     BatchCollector collector(nullptr, &pictures);
-    DomainQuarn::LoadImageShow(new LoadTaskObj(nullptr, &collector, nullptr, &pictures, -1));
+    DomainQuarn::LoadImageShow(new ThumbnailTask(&collector, nullptr, &pictures, 0, nullptr));
     ASSERT_TRUE(collector.WaitForEnd());
     EXPECT_EQ(collector.log, std::vector<std::string>{"end"});
+}
+
+namespace {
+
+using fixture::CameraFiles;
+
+void RunLoad(BatchCollector& collector, RecordList& pictures, size_t first,
+             std::shared_ptr<std::atomic<bool>> stop) {
+    TaskThread* task =
+        new TaskThread(new ThumbnailTask(&collector, nullptr, &pictures, first, std::move(stop)),
+                       DomainQuarn::LoadImageShow, nullptr, nullptr);
+    ASSERT_EQ(task->Execute(), wxTHREAD_NO_ERROR);
+    ASSERT_TRUE(collector.WaitForEnd());
+}
+
+std::vector<std::string> Batches(size_t first, size_t total) {
+    std::vector<std::string> batches;
+    for (size_t at = first; at < total; at += 20)
+        batches.push_back(std::to_string(at) + ":" + std::to_string(std::min(total, at + 20) - 1));
+    return batches;
+}
+
+wxImage ThumbnailOf(const RecordList& pictures, size_t i) {
+    const wxBitmap* bitmap = static_cast<Photo*>(pictures[i])->thumbnail.get();
+    return bitmap != nullptr && bitmap->IsOk() ? bitmap->ConvertToImage() : wxImage();
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    if (!a.IsOk() || !b.IsOk() || a.GetSize() != b.GetSize()) return false;
+    for (int y = 0; y < a.GetHeight(); y += 7)
+        for (int x = 0; x < a.GetWidth(); x += 7)
+            if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetBlue(x, y) != b.GetBlue(x, y))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(DomainQuarnThumbnails, CameraFilesArriveUprightAndInListOrderFromAllWorkers) {
+    fixture::TempDir tmp;
+    const fixture::RgbPicture wide = CameraFiles::CornerMarked(400, 300);
+    const std::string heic = CameraFiles::Heic(CameraFiles::CornerMarked(400, 200), 1, 160);
+    ASSERT_FALSE(heic.empty());
+    wxImage tall(200, 400);
+    struct Kind {
+        const char* file;
+        std::string bytes;
+        const char* name;
+        wxSize size;  // of the thumbnail; 0 x 0 for the film and cannot-show pictures
+    } kinds[] = {
+        {"exif.jpg", CameraFiles::Jpeg(wide, 1, 160), "IMG_0001.JPG", wxSize(100, 75)},
+        {"turned.jpg", CameraFiles::Jpeg(CameraFiles::Stored(wide, 6), 6, 0), "IMG_0002.JPG",
+         wxSize(100, 75)},
+        {"sideways.jpg", CameraFiles::Jpeg(wide, 8, 160), "IMG_0003.JPG", wxSize(75, 100)},
+        {"picture.heic", heic, "IMG_0004.HEIC", wxSize(100, 50)},
+        {"film.mov", CameraFiles::Mov(), "IMG_0005.MOV", wxSize()},
+        {"damaged.jpg", CameraFiles::Jpeg(wide, 1, 0).substr(0, 200), "IMG_0006.JPG", wxSize()},
+        {"screenshot.png", "", "IMG_0007.PNG", wxSize(50, 100)},
+    };
+    const size_t kindCount = sizeof(kinds) / sizeof(kinds[0]);
+    for (Kind& kind : kinds) {
+        if (kind.bytes.empty()) {
+            ASSERT_TRUE(tall.SaveFile(tmp.Path(kind.file), wxBITMAP_TYPE_PNG));
+        } else {
+            ASSERT_TRUE(fixture::WriteFile(tmp.Path(kind.file), kind.bytes));
+        }
+    }
+    RecordList pictures;
+    for (size_t i = 0; i < 97; ++i) {
+        Photo* photo = PictureAt(tmp.Path(kinds[i % kindCount].file));
+        photo->fileName = kinds[i % kindCount].name;
+        pictures.push_back(photo);
+    }
+    BatchCollector collector(nullptr, &pictures);
+    RunLoad(collector, pictures, 0, nullptr);
+    std::vector<std::string> expected = Batches(0, 97);
+    expected.push_back("end");
+    EXPECT_EQ(collector.log, expected);
+
+    const wxImage film =
+        ImageUtil::GetBitmapResource("image/content/video_picture.png", wxBITMAP_TYPE_PNG)
+            .ConvertToImage();
+    const wxImage cannotShow =
+        ImageUtil::GetBitmapResource("image/content/unload_picture.png", wxBITMAP_TYPE_PNG)
+            .ConvertToImage();
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        const Kind& kind = kinds[i % kindCount];
+        const wxImage thumbnail = ThumbnailOf(pictures, i);
+        ASSERT_TRUE(thumbnail.IsOk());
+        if (kind.size != wxSize()) {
+            EXPECT_EQ(thumbnail.GetSize(), kind.size);
+        } else {
+            EXPECT_TRUE(
+                SamePixels(thumbnail, std::string(kind.file) == "film.mov" ? film : cannotShow));
+        }
+    }
+    // Orientation 8 turns the stored picture a quarter anticlockwise, once: its top-right
+    // mark (green) comes top left.
+    const wxImage sideways = ThumbnailOf(pictures, 2);
+    EXPECT_GT(sideways.GetGreen(4, 4), 150);
+    EXPECT_LT(sideways.GetRed(4, 4), 100);
+    for (VqBase* picture : pictures) delete picture;
+}
+
+TEST(DomainQuarnThumbnails, AStoppedLoadEndsAfterWholeBatchesAndALaterOneCompletesTheList) {
+    fixture::TempDir tmp;
+    const std::string path = tmp.Path("big.jpg");
+    ASSERT_TRUE(fixture::WriteFile(
+        path, CameraFiles::Jpeg(CameraFiles::CornerMarked(1600, 1200), 1, 0, false)));
+    RecordList pictures;
+    for (int i = 0; i < 2000; ++i) pictures.push_back(PictureAt(path));
+
+    // Stopped before it began: only the end.
+    auto stop = std::make_shared<std::atomic<bool>>(true);
+    BatchCollector stopped(nullptr, &pictures);
+    RunLoad(stopped, pictures, 0, stop);
+    EXPECT_EQ(stopped.log, std::vector<std::string>{"end"});
+
+    // Stopped when the first batch arrives, as Back does.
+    stop->store(false);
+    BatchCollector first(nullptr, &pictures);
+    first.onBatch = [stop]() { stop->store(true); };
+    RunLoad(first, pictures, 0, stop);
+    ASSERT_GE(first.log.size(), 2u);
+    const size_t batches = first.log.size() - 1;
+    ASSERT_LT(batches, 100u) << "the load was not stopped";
+    std::vector<std::string> expected = Batches(0, batches * 20);
+    expected.push_back("end");
+    EXPECT_EQ(first.log, expected);
+
+    // The second visit takes up where the grid stopped.
+    BatchCollector second(nullptr, &pictures);
+    RunLoad(second, pictures, batches * 20, nullptr);
+    expected = Batches(batches * 20, 2000);
+    expected.push_back("end");
+    EXPECT_EQ(second.log, expected);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        ASSERT_EQ(ThumbnailOf(pictures, i).GetSize(), wxSize(100, 75)) << "picture " << i;
+    }
+    for (VqBase* picture : pictures) delete picture;
 }

@@ -4,6 +4,7 @@
 #include <plist/plist.h>
 #include <wx/event.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include "bridge/load_task_obj.h"
 #include "bridge/photo.h"
 #include "bridge/voice_memos.h"
+#include "common/picture_format.h"
+#include "common/thumbnail_maker.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "fixture/backup_builder.h"
@@ -83,6 +86,7 @@ TEST(DemoBackup, WritesThreeBackupsThatTheLibraryReadsWhole) {
     BackupDevice* list = service->GetBackupDeviceList();
     std::set<int> manifestKinds;
     std::set<std::pair<int, int>> pictureSizes;
+    std::set<int> formats;
     int devices = 0;
     for (BackupDevice* device = list; device != nullptr; device = device->next) {
         ++devices;
@@ -97,9 +101,21 @@ TEST(DemoBackup, WritesThreeBackupsThatTheLibraryReadsWhole) {
             for (uint32_t i = 0; i < plist_array_get_size(items); ++i) {
                 plist_t item = plist_array_get_item(items, i);
                 if (type == CT_CAMERA_ROLL || type == CT_PHOTO || type == CT_SMS_ATTACHMENT) {
+                    // Every picture and film shows in the grid; the formats wxWidgets reads
+                    // also give their stored size.
+                    const std::string path = Text(item, "path");
+                    wxImage thumbnail;
+                    const ThumbnailMaker::Outcome outcome = ThumbnailMaker::Make(
+                        path, wxString::FromUTF8(Text(item, "file_name")), &thumbnail);
+                    ASSERT_NE(outcome, ThumbnailMaker::kCannotShow) << Text(item, "file_name");
+                    formats.insert(
+                        PictureFormat::Detect(PictureFormat::ReadHead(path),
+                                              wxString::FromUTF8(Text(item, "file_name"))));
+                    wxLogNull quiet;
                     wxImage picture;
-                    ASSERT_TRUE(picture.LoadFile(wxString::FromUTF8(Text(item, "path"))));
-                    pictureSizes.insert({picture.GetWidth(), picture.GetHeight()});
+                    if (picture.LoadFile(wxString::FromUTF8(path))) {
+                        pictureSizes.insert({picture.GetWidth(), picture.GetHeight()});
+                    }
                 } else if (type == CT_VOICE_MEMO) {
                     EXPECT_EQ(fixture::ReadFile(Text(item, "path")).substr(0, 4), "RIFF");
                 }
@@ -113,6 +129,8 @@ TEST(DemoBackup, WritesThreeBackupsThatTheLibraryReadsWhole) {
     EXPECT_EQ(manifestKinds, (std::set<int>{0, 1}));
     EXPECT_GE(pictureSizes.size(), 8u);
     EXPECT_TRUE(pictureSizes.count({4032, 3024}) && pictureSizes.count({1170, 2532}));
+    EXPECT_EQ(formats, (std::set<int>{PictureFormat::kJpeg, PictureFormat::kHeif,
+                                      PictureFormat::kPng, PictureFormat::kVideo}));
 }
 
 TEST(DemoBackup, EveryKindIsRecoveredIntoAFolder) {

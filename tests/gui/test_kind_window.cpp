@@ -806,7 +806,8 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
     EXPECT_EQ(spy_->imageBatches, (std::vector<std::string>{"0:19", "20:39", "40:42"}));
     ASSERT_FALSE(spy_->ids.empty());
     EXPECT_EQ(spy_->ids.back(), kThumbnailsDoneEventId);
-    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(spy_->ids.size(), false));
+    // Back stays usable while thumbnails arrive (pressing it stops them).
+    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(spy_->ids.size(), true));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
 

@@ -377,33 +377,42 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
                    DemoMedia::VoiceMemo(9.8, false));
 
     const DemoParts::LibraryPicture pictures[] = {
-        {"DCIM/100APPLE", "IMG_0001.JPG", Scene::Sunset, 4032, 3024, Format::Jpeg},
-        {"DCIM/100APPLE", "IMG_0002.JPG", Scene::Mountains, 3024, 4032, Format::Jpeg},
-        {"DCIM/100APPLE", "IMG_0003.JPG", Scene::Meadow, 4032, 3024, Format::Jpeg},
-        {"DCIM/100APPLE", "IMG_0004.JPG", Scene::CityNight, 1920, 1080, Format::Jpeg},
-        {"DCIM/100APPLE", "IMG_0005.PNG", Scene::Screenshot, 1170, 2532, Format::Png},
-        {"DCIM/100APPLE", "IMG_0006.JPG", Scene::Beach, 2048, 1536, Format::Jpeg},
-        {"DCIM/101APPLE", "IMG_0101.JPG", Scene::ForestLake, 3024, 3024, Format::Jpeg},
-        {"DCIM/101APPLE", "IMG_0102.JPG", Scene::Sunset, 1280, 960, Format::Jpeg},
+        // Camera JPEGs in every orientation a phone writes, HEICs with and without their
+        // thumbnail image, a screenshot and a film (no size). Three are drawn at full camera
+        // size; the rest smaller, so the demo is written in seconds.
+        {"DCIM/100APPLE", "IMG_0001.JPG", Scene::Sunset, 4032, 3024, Format::Jpeg, 1},
+        {"DCIM/100APPLE", "IMG_0002.JPG", Scene::Mountains, 3024, 4032, Format::Jpeg, 6},
+        {"DCIM/100APPLE", "IMG_0003.JPG", Scene::Meadow, 4032, 3024, Format::Jpeg, 3},
+        {"DCIM/100APPLE", "IMG_0004.JPG", Scene::CityNight, 1200, 1600, Format::Jpeg, 8},
+        {"DCIM/100APPLE", "IMG_0005.PNG", Scene::Screenshot, 1170, 2532, Format::Png, 1},
+        {"DCIM/100APPLE", "IMG_0006.JPG", Scene::Beach, 1600, 1200, Format::Jpeg, 2},
+        {"DCIM/100APPLE", "IMG_0007.JPG", Scene::ForestLake, 1600, 1200, Format::Jpeg, 4},
+        {"DCIM/100APPLE", "IMG_0008.JPG", Scene::Sunset, 1200, 1600, Format::Jpeg, 5},
+        {"DCIM/100APPLE", "IMG_0009.JPG", Scene::Mountains, 1200, 1600, Format::Jpeg, 7},
+        {"DCIM/100APPLE", "IMG_0010.MOV", Scene::Beach, 0, 0, Format::Jpeg, 1},
+        {"DCIM/101APPLE", "IMG_0101.HEIC", Scene::ForestLake, 1440, 1080, Format::Heic, 1},
+        {"DCIM/101APPLE", "IMG_0102.HEIC", Scene::Meadow, 1080, 1440, Format::Heic, 6},
+        {"DCIM/101APPLE", "IMG_0103.HEIC", Scene::CityNight, 960, 720,
+         Format::HeicWithoutThumbnail, 1},
         {"PhotoStreamsData/1734520934/100APPLE", "IMG_1001.JPG", Scene::Beach, 2048, 1536,
-         Format::Jpeg},
+         Format::Jpeg, 1},
         {"PhotoStreamsData/1734520934/100APPLE", "IMG_1002.JPG", Scene::Mountains, 1536, 2048,
-         Format::Jpeg},
-        {"PhotoData/Sync/100SYNCD", "IMG_2001.PNG", Scene::Meadow, 1024, 768, Format::Png},
+         Format::Jpeg, 1},
+        {"PhotoData/Sync/100SYNCD", "IMG_2001.PNG", Scene::Meadow, 1024, 768, Format::Png, 1},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::GenericAsset);
     if (!DemoParts::AddLibrary(backup, pictures, photos)) return false;
     const DemoParts::LibraryPicture attachments[] = {
         {"Library/SMS/Attachments/4a/10/6F1E0C2B-93A4-4B7D-8E51-0D2C3B4A5F61", "IMG_4711.jpeg",
-         Scene::Beach, 1600, 1200, Format::Jpeg},
+         Scene::Beach, 1600, 1200, Format::Jpeg, 1},
         {"Library/SMS/Attachments/b2/07/A7C3D1E9-5F20-4C8B-9A61-3E4D5C6B7A80", "IMG_0233.jpeg",
-         Scene::CityNight, 1200, 1600, Format::Jpeg},
+         Scene::CityNight, 1200, 1600, Format::Jpeg, 6},
         {"Library/SMS/Attachments/0c/12/D4E5F6A7-B8C9-4D0E-8F1A-2B3C4D5E6F70", "IMG_0512.PNG",
-         Scene::Screenshot, 750, 1334, Format::Png},
+         Scene::Screenshot, 750, 1334, Format::Png, 1},
     };
     for (const DemoParts::LibraryPicture& p : attachments) {
         if (!AddPicture(backup, "MediaDomain", std::string(p.directory) + "/" + p.name, p.scene,
-                        p.width, p.height, p.format)) {
+                        p.width, p.height, p.format, p.orientation)) {
             return false;
         }
     }
@@ -558,7 +567,7 @@ bool WriteOlderMedia(Scratch& scratch, BackupBuilder& backup) {
     if (!AddPicture(
             backup, "MediaDomain",
             "Library/SMS/Attachments/1d/13/8B2C4D6E-0F1A-4B3C-9D5E-7F8091A2B3C4/IMG_3350.JPG",
-            Scene::Sunset, 1632, 1224, Format::Jpeg)) {
+            Scene::Sunset, 1632, 1224, Format::Jpeg, 1)) {
         return false;
     }
     return scratch.Add(backup, "MediaDomain", "Media/Recordings/Recordings.db", memos) &&

@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <thread>
 #include <vector>
+
+#include "fixture/camera_files.h"
 
 namespace {
 
@@ -285,9 +288,39 @@ void AppendLe(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+// Times the demo pictures were taken: one afternoon per variant, a minute apart.
+std::string TakenAt(int variant) {
+    char text[20];
+    std::snprintf(text, sizeof(text), "2026:%02d:%02d %02d:%02d:00", 1 + variant % 12,
+                  1 + variant % 28, 9 + variant % 10, variant % 60);
+    return text;
+}
+
+// A camera's file of the upright picture: stored turned as orientation undoes, with the
+// EXIF block (and thumbnail) a phone writes.
+std::string CameraFile(const wxImage& upright, DemoMedia::Format format, int variant,
+                       int orientation) {
+    fixture::RgbPicture picture;
+    picture.width = upright.GetWidth();
+    picture.height = upright.GetHeight();
+    picture.rgb.assign(upright.GetData(),
+                       upright.GetData() + static_cast<size_t>(picture.width) * picture.height * 3);
+    const fixture::RgbPicture stored = fixture::CameraFiles::Stored(picture, orientation);
+    const std::string taken = TakenAt(variant);
+    switch (format) {
+        case DemoMedia::Format::Heic:
+            return fixture::CameraFiles::Heic(stored, orientation, 320, taken.c_str());
+        case DemoMedia::Format::HeicWithoutThumbnail:
+            return fixture::CameraFiles::Heic(stored, orientation, 0, taken.c_str());
+        default:
+            return fixture::CameraFiles::Jpeg(stored, orientation, 160, true, taken.c_str(), 88);
+    }
+}
+
 }  // namespace
 
-std::string DemoMedia::Picture(Scene scene, int width, int height, Format format, int variant) {
+std::string DemoMedia::Picture(Scene scene, int width, int height, Format format, int variant,
+                               int orientation) {
     wxImage image(width, height, false);
     unsigned char* pixels = image.GetData();
     const double aspect = static_cast<double>(width) / height;
@@ -310,18 +343,16 @@ std::string DemoMedia::Picture(Scene scene, int width, int height, Format format
         });
     }
     for (std::thread& thread : threads) thread.join();
+    if (format != Format::Png) return CameraFile(image, format, variant, orientation);
     wxMemoryOutputStream stream;
-    bool saved;
-    if (format == Format::Jpeg) {
-        image.SetOption(wxIMAGE_OPTION_QUALITY, 88);
-        saved = image.SaveFile(stream, wxBITMAP_TYPE_JPEG);
-    } else {
-        saved = image.SaveFile(stream, wxBITMAP_TYPE_PNG);
-    }
-    if (!saved) return std::string();
+    if (!image.SaveFile(stream, wxBITMAP_TYPE_PNG)) return std::string();
     std::string bytes(stream.GetLength(), '\0');
     stream.CopyTo(&bytes[0], bytes.size());
     return bytes;
+}
+
+std::string DemoMedia::Film() {
+    return fixture::CameraFiles::Mov();
 }
 
 std::string DemoMedia::VoiceMemo(double seconds, bool melody) {

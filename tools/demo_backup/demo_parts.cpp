@@ -60,10 +60,11 @@ PlistDict DemoParts::ManifestPlist(const char* name, const char* type, const cha
 }
 
 bool DemoParts::AddPicture(BackupBuilder& backup, const char* domain, const std::string& path,
-                           Scene scene, int width, int height, Format format) {
+                           Scene scene, int width, int height, Format format, int orientation) {
     // Each picture of a scene gets its own variant, so no two pictures look alike.
     static int pictures = 0;
-    const std::string bytes = DemoMedia::Picture(scene, width, height, format, ++pictures);
+    const std::string bytes =
+        DemoMedia::Picture(scene, width, height, format, ++pictures, orientation);
     if (bytes.empty()) {
         std::fprintf(stderr, "could not encode the demo picture %s\n", path.c_str());
         return false;
@@ -76,7 +77,11 @@ bool DemoParts::AddLibraryPicture(BackupBuilder& backup, const LibraryPicture& p
                                   fixture::PhotosFixture& photos) {
     photos.AddAsset(picture.directory, picture.name);
     const bool roll = std::string(picture.directory).find("DCIM") != std::string::npos;
-    return AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain",
-                      std::string("Media/") + picture.directory + "/" + picture.name, picture.scene,
-                      picture.width, picture.height, picture.format);
+    const std::string path = std::string("Media/") + picture.directory + "/" + picture.name;
+    if (picture.width == 0) {
+        backup.AddFile(roll ? "CameraRollDomain" : "MediaDomain", path, DemoMedia::Film());
+        return true;
+    }
+    return AddPicture(backup, roll ? "CameraRollDomain" : "MediaDomain", path, picture.scene,
+                      picture.width, picture.height, picture.format, picture.orientation);
 }

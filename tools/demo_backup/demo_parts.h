@@ -53,15 +53,17 @@ class DemoParts {
     // Draws a picture and adds it to backup as domain/path; false when it cannot be encoded.
     static bool AddPicture(fixture::BackupBuilder& backup, const char* domain,
                            const std::string& path, DemoMedia::Scene scene, int width, int height,
-                           DemoMedia::Format format);
+                           DemoMedia::Format format, int orientation = 1);
 
-    // A picture of the photo library: its device folder under Media/ and its file name.
+    // A picture of the photo library: its device folder under Media/ and its file name;
+    // a film when its size is 0 x 0. orientation is the EXIF value it is stored with.
     struct LibraryPicture {
         const char* directory;
         const char* name;
         DemoMedia::Scene scene;
         int width, height;
         DemoMedia::Format format;
+        int orientation = 1;
     };
 
     // Lists each picture in photos and adds its file: in the camera-roll domain when its

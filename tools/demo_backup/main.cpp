@@ -41,3 +41,9 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
+
+// Under the sanitizer build: the HEVC encoder behind the HEIC demo pictures keeps buffers
+// of every encoder it opened after libheif released it; not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}

@@ -1,11 +1,12 @@
 /*
  * kelvane-scan-timing: the program on a large generated backup, timed.
  *
- *     kelvane-scan-timing <work folder>
+ *     kelvane-scan-timing [--camera-roll] <work folder>
  *
  * The work folder becomes the program's home (HOME and XDG_DATA_HOME point into it); the
- * backup is written there on the first run and reused afterwards. Needs a display, e.g.
- * xvfb-run -a -s "-screen 0 1600x1200x24" kelvane-scan-timing /tmp/kelvane-timing
+ * backup is written there on the first run and reused afterwards. With --camera-roll the
+ * backup is a camera roll of 10,000 12-megapixel pictures (give it its own work folder). Needs a
+ * display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24" kelvane-scan-timing /tmp/kelvane-timing
  */
 #include <wx/app.h>
 #include <wx/init.h>
@@ -20,15 +21,17 @@
 wxIMPLEMENT_APP_NO_MAIN(ScanTimingApp);
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <work folder>\n", argv[0]);
+    const bool cameraRoll = argc == 3 && std::string(argv[1]) == "--camera-roll";
+    if (argc != 2 && !cameraRoll) {
+        std::fprintf(stderr, "usage: %s [--camera-roll] <work folder>\n", argv[0]);
         return 2;
     }
-    const std::string home = argv[1];
+    const std::string home = argv[argc - 1];
     {
         // The pictures are drawn with wxWidgets before the application exists.
         wxInitializer initializer;
-        if (!initializer.IsOk() || !SpeedBackup::Ensure(home)) {
+        if (!initializer.IsOk() ||
+            !(cameraRoll ? SpeedBackup::EnsureCameraRoll(home) : SpeedBackup::Ensure(home))) {
             return 1;
         }
     }

@@ -6,10 +6,12 @@
  */
 #include "speed_backup.h"
 
+#include <unistd.h>
 #include <wx/image.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "demo_media.h"
 #include "fixture/address_book_fixture.h"
@@ -68,7 +70,77 @@ bool AddPictures(fixture::BackupBuilder& backup, const fixture::TempDir& scratch
                        photos);
 }
 
+const char kCameraRollFolder[] = "00008110-000C4A3E4A11F0E1";
+
+bool MakeFolders(const std::string& path) {
+    return fixture::MakeDirs(path.substr(0, path.rfind('/')));
+}
+
+void SetIdentity(fixture::BackupBuilder& backup, const char* name) {
+    const int64_t date = fixture::Seconds2001(2024, 12, 1, 9, 30, 0);
+    backup.SetInfoPlist(fixture::PlistDict()
+                            .SetString("Device Name", name)
+                            .SetString("Product Name", "iPhone 15")
+                            .SetString("Product Type", "iPhone15,4")
+                            .SetString("Product Version", "17.6.1")
+                            .SetString("Serial Number", "T1M1NGPH0NE1")
+                            .SetDate("Last Backup Date", date));
+    backup.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
+}
+
 }  // namespace
+
+bool SpeedBackup::EnsureCameraRoll(const std::string& home) {
+    const std::string folder =
+        home + "/Library/Application Support/MobileSync/Backup/" + kCameraRollFolder;
+    if (!fixture::ReadFile(folder + kMarker).empty()) {
+        return true;
+    }
+    wxInitAllImageHandlers();
+    std::printf("Writing the camera-roll backup into %s (a few minutes)...\n", folder.c_str());
+    std::fflush(stdout);
+    fixture::TempDir scratch;
+    const DemoMedia::Scene scenes[] = {DemoMedia::Scene::Sunset, DemoMedia::Scene::Mountains,
+                                       DemoMedia::Scene::Meadow, DemoMedia::Scene::Beach};
+    std::string drawn[kDistinctPictures];
+    for (int i = 0; i < kDistinctPictures; ++i) {
+        // Every other one held upright: stored sideways with orientation 6, as phones do.
+        const bool portrait = i % 2 == 1;
+        const std::string bytes =
+            DemoMedia::Picture(scenes[i % 4], portrait ? 3024 : 4032, portrait ? 4032 : 3024,
+                               DemoMedia::Format::Jpeg, i, portrait ? 6 : 1);
+        drawn[i] = home + "/pictures/picture" + std::to_string(i) + ".jpg";
+        if (bytes.empty() || !MakeFolders(drawn[i]) || !fixture::WriteFile(drawn[i], bytes)) {
+            std::fprintf(stderr, "could not draw the pictures\n");
+            return false;
+        }
+    }
+    fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
+    SetIdentity(backup, "Camera iPhone");
+    fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::GenericAsset);
+    std::vector<std::string> paths;
+    for (int i = 0; i < kCameraRollPictures; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "IMG_%04d.JPG", i + 1);
+        const std::string directory = "DCIM/" + std::to_string(100 + i / 1000) + "APPLE";
+        photos.AddAsset(directory.c_str(), name);
+        paths.push_back("Media/" + directory + "/" + name);
+        backup.AddMissingFile("CameraRollDomain", paths.back());
+    }
+    bool written =
+        AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos) &&
+        backup.Write();
+    for (int i = 0; written && i < kCameraRollPictures; ++i) {
+        const std::string stored = backup.StoredPath("CameraRollDomain", paths[i]);
+        written =
+            MakeFolders(stored) && link(drawn[i % kDistinctPictures].c_str(), stored.c_str()) == 0;
+    }
+    written = written && fixture::WriteFile(folder + kMarker, "complete\n");
+    if (!written) {
+        std::fprintf(stderr, "the camera-roll backup could not be written\n");
+    }
+    return written;
+}
 
 bool SpeedBackup::Ensure(const std::string& home) {
     const std::string folder = BackupFolder(home);
@@ -80,15 +152,7 @@ bool SpeedBackup::Ensure(const std::string& home) {
     std::fflush(stdout);
     fixture::TempDir scratch;
     fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
-    const int64_t date = fixture::Seconds2001(2024, 12, 1, 9, 30, 0);
-    backup.SetInfoPlist(fixture::PlistDict()
-                            .SetString("Device Name", "Timing iPhone")
-                            .SetString("Product Name", "iPhone 15")
-                            .SetString("Product Type", "iPhone15,4")
-                            .SetString("Product Version", "17.6.1")
-                            .SetString("Serial Number", "T1M1NGPH0NE1")
-                            .SetDate("Last Backup Date", date));
-    backup.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
+    SetIdentity(backup, "Timing iPhone");
     const bool written =
         AddDatabase(backup, scratch, "HomeDomain", "Library/SMS/sms.db",
                     fixture::SmsFixture::Generated(kMessages, kConversations)) &&

@@ -3,7 +3,8 @@
  * messages in 2,000 conversations, 10,000 contacts, 50,000 calls and 2,000 camera-roll
  * pictures (eight drawn 1600 x 1200 photographs, each stored 250 times under its own
  * name), written with the test fixture builders under <home>/Library/Application
- * Support/MobileSync/Backup/. About 400 MB; written once and reused by later runs.
+ * Support/MobileSync/Backup/. About 400 MB; written once and reused by later runs. A
+ * second backup, for its own home, holds a camera roll of 10,000 12-megapixel pictures.
  */
 #ifndef SPEED_BACKUP_H
 #define SPEED_BACKUP_H
@@ -18,9 +19,15 @@ class SpeedBackup {
     static constexpr int kCalls = 50000;
     static constexpr int kPictures = 2000;
 
+    static constexpr int kCameraRollPictures = 10000;
+
     // Writes the backup under home unless a finished one is already there (its marker
     // file exists). False, with a message on stderr, when it could not be written.
     static bool Ensure(const std::string& home);
+    // The same for a backup of a camera roll only: 10,000 camera pictures of 4032 x 3024
+    // (eight drawn JPEGs with EXIF thumbnails, upright and turned, each stored under 1,250
+    // names as hard links, so the backup takes 20 MB of disk instead of 25 GB).
+    static bool EnsureCameraRoll(const std::string& home);
 };
 
 #endif

@@ -636,6 +636,54 @@ wxImage UnloadedPicture() {
     return Shrink(image, f);
 }
 
+// ---------------------------------------------------------------- film thumbnail
+
+// Stands for a film of the camera roll: a strip of film with sprocket holes, a frame
+// showing an evening sky and a play mark. The cell writes the film's name under it.
+wxImage FilmPicture() {
+    const int f = 4, size = 100 * f;
+    wxImage image = Transparent(size, size);
+    {
+        Context gc = Draw(image);
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(wxBrush(wxColour(30, 32, 44)));
+        gc->DrawRoundedRectangle(4 * f, 14 * f, 92 * f, 72 * f, 8 * f);
+        gc->SetBrush(wxBrush(wxColour(226, 232, 240)));
+        for (int i = 0; i < 8; ++i) {
+            const double x = (9 + i * 11.2) * f;
+            gc->DrawRoundedRectangle(x, 18 * f, 6 * f, 5 * f, 1.5 * f);
+            gc->DrawRoundedRectangle(x, 77 * f, 6 * f, 5 * f, 1.5 * f);
+        }
+        const wxRect frame(10 * f, 27 * f, 80 * f, 46 * f);
+        gc->SetBrush(gc->CreateLinearGradientBrush(frame.x, frame.y, frame.x, frame.GetBottom(),
+                                                   kIndigo, wxColour(244, 114, 182)));
+        gc->DrawRoundedRectangle(frame.x, frame.y, frame.width, frame.height, 4 * f);
+        gc->SetBrush(wxBrush(wxColour(253, 224, 71)));
+        gc->DrawEllipse(64 * f, 34 * f, 12 * f, 12 * f);
+        gc->SetBrush(wxBrush(kIndigoDeep));
+        wxGraphicsPath hills = gc->CreatePath();
+        hills.MoveToPoint(10 * f, 73 * f);
+        hills.AddLineToPoint(10 * f, 62 * f);
+        hills.AddLineToPoint(30 * f, 50 * f);
+        hills.AddLineToPoint(46 * f, 60 * f);
+        hills.AddLineToPoint(62 * f, 52 * f);
+        hills.AddLineToPoint(90 * f, 64 * f);
+        hills.AddLineToPoint(90 * f, 73 * f);
+        hills.CloseSubpath();
+        gc->FillPath(hills);
+        gc->SetBrush(wxBrush(WithAlpha(kWhite, 215)));
+        gc->DrawEllipse(38 * f, 38 * f, 24 * f, 24 * f);
+        gc->SetBrush(wxBrush(wxColour(30, 32, 44)));
+        wxGraphicsPath play = gc->CreatePath();
+        play.MoveToPoint(46.5 * f, 43.5 * f);
+        play.AddLineToPoint(56 * f, 50 * f);
+        play.AddLineToPoint(46.5 * f, 56.5 * f);
+        play.CloseSubpath();
+        gc->FillPath(play);
+    }
+    return Shrink(image, f);
+}
+
 // ---------------------------------------------------------------- chat bubbles
 
 enum class Piece { Top, Center, Bottom };
@@ -745,6 +793,7 @@ std::vector<std::pair<std::string, wxImage>> AllPictures() {
                               KindIcon(art.kind, art.top, art.bottom));
     }
     pictures.emplace_back("image/content/unload_picture.png", UnloadedPicture());
+    pictures.emplace_back("image/content/video_picture.png", FilmPicture());
     const std::pair<const char*, Piece> pieces[] = {
         {"top", Piece::Top}, {"center", Piece::Center}, {"bottom", Piece::Bottom}};
     for (bool incoming : {true, false}) {

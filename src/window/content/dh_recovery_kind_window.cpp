@@ -36,8 +36,10 @@
 #include "bridge/photo.h"
 #include "bridge/sms.h"
 #include "bridge/task_thread.h"
+#include "bridge/thumbnail_task.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
+#include "common/picture_copy_option.h"
 #include "common/product_info.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
@@ -121,6 +123,7 @@ DhRecoveryKindWindow::DhRecoveryKindWindow()
       total_(0),
       gauge_(nullptr),
       checkAll_(nullptr),
+      heicJpeg_(nullptr),
       background_(nullptr),
       tree_(nullptr),
       device_(nullptr),
@@ -178,6 +181,12 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
         new wxCheckBox(this, kCheckAllId, "..", wxPoint(gridX_ + 4, gridY_ + gridHeight_ + 2));
     checkAll_->SetBackgroundColour(*wxWHITE);
     checkAll_->SetForegroundColour(*wxBLACK);
+    heicJpeg_ = new wxCheckBox(this, kHeicJpegId, "..", checkAll_->GetPosition());
+    heicJpeg_->SetBackgroundColour(*wxWHITE);
+    heicJpeg_->SetForegroundColour(*wxBLACK);
+    heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
+    heicJpeg_->Hide();
+    heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
 
     messageView_ =
         new DhKindMessageWindow(this, wxID_ANY, wxPoint(gridX_ + kMessageListWidth, gridY_),
@@ -259,6 +268,9 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     checkAll_->SetLabel(_("Check All"));
     searchField_->SetDescriptiveText(_("Search this list"));
     checkAll_->SetSize(checkAll_->GetBestSize());
+    heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
+    heicJpeg_->SetSize(heicJpeg_->GetBestSize());
+    PlaceHeicJpeg();
     if (reset) {
         ResetTree();
     } else {
@@ -301,8 +313,9 @@ void DhRecoveryKindWindow::AcceptMessage(CjxSubject*, void* message) {
         return;
     }
     backButton_->Disable();
-    pending_ = TreeCtrlIcon_Count;
-    total_ = TreeCtrlIcon_Count;
+    // Stopped thumbnail loads of the backup shown before may still be winding down.
+    pending_ += TreeCtrlIcon_Count;
+    total_ += TreeCtrlIcon_Count;
     SetProgress(0);
     StartTask(new LoadTaskObj(device_, GetEventHandler(), nullptr, nullptr, -1),
               DomainQuarn::LoadKindData);
@@ -319,6 +332,12 @@ void DhRecoveryKindWindow::EnableBackOnFinishLoad() {
         backButton_->Enable();
         total_ = 0;
         SetProgress(100);
+        return;
+    }
+    // Thumbnail loads keep Back usable (Back stops them); the bar then counts pictures.
+    if (pending_ <= pictureLoads_.Running()) {
+        backButton_->Enable();
+        SetProgress(pictureLoads_.Progress());
         return;
     }
     SetProgress(total_ > 0 ? (total_ - before + 1) * 100 / total_ : 100);
@@ -345,8 +364,14 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
     EnableBackOnFinishLoad();
 }
 
-void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent&) {
+void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent& event) {
+    wxGrid* grid = event.GetPayload<wxGrid*>();
+    const bool resume = pictureLoads_.Finish(grid);
     EnableBackOnFinishLoad();
+    // Shown again while its stopped load wound down: the grid is completed now.
+    if (resume && grid != nullptr && grid == currentGrid_ && currentRecords_ != nullptr) {
+        AddImageData(currentRecords_, grid);
+    }
 }
 
 void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent&) {
@@ -398,6 +423,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     // A conversation is never left beside another kind, nor beside nothing.
     messageView_->Hide();
     notePane_->Hide();
+    heicJpeg_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
@@ -422,12 +448,14 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
 
 void DhRecoveryKindWindow::ShowKind(int kind) {
     wxGrid** slot = device_->GridSlot(kind);
+    heicJpeg_->Show(IsPictureKind(kind));
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
             *slot = CreatePhotoGrid();
-            AddImageData(currentRecords_, *slot);
         }
+        // A grid whose load Back stopped is completed on this visit.
+        AddImageData(currentRecords_, *slot);
         currentGrid_ = *slot;
         return;
     }
@@ -515,12 +543,16 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     }
     order->outputFolder = dialog.GetPath();
     order->grid = currentGrid_;
+    order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
     AddCount();
     backButton_->Disable();
     StartTask(order.release(), DomainExport::ExportData);
 }
 
 void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
+    // The grids keep what has arrived; showing them again loads the rest.
+    pictureLoads_.StopAll();
+    heicJpeg_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
         currentGrid_ = nullptr;
@@ -771,17 +803,45 @@ void DhRecoveryKindWindow::InitPhotoGrid(wxGrid* grid) {
     grid->SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
 }
 
+size_t DhRecoveryKindWindow::PicturesInGrid(wxGrid* grid) {
+    const int rows = grid->GetNumberRows();
+    if (rows == 0) {
+        return 0;
+    }
+    size_t pictures = static_cast<size_t>(rows - 1) * kPicturesPerRow;
+    for (int col = 0; col < kPicturesPerRow && col < grid->GetNumberCols(); ++col) {
+        if (grid->GetCellValue(rows - 1, col) != kFiller) {
+            ++pictures;
+        }
+    }
+    return pictures;
+}
+
 void DhRecoveryKindWindow::AddImageData(RecordList* pictures, wxGrid* grid) {
-    if (!pictures->empty() && static_cast<Photo*>(pictures->front())->thumbnail) {
+    const size_t shown = PicturesInGrid(grid);
+    if (!pictures->empty() && shown >= pictures->size()) {
+        return;
+    }
+    if (pictureLoads_.IsRunning(grid)) {
+        pictureLoads_.ResumeWhenDone(grid);
+        return;
+    }
+    const bool allMade =
+        !pictures->empty() && std::all_of(pictures->begin(), pictures->end(), [](VqBase* p) {
+            return static_cast<Photo*>(p)->thumbnail != nullptr;
+        });
+    if (shown == 0 && allMade) {
         DhThreadEvent batch(wxEVT_THREAD, kThumbnailBatchEventId,
                             new LoadTaskObj(device_, nullptr, grid, pictures, -1));
         batch.SetString(wxString::Format("%d:%d", 0, static_cast<int>(pictures->size()) - 1));
         OnLoadImageShowEvent(batch);
         return;
     }
+    // Counted as pending, but Back stays as it is: pressing it stops the load.
     AddCount();
-    backButton_->Disable();
-    StartTask(new LoadTaskObj(device_, GetEventHandler(), grid, pictures, -1),
+    std::shared_ptr<std::atomic<bool>> stop =
+        pictureLoads_.Start(grid, pictures->size() - shown);
+    StartTask(new ThumbnailTask(GetEventHandler(), grid, pictures, shown, stop),
               DomainQuarn::LoadImageShow);
 }
 
@@ -816,6 +876,10 @@ void DhRecoveryKindWindow::OnLoadImageShowEvent(wxThreadEvent& event) {
     }
     wxGrid* grid = batch->grid;
     const RecordList& pictures = *batch->records;
+    pictureLoads_.AddDone(grid, static_cast<size_t>(last - first + 1));
+    if (pending_ > 0 && pending_ <= pictureLoads_.Running()) {
+        SetProgress(pictureLoads_.Progress());
+    }
     const long left = (last - first + 1) % kPicturesPerRow;
     wxGridUpdateLocker lock(grid);
     for (; first <= last - left; first += kPicturesPerRow) {
@@ -872,4 +936,14 @@ void DhRecoveryKindWindow::SetSelectPics(int rows, int last, std::vector<int32_t
             }
         }
     }
+}
+
+void DhRecoveryKindWindow::OnHeicJpeg(wxCommandEvent&) {
+    PictureCopyOption::SetHeicAsJpeg(heicJpeg_->GetValue());
+}
+
+void DhRecoveryKindWindow::PlaceHeicJpeg() {
+    const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/heic-jpeg");
+    const wxRect checkAll = checkAll_->GetRect();
+    heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
 }

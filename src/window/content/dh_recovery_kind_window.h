@@ -26,6 +26,7 @@
 #include "bridge/data_words.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
+#include "window/content/picture_grid_loads.h"
 
 class Device;
 class DhKindMessageWindow;
@@ -54,7 +55,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kRecoverId = 1;
     static constexpr int kTreeId = 2;
     static constexpr int kCheckAllId = 3;
-    static constexpr int kSearchId = 4;
+    static constexpr int kHeicJpegId = 4;
+    static constexpr int kSearchId = 5;
     // Rows per report batch and pictures per grid row.
     static constexpr int kReportBatch = 50;
     static constexpr int kPicturesPerRow = 5;
@@ -102,8 +104,12 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxGrid* CreatePhotoGrid();
     void InitPhotoGrid(wxGrid* grid);
     // Fills grid at once when the pictures already have thumbnails, else starts the
-    // thumbnail load on a worker.
+    // thumbnail load on a worker for the pictures the grid does not show yet (all of them
+    // the first time; the rest when an earlier load was stopped by Back). A grid already
+    // complete is left as it is.
     void AddImageData(RecordList* pictures, wxGrid* grid);
+    // Pictures with a cell in grid (filler cells not counted).
+    static size_t PicturesInGrid(wxGrid* grid);
     // Sets the mark of every picture cell (r * 5 + c <= last) of the first rows rows.
     void CheckAllOrNot(int rows, int last, bool mark);
     // Appends the indices of the checked picture cells, row-major, up to last.
@@ -119,6 +125,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnFileExportFinishEvent(wxThreadEvent& event);
     void OnSelChanged(wxTreeEvent& event);
     void OnCheckAll(wxCommandEvent& event);
+    // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
+    void OnHeicJpeg(wxCommandEvent& event);
     void OnShowReport(wxCommandEvent& event);
     // Hands the next queued row batch to OnShowReport and asks for another idle turn
     // while more remain.
@@ -147,6 +155,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetBackButton() const { return backButton_; }
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
+    wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
+    // Thumbnail loads still running (stopped ones included until their end arrives).
+    int GetThumbnailLoads() const { return pictureLoads_.Running(); }
     wxGauge* GetGauge() const { return gauge_; }
     int GetPending() const { return pending_; }
     // Row batches queued and not yet handed to OnShowReport.
@@ -166,6 +177,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void SetProgress(int value);
     void ShowNote(int row);
     void FitColumns(wxGrid* grid, int kind);
+    void PlaceHeicJpeg();
 
     DhWordButton* backButton_;
     DhWordButton* recoverButton_;
@@ -173,6 +185,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t total_;
     wxGauge* gauge_;
     wxCheckBox* checkAll_;
+    wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
     wxBitmap* background_;
     DhTreeCtrl* tree_;
     Device* device_;
@@ -191,6 +204,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DataWords words_;       // of the interface language; the tables take copies
     int wordsGeneration_;   // counts language switches, so a table knows its words are old
     bool mouseDown_;        // a press in a report grid that has not been released yet
+    PictureGridLoads pictureLoads_;
     // Row batches waiting for their idle turn, oldest first; each owns its LoadTaskObj
     // until it is handed out.
     std::deque<std::unique_ptr<wxCommandEvent>> reportBatches_;

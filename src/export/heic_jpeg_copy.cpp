@@ -1,0 +1,129 @@
+#include "export/heic_jpeg_copy.h"
+
+#include <fcntl.h>
+#include <libexif/exif-data.h>
+#include <sys/stat.h>
+#include <turbojpeg.h>
+#include <wx/image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "common/heif_thumbnail_decoder.h"
+#include "common/picture_format.h"
+#include "common/thumbnail_maker.h"
+#include "export/report_writer.h"
+
+namespace {
+
+struct TjDestroy {
+    void operator()(void* handle) const { tjDestroy(handle); }
+};
+struct ExifDataUnref {
+    void operator()(ExifData* data) const { exif_data_unref(data); }
+};
+
+const char kExifHeader[] = "Exif\0\0";
+
+std::string Big16(size_t value) {
+    return std::string{static_cast<char>((value >> 8) & 0xFF), static_cast<char>(value & 0xFF)};
+}
+
+std::string EncodeJpeg(const wxImage& image) {
+    std::unique_ptr<void, TjDestroy> handle(tjInitCompress());
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (!handle ||
+        tjCompress2(handle.get(), image.GetData(), image.GetWidth(), 0, image.GetHeight(), TJPF_RGB,
+                    &out, &size, TJSAMP_420, HeicJpegCopy::kQuality, 0) != 0) {
+        tjFree(out);
+        return std::string();
+    }
+    std::string jpeg(reinterpret_cast<char*>(out), size);
+    tjFree(out);
+    return jpeg;
+}
+
+// The picture's EXIF as an APP1 payload for the upright copy; "" when it has none.
+// taken receives DateTimeOriginal ("" when absent).
+std::string UprightExif(const std::string& tiff, std::string* taken) {
+    if (tiff.empty()) return std::string();
+    const std::string block = std::string(kExifHeader, 6) + tiff;
+    std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new());
+    if (!data) return std::string();
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(block.data()),
+                        static_cast<unsigned int>(block.size()));
+    const ExifByteOrder order = exif_data_get_byte_order(data.get());
+    ExifEntry* turn = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (turn != nullptr && turn->format == EXIF_FORMAT_SHORT && turn->size >= 2) {
+        exif_set_short(turn->data, order, 1);
+    }
+    ExifEntry* date = exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
+    if (date != nullptr && date->format == EXIF_FORMAT_ASCII && date->size > 0) {
+        taken->assign(reinterpret_cast<const char*>(date->data),
+                      strnlen(reinterpret_cast<const char*>(date->data), date->size));
+    }
+    // The HEIC's small picture would show the turn the copy no longer has.
+    free(data->data);
+    data->data = nullptr;
+    data->size = 0;
+    unsigned char* saved = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(data.get(), &saved, &size);
+    std::string out;
+    // An APP1 segment holds at most 65533 bytes of payload.
+    if (saved != nullptr && size >= 6 && size <= 65533)
+        out.assign(reinterpret_cast<char*>(saved), size);
+    free(saved);
+    return out;
+}
+
+// "YYYY:MM:DD HH:MM:SS" in local time as the file's access and modification time.
+void SetFileTime(const std::string& path, const std::string& taken) {
+    struct tm when = {};
+    if (sscanf(taken.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &when.tm_year, &when.tm_mon, &when.tm_mday,
+               &when.tm_hour, &when.tm_min, &when.tm_sec) != 6) {
+        return;
+    }
+    when.tm_year -= 1900;
+    when.tm_mon -= 1;
+    when.tm_isdst = -1;
+    const time_t seconds = mktime(&when);
+    if (seconds == static_cast<time_t>(-1)) return;
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+}  // namespace
+
+bool HeicJpegCopy::IsHeif(const std::string& path) {
+    return PictureFormat::Detect(PictureFormat::ReadHead(path), wxString()) == PictureFormat::kHeif;
+}
+
+std::string HeicJpegCopy::CopyName(const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    return (dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot)) + ".jpg";
+}
+
+std::string HeicJpegCopy::Encode(const std::string& source, std::string* taken) {
+    const wxImage picture = HeifThumbnailDecoder::Primary(source, ThumbnailMaker::kMaxPixels);
+    if (!picture.IsOk()) return std::string();
+    const std::string jpeg = EncodeJpeg(picture);
+    if (jpeg.size() < 2) return std::string();
+    const std::string exif = UprightExif(HeifThumbnailDecoder::Exif(source), taken);
+    if (exif.empty()) return jpeg;
+    return jpeg.substr(0, 2) + "\xFF\xE1" + Big16(exif.size() + 2) + exif + jpeg.substr(2);
+}
+
+bool HeicJpegCopy::Write(const std::string& source, const std::string& target) {
+    std::string taken;
+    const std::string jpeg = Encode(source, &taken);
+    std::string created;
+    if (jpeg.empty() || ExportBytes(jpeg, target.c_str(), &created) != 0) return false;
+    if (!taken.empty()) SetFileTime(created, taken);
+    return true;
+}
