@@ -2,11 +2,11 @@
  * Reading the manifest of a large backup: 300,000 rows, two thirds of them files present
  * in the backup, once as Manifest.db and once as Manifest.mbdb. Each iteration times
  * AnalyzeBackup and, in the same run, a baseline that does the least any reader must:
- * the same rows through the plain SQLite API (or the same file read and its names
- * hashed) plus one existence test per row. Reported per manifest kind: both times, their
- * ratio (target: at most 1.5), and the heap bytes per kept record at the peak of the
- * analysis and after it (target: under 400), counted by replacing operator new and by
- * SQLite's own memory statistics.
+ * the bare query of the same rows through the plain SQLite API (or the same file read and
+ * its names hashed). The analysis tests no backup file, so neither does the baseline.
+ * Reported per manifest kind: both times, their ratio (target: at most 1.2), and the heap
+ * bytes per manifest row at the peak of the analysis and after it, counted by replacing
+ * operator new and by SQLite's own memory statistics.
  *
  *     build/bin/manifest_bench --benchmark_min_time=3x
  */
@@ -251,7 +251,9 @@ bool Exists(const std::string& path) {
 
 // ---- baselines -------------------------------------------------------------------------
 
-size_t BaselineDb(const std::string& folder) {
+// Each returns the number of rows, or with testFiles the number of rows whose backup file
+// is present.
+size_t BaselineDb(const std::string& folder, bool testFiles) {
     sqlite3* db = nullptr;
     std::string uri = "file:" + folder + "Manifest.db?mode=ro&immutable=1";
     sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
@@ -265,6 +267,10 @@ size_t BaselineDb(const std::string& folder) {
         benchmark::DoNotOptimize(sqlite3_column_text(query, 1));
         benchmark::DoNotOptimize(sqlite3_column_text(query, 2));
         benchmark::DoNotOptimize(sqlite3_column_int(query, 3));
+        if (!testFiles) {
+            ++present;
+            continue;
+        }
         path.assign(folder).append(id, 2).append("/").append(id);
         present += Exists(path) ? 1 : 0;
     }
@@ -273,7 +279,7 @@ size_t BaselineDb(const std::string& folder) {
     return present;
 }
 
-size_t BaselineMbdb(const std::string& folder) {
+size_t BaselineMbdb(const std::string& folder, bool testFiles) {
     const std::string bytes = fixture::ReadFile(folder + "Manifest.mbdb");
     const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t end = bytes.size();
@@ -310,7 +316,7 @@ size_t BaselineMbdb(const std::string& folder) {
             path += kHex[c >> 4];
             path += kHex[c & 15];
         }
-        present += Exists(path) ? 1 : 0;
+        present += !testFiles || Exists(path) ? 1 : 0;
     }
     return present;
 }
@@ -325,7 +331,7 @@ size_t KeptRecords(const BackupDevice* device) {
 }
 
 void RunAnalysis(benchmark::State& state, const std::string& folder, fixture::ManifestKind kind,
-                 size_t (*baseline)(const std::string&)) {
+                 size_t (*baseline)(const std::string&, bool)) {
     if (!TheBackups().ok) {
         state.SkipWithError("could not generate the backup");
         return;
@@ -335,10 +341,11 @@ void RunAnalysis(benchmark::State& state, const std::string& folder, fixture::Ma
     double baselineSeconds = 0;
     MemoryUse memory;
     size_t kept = 0;
-    size_t present = 0;
+    size_t rows = 0;
+    const size_t present = baseline(folder, true);
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        present = baseline(folder);
+        rows = baseline(folder, false);
         baselineSeconds += Seconds(start);
 
         fixture::DevicePtr device = fixture::ListedDevice(folder, kind);
@@ -357,8 +364,8 @@ void RunAnalysis(benchmark::State& state, const std::string& folder, fixture::Ma
     state.counters["baseline_ms"] = 1000 * baselineSeconds / n;
     state.counters["ratio"] = analysisSeconds / baselineSeconds;
     state.counters["kept"] = static_cast<double>(kept);
-    state.counters["peak_B_per_rec"] = static_cast<double>(memory.peak) / kept;
-    state.counters["kept_B_per_rec"] = static_cast<double>(memory.retained) / kept;
+    state.counters["peak_B_per_row"] = static_cast<double>(memory.peak) / rows;
+    state.counters["kept_B_per_row"] = static_cast<double>(memory.retained) / rows;
 }
 
 void BM_AnalyzeManifestDb(benchmark::State& state) {

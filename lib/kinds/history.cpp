@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "backup_database.h"
@@ -24,16 +23,6 @@ const char kBookmarkQuery[] = "select title,url,last_modified from bookmarks";
 std::string DateText(const char* column) {
     return column != nullptr ? Kind::TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(column)))
                              : std::string();
-}
-
-// The string value of node, or "" with false when it is not a string.
-bool StringValue(plist_t node, std::string* value) {
-    if (plist_get_node_type(node) != PLIST_STRING) return false;
-    char* raw = nullptr;
-    plist_get_string_val(node, &raw);
-    MallocText text(raw);
-    *value = text ? text.get() : "";
-    return true;
 }
 
 }  // namespace
@@ -75,23 +64,22 @@ void History::AddHistoryEntry(plist_t entry, plist_t array) {
     plist_dict_new_iter(entry, &rawIter);
     PlistIterPtr iter(rawIter);
     plist_t dict = nullptr;
-    for (;;) {
-        char* rawKey = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(entry, iter.get(), &rawKey, &value);
-        MallocText keyHolder(rawKey);
-        if (value == nullptr || rawKey == nullptr) break;
+    plist_t key = nullptr;
+    plist_t value = nullptr;
+    // Texts are inserted as read (cut at a NUL), never as copied nodes, so the list handed
+    // out holds no string whose length disagrees with its bytes.
+    while (NextDictEntry(entry, iter.get(), &key, &value)) {
         std::string text;
         if (dict == nullptr) {
-            if (!StringValue(value, &text)) return;
+            if (!PlistStringText(value, &text)) return;
             dict = plist_new_dict();
             InsertPlistDictString(dict, "url", text.c_str());
             InsertPlistDictString(dict, "type", "history");
-        } else if (strcmp(rawKey, "title") == 0 && plist_get_node_type(value) == PLIST_STRING) {
-            plist_dict_set_item(dict, "title", plist_copy(value));
-        } else if (strcmp(rawKey, "lastVisitedDate") == 0 && StringValue(value, &text)) {
+        } else if (PlistKeyIs(key, "title") && PlistStringText(value, &text)) {
+            InsertPlistDictString(dict, "title", text.c_str());
+        } else if (PlistKeyIs(key, "lastVisitedDate") && PlistStringText(value, &text)) {
             InsertPlistDictString(dict, "lastVisitedDate", DateText(text.c_str()).c_str());
-        } else if (strcmp(rawKey, "visitCount") == 0 && plist_get_node_type(value) == PLIST_UINT) {
+        } else if (PlistKeyIs(key, "visitCount") && plist_get_node_type(value) == PLIST_UINT) {
             plist_dict_set_item(dict, "visitCount", plist_copy(value));
         }
     }

@@ -2,6 +2,7 @@
 
 #include "manifest_db.h"
 #include "mbdb.h"
+#include "path_hash.h"
 #include "path_index.h"
 #include "vq_tool.h"
 
@@ -35,6 +36,7 @@ const DatabaseFile kDatabaseFiles[] = {
     {DatabaseKey::CloudRecordingGroup, "Recordings/CloudRecordings.db", true, true},
 };
 
+
 // A device may keep several Reminders stores, one per account, each named Data-<id>.sqlite.
 constexpr std::string_view kReminderStoreFolder = "Library/Reminders/Container_v1/Stores/";
 constexpr std::string_view kReminderStorePrefix = "Data-";
@@ -53,10 +55,21 @@ bool IsReminderStore(std::string_view relativePath) {
 
 }  // namespace
 
-BackupManifest::~BackupManifest() = default;
+BackupManifest::BackupManifest() = default;
+BackupManifest::~BackupManifest() {
+    StopPreparing();
+}
+
+void BackupManifest::StopPreparing() {
+    if (preparing_.joinable()) preparing_.join();
+}
 
 void BackupManifest::SetProtection(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked) {
     files_.Set(isProtected, std::move(unlocked));
+}
+
+void BackupManifest::SetFileChecks(FileChecks checks) {
+    checks_ = checks;
 }
 
 std::unique_ptr<BackupManifest> BackupManifest::Create(ManifestType type) {
@@ -77,8 +90,21 @@ std::unique_ptr<BackupManifest> BackupManifest::Create(int32_t manifestKind) {
     return Create(static_cast<ManifestType>(manifestKind));
 }
 
+bool BackupManifest::IsFileIdentifier(std::string_view id) {
+    return !id.empty() && id.front() != '.' && id.find('/') == std::string_view::npos &&
+           id.find('\0') == std::string_view::npos;
+}
+
 const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
-    return keyLists_[static_cast<size_t>(key)];
+    const size_t k = static_cast<size_t>(key);
+    std::lock_guard<std::mutex> lock(lazyMutex_);
+    if (!idsResolved_[k]) {
+        for (uint32_t record : keyLists_[k]) {
+            if (IsPresent(record)) presentIds_[k].emplace_back(FileIDAt(record));
+        }
+        idsResolved_[k] = true;
+    }
+    return presentIds_[k];
 }
 
 std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
@@ -95,26 +121,94 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
 // A file belongs to at most one key of a reader: the database paths a reader knows are
 // distinct.
 void BackupManifest::AddToKeyList(ManifestType reader, std::string_view relativePath,
-                                  const std::string& fileID) {
+                                  size_t record) {
     for (const DatabaseFile& file : kDatabaseFiles) {
         if (!(reader == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
         if (relativePath == file.relativePath) {
-            keyLists_[static_cast<size_t>(file.key)].push_back(fileID);
+            keyLists_[static_cast<size_t>(file.key)].push_back(static_cast<uint32_t>(record));
             return;
         }
     }
     if (IsReminderStore(relativePath)) {
-        keyLists_[static_cast<size_t>(DatabaseKey::ReminderStore)].push_back(fileID);
+        keyLists_[static_cast<size_t>(DatabaseKey::ReminderStore)].push_back(
+            static_cast<uint32_t>(record));
     }
 }
 
+void BackupManifest::FinishRead() {
+    recordCount_ = RecordCount();
+    const uint8_t initial = ChecksWhileReading() ? kPresent : kUntested;
+    presence_.reset(new std::atomic<uint8_t>[recordCount_]);
+    for (size_t i = 0; i < recordCount_; ++i) presence_[i].store(initial, std::memory_order_relaxed);
+    // On a single core the structures are built by the first lookup that needs them.
+    if (recordCount_ > 0 && std::thread::hardware_concurrency() > 1) {
+        preparing_ = std::thread([this] {
+            // A structure that could not be built here (out of memory) is built, or fails
+            // inside the library's guard, on the thread of the lookup that needs it.
+            try {
+                Hash();
+                Index();
+            } catch (...) {
+            }
+        });
+    }
+}
+
+// Two threads may test the same record at once; both find the same answer.
+bool BackupManifest::IsPresent(size_t record) const {
+    if (record >= recordCount_) return false;
+    uint8_t state = presence_[record].load(std::memory_order_relaxed);
+    if (state == kUntested) {
+        const std::string stored = StoredFilePath(FileIDAt(record));
+        state = VQIsFileExists(stored.c_str()) ? kPresent : kAbsent;
+        presence_[record].store(state, std::memory_order_relaxed);
+    }
+    return state == kPresent;
+}
+
+std::vector<size_t> BackupManifest::PresentRecords() const {
+    std::vector<size_t> present;
+    for (size_t i = 0; i < recordCount_; ++i) {
+        if (IsPresent(i)) present.push_back(i);
+    }
+    return present;
+}
+
+const PathHash& BackupManifest::Hash() const {
+    std::call_once(hashOnce_, [this] { hash_ = std::make_unique<PathHash>(RelativePaths()); });
+    return *hash_;
+}
+
+// A file that is not empty is present, so one size test settles most records of an
+// unprotected backup; only an empty one needs the existence test as well. A protected
+// backup's stored file is tested before a readable copy of it is asked for.
+bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) const {
+    if (record >= recordCount_) return false;
+    if (files_.IsProtected()) {
+        if (!IsPresent(record)) return false;
+        path = BackupFilePath(FileIDAt(record));
+        size = path.empty() ? 0 : VQGetFileSize(path.c_str());
+        return !path.empty();
+    }
+    uint8_t state = presence_[record].load(std::memory_order_relaxed);
+    if (state == kAbsent) return false;
+    path = BackupFilePath(FileIDAt(record));
+    size = VQGetFileSize(path.c_str());
+    if (state == kUntested) {
+        state = size != 0 || VQIsFileExists(path.c_str()) ? kPresent : kAbsent;
+        presence_[record].store(state, std::memory_order_relaxed);
+    }
+    return state == kPresent;
+}
+
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
-    const std::string* fileID = FindFileID(relativePath);
-    if (fileID == nullptr) return false;
-    std::string path = BackupFilePath(*fileID);
-    if (path.empty()) return false;
+    std::string path;
+    uint64_t size = 0;
+    size_t found = Hash().FindLast(relativePath,
+                                   [&](size_t record) { return Probe(record, path, size); });
+    if (found == PathHash::kNoMatch) return false;
     lookup.path = std::move(path);
-    lookup.size = VQGetFileSize(lookup.path.c_str());
+    lookup.size = size;
     return true;
 }
 
@@ -123,10 +217,11 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
     std::string path;
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {
+        if (!nonEmpty || files_.IsProtected()) return Probe(record, path, size) && (!nonEmpty || size != 0);
+        // Only the size counts here: an empty file and an absent one are both passed over.
         path = BackupFilePath(FileIDAt(record));
-        if (path.empty()) return false;
         size = VQGetFileSize(path.c_str());
-        return !nonEmpty || size != 0;
+        return size != 0;
     });
     if (first == PathIndex::kNoMatch) return false;
     lookup.path = std::move(path);
@@ -134,6 +229,14 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
     return true;
 }
 
-PathIndex BackupManifest::IndexPaths() const {
-    return PathIndex(RelativePaths());
+std::vector<std::string_view> BackupManifest::RelativePaths() const {
+    std::vector<std::string_view> paths;
+    paths.reserve(recordCount_);
+    for (size_t i = 0; i < recordCount_; ++i) paths.push_back(RelativePathAt(i));
+    return paths;
+}
+
+const PathIndex& BackupManifest::Index() const {
+    std::call_once(indexOnce_, [this] { index_ = std::make_unique<PathIndex>(RelativePaths()); });
+    return *index_;
 }

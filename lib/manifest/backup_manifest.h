@@ -4,20 +4,32 @@
  * turn device paths found in a database (pictures, attachments, voice memos) into backup
  * files. Each reader decides how its manifest lays the files out, so no extractor needs
  * to know which reader it talks to; every readable path an extractor gets comes from here.
+ *
+ * Reading a manifest tests no file: a record counts only when its backup file is present,
+ * and that is tested the first time a lookup reaches the record, then remembered. A large
+ * backup thus costs one existence test per file a list actually needs, not one per row.
+ * The lookups may run on several threads at once; what they build on demand is built once.
+ * The two lookup structures over all paths (exact and substring) are built on a thread of
+ * their own as soon as the manifest is read, while the first lists are still being read
+ * from their databases; a lookup that needs one before it is done waits for it.
  */
 #ifndef QUARN_BACKUP_MANIFEST_H
 #define QUARN_BACKUP_MANIFEST_H
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "protected_files.h"
 #include "vq_base.h"
 
+class PathHash;
 class PathIndex;
 class UnlockedBackup;
 
@@ -59,7 +71,15 @@ class BackupManifest : public VqBase {
         bool keep = false;
     };
 
+    // When the backup files are tested: as a lookup first needs each (the default), or all
+    // while reading, dropping the absent ones at once. The second is the plain way of
+    // doing it, kept to show that both give the same lists.
+    enum class FileChecks { WhenNeeded, WhileReading };
+
+    BackupManifest();
     ~BackupManifest() override;
+    BackupManifest(const BackupManifest&) = delete;
+    BackupManifest& operator=(const BackupManifest&) = delete;
 
     // The reader for a manifest type, or null for a value that names none.
     static std::unique_ptr<BackupManifest> Create(ManifestType type);
@@ -74,8 +94,16 @@ class BackupManifest : public VqBase {
     // records read before a failure are kept.
     virtual int Read(const char* folder) = 0;
 
-    // Identifiers of the backup files whose relative path is the database's, in manifest
-    // order.
+    // Set before Read.
+    void SetFileChecks(FileChecks checks);
+
+    // Whether id can name a file inside the backup folder: not empty, no "/", no NUL and no
+    // leading "." (so neither ".." nor a hidden name). Real identifiers are 40 hexadecimal
+    // digits; a manifest from elsewhere may hold anything.
+    static bool IsFileIdentifier(std::string_view id);
+
+    // Identifiers of the present backup files whose relative path is the database's, in
+    // manifest order.
     const std::vector<std::string>& FileIDs(DatabaseKey key) const;
 
     // Readable paths of those files, in the same order; a file that cannot be read (a
@@ -84,7 +112,7 @@ class BackupManifest : public VqBase {
 
     // Readable path of the backup file with the given identifier; "" when a protected
     // backup's file cannot be made readable.
-    virtual std::string BackupFilePath(const std::string& fileID) const = 0;
+    virtual std::string BackupFilePath(std::string_view fileID) const = 0;
 
     // Pictures: sets path and size of each and whether it stays listed.
     virtual void FindPictures(std::vector<Lookup>& pictures) const = 0;
@@ -93,32 +121,71 @@ class BackupManifest : public VqBase {
     // Voice memos (queryPath the memo's full device path).
     virtual void FindVoiceMemos(std::vector<Lookup>& memos) const = 0;
 
-    // Exact lookup of relativePath: true with path and size set when the manifest holds it.
+    // Exact lookup of relativePath (the last present record with that path): true with
+    // path and size set when the manifest holds it.
     bool FindExact(std::string_view relativePath, Lookup& lookup) const;
 
   protected:
     // Where a protected backup's files are made readable; passes paths through otherwise.
     ProtectedFiles files_;
 
-    // Records the file under its database's key when relativePath is one that the reader
-    // of that type collects.
-    void AddToKeyList(ManifestType reader, std::string_view relativePath,
-                      const std::string& fileID);
+    // True when the reader is to test each backup file while reading and keep only the
+    // present ones.
+    bool ChecksWhileReading() const { return checks_ == FileChecks::WhileReading; }
 
-    // The identifier of the record kept for relativePath, or null when there is none.
-    virtual const std::string* FindFileID(std::string_view relativePath) const = 0;
-    // The relative paths and identifiers of every record, in manifest order.
-    virtual std::vector<std::string_view> RelativePaths() const = 0;
-    virtual const std::string& FileIDAt(size_t record) const = 0;
+    // Records the record (its number in reading order) under its database's key when
+    // relativePath is one that the reader of that type collects.
+    void AddToKeyList(ManifestType reader, std::string_view relativePath, size_t record);
 
-    // The first record in manifest order whose path contains needle and, when nonEmpty,
-    // whose file is not empty: true with path and size set.
+    // Called by the reader when it has read its last record.
+    void FinishRead();
+
+    // Every record as read, in reading order: its relative path and identifier.
+    virtual size_t RecordCount() const = 0;
+    virtual std::string_view RelativePathAt(size_t record) const = 0;
+    virtual std::string_view FileIDAt(size_t record) const = 0;
+    // Where the backup keeps the file itself (encrypted in a protected backup): the path
+    // whose existence tells whether the record counts.
+    virtual std::string StoredFilePath(std::string_view fileID) const = 0;
+
+    // Whether the record's backup file is present; tested once, then remembered.
+    bool IsPresent(size_t record) const;
+    // The records whose backup file is present, in reading order (tests every record).
+    std::vector<size_t> PresentRecords() const;
+
+    // The first present record in manifest order whose path contains needle and, when
+    // nonEmpty, whose file is not empty: true with path and size set.
     bool FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
                         Lookup& lookup) const;
-    PathIndex IndexPaths() const;
+    const PathIndex& Index() const;
+
+    // Waits for the lookup structures being built; each reader calls it first thing in
+    // its destructor, before the records they point into go.
+    void StopPreparing();
 
   private:
-    std::vector<std::string> keyLists_[static_cast<size_t>(DatabaseKey::Count)];
+    enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
+
+    std::vector<std::string_view> RelativePaths() const;
+    const PathHash& Hash() const;
+    // Whether the record's backup file is present and readable, with its readable path and
+    // size when it is.
+    bool Probe(size_t record, std::string& path, uint64_t& size) const;
+
+    FileChecks checks_ = FileChecks::WhenNeeded;
+    std::vector<uint32_t> keyLists_[static_cast<size_t>(DatabaseKey::Count)];
+    std::unique_ptr<std::atomic<uint8_t>[]> presence_;
+    size_t recordCount_ = 0;
+
+    // Built on demand, once.
+    mutable std::mutex lazyMutex_;
+    mutable bool idsResolved_[static_cast<size_t>(DatabaseKey::Count)] = {};
+    mutable std::vector<std::string> presentIds_[static_cast<size_t>(DatabaseKey::Count)];
+    mutable std::once_flag hashOnce_;
+    mutable std::unique_ptr<PathHash> hash_;
+    mutable std::once_flag indexOnce_;
+    mutable std::unique_ptr<PathIndex> index_;
+    std::thread preparing_;
 };
 
 #endif

@@ -19,6 +19,13 @@ const char* ColumnText(sqlite3_stmt* statement, int column) {
     return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
 }
 
+// Column text with its full length, NULs included; a null view for SQL NULL.
+std::string_view ColumnBytes(sqlite3_stmt* statement, int column) {
+    const char* text = ColumnText(statement, column);
+    if (text == nullptr) return std::string_view();
+    return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
+}
+
 const char kMediaPrefix[] = "Media/";
 
 // Length of the home folder prefix ("/var/mobile/") that device paths carry in front of
@@ -28,7 +35,9 @@ constexpr size_t kHomePrefixLength = 12;
 }  // namespace
 
 ManifestDb::ManifestDb() = default;
-ManifestDb::~ManifestDb() = default;
+ManifestDb::~ManifestDb() {
+    StopPreparing();
+}
 
 int ManifestDb::ReadDb(const char* folder) {
     backupPath_ = folder != nullptr ? folder : "";
@@ -37,18 +46,17 @@ int ManifestDb::ReadDb(const char* folder) {
     SqlitePtr db = OpenBackupDatabase(manifest);
     if (!db) return 0;
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db.get(), kFilesQuery, -1, &raw, nullptr) != SQLITE_OK) return 0;
+    if (sqlite3_prepare_v2(db.get(), kFilesQuery, -1, &raw, nullptr) != SQLITE_OK) {
+        FinishRead();
+        return 0;
+    }
     StatementPtr statement(raw);
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        AddRow(ColumnText(statement.get(), 0), ColumnText(statement.get(), 1),
+        AddRow(ColumnBytes(statement.get(), 0), ColumnText(statement.get(), 1),
                ColumnText(statement.get(), 2), sqlite3_column_int(statement.get(), 3));
     }
-    // The map first: its sorting space is given back before the list takes its own.
-    map_.Build(records_);
-    list_.clear();
-    list_.reserve(records_.size());
-    for (size_t i = 0; i < records_.size(); ++i) list_.push_back(records_.At(i));
+    FinishRead();
     return step == SQLITE_DONE ? 1 : 0;
 }
 
@@ -56,31 +64,49 @@ int ManifestDb::Read(const char* folder) {
     return ReadDb(folder);
 }
 
-// Rows without an identifier, and rows whose identifier would lead out of the backup
-// folder (a "/" in it), name no backup file and are skipped like absent files.
-void ManifestDb::AddRow(const char* fileID, const char* domain, const char* relativePath,
+// Rows without an identifier, and rows whose identifier could lead out of the backup
+// folder or name something else than its own file ("..outside", "a/../b", a NUL), name
+// no backup file and are skipped like absent files.
+void ManifestDb::AddRow(std::string_view id, const char* domain, const char* relativePath,
                         int flags) {
-    if (fileID == nullptr) return;
-    std::string_view id(fileID);
-    if (id.find('/') != std::string_view::npos) return;
-    scratchPath_.assign(backupPath_);
-    scratchPath_.append(id.substr(0, 2));
-    scratchPath_.push_back('/');
-    scratchPath_.append(id);
-    if (!VQIsFileExists(scratchPath_.c_str())) return;
+    if (!IsFileIdentifier(id)) return;
+    if (ChecksWhileReading()) {
+        scratchPath_.assign(backupPath_);
+        scratchPath_.append(id.substr(0, 2));
+        scratchPath_.push_back('/');
+        scratchPath_.append(id);
+        if (!VQIsFileExists(scratchPath_.c_str())) return;
+    }
 
+    const size_t number = records_.size();
     DBFileRecord& record = *records_.Add();
-    record.fileID = std::string(id);
-    if (relativePath != nullptr) record.relativePath = std::string(relativePath);
-    if (domain != nullptr) record.domain = std::string(domain);
+    record.fileID = texts_.Keep(id);
+    if (relativePath != nullptr) record.relativePath = texts_.Keep(relativePath);
+    // Copied rather than shared: rows come in identifier order, so looking each domain up
+    // would cost more than the copy.
+    if (domain != nullptr) record.domain = texts_.Keep(domain);
     record.flags = flags;
-    AddToKeyList(ManifestType::Db, record.relativePath, record.fileID);
+    AddToKeyList(ManifestType::Db, record.relativePath, number);
+}
+
+void ManifestDb::BuildViews() const {
+    std::call_once(viewsOnce_, [this] {
+        for (size_t record : PresentRecords()) list_.push_back(records_.At(record));
+        struct Present {
+            const std::vector<DBFileRecord*>& list;
+            size_t size() const { return list.size(); }
+            DBFileRecord* At(size_t i) const { return list[i]; }
+        };
+        map_.Build(Present{list_});
+    });
 }
 
 const ManifestDb::PathKeyMap& ManifestDb::GetQueryPathKeyMap() const {
+    BuildViews();
     return map_;
 }
 const std::vector<ManifestDb::DBFileRecord*>& ManifestDb::GetContentList() const {
+    BuildViews();
     return list_;
 }
 const std::vector<std::string>& ManifestDb::GetCalendarKey() const {
@@ -117,36 +143,37 @@ const std::vector<std::string>& ManifestDb::GetSmsKey() const {
     return FileIDs(DatabaseKey::Sms);
 }
 
-std::string ManifestDb::BackupFilePath(const std::string& fileID) const {
-    return files_.ManifestDbFile(fileID, backupPath_ + fileID.substr(0, 2) + "/" + fileID);
+std::string ManifestDb::StoredFilePath(std::string_view fileID) const {
+    std::string path;
+    path.reserve(backupPath_.size() + 3 + fileID.size());
+    path.append(backupPath_).append(fileID.substr(0, 2)).append("/").append(fileID);
+    return path;
 }
 
-const std::string* ManifestDb::FindFileID(std::string_view relativePath) const {
-    auto found = map_.find(relativePath);
-    return found == map_.end() ? nullptr : &found->second->fileID;
+std::string ManifestDb::BackupFilePath(std::string_view fileID) const {
+    return files_.ManifestDbFile(std::string(fileID), StoredFilePath(fileID));
 }
 
-std::vector<std::string_view> ManifestDb::RelativePaths() const {
-    std::vector<std::string_view> paths;
-    paths.reserve(list_.size());
-    for (const DBFileRecord* record : list_) paths.emplace_back(record->relativePath);
-    return paths;
+size_t ManifestDb::RecordCount() const {
+    return records_.size();
 }
 
-const std::string& ManifestDb::FileIDAt(size_t record) const {
-    return list_[record]->fileID;
+std::string_view ManifestDb::RelativePathAt(size_t record) const {
+    return records_.At(record)->relativePath;
+}
+
+std::string_view ManifestDb::FileIDAt(size_t record) const {
+    return records_.At(record)->fileID;
 }
 
 void ManifestDb::FindPictures(std::vector<Lookup>& pictures) const {
-    std::unique_ptr<PathIndex> index;
     for (Lookup& picture : pictures) {
         if (picture.cameraRoll) {
             picture.queryPath.insert(0, kMediaPrefix);
             picture.keep = FindExact(picture.queryPath, picture);
             continue;
         }
-        if (index == nullptr) index = std::make_unique<PathIndex>(IndexPaths());
-        picture.keep = FindContaining(*index, picture.queryPath, true, picture);
+        picture.keep = FindContaining(Index(), picture.queryPath, true, picture);
     }
 }
 

@@ -1,14 +1,16 @@
 /*
  * Reader of Manifest.db, the SQLite manifest of newer backups. One pass over table Files
- * keeps every row whose backup file is present: a list in row order, a map from relative
- * path to record, and one identifier list per device database the extractors know; it
- * answers the extractors through BackupManifest.
- * Sized for backups of several hundred thousand files: records sit in a pool and the map
- * holds one pointer per path, about 350 bytes per kept row in all.
+ * keeps every row with its texts and one record list per device database the extractors
+ * know; it answers the extractors through BackupManifest, which tests a row's backup file
+ * when a lookup first reaches it. The list of present records in row order and the map
+ * from relative path to record are the same views, built the first time they are asked for.
+ * Sized for backups of several hundred thousand files: records sit in a pool of large
+ * chunks and their texts packed in large blocks, so releasing them is a few hundred frees.
  */
 #ifndef QUARN_MANIFEST_DB_H
 #define QUARN_MANIFEST_DB_H
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,16 +18,18 @@
 #include "backup_manifest.h"
 #include "path_map.h"
 #include "record_pool.h"
+#include "text_store.h"
 #include "vq_base.h"
 
 class ManifestDb : public BackupManifest {
   public:
     class DBFileRecord : public VqBase {
       public:
-        std::string fileID;
-        std::string relativePath;  // "" when the column is null
-        std::string domain;        // "" when the column is null
-        int flags = 0;             // 0 when the column is null
+        // The texts live in the reader's storage, as long as the reader.
+        std::string_view fileID;
+        std::string_view relativePath;  // "" when the column is null
+        std::string_view domain;        // "" when the column is null
+        int flags = 0;                  // 0 when the column is null
     };
 
     using PathKeyMap = PathMap<DBFileRecord>;
@@ -42,7 +46,7 @@ class ManifestDb : public BackupManifest {
     int Read(const char* folder) override;
 
     // backupPath + the identifier's first two characters + "/" + the identifier.
-    std::string BackupFilePath(const std::string& fileID) const override;
+    std::string BackupFilePath(std::string_view fileID) const override;
 
     // Camera-roll pictures by exact relative path ("Media/" + query path, written back
     // into the query path), kept even when empty; other pictures by substring, the first
@@ -53,7 +57,8 @@ class ManifestDb : public BackupManifest {
     void FindAttachments(std::vector<Lookup>& attachments) const override;
     void FindVoiceMemos(std::vector<Lookup>& memos) const override;
 
-    // The views below are owned by the reader and never change after ReadDb.
+    // The views below are owned by the reader and never change after ReadDb. The first
+    // call of the list or the map tests every backup file.
     const PathKeyMap& GetQueryPathKeyMap() const;
     const std::vector<DBFileRecord*>& GetContentList() const;
 
@@ -70,16 +75,21 @@ class ManifestDb : public BackupManifest {
     const std::vector<std::string>& GetSmsKey() const;
 
   private:
-    void AddRow(const char* fileID, const char* domain, const char* relativePath, int flags);
-    const std::string* FindFileID(std::string_view relativePath) const override;
-    std::vector<std::string_view> RelativePaths() const override;
-    const std::string& FileIDAt(size_t record) const override;
+    void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
+    size_t RecordCount() const override;
+    std::string_view RelativePathAt(size_t record) const override;
+    std::string_view FileIDAt(size_t record) const override;
+    std::string StoredFilePath(std::string_view fileID) const override;
+    void BuildViews() const;
 
     std::string backupPath_;
-    PathKeyMap map_;
-    std::vector<DBFileRecord*> list_;
     RecordPool<DBFileRecord> records_;
-    std::string scratchPath_;  // reused for each row's existence test
+    TextStore texts_;
+    std::string scratchPath_;  // reused for each row's existence test while reading
+
+    mutable std::once_flag viewsOnce_;
+    mutable PathKeyMap map_;
+    mutable std::vector<DBFileRecord*> list_;
 };
 
 #endif

@@ -75,31 +75,50 @@ Mbdb::Mbdb() {
 }
 
 Mbdb::~Mbdb() {
+    StopPreparing();
     UnloadGcry();
 }
 
 int Mbdb::ReadMBDB(const char* folder) {
     if (folder != nullptr) backupPath_ += folder;
     FilePtr file(Quarnfopen((backupPath_ + "Manifest.mbdb").c_str(), "rb"));
-    if (!file) return 0;
+    if (!file) {
+        FinishRead();
+        return 0;
+    }
     // Large reads: a big manifest then costs a few hundred system calls, not thousands.
     setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
     unsigned char signature[sizeof kSignature];
     if (!ReadBytes(file.get(), signature, sizeof signature) ||
         std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
+        FinishRead();
         return 0;
     }
     Scratch scratch;
     scratch.filePath = backupPath_;
     while (ReadRecord(file.get(), scratch)) {
-        if (ComputeAndTestFile(scratch)) Keep(scratch);
+        if (!ComputeFileID(scratch)) continue;
+        if (ChecksWhileReading()) {
+            scratch.filePath.resize(backupPath_.size());
+            scratch.filePath.append(scratch.fileID);
+            if (!VQIsFileExists(scratch.filePath.c_str())) continue;
+        }
+        Keep(scratch);
     }
-    // The map first: its sorting space is given back before the list takes its own.
-    map_.Build(records_);
-    list_.clear();
-    list_.reserve(records_.size());
-    for (size_t i = 0; i < records_.size(); ++i) list_.push_back(records_.At(i));
+    FinishRead();
     return 1;
+}
+
+void Mbdb::BuildViews() const {
+    std::call_once(viewsOnce_, [this] {
+        for (size_t record : PresentRecords()) list_.push_back(records_.At(record));
+        struct Present {
+            const std::vector<MBFileRecord*>& list;
+            size_t size() const { return list.size(); }
+            MBFileRecord* At(size_t i) const { return list[i]; }
+        };
+        map_.Build(Present{list_});
+    });
 }
 
 int Mbdb::Read(const char* folder) {
@@ -141,8 +160,8 @@ bool Mbdb::ReadRecord(FILE* file, Scratch& s) {
     return true;
 }
 
-// Names the record's backup file and tells whether it is present in the backup folder.
-bool Mbdb::ComputeAndTestFile(Scratch& s) {
+// Names the record's backup file; false when the digest cannot be computed.
+bool Mbdb::ComputeFileID(Scratch& s) {
     static const char kHex[] = "0123456789abcdef";
     s.hashInput.assign(s.domain);
     s.hashInput.push_back('-');
@@ -156,18 +175,16 @@ bool Mbdb::ComputeAndTestFile(Scratch& s) {
         s.fileID[2 * i] = kHex[digest[i] >> 4];
         s.fileID[2 * i + 1] = kHex[digest[i] & 0x0F];
     }
-    s.filePath.resize(backupPath_.size());
-    s.filePath.append(s.fileID);
-    return VQIsFileExists(s.filePath.c_str()) != 0;
+    return true;
 }
 
 void Mbdb::Keep(Scratch& s) {
     using Bits = BigEndianBitConverter;
+    const size_t number = records_.size();
     MBFileRecord& record = *records_.Add();
-    // Fresh strings of the exact size: the scratch buffers keep their (larger) capacity.
-    record.fileID = std::string(s.fileID);
+    record.fileID = texts_.Keep(s.fileID);
     record.domain = texts_.Intern(s.domain);
-    record.relativePath = std::string(s.relativePath);
+    record.relativePath = texts_.Keep(s.relativePath);
     s.texts.assign(s.linkTarget).append(s.dataHash).append(s.encryptionKey);
     record.texts_ = texts_.Keep(s.texts).data();
     record.linkTargetSize_ = static_cast<uint32_t>(s.linkTarget.size());
@@ -191,16 +208,18 @@ void Mbdb::Keep(Scratch& s) {
             record.properties[i].value = s.properties[i].second;
         }
     }
-    AddToKeyList(ManifestType::Mbdb, record.relativePath, record.fileID);
+    AddToKeyList(ManifestType::Mbdb, record.relativePath, number);
 }
 
 std::string Mbdb::GetBackupPath() const {
     return backupPath_;
 }
 const std::vector<Mbdb::MBFileRecord*>& Mbdb::GetContentList() const {
+    BuildViews();
     return list_;
 }
 const Mbdb::PathKeyMap& Mbdb::GetQueryPathKeyMap() const {
+    BuildViews();
     return map_;
 }
 const std::vector<std::string>& Mbdb::GetCalendarKey() const {
@@ -237,44 +256,49 @@ const std::vector<std::string>& Mbdb::GetSmsKey() const {
     return FileIDs(DatabaseKey::Sms);
 }
 
-std::string Mbdb::BackupFilePath(const std::string& fileID) const {
-    std::string stored = backupPath_ + fileID;
+std::string Mbdb::StoredFilePath(std::string_view fileID) const {
+    std::string path;
+    path.reserve(backupPath_.size() + fileID.size());
+    path.append(backupPath_).append(fileID);
+    return path;
+}
+
+std::string Mbdb::BackupFilePath(std::string_view fileID) const {
+    std::string stored = StoredFilePath(fileID);
     if (!files_.IsProtected()) return stored;
     const MBFileRecord* record = RecordOf(fileID);
     if (record == nullptr) return "";
-    return files_.MbdbFile(fileID, stored, record->EncryptionKey(), record->size);
+    return files_.MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
 }
 
 // Built on the first file of a protected backup only: the wrapped key of each file lies
 // in its record.
-const Mbdb::MBFileRecord* Mbdb::RecordOf(const std::string& fileID) const {
+const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {
     if (byFileID_.empty()) {
-        byFileID_.reserve(list_.size());
-        for (const MBFileRecord* record : list_) byFileID_.emplace(record->fileID, record);
+        byFileID_.reserve(records_.size());
+        for (size_t i = 0; i < records_.size(); ++i) {
+            byFileID_.emplace(records_.At(i)->fileID, records_.At(i));
+        }
     }
     auto found = byFileID_.find(fileID);
     return found == byFileID_.end() ? nullptr : found->second;
 }
 
-const std::string* Mbdb::FindFileID(std::string_view relativePath) const {
-    auto found = map_.find(relativePath);
-    return found == map_.end() ? nullptr : &found->second->fileID;
+size_t Mbdb::RecordCount() const {
+    return records_.size();
 }
 
-std::vector<std::string_view> Mbdb::RelativePaths() const {
-    std::vector<std::string_view> paths;
-    paths.reserve(list_.size());
-    for (const MBFileRecord* record : list_) paths.emplace_back(record->relativePath);
-    return paths;
+std::string_view Mbdb::RelativePathAt(size_t record) const {
+    return records_.At(record)->relativePath;
 }
 
-const std::string& Mbdb::FileIDAt(size_t record) const {
-    return list_[record]->fileID;
+std::string_view Mbdb::FileIDAt(size_t record) const {
+    return records_.At(record)->fileID;
 }
 
 void Mbdb::FindPictures(std::vector<Lookup>& pictures) const {
     if (pictures.empty()) return;
-    PathIndex index = IndexPaths();
+    const PathIndex& index = Index();
     for (Lookup& picture : pictures) {
         picture.keep = FindContaining(index, picture.queryPath, true, picture);
     }
@@ -289,7 +313,7 @@ void Mbdb::FindAttachments(std::vector<Lookup>& attachments) const {
 
 void Mbdb::FindVoiceMemos(std::vector<Lookup>& memos) const {
     if (memos.empty()) return;
-    PathIndex index = IndexPaths();
+    const PathIndex& index = Index();
     for (Lookup& memo : memos) {
         std::string_view name(memo.queryPath);
         name.remove_prefix(name.rfind('/') + 1);

@@ -1,12 +1,12 @@
 /*
  * Reader of Manifest.mbdb, the binary manifest of older backups (format 5.0). Each record
  * names a device file by domain and relative path; its backup file lies directly in the
- * backup folder under the SHA-1 of "domain-path". Keeps the records whose backup file is
- * present, with the same three views as ManifestDb, and answers the extractors through
- * BackupManifest. Every length in the file is checked
+ * backup folder under the SHA-1 of "domain-path". Keeps every record, with the same views
+ * as ManifestDb, and answers the extractors through BackupManifest, which tests a
+ * record's backup file when a lookup first reaches it. Every length in the file is checked
  * against the bytes that remain, so a cut or damaged file ends the reading quietly.
- * Sized for backups of several hundred thousand files: records sit in a pool, their
- * rarely read texts in a packed store, and the map holds one pointer per path.
+ * Sized for backups of several hundred thousand files: records sit in a pool of large
+ * chunks, their texts in a packed store, and the map holds one pointer per path.
  */
 #ifndef QUARN_MBDB_H
 #define QUARN_MBDB_H
@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,9 +36,10 @@ class Mbdb : public BackupManifest {
             std::string value;  // text, or upper-case hex when not all printable
         };
 
-        std::string fileID;       // lower-case hex SHA-1 of domain + "-" + relativePath
-        std::string_view domain;  // in the reader's storage, lives as long as the reader
-        std::string relativePath;
+        // The texts live in the reader's storage, as long as the reader.
+        std::string_view fileID;  // lower-case hex SHA-1 of domain + "-" + relativePath
+        std::string_view domain;
+        std::string_view relativePath;
         uint16_t mode = 0;
         uint8_t protectionClass = 0;
         uint8_t propertyCount = 0;
@@ -84,7 +86,7 @@ class Mbdb : public BackupManifest {
     // A copy of the backup folder path; a record's backup file is this path followed
     // directly by its fileID.
     std::string GetBackupPath() const;
-    std::string BackupFilePath(const std::string& fileID) const override;
+    std::string BackupFilePath(std::string_view fileID) const override;
 
     // Every picture and every voice memo by substring: the first record whose relative
     // path contains the picture's query path and whose file is not empty, the first whose
@@ -94,7 +96,8 @@ class Mbdb : public BackupManifest {
     void FindAttachments(std::vector<Lookup>& attachments) const override;
     void FindVoiceMemos(std::vector<Lookup>& memos) const override;
 
-    // The views below are owned by the reader and never change after ReadMBDB.
+    // The views below are owned by the reader and never change after ReadMBDB. The first
+    // call of the list or the map tests every backup file.
     const std::vector<MBFileRecord*>& GetContentList() const;
     const PathKeyMap& GetQueryPathKeyMap() const;
 
@@ -120,18 +123,22 @@ class Mbdb : public BackupManifest {
     static int getD(FILE* file, std::string& text);
 
     static bool ReadRecord(FILE* file, Scratch& scratch);
-    bool ComputeAndTestFile(Scratch& scratch);
+    bool ComputeFileID(Scratch& scratch);
     void Keep(Scratch& scratch);
-    const std::string* FindFileID(std::string_view relativePath) const override;
-    const MBFileRecord* RecordOf(const std::string& fileID) const;
-    std::vector<std::string_view> RelativePaths() const override;
-    const std::string& FileIDAt(size_t record) const override;
+    size_t RecordCount() const override;
+    std::string_view RelativePathAt(size_t record) const override;
+    std::string_view FileIDAt(size_t record) const override;
+    std::string StoredFilePath(std::string_view fileID) const override;
+    const MBFileRecord* RecordOf(std::string_view fileID) const;
+    void BuildViews() const;
 
     std::string backupPath_;
-    std::vector<MBFileRecord*> list_;
-    PathKeyMap map_;
     RecordPool<MBFileRecord> records_;
     TextStore texts_;
+
+    mutable std::once_flag viewsOnce_;
+    mutable std::vector<MBFileRecord*> list_;
+    mutable PathKeyMap map_;
     mutable std::unordered_map<std::string_view, const MBFileRecord*> byFileID_;
 };
 

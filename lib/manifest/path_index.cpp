@@ -1,87 +1,95 @@
 #include "path_index.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
 
 constexpr unsigned kBucketBits = 20;
 constexpr uint32_t kBucketCount = 1u << kBucketBits;
-constexpr uint32_t kUnseen = UINT32_MAX;
 
-// Trigrams share buckets when their hashes collide; that only lengthens a posting list,
-// since every candidate is confirmed against its path.
-uint32_t Bucket(const char* p) {
-    uint32_t v = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[1]) << 8 |
-                 static_cast<uint32_t>(static_cast<unsigned char>(p[2])) << 16;
-    return (v * 2654435761u) >> (32 - kBucketBits);
+// The gram at p as a number; multiplying by an odd constant is a bijection, so equal
+// numbers mean equal grams, and the order it gives looks random.
+uint64_t GramValue(const char* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v * 0x9E3779B97F4A7C15ull;
 }
 
-// Calls f once per distinct bucket of text; lastSeen[b] == mark marks b as already done.
+uint32_t BucketOf(uint64_t value) {
+    return static_cast<uint32_t>(value >> (64 - kBucketBits));
+}
+
+// Calls f(windowStart, value) with the smallest gram value of every window of kWindow
+// consecutive grams of text (the leftmost on ties). text must be at least kMinNeedle long.
 template <class F>
-void ForEachBucket(std::string_view text, uint32_t mark, std::vector<uint32_t>& lastSeen, F f) {
-    for (size_t i = 0; i + 3 <= text.size(); ++i) {
-        uint32_t b = Bucket(text.data() + i);
-        if (lastSeen[b] == mark) continue;
-        lastSeen[b] = mark;
-        f(b);
+void ForEachWindowMinimum(std::string_view text, F f) {
+    const size_t grams = text.size() - PathIndex::kGram + 1;
+    std::vector<uint64_t> values(grams);
+    for (size_t i = 0; i < grams; ++i) values[i] = GramValue(text.data() + i);
+    size_t best = 0;
+    for (size_t start = 0; start + PathIndex::kWindow <= grams; ++start) {
+        const size_t last = start + PathIndex::kWindow - 1;
+        if (start == 0 || best < start) {
+            best = start;
+            for (size_t i = start + 1; i <= last; ++i) {
+                if (values[i] < values[best]) best = i;
+            }
+        } else if (values[last] < values[best]) {
+            best = last;
+        }
+        f(start, values[best]);
     }
 }
-
-struct Postings {
-    const uint32_t* begin;
-    const uint32_t* end;
-};
 
 }  // namespace
 
 PathIndex::PathIndex(std::vector<std::string_view> paths) : paths_(std::move(paths)) {
     // Record numbers are 32-bit; a manifest beyond that is served by the plain scan.
-    if (paths_.size() >= kUnseen) return;
+    if (paths_.size() >= UINT32_MAX) return;
+    // Each path's distinct window minima; a path shorter than the shortest needle the index
+    // serves can hold no such needle and is left out.
+    std::vector<std::pair<uint32_t, uint32_t>> entries;  // bucket, record
+    std::vector<uint32_t> buckets;
+    for (uint32_t r = 0; r < paths_.size(); ++r) {
+        if (paths_[r].size() < kMinNeedle) continue;
+        buckets.clear();
+        ForEachWindowMinimum(paths_[r], [&](size_t, uint64_t value) {
+            uint32_t b = BucketOf(value);
+            if (buckets.empty() || buckets.back() != b) buckets.push_back(b);
+        });
+        std::sort(buckets.begin(), buckets.end());
+        buckets.erase(std::unique(buckets.begin(), buckets.end()), buckets.end());
+        for (uint32_t b : buckets) entries.emplace_back(b, r);
+    }
     offsets_.assign(kBucketCount + 1, 0);
-    std::vector<uint32_t> lastSeen(kBucketCount, kUnseen);
-    for (uint32_t r = 0; r < paths_.size(); ++r) {
-        ForEachBucket(paths_[r], r, lastSeen, [&](uint32_t b) { ++offsets_[b + 1]; });
-    }
+    for (const auto& entry : entries) ++offsets_[entry.first + 1];
     for (uint32_t b = 0; b < kBucketCount; ++b) offsets_[b + 1] += offsets_[b];
-    postings_.resize(offsets_[kBucketCount]);
+    postings_.resize(entries.size());
     std::vector<uint32_t> cursor(offsets_.begin(), offsets_.end() - 1);
-    std::fill(lastSeen.begin(), lastSeen.end(), kUnseen);
-    for (uint32_t r = 0; r < paths_.size(); ++r) {
-        ForEachBucket(paths_[r], r, lastSeen, [&](uint32_t b) { postings_[cursor[b]++] = r; });
-    }
+    for (const auto& entry : entries) postings_[cursor[entry.first]++] = entry.second;
 }
 
 size_t PathIndex::FindFirst(std::string_view needle,
                             const std::function<bool(size_t)>& accept) const {
-    if (needle.size() < 3 || offsets_.empty()) return ScanAll(needle, accept);
+    if (needle.size() < kMinNeedle || offsets_.empty()) return ScanAll(needle, accept);
 
-    std::vector<Postings> lists;
-    for (size_t i = 0; i + 3 <= needle.size(); ++i) {
-        uint32_t b = Bucket(needle.data() + i);
-        lists.push_back({postings_.data() + offsets_[b], postings_.data() + offsets_[b + 1]});
-    }
-    std::sort(lists.begin(), lists.end(), [](const Postings& x, const Postings& y) {
-        return std::make_pair(x.end - x.begin, x.begin) < std::make_pair(y.end - y.begin, y.begin);
-    });
-    lists.erase(std::unique(lists.begin(), lists.end(),
-                            [](const Postings& x, const Postings& y) {
-                                return x.begin == y.begin && x.end == y.end;
-                            }),
-                lists.end());
-
-    // Walk the shortest list; a record survives when every other list holds it too. The
-    // lists ascend, so each cursor only moves forward.
-    std::vector<const uint32_t*> cursors;
-    for (const Postings& list : lists) cursors.push_back(list.begin);
-    for (const uint32_t* it = lists[0].begin; it != lists[0].end; ++it) {
-        uint32_t r = *it;
-        bool inAll = true;
-        for (size_t k = 1; k < lists.size() && inAll; ++k) {
-            cursors[k] = std::lower_bound(cursors[k], lists[k].end, r);
-            inAll = cursors[k] != lists[k].end && *cursors[k] == r;
+    // Any path that contains the needle contains each of its windows, so it was filed under
+    // each window's minimum: the shortest of those lists holds every match, in order.
+    uint32_t shortest = 0;
+    uint32_t length = UINT32_MAX;
+    ForEachWindowMinimum(needle, [&](size_t, uint64_t value) {
+        uint32_t b = BucketOf(value);
+        if (offsets_[b + 1] - offsets_[b] < length) {
+            length = offsets_[b + 1] - offsets_[b];
+            shortest = b;
         }
-        if (!inAll) continue;
+    });
+    const uint32_t* begin = postings_.data() + offsets_[shortest];
+    const uint32_t* end = postings_.data() + offsets_[shortest + 1];
+    for (const uint32_t* it = begin; it != end; ++it) {
+        uint32_t r = *it;
         if (paths_[r].find(needle) != std::string_view::npos && accept(r)) return r;
     }
     return kNoMatch;

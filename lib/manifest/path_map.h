@@ -31,7 +31,7 @@ class PathMap {
     void Build(const Source& source) {
         std::vector<SortKey> keys(source.size());
         for (size_t i = 0; i < keys.size(); ++i) {
-            const std::string& path = source.At(i)->relativePath;
+            std::string_view path = source.At(i)->relativePath;
             keys[i].data = path.data();
             keys[i].size = static_cast<uint32_t>(path.size());
             keys[i].index = static_cast<uint32_t>(i);

@@ -1,5 +1,5 @@
 /*
- * Stable storage for a manifest reader's records: chunks of 1024 slots, so a backup of a
+ * Stable storage for a manifest reader's records: chunks of 16384 slots, so a backup of a
  * few hundred thousand files costs no allocation and no allocator header per record, a
  * record's address never changes, and records are reachable by their position in reading
  * order. An unused tail of at most one chunk is the price.
@@ -26,7 +26,7 @@ class RecordPool {
     Record* At(size_t i) const { return &chunks_[i / kChunk][i % kChunk]; }
 
   private:
-    static constexpr size_t kChunk = 1024;
+    static constexpr size_t kChunk = 16384;
 
     std::vector<std::unique_ptr<Record[]>> chunks_;
     size_t count_ = 0;

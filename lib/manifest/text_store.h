@@ -1,8 +1,8 @@
 /*
- * Storage for the short texts of Manifest.mbdb records that callers rarely read (domain,
- * link target, data hash, encryption key): bytes packed into 64 KiB blocks, and domains
- * kept once however many records name them. Views it hands out stay valid for as long as
- * the store lives.
+ * Storage for the texts of manifest records (identifiers, paths, domains, link targets,
+ * hashes): bytes packed into 1 MiB blocks, so a large manifest is freed with a few dozen
+ * frees, and domains kept once however many records name them. Views it hands out stay
+ * valid for as long as the store lives.
  */
 #ifndef QUARN_TEXT_STORE_H
 #define QUARN_TEXT_STORE_H
@@ -26,7 +26,7 @@ class TextStore {
     std::string_view Intern(std::string_view text);
 
   private:
-    static constexpr size_t kBlockSize = 64 * 1024;
+    static constexpr size_t kBlockSize = 1024 * 1024;
 
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;  // next unused byte of the current block

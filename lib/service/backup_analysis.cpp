@@ -75,11 +75,12 @@ const Route kRoutes[] = {
 };
 const unsigned kRouteCount = sizeof kRoutes / sizeof kRoutes[0];
 
-int Analyze(BackupDevice* device) {
+int Analyze(BackupDevice* device, BackupManifest::FileChecks checks) {
     if (device == nullptr || device->backupPath == nullptr) return 0;
     ReleaseAnalysis(device);
     std::unique_ptr<BackupManifest> reader = BackupManifest::Create(device->manifestKind);
     if (reader == nullptr) return 0;
+    reader->SetFileChecks(checks);
     // A protected backup is read through its unlocked state, or, while locked, not at all.
     reader->SetProtection(device->isEncrypted != 0, UnlockRegistry::Find(device));
     BackupManifest* manifest = reader.get();
@@ -122,7 +123,15 @@ void FreeList(BackupDevice* list) {
 }  // namespace
 
 int AnalyzeBackup(BackupDevice* device) {
-    return BoundaryGuard::Run("AnalyzeBackup", 0, [device] { return Analyze(device); });
+    return BoundaryGuard::Run("AnalyzeBackup", 0, [device] {
+        return Analyze(device, BackupManifest::FileChecks::WhenNeeded);
+    });
+}
+
+int AnalyzeBackupTestingEveryFile(BackupDevice* device) {
+    return BoundaryGuard::Run("AnalyzeBackup", 0, [device] {
+        return Analyze(device, BackupManifest::FileChecks::WhileReading);
+    });
 }
 
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {

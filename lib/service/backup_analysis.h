@@ -13,6 +13,11 @@
 // record is analysed either way. Null or a record without backupPath gives 0.
 int AnalyzeBackup(BackupDevice* device);
 
+// AnalyzeBackup that tests every backup file while reading the manifest and drops the
+// absent ones at once, the plain way: for comparing its lists with those of AnalyzeBackup,
+// which tests each file only when a list needs it.
+int AnalyzeBackupTestingEveryFile(BackupDevice* device);
+
 // A new content list owned by the caller (plist_free), or null for a type above 10, an
 // unanalysed record or a kind that has nothing.
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type);

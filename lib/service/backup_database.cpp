@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+#include "vq_tool.h"
+
 namespace {
 
 // Everything but unreserved characters and "/" is percent-encoded, byte by byte, so that
@@ -33,10 +35,15 @@ std::string EncodeUriPath(const std::string& path) {
 }  // namespace
 
 SqlitePtr OpenBackupDatabase(const std::string& path) {
-    if (path.empty()) return nullptr;
+    // SQLite would follow a link and block on a FIFO: only a regular file is opened.
+    if (path.empty() || !VQIsFileExists(path.c_str())) return nullptr;
     std::string uri = "file:" + EncodeUriPath(path) + "?mode=ro&immutable=1";
     sqlite3* db = nullptr;
-    int result = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    // Every connection is opened, read and closed by one thread, so the connection's own
+    // mutex (taken on every step and column read) is dropped.
+    int result = sqlite3_open_v2(uri.c_str(), &db,
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
     SqlitePtr handle(db);
     if (result != SQLITE_OK) return nullptr;
     return handle;

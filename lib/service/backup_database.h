@@ -10,8 +10,8 @@
 
 #include "quarn_handles.h"
 
-// Opens the database at path. Returns null when it cannot be opened; a missing file is
-// never created.
+// Opens the database at path. Returns null when it cannot be opened or is not a regular
+// file (a link or a FIFO in its place); a missing file is never created.
 SqlitePtr OpenBackupDatabase(const std::string& path);
 
 #endif

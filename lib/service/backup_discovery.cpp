@@ -15,13 +15,12 @@
 
 namespace {
 
-// A copy of the string value under key, or null when absent or not a string.
+// A copy of the string value under key (cut at a NUL it holds), or null when absent or
+// not a string.
 char* CopyStringValue(plist_t dict, const char* key) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_STRING) return nullptr;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);  // a malloc'd copy, now the record's
-    return value;
+    std::string value;
+    if (!PlistStringText(plist_dict_get_item(dict, key), &value)) return nullptr;
+    return strdup(value.c_str());
 }
 
 bool IsNullOrEmpty(const char* text) {
@@ -96,26 +95,51 @@ int ManifestKindOf(const std::string& folder) {
     return -1;
 }
 
+// Links a new record for the backup folder (ending in "/") at *tail, then fills it; false
+// when out of memory. Linked first, so a failure while filling leaves it to the list's owner.
+bool AppendRecord(BackupDevice*** tail, const std::string& folder, int kind) {
+    auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
+    if (device == nullptr) return false;
+    **tail = device;
+    *tail = &device->next;
+    device->backupPath = strdup(folder.c_str());
+    device->manifestKind = kind;
+    StoreBackupDeviceInfo(device);
+    return true;
+}
+
+// The backups of any folder: the folder itself when it holds a manifest, else those
+// directly under it.
+void AppendBackupsAt(const char* folder, BackupDevice** list) {
+    if (folder == nullptr || folder[0] == '\0') return;
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    if (!IsFolder(path)) return;
+    const std::string asBackup = path == "/" ? path : path + "/";
+    const int kind = ManifestKindOf(asBackup);
+    if (kind < 0) {
+        AppendBackups(path, list);
+        return;
+    }
+    BackupDevice** tail = list;
+    while (*tail != nullptr) tail = &(*tail)->next;
+    AppendRecord(&tail, asBackup, kind);
+}
+
 }  // namespace
 
-// Each record is linked before it is filled, so a failure half-way leaves nothing that
-// the list's owner cannot free.
 void AppendBackups(const std::string& root, BackupDevice** list) {
     BackupDevice** tail = list;
     while (*tail != nullptr) tail = &(*tail)->next;
+    // "/" itself would otherwise give "//name".
+    const std::string base = root == "/" ? std::string() : root;
     for (const std::string& name : ListFolder(root)) {
-        const std::string full = root + "/" + name;
+        const std::string full = base + "/" + name;
         if (!IsFolder(full)) continue;
         const std::string folder = full + "/";
         int kind = ManifestKindOf(folder);
         if (kind < 0) continue;
-        auto* device = static_cast<BackupDevice*>(std::calloc(1, sizeof(BackupDevice)));
-        if (device == nullptr) break;
-        *tail = device;
-        tail = &device->next;
-        device->backupPath = strdup(folder.c_str());
-        device->manifestKind = kind;
-        StoreBackupDeviceInfo(device);
+        if (!AppendRecord(&tail, folder, kind)) break;
     }
 }
 
@@ -126,6 +150,17 @@ void StoreBackupDeviceInfo(BackupDevice* device) {
     if (PlistPtr manifest = ReadDictionary(folder + "Manifest.plist")) {
         StoreManifestPlist(device, manifest.get());
     }
+}
+
+BackupDevice* GetBackupDeviceListAt(const char* folder) {
+    BackupDevice* head = nullptr;
+    bool listed = BoundaryGuard::Run("GetBackupDeviceListAt", false, [&head, folder] {
+        AppendBackupsAt(folder, &head);
+        return true;
+    });
+    if (listed) return head;
+    FreeBackupDevice(head);
+    return nullptr;
 }
 
 BackupDevice* GetBackupDeviceList() {

@@ -7,13 +7,23 @@
 
 #include <zlib.h>
 
+#include <cstring>
+
+#include "vq_tool.h"
+
 namespace {
 
 const int kGzipOnlyWindowBits = 31;
 
 }  // namespace
 
+// Reading is all the library does with a backup's files, so reading goes through the
+// regular-file opener: no link is followed and no FIFO blocks.
 FILE* Quarnfopen(const char* path, const char* mode) {
+    if (path == nullptr || mode == nullptr) return nullptr;
+    if (std::strcmp(mode, "r") == 0 || std::strcmp(mode, "rb") == 0) {
+        return VQOpenRegularFile(path);
+    }
     return std::fopen(path, mode);
 }
 

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdio>
 
-// Opens a file exactly as fopen does.
+// Opens a file as fopen does, except that reading ("r", "rb") opens regular files only
+// (VQOpenRegularFile): a link or a FIFO in a backup gives null.
 FILE* Quarnfopen(const char* path, const char* mode);
 
 // Inflates a gzip stream (gzip wrapper only) from in into out, whose capacity is *outLen

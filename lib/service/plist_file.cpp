@@ -54,6 +54,28 @@ plist_t ReadPlist(const char* path) {
     return tree;
 }
 
+bool PlistStringText(plist_t node, std::string* text) {
+    uint64_t length = 0;
+    const char* bytes = node != nullptr ? plist_get_string_ptr(node, &length) : nullptr;
+    if (bytes == nullptr) return false;
+    // strnlen, not the length alone: a copied node keeps the length of its original while
+    // its buffer ends at the first NUL.
+    text->assign(bytes, strnlen(bytes, static_cast<size_t>(length)));
+    return true;
+}
+
+bool NextDictEntry(plist_t dict, plist_dict_iter iter, plist_t* key, plist_t* value) {
+    *value = nullptr;
+    plist_dict_next_item(dict, iter, nullptr, value);
+    if (*value == nullptr) return false;
+    *key = plist_dict_item_get_key(*value);
+    return *key != nullptr;
+}
+
+bool PlistKeyIs(plist_t key, const char* name) {
+    return plist_get_node_type(key) == PLIST_KEY && plist_key_val_compare(key, name) == 0;
+}
+
 void InsertPlistDictString(plist_t dict, const char* key, const char* value) {
     if (dict == nullptr || key == nullptr || plist_get_node_type(dict) != PLIST_DICT) return;
     plist_dict_set_item(dict, key, plist_new_string(value != nullptr ? value : ""));

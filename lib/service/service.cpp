@@ -22,7 +22,7 @@ DataRecoveryService* NewTable() {
     table->AnalyzeBackup = &AnalyzeBackup;
     table->GetContentList = &GetContentList;
     table->UnlockBackup = &UnlockBackup;
-    table->GetBackupDeviceListAt = nullptr;
+    table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
     return table;
 }
 

@@ -138,7 +138,13 @@ typedef struct DataRecoveryService {
      * Deriving the keys takes seconds on purpose: call it off the GUI thread. A record
      * must not be used by two threads at once, here as everywhere. */
     int (*UnlockBackup)(BackupDevice* device, const char* password);
-    /* Slot 6: the backups of any folder, a backup root or one backup itself. */
+    /* Slot 6: the backups of any folder. A folder holding a Manifest.mbdb or Manifest.db
+     * is one backup (one record); any other folder is read as a backup root, one record
+     * per subfolder holding a manifest, in the folder's listing order (a folder written by
+     * "idevicebackup2 backup DIR" is such a root: DIR/<device id>/). The records are
+     * listed, not analysed, as from slot 0, with backupPath the folder as given plus one
+     * "/". Null when folder is null, empty, not a folder or holds no backup. The caller
+     * frees the list with FreeBackupDevice. Reads only. */
     BackupDevice* (*GetBackupDeviceListAt)(const char* folder);
 } DataRecoveryService;
 

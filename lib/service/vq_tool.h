@@ -1,12 +1,16 @@
 /*
- * Three small file-system and host queries that the library and the program share: the
- * host's byte order, a file's size and whether a file exists. Plain C, no state, safe to
- * call from any thread.
+ * Small file-system and host queries that the library and the program share: the host's
+ * byte order, a file's size, whether a file exists, and opening one for reading. A backup
+ * is outside input, so a backup's own files count only when they are regular files: a
+ * symbolic link (to a file outside the backup, to a device) or a FIFO in their place is
+ * treated as absent. Links in the folders above the last path component are followed.
+ * Plain C, no state, safe to call from any thread.
  */
 #ifndef QUARN_VQ_TOOL_H
 #define QUARN_VQ_TOOL_H
 
 #include <stdint.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -15,13 +19,17 @@ extern "C" {
 /* Non-zero on a little-endian host, 0 on a big-endian one. */
 int VQIsLittleEndian(void);
 
-/* Size in bytes of what lies at the UTF-8 path (links followed); 0 when nothing exists
- * there, it cannot be examined, or path is null. */
+/* Size in bytes of the regular file at the UTF-8 path; 0 when nothing or something else
+ * (a link, a folder, a device, a FIFO) lies there, it cannot be examined, or path is null. */
 uint64_t VQGetFileSize(const char* path);
 
-/* Non-zero when anything exists at the UTF-8 path (links followed), 0 otherwise or for a
- * null path. */
+/* Non-zero when a regular file lies at the UTF-8 path, 0 otherwise or for a null path. */
 int VQIsFileExists(const char* path);
+
+/* Opens the regular file at the UTF-8 path for binary reading, without following a link
+ * in its place and without blocking on a FIFO (the type is checked on the opened file, so
+ * nothing can be swapped in between). Null for anything else; the caller closes the file. */
+FILE* VQOpenRegularFile(const char* path);
 
 #ifdef __cplusplus
 }

@@ -72,6 +72,25 @@ const iDeviceContentType kLoadOrder[] = {
     CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO,
 };
 
+// One new Device per record of a library list, in the list's order.
+std::vector<Device*> MakeDevices(BackupDevice* list) {
+    std::vector<Device*> devices;
+    for (BackupDevice* b = list; b != nullptr; b = b->next) {
+        Device* device = new Device;
+        device->deviceName = StringUtil::NullToEmptyString(b->deviceName);
+        device->lastBackupDate = StringUtil::NullToEmptyString(b->lastBackupDate);
+        device->serialNumber = StringUtil::NullToEmptyString(b->serialNumber);
+        device->productName = StringUtil::NullToEmptyString(b->productName);
+        device->productType = StringUtil::NullToEmptyString(b->productType);
+        device->productVersion = StringUtil::NullToEmptyString(b->productVersion);
+        device->uniqueIdentifier = StringUtil::NullToEmptyString(b->uniqueIdentifier);
+        device->isEncrypted = b->isEncrypted;
+        device->backup = b;
+        devices.push_back(device);
+    }
+    return devices;
+}
+
 }  // namespace
 
 void DomainQuarn::InitQuarnService() {
@@ -93,28 +112,26 @@ void DomainQuarn::FreeQuarnService() {
 }
 
 std::vector<Device*> DomainQuarn::GetBackupDevices() {
-    std::vector<Device*> devices;
-    if (service == nullptr) return devices;
+    if (service == nullptr) return std::vector<Device*>();
     BackupDevice* list = nullptr;
     try {
         list = service->GetBackupDeviceList();
     } catch (...) {
         LogEscaped("GetBackupDeviceList");
     }
-    for (BackupDevice* b = list; b != nullptr; b = b->next) {
-        Device* device = new Device;
-        device->deviceName = StringUtil::NullToEmptyString(b->deviceName);
-        device->lastBackupDate = StringUtil::NullToEmptyString(b->lastBackupDate);
-        device->serialNumber = StringUtil::NullToEmptyString(b->serialNumber);
-        device->productName = StringUtil::NullToEmptyString(b->productName);
-        device->productType = StringUtil::NullToEmptyString(b->productType);
-        device->productVersion = StringUtil::NullToEmptyString(b->productVersion);
-        device->uniqueIdentifier = StringUtil::NullToEmptyString(b->uniqueIdentifier);
-        device->isEncrypted = b->isEncrypted;
-        device->backup = b;
-        devices.push_back(device);
+    return MakeDevices(list);
+}
+
+std::vector<Device*> DomainQuarn::GetBackupDevicesAt(const wxString& folder) {
+    if (service == nullptr || service->GetBackupDeviceListAt == nullptr || folder.empty())
+        return std::vector<Device*>();
+    BackupDevice* list = nullptr;
+    try {
+        list = service->GetBackupDeviceListAt(StringUtil::ToUtf8(folder).c_str());
+    } catch (...) {
+        LogEscaped("GetBackupDeviceListAt");
     }
-    return devices;
+    return MakeDevices(list);
 }
 
 int DomainQuarn::UnlockBackup(BackupDevice* backup, const char* password) {

@@ -11,6 +11,8 @@
 #ifndef KELVANE_DOMAIN_QUARN_H
 #define KELVANE_DOMAIN_QUARN_H
 
+#include <wx/string.h>
+
 #include <vector>
 
 #include "service.h"
@@ -33,6 +35,9 @@ class DomainQuarn {
     // table is not bound). GUI thread. The devices and the library's records they point to
     // live until the program ends.
     static std::vector<Device*> GetBackupDevices();
+    // The same for the backups of any folder: a backup root, or one backup itself. Empty
+    // when the folder holds none or the library cannot read other folders.
+    static std::vector<Device*> GetBackupDevicesAt(const wxString& folder);
 
     // Opens a password-protected backup through slot 5 of the table: 0 unlocked (the next
     // content load reads it like any other), 1 wrong password, -1 not readable (also when

@@ -27,13 +27,14 @@ namespace {
 
 // ---- reading nodes ----
 
-// The string value of node decoded as UTF-8; empty for a null node, a node that is not a
-// string, an empty string or bytes that are not UTF-8.
+// The string value of node decoded as UTF-8, up to a NUL it holds; empty for a null node,
+// a node that is not a string, an empty string or bytes that are not UTF-8. Read through
+// the node's length: libplist's copying getter aborts on a string holding U+0000.
 wxString StringOf(plist_t node) {
-    char* raw = nullptr;
-    if (node != nullptr) plist_get_string_val(node, &raw);
-    MallocText value(raw);
-    return value ? wxString::FromUTF8(value.get()) : wxString();
+    uint64_t length = 0;
+    const char* value = node != nullptr ? plist_get_string_ptr(node, &length) : nullptr;
+    if (value == nullptr) return wxString();
+    return wxString::FromUTF8(value, strnlen(value, static_cast<size_t>(length)));
 }
 
 // 0 when node is null or not an unsigned integer.
@@ -64,7 +65,9 @@ void ReadLocked(plist_t node, VqBase& record) {
     static_cast<Note&>(record).locked = StringOf(node) == "1";
 }
 
-// Appends every entry of one dictionary with a non-empty label, in libplist's order.
+// Appends every entry of one dictionary with a non-empty label, in libplist's order. The
+// labels are keys the library made from C strings, so the key getter's length check holds
+// (libplist 2.2 has no length-aware key getter).
 void AppendProperties(plist_t dict, std::vector<Contact::Property>& properties) {
     plist_dict_iter raw = nullptr;
     plist_dict_new_iter(dict, &raw);

@@ -3,8 +3,8 @@
  * then the selected records' rows, numbered from 1 in selection order, written into
  * "<folder>/<report name>" through the report template beside the executable. Media kinds:
  * each selected file copied into the folder under the last component of its name, never
- * overwriting a file that is already there. A selection of some hundred thousand records
- * is held as rows in memory until the report is written.
+ * overwriting a file that is already there. Rows are written into the report record by
+ * record, so memory holds one row at a time however many records are selected.
  */
 #include "export/domain_export.h"
 
@@ -92,23 +92,27 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind) {
     if (records.empty()) {
         return;
     }
-    DhArray rows;
     std::vector<std::string> header;
     for (int col = 0; col < kind.reportColumnCount; ++col) {
         header.push_back(Translated(kind.reportColumns[col].title));
     }
-    rows.AddCells(true, header);
-    int n = 0;
-    for (const VqBase* record : records) {
-        rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0, order.words));
-        const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
-        for (size_t line = 0; line < extra; ++line) {
-            rows.AddCells(false, ReportLine(kind, *record, n, false, line, order.words));
-        }
-    }
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
     const std::string reportPath = Utf8(order.outputFolder + ReportName(kind.reportName));
-    GenerateHtml(templatePath.c_str(), reportPath.c_str(), rows.Rows(), kind.reportTitle);
+    const bool written = GenerateHtml(
+        templatePath.c_str(), reportPath.c_str(),
+        [&](DhArray& rows) {
+            rows.AddCells(true, header);
+            int n = 0;
+            for (const VqBase* record : records) {
+                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0, order.words));
+                const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
+                for (size_t line = 0; line < extra; ++line) {
+                    rows.AddCells(false, ReportLine(kind, *record, n, false, line, order.words));
+                }
+            }
+        },
+        kind.reportTitle);
+    if (!written && order.failures != nullptr) order.failures->push_back("the report " + reportPath);
 }
 
 // The file name a copy gets: the last component of `name`; empty when nothing is left that
@@ -127,14 +131,19 @@ std::string LastComponent(const wxString& name) {
 
 void CopyFiles(const ExportObj& order, const KindDescriptor& kind) {
     const std::string folder = Utf8(order.outputFolder);
-    for (const VqBase* record : SelectedRecords(order)) {
-        const wxString path = kind.filePath(*record);
+    const std::vector<const VqBase*> records = SelectedRecords(order);
+    size_t done = 0;
+    for (const VqBase* record : records) {
+        const std::string path = Utf8(kind.filePath(*record));
         const std::string fileName = LastComponent(kind.fileName(*record));
-        if (fileName.empty()) {
-            continue;
-        }
         const std::string target = folder + "/" + fileName;
-        ExportFile(Utf8(path).c_str(), target.c_str());
+        if (!fileName.empty() && ExportFile(path.c_str(), target.c_str()) != 0 &&
+            order.failures != nullptr) {
+            order.failures->push_back("the copy of " + path + " to " + target);
+        }
+        if (order.progress) {
+            order.progress(++done, records.size());
+        }
     }
 }
 

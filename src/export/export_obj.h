@@ -9,7 +9,10 @@
 
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "bridge/data_words.h"
@@ -30,6 +33,11 @@ class ExportObj {
     DataWords words;                  // the data words of the interface language, taken
                                       // on the GUI thread when the order was made
     bool heicAsJpeg = false;          // pictures: also write a JPEG copy of each HEIC
+    // Not owned; when set, one line per report or file copy that failed (the command-line
+    // tool names them; the window's Recover reports nothing).
+    std::vector<std::string>* failures = nullptr;
+    // When set, called on the export's thread after each file copy with (done, total).
+    std::function<void(size_t, size_t)> progress;
 };
 
 #endif

@@ -8,11 +8,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/file_util.h"
 #include "export/dh_array.h"
 #include "export/temp_output_file.h"
+#include "vq_tool.h"
 
 namespace {
 
@@ -40,7 +43,7 @@ void WriteLine(FILE* out, const char* data, size_t size) {
     fputc('\n', out);
 }
 
-void WriteReport(FILE* out, const std::string& text, const std::vector<std::string>& rows,
+void WriteReport(FILE* out, const std::string& text, const ReportRows& writeRows,
                  const std::string& title) {
     size_t begin = 0;
     while (begin < text.size()) {
@@ -52,10 +55,9 @@ void WriteReport(FILE* out, const std::string& text, const std::vector<std::stri
         WriteLine(out, line.data(), line.size());
         if (Contains(line, "<title")) {
             WriteLine(out, title.data(), title.size());
-        } else if (Contains(line, "<table")) {
-            for (const std::string& row : rows) {
-                WriteLine(out, row.data(), row.size());
-            }
+        } else if (Contains(line, "<table") && writeRows) {
+            DhArray rows(out);
+            writeRows(rows);
         }
         begin = end + 1;
     }
@@ -96,8 +98,8 @@ bool CopyStream(FILE* in, FILE* out) {
 
 }  // namespace
 
-bool GenerateHtml(const char* templatePath, const char* reportPath,
-                  const std::vector<std::string>& rows, const char* title) {
+bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
+                  const char* title) {
     std::string text;
     if (!ReadWholeFile(templatePath, text)) {
         return false;
@@ -111,12 +113,14 @@ bool GenerateHtml(const char* templatePath, const char* reportPath,
         return false;
     }
     setvbuf(report.Stream(), buffer.data(), _IOFBF, buffer.size());
-    WriteReport(report.Stream(), text, rows, escapedTitle);
+    WriteReport(report.Stream(), text, writeRows, escapedTitle);
     return report.Commit();
 }
 
 int ExportFile(const char* sourcePath, const char* targetPath) {
-    FilePtr in(FileUtil::WXfopen(sourcePath, "rb"));
+    // A backup's file is copied only when it is a regular file: a link would copy bytes
+    // from outside the backup (or /dev/zero until the disk is full), a FIFO would block.
+    FilePtr in(VQOpenRegularFile(sourcePath));
     if (!in) {
         return -1;
     }

@@ -38,7 +38,21 @@ bool MainApp::OnInit() {
     frame->Create(2000, GetWholeProductAlias());
     SetTopWindow(frame);
     frame->Show(true);
+    const wxString folder = FolderArgument(argv.GetArguments());
+    if (!folder.empty()) {
+        // Once the loop runs, so that a "no backup here" message has a window to sit on.
+        frame->CallAfter([frame, folder] { frame->OpenBackupFolder(folder); });
+    }
     return true;
+}
+
+wxString MainApp::FolderArgument(const wxArrayString& arguments) {
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        if (!arguments[i].StartsWith("-")) {
+            return arguments[i];
+        }
+    }
+    return wxString();
 }
 
 int MainApp::OnExit() {

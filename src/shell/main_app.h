@@ -18,6 +18,10 @@ class MainApp : public wxApp {
     // Deletes the options; 0.
     int OnExit() override;
 
+    // The folder of `kelvane FOLDER`: the first argument after the program's name that is
+    // not an option; empty when there is none.
+    static wxString FolderArgument(const wxArrayString& arguments);
+
     // Initialises the start-up locale for a stored language code and loads the "language"
     // catalogue from the Themes folder. Called once, by OnInit.
     void SelectLanguage(int code);

@@ -8,6 +8,7 @@
 
 #include <wx/app.h>
 #include <wx/custombgwin.h>
+#include <wx/dirdlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -115,6 +116,14 @@ void MainFrameIDeviceBackup::BindMenuCommands() {
     for (int command : {kHelpCommand, kSupportCommand, kCheckUpdateCommand, int(wxID_ABOUT)}) {
         Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnMenuItemClick, this, command);
     }
+    Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnOpenFolder, this, kOpenFolderCommand);
+    // New backups join the list screen only; the browser has its own Back.
+    Bind(
+        wxEVT_UPDATE_UI,
+        [this](wxUpdateUIEvent& event) {
+            event.Enable(listWindow_ != nullptr && listWindow_->IsShown());
+        },
+        kOpenFolderCommand);
 }
 
 int MainFrameIDeviceBackup::ShownLanguage() const {
@@ -158,7 +167,14 @@ void MainFrameIDeviceBackup::SetupMenu() {
     help->AppendSeparator();
     help->Append(wxID_ABOUT, _("About") + " " + GetProductAlias());
 
+    wxMenu* file = new wxMenu;
+    // The label is UTF-8 (its ellipsis): a plain literal would be read in the C locale.
+    file->Append(
+        kOpenFolderCommand,
+        wxGetTranslation(wxString::FromUTF8(wxTRANSLATE("Open Backup Folder…"))) + "\tCtrl+O");
+
     wxMenuBar* bar = new wxMenuBar;
+    bar->Append(file, _("File"));
     bar->Append(help, _("Help"));
     wxMenuBar* old = GetMenuBar();
     SetMenuBar(bar);
@@ -199,6 +215,18 @@ void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
             event.Skip();
             break;
     }
+}
+
+void MainFrameIDeviceBackup::OnOpenFolder(wxCommandEvent&) {
+    wxDirDialog dialog(this, _("Choose a folder of device backups"), wxString(),
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (dialog.ShowModal() == wxID_OK) {
+        OpenBackupFolder(dialog.GetPath());
+    }
+}
+
+bool MainFrameIDeviceBackup::OpenBackupFolder(const wxString& folder) {
+    return listWindow_ != nullptr && listWindow_->OpenFolder(folder);
 }
 
 void MainFrameIDeviceBackup::ShowAbout() {

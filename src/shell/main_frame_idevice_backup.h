@@ -33,6 +33,7 @@ class MainFrameIDeviceBackup : public MainFrame {
     static constexpr int kHelpCommand = wxID_HIGHEST + 1;
     static constexpr int kSupportCommand = wxID_HIGHEST + 4;
     static constexpr int kCheckUpdateCommand = wxID_HIGHEST + 5;
+    static constexpr int kOpenFolderCommand = wxID_HIGHEST + 6;
 
     // Binds the backup library.
     MainFrameIDeviceBackup();
@@ -52,6 +53,11 @@ class MainFrameIDeviceBackup : public MainFrame {
     void OnLanguage(wxCommandEvent& event);
     // Help, Support, Check for Update and About.
     void OnMenuItemClick(wxCommandEvent& event);
+    // Open Backup Folder: asks for a folder and lists its backups.
+    void OnOpenFolder(wxCommandEvent& event);
+    // Lists the backups of a folder on the backup list (a message when it holds none); the
+    // command-line folder of `kelvane FOLDER` arrives here too. False when none was found.
+    bool OpenBackupFolder(const wxString& folder);
 
     int GetCurrentLanguage() const { return currentLanguage_; }
     DhToolbar* GetToolbar() const { return toolbar_; }

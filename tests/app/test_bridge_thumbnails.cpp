@@ -35,8 +35,10 @@ class BatchCollector : public wxEvtHandler {
         Bind(wxEVT_THREAD, &BatchCollector::OnThread, this);
     }
 
+    // Generous: a sanitizer build on a busy machine decodes a thousand pictures slowly, and
+    // a load that never ends still fails.
     bool WaitForEnd() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (!ended() && std::chrono::steady_clock::now() < deadline) {
             wxAppConsole::GetInstance()->ProcessPendingEvents();
             if (!ended()) wxMilliSleep(2);
@@ -243,14 +245,14 @@ TEST(DomainQuarnThumbnails, AStoppedLoadEndsAfterWholeBatchesAndALaterOneComplet
     // Stopped before it began: only the end.
     auto stop = std::make_shared<std::atomic<bool>>(true);
     BatchCollector stopped(nullptr, &pictures);
-    RunLoad(stopped, pictures, 0, stop);
+    ASSERT_NO_FATAL_FAILURE(RunLoad(stopped, pictures, 0, stop));
     EXPECT_EQ(stopped.log, std::vector<std::string>{"end"});
 
     // Stopped when the first batch arrives, as Back does.
     stop->store(false);
     BatchCollector first(nullptr, &pictures);
     first.onBatch = [stop]() { stop->store(true); };
-    RunLoad(first, pictures, 0, stop);
+    ASSERT_NO_FATAL_FAILURE(RunLoad(first, pictures, 0, stop));
     ASSERT_GE(first.log.size(), 2u);
     const size_t batches = first.log.size() - 1;
     ASSERT_LT(batches, 100u) << "the load was not stopped";
@@ -260,7 +262,7 @@ TEST(DomainQuarnThumbnails, AStoppedLoadEndsAfterWholeBatchesAndALaterOneComplet
 
     // The second visit takes up where the grid stopped.
     BatchCollector second(nullptr, &pictures);
-    RunLoad(second, pictures, batches * 20, nullptr);
+    ASSERT_NO_FATAL_FAILURE(RunLoad(second, pictures, batches * 20, nullptr));
     expected = Batches(batches * 20, 2000);
     expected.push_back("end");
     EXPECT_EQ(second.log, expected);

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,18 +78,30 @@ class ScopedFileSizeLimit {
 };
 }  // namespace
 
-TEST(DhArray, RowsAreTagsRunTogetherWithEscapedCells) {
-    DhArray rows;
+TEST(DhArray, RowsAreTagsRunTogetherWithEscapedCellsOneLineEach) {
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* out = open_memstream(&text, &size);
+    ASSERT_NE(out, nullptr);
+    DhArray rows(out);
     rows.AddRow(true, 2, "ID", "Name");
     rows.AddRow(false, 3, "1", "", "x");
     rows.AddRow(false, 1, "<b>bold</b> & \"quoted\" 'single' ü");
     rows.AddRow(false, 0);
     rows.AddRow(true, -1);
-    ASSERT_EQ(rows.Rows().size(), 3u);
-    EXPECT_EQ(rows.Rows()[0], "<tr><th>ID</th><th>Name</th></tr>");
-    EXPECT_EQ(rows.Rows()[1], "<tr><td>1</td><td></td><td>x</td></tr>");
-    EXPECT_EQ(rows.Rows()[2],
+    // A cell far larger than the writer's piece buffer, with references across its seams.
+    rows.AddCells(false, {std::string(40000, '<') + "end"});
+    fclose(out);
+    const std::vector<std::string> lines = Lines(std::string(text, size));
+    free(text);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "<tr><th>ID</th><th>Name</th></tr>");
+    EXPECT_EQ(lines[1], "<tr><td>1</td><td></td><td>x</td></tr>");
+    EXPECT_EQ(lines[2],
               "<tr><td>&lt;b&gt;bold&lt;/b&gt; &amp; &quot;quoted&quot; 'single' ü</td></tr>");
+    std::string big = "<tr><td>";
+    for (int i = 0; i < 40000; ++i) big += "&lt;";
+    EXPECT_EQ(lines[3], big + "end</td></tr>");
 }
 
 TEST(GenerateHtml, TitleAndRowsFollowTheirMarkerLines) {
@@ -118,8 +132,13 @@ TEST(GenerateHtml, TitleAndRowsFollowTheirMarkerLines) {
         TempDir tmp;
         ASSERT_TRUE(WriteFile(tmp.Path("t.html"), c.templ));
         const std::string report = tmp.Path("r.html");
-        EXPECT_TRUE(GenerateHtml(tmp.Path("t.html").c_str(), report.c_str(),
-                                 {"<tr><th>H</th></tr>", "<tr><td>1</td></tr>"}, "A&B"));
+        EXPECT_TRUE(GenerateHtml(
+            tmp.Path("t.html").c_str(), report.c_str(),
+            [](DhArray& rows) {
+                rows.AddRow(true, 1, "H");
+                rows.AddRow(false, 1, "1");
+            },
+            "A&B"));
         const std::string text = ReadFile(report);
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(Lines(text), c.expected);
@@ -137,8 +156,9 @@ TEST(GenerateHtml, ReplacesAnEarlierReportAndLeavesNoTemporaryFile) {
     TempDir tmp;
     ASSERT_TRUE(WriteFile(tmp.Path("t.html"), "<table>\n"));
     ASSERT_TRUE(WriteFile(tmp.Path("out/r.html"), "earlier report"));
-    ASSERT_TRUE(GenerateHtml(tmp.Path("t.html").c_str(), tmp.Path("out/r.html").c_str(),
-                             {"<tr><td>new</td></tr>"}, "t"));
+    ASSERT_TRUE(GenerateHtml(
+        tmp.Path("t.html").c_str(), tmp.Path("out/r.html").c_str(),
+        [](DhArray& rows) { rows.AddRow(false, 1, "new"); }, "t"));
     EXPECT_EQ(ReadFile(tmp.Path("out/r.html")), "<table>\n<tr><td>new</td></tr>\n");
     EXPECT_EQ(Entries(tmp.Path("out")), std::vector<std::string>{"r.html"});
 }
@@ -156,7 +176,9 @@ TEST(GenerateHtml, FailuresLeaveTheEarlierReportAlone) {
     {
         // A disk that fills up half-way through the rows.
         ScopedFileSizeLimit limit(4096);
-        std::vector<std::string> rows(1000, "<tr><td>a row that fills the disk</td></tr>");
+        const auto rows = [](DhArray& rows) {
+            for (int i = 0; i < 1000; ++i) rows.AddRow(false, 1, "a row that fills the disk");
+        };
         EXPECT_FALSE(GenerateHtml(tmp.Path("t.html").c_str(), report.c_str(), rows, "t"));
     }
     EXPECT_EQ(ReadFile(report), "earlier report");

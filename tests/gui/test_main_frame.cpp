@@ -42,7 +42,8 @@ wxString LanguageFile() {
 MainFrameIDeviceBackup* Restart() {
     wxWindow* old = wxTheApp->GetTopWindow();
     old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
+    EXPECT_TRUE(guitest::WaitFor("the old main window to go",
+                                 [&] { return !wxTopLevelWindows.Find(old); }));
     MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
     EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
     wxTheApp->SetTopWindow(frame);
@@ -58,17 +59,22 @@ void ChooseLanguage(MainFrameIDeviceBackup* frame, int code) {
     guitest::Settle();
 }
 
+// The Help menu is the last; the File menu with Open Backup Folder comes before it.
+size_t HelpMenuIndex(wxMenuBar* bar) {
+    return bar->GetMenuCount() - 1;
+}
+
 // The Help menu's entries in order: id and label (separators as wxID_SEPARATOR).
 std::vector<std::pair<int, wxString>> HelpMenuEntries(wxMenuBar* bar) {
     std::vector<std::pair<int, wxString>> entries;
-    for (wxMenuItem* item : bar->GetMenu(0)->GetMenuItems()) {
+    for (wxMenuItem* item : bar->GetMenu(HelpMenuIndex(bar))->GetMenuItems()) {
         entries.emplace_back(item->IsSubMenu() ? -1 : item->GetId(), item->GetItemLabelText());
     }
     return entries;
 }
 
 int CheckedLanguage(wxMenuBar* bar) {
-    wxMenu* languages = bar->GetMenu(0)->FindItemByPosition(1)->GetSubMenu();
+    wxMenu* languages = bar->GetMenu(HelpMenuIndex(bar))->FindItemByPosition(1)->GetSubMenu();
     for (wxMenuItem* item : languages->GetMenuItems()) {
         if (item->IsChecked()) {
             return item->GetId();
@@ -147,8 +153,14 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
     EXPECT_EQ(frame->GetToolbar()->GetRect(), *place);
 
     wxMenuBar* bar = frame->GetMenuBar();
-    ASSERT_EQ(bar->GetMenuCount(), 1u);
-    EXPECT_EQ(bar->GetMenuLabelText(0), "Help");
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabelText(0), "File");
+    ASSERT_EQ(bar->GetMenu(0)->GetMenuItemCount(), 1u);
+    EXPECT_EQ(bar->GetMenu(0)->FindItemByPosition(0)->GetId(),
+              MainFrameIDeviceBackup::kOpenFolderCommand);
+    EXPECT_EQ(bar->GetMenu(0)->FindItemByPosition(0)->GetItemLabelText(),
+              wxString::FromUTF8("Open Backup Folder…"));
+    EXPECT_EQ(bar->GetMenuLabelText(1), "Help");
     const std::vector<std::pair<int, wxString>> expected = {
         {MainFrameIDeviceBackup::kHelpCommand, "Help"},
         {-1, "Language"},
@@ -161,7 +173,7 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
     };
     EXPECT_EQ(HelpMenuEntries(bar), expected);
 
-    wxMenu* languages = bar->GetMenu(0)->FindItemByPosition(1)->GetSubMenu();
+    wxMenu* languages = bar->GetMenu(HelpMenuIndex(bar))->FindItemByPosition(1)->GetSubMenu();
     std::vector<std::pair<int, wxString>> offered;
     for (wxMenuItem* item : languages->GetMenuItems()) {
         EXPECT_TRUE(item->IsRadio());
@@ -210,7 +222,10 @@ TEST_P(LanguageSwitch, StoresTheChoiceAndTranslatesMenuAndToolbar) {
     } else {
         EXPECT_NE(help, "Help") << "the catalogue of language " << c.code << " did not load";
     }
-    EXPECT_EQ(bar->GetMenuLabelText(0), help);
+    EXPECT_EQ(bar->GetMenuLabelText(HelpMenuIndex(bar)), help);
+    EXPECT_EQ(bar->GetMenuLabelText(0), wxGetTranslation("File"));
+    EXPECT_EQ(bar->GetMenu(0)->FindItemByPosition(0)->GetItemLabelText(),
+              wxGetTranslation(wxString::FromUTF8("Open Backup Folder…")));
     EXPECT_EQ(frame->GetToolbar()->GetHelpButton()->GetText(), help);
     const std::vector<std::pair<int, wxString>> entries = HelpMenuEntries(bar);
     ASSERT_EQ(entries.size(), 8u);
@@ -222,7 +237,7 @@ TEST_P(LanguageSwitch, StoresTheChoiceAndTranslatesMenuAndToolbar) {
         EXPECT_NE(entries[5].second, "Check for Update");
     }
     // No entry carries a shortcut of its own.
-    for (wxMenuItem* item : bar->GetMenu(0)->GetMenuItems()) {
+    for (wxMenuItem* item : bar->GetMenu(HelpMenuIndex(bar))->GetMenuItems()) {
         EXPECT_EQ(item->GetItemLabel().Find('\t'), wxNOT_FOUND) << item->GetItemLabel();
     }
     EXPECT_EQ(entries[7].second, wxGetTranslation("About") + " " + GetProductAlias());
@@ -237,7 +252,7 @@ TEST_P(LanguageSwitch, StoresTheChoiceAndTranslatesMenuAndToolbar) {
     frame = Restart();
     EXPECT_EQ(frame->GetCurrentLanguage(), c.code);
     EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), c.code);
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), help);
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(HelpMenuIndex(frame->GetMenuBar())), help);
     EXPECT_EQ(frame->GetToolbar()->GetHelpButton()->GetText(), help);
     if (guitest::ScreenshotsWanted()) {
         Screenshot(frame, "main-code" + std::to_string(c.code), false);
@@ -262,7 +277,7 @@ TEST(MainWindow, ChoosingTheCheckedLanguageAgainRebuildsTheSameMenu) {
     ChooseLanguage(frame, 89);
     EXPECT_NE(frame->GetMenuBar(), before);
     EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), 89);
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Hilfe");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "Hilfe");
     EXPECT_EQ(LanguageFile(), "89");
     ChooseLanguage(frame, 58);
 }
@@ -278,7 +293,7 @@ TEST(MainWindow, AStoredCodeThatIsNotOfferedShowsTheSystemsLanguage) {
     MainFrameIDeviceBackup* frame = Restart();
     EXPECT_EQ(frame->GetCurrentLanguage(), 0);
     EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), 58);
-    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(0), "Help");
+    EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "Help");
     ChooseLanguage(frame, 58);
     EXPECT_EQ(LanguageFile(), "58");
 }

@@ -9,6 +9,7 @@
 
 #include "bridge/sms.h"
 #include "gui_test_support.h"
+#include "window/base/display_text.h"
 #include "window/content/dh_kind_message_window.h"
 
 namespace {
@@ -195,7 +196,47 @@ TEST_F(MessageWindowTest, AConversationLooksLikeAChat) {
     view_->Scroll(0, view_->GetLayoutHeight());
     guitest::Settle();
     guitest::SaveScreenshot(guitest::GrabClient(view_), "conversation-bubbles-end");
-    EXPECT_EQ(view_->GetShows()[2]->lines.size() > 2, true);
+    EXPECT_GT(view_->GetShows()[2]->lineCount, 2);
+}
+
+TEST_F(MessageWindowTest, OnlyBubblesOnScreenKeepTheirLines) {
+    Sms conversation;
+    for (int i = 0; i < 200; ++i) {
+        conversation.messages.push_back(NewMessage(wxString::Format("message %d", i), i % 2));
+    }
+    view_->ChangeMessage(&conversation, 0);
+    const auto& shows = view_->GetShows();
+    ASSERT_EQ(shows.size(), 200u);
+    EXPECT_EQ(shows.front()->lines.size(), 1u);
+    EXPECT_EQ(shows.front()->lines[0], "message 0");
+    EXPECT_TRUE(shows.back()->lines.empty());
+    EXPECT_EQ(shows.back()->lineCount, 1);
+    view_->Scroll(0, view_->GetLayoutHeight());
+    view_->Refresh();
+    guitest::Settle();
+    EXPECT_TRUE(shows.front()->lines.empty());
+    ASSERT_EQ(shows.back()->lines.size(), 1u);
+    EXPECT_EQ(shows.back()->lines[0], "message 199");
+}
+
+TEST_F(MessageWindowTest, AHugeMessageIsShownCutWithAMark) {
+    wxString text;
+    while (text.length() <= DisplayText::kLimit + 1000) text += "lorem ipsum dolor sit amet\n";
+    Sms conversation;
+    conversation.messages.push_back(NewMessage(text, 1));
+    view_->ChangeMessage(&conversation, 0);
+    const MessageShow& show = *view_->GetShows()[0];
+    EXPECT_EQ(show.text, DisplayText::Cut(text));
+    EXPECT_LT(show.text.length(), text.length());
+    EXPECT_TRUE(show.text.StartsWith(text.Left(1000)));
+    const wxArrayString all = view_->WrapText(show.text, DhKindMessageWindow::kWrapWidth);
+    EXPECT_EQ(static_cast<size_t>(show.lineCount), all.size());
+    EXPECT_TRUE(show.text.EndsWith(all.Last()));
+    EXPECT_EQ(show.centerHeight, 10 + show.lineCount * (6 + show.lineHeight));
+    view_->Scroll(0, view_->GetLayoutHeight());
+    view_->Refresh();
+    guitest::Settle();
+    guitest::SaveScreenshot(guitest::GrabClient(view_), "conversation-cut-message-end");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ dir=$work/Kelvane
 cmake --install "$build" --prefix "$dir" >/dev/null
 
 status=0
-for file in kelvane libquarn.so option.cfg template.html Themes/face.xml Themes/default.zip; do
+for file in kelvane kelvane-cli libquarn.so option.cfg template.html Themes/face.xml Themes/default.zip; do
   [ -f "$dir/$file" ] || { echo "missing: $file"; status=1; }
 done
 for lang in de fr it ja zh_CN zh_TW; do
@@ -19,12 +19,15 @@ for lang in de fr it ja zh_CN zh_TW; do
       { echo "missing: $folder/$lang catalogue"; status=1; }
   done
 done
-extra=$(cd "$dir" && find . -type f \( -name '*test*' -o -name '*bench*' -o -name 'kelvane-*' \
+extra=$(cd "$dir" && find . -type f \( -name '*test*' -o -name '*bench*' -o \( -name 'kelvane-*' ! -name kelvane-cli \) \
   -o -name '*_lists' -o -name theme_gen \))
 [ -z "$extra" ] || { echo "not part of the program: $extra"; status=1; }
 library=$(ldd "$dir/kelvane" | awk '$1 == "libquarn.so" { print $3 }')
 [ "$library" = "$dir/libquarn.so" ] ||
   { echo "the program finds libquarn.so at '$library', not beside itself"; status=1; }
+# The command-line tool runs from the folder without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$dir/kelvane-cli" --help >/dev/null ||
+  { echo "the installed kelvane-cli does not run"; status=1; }
 [ $status -eq 0 ] || exit $status
 
 mkdir -p "$work/home"

@@ -34,7 +34,7 @@ FileEntry WithId(const std::string& id, const std::string& domain, const std::st
 std::vector<std::string> Ids(const ManifestDb& reader) {
     std::vector<std::string> ids;
     for (const ManifestDb::DBFileRecord* record : reader.GetContentList())
-        ids.push_back(record->fileID);
+        ids.emplace_back(record->fileID);
     return ids;
 }
 

@@ -63,7 +63,7 @@ struct RawBackup {
 std::vector<std::string> Paths(const Mbdb& reader) {
     std::vector<std::string> paths;
     for (const Mbdb::MBFileRecord* record : reader.GetContentList()) {
-        paths.push_back(record->relativePath);
+        paths.emplace_back(record->relativePath);
     }
     return paths;
 }
@@ -85,8 +85,8 @@ TEST(Mbdb, NamesBackupFilesBySha1OfDomainAndPathAndFillsTheViews) {
     const Mbdb::MBFileRecord* sms = reader.GetContentList()[0];
     EXPECT_EQ("3d0d7e5fb2ce288813306e4d4636395e047a3d28", sms->fileID);
     EXPECT_EQ("HomeDomain", sms->domain);
-    EXPECT_EQ(std::vector<std::string>{sms->fileID}, reader.GetSmsKey());
-    EXPECT_EQ(std::vector<std::string>{reader.GetContentList()[1]->fileID}, reader.GetContactKey());
+    EXPECT_EQ(std::vector<std::string>{std::string(sms->fileID)}, reader.GetSmsKey());
+    EXPECT_EQ(std::vector<std::string>{std::string(reader.GetContentList()[1]->fileID)}, reader.GetContactKey());
     EXPECT_TRUE(reader.GetNoteKey().empty());  // the backup lacks its file
 
     auto found = reader.GetQueryPathKeyMap().find(std::string("Library/SMS/sms.db"));
@@ -148,7 +148,7 @@ TEST(Mbdb, DecodesEveryFieldOfARecord) {
     EXPECT_EQ("0102", r.properties[0].value);
     EXPECT_EQ("", r.properties[1].name);
     EXPECT_EQ("text", r.properties[1].value);
-    EXPECT_EQ(std::vector<std::string>{r.fileID}, reader.GetRecordingKey());
+    EXPECT_EQ(std::vector<std::string>{std::string(r.fileID)}, reader.GetRecordingKey());
     EXPECT_EQ("Media/next", reader.GetContentList()[1]->relativePath);
 }
 
@@ -325,7 +325,7 @@ TEST(Mbdb, KeyListsMatchWholePathsExactlyAndTheMapIsInByteOrder) {
     std::vector<std::string> keys;
     for (auto it = reader.GetQueryPathKeyMap().begin(); it != reader.GetQueryPathKeyMap().end();
          ++it) {
-        keys.push_back(it->second->relativePath);
+        keys.emplace_back(it->second->relativePath);
     }
     std::vector<std::string> sorted = Paths(reader);
     std::sort(sorted.begin(), sorted.end());  // std::string orders bytes as unsigned

@@ -42,7 +42,7 @@ TEST(MbdbCorpus, EveryInputReadsQuietly) {
         EXPECT_EQ(expected, reader.ReadMBDB(folder.c_str()));
         EXPECT_LE(reader.GetQueryPathKeyMap().size(), reader.GetContentList().size());
         for (const Mbdb::MBFileRecord* record : reader.GetContentList()) {
-            EXPECT_EQ(fixture::FileIdFor(std::string(record->domain), record->relativePath),
+            EXPECT_EQ(fixture::FileIdFor(std::string(record->domain), std::string(record->relativePath)),
                       record->fileID);
         }
     }

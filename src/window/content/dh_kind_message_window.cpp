@@ -11,9 +11,11 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "bridge/sms.h"
 #include "common/image_util.h"
+#include "window/base/display_text.h"
 
 namespace {
 
@@ -54,28 +56,51 @@ const wxColour kDateColour(112, 117, 128);
 const wxColour kMarkColour(255, 224, 102);
 const wxColour kTextColour(28, 30, 36);
 
+// Characters measured at a time: the toolkit lays out whatever it measures, which costs
+// many times the text's size, so a long paragraph is measured a window at a time. A new
+// window starts at the current line once fewer than kLineReserve characters are left, far
+// more than a line of the bubble's width can hold.
+const size_t kMeasureWindow = 4096;
+const size_t kLineReserve = 256;
+// Characters of a text that decide its line height.
+const size_t kLineHeightSample = 1024;
+
+typedef std::function<void(const wxString& line)> LineSink;
+
 // One paragraph (no newline) broken greedily at blanks; a run without blanks that is
-// wider than a line is cut between characters.
-void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, wxArrayString& lines) {
+// wider than a line is cut between characters. Widths come from windows of the paragraph
+// that start at the current line, so each character is measured about once.
+void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, const LineSink& emit) {
     if (paragraph.empty()) {
-        lines.Add(wxString());
+        emit(wxString());
         return;
     }
-    wxArrayInt ends;  // ends[i]: width of the paragraph's first i + 1 characters
-    dc.GetPartialTextExtents(paragraph, ends);
     const size_t length = paragraph.length();
-    if (ends.size() != length) {
-        lines.Add(paragraph);
+    wxArrayInt ends;  // ends[i]: width of the characters [base, base + i]
+    size_t base = 0;
+    const auto measure = [&](size_t from) {
+        base = from;
+        const size_t count = std::min(kMeasureWindow, length - from);
+        dc.GetPartialTextExtents(paragraph.Mid(from, count), ends);
+        return ends.size() == count;
+    };
+    const auto widthOf = [&](size_t from, size_t to) {  // characters [from, to)
+        return ends[to - 1 - base] - (from > base ? ends[from - 1 - base] : 0);
+    };
+    if (!measure(0)) {
+        emit(paragraph);
         return;
     }
-    const auto widthOf = [&ends](size_t from, size_t to) {  // characters [from, to)
-        return ends[to - 1] - (from > 0 ? ends[from - 1] : 0);
-    };
     size_t start = 0;
     while (start < length) {
+        if (start + kLineReserve > base + ends.size() && base + ends.size() < length &&
+            !measure(start)) {
+            emit(paragraph.Mid(start));
+            return;
+        }
         size_t end = start + 1;
         size_t lastBlank = wxString::npos;
-        while (end < length && widthOf(start, end + 1) <= width) {
+        while (end < length && end < base + ends.size() && widthOf(start, end + 1) <= width) {
             if (paragraph[end] == ' ') {
                 lastBlank = end;
             }
@@ -86,11 +111,33 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, wxArrayString
         }
         wxString line = paragraph.Mid(start, end - start);
         line.Trim(true);
-        lines.Add(line);
+        emit(line);
         start = end;
         while (start < length && paragraph[start] == ' ') {
             ++start;
         }
+    }
+}
+
+// Every line of text at the width, in order, to emit.
+void Wrap(const wxWindow& window, const wxString& text, int width, const LineSink& emit) {
+    wxBitmap scratch(1, 1);
+    wxMemoryDC dc(scratch);
+    dc.SetFont(window.GetFont());
+    size_t begin = 0;
+    for (;;) {
+        const size_t newline = text.find('\n', begin);
+        wxString paragraph =
+            text.substr(begin, newline == wxString::npos ? wxString::npos : newline - begin);
+        if (!paragraph.empty() && paragraph.Last() == '\r') {
+            paragraph.RemoveLast();
+        }
+        paragraph.Replace("\t", " ");
+        WrapParagraph(dc, paragraph, width, emit);
+        if (newline == wxString::npos) {
+            break;
+        }
+        begin = newline + 1;
     }
 }
 
@@ -145,21 +192,8 @@ const wxBitmap& DhKindMessageWindow::GetBottomPicture(bool sent) const {
 }
 
 wxArrayString DhKindMessageWindow::WrapText(const wxString& text, int width) const {
-    wxBitmap scratch(1, 1);
-    wxMemoryDC dc(scratch);
-    dc.SetFont(GetFont());
     wxArrayString lines;
-    wxString rest = text;
-    rest.Replace("\r\n", "\n");
-    rest.Replace("\t", " ");
-    for (;;) {
-        const size_t newline = rest.find('\n');
-        WrapParagraph(dc, rest.substr(0, newline), width, lines);
-        if (newline == wxString::npos) {
-            break;
-        }
-        rest.erase(0, newline + 1);
-    }
+    Wrap(*this, text, width, [&lines](const wxString& line) { lines.Add(line); });
     return lines;
 }
 
@@ -167,6 +201,12 @@ int DhKindMessageWindow::GetWrapWidth() const {
     const int pictureWidth = outgoingTop_->GetWidth();
     const int widest = GetClientSize().GetWidth() * kBubbleShareNumerator / kBubbleShareDenominator;
     return std::max(pictureWidth, widest) - (pictureWidth - kWrapWidth);
+}
+
+size_t DhKindMessageWindow::CountLines(const wxString& text, int width) const {
+    size_t count = 0;
+    Wrap(*this, text, width, [&count](const wxString&) { ++count; });
+    return count;
 }
 
 void DhKindMessageWindow::ResetMessageShow() {
@@ -187,7 +227,30 @@ void DhKindMessageWindow::ChangeMessage(const Sms* conversation, int) {
     layoutHeight_ = total + kBottomMargin;
     SetVirtualSize(kVirtualWidth, layoutHeight_);
     Scroll(0, 0);
+    LayOutVisible();
     Refresh();
+}
+
+void DhKindMessageWindow::VisibleRange(int* top, int* bottom) const {
+    const wxRect visible(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize());
+    *top = visible.GetTop();
+    *bottom = visible.GetBottom();
+}
+
+void DhKindMessageWindow::LayOutVisible() {
+    int top = 0;
+    int bottom = 0;
+    VisibleRange(&top, &bottom);
+    for (const std::unique_ptr<MessageShow>& item : shows_) {
+        MessageShow& show = *item;
+        const bool onScreen =
+            show.bottomY + show.bottomImage->GetHeight() >= top && show.topY <= bottom;
+        if (!onScreen) {
+            show.lines.Clear();
+        } else if (show.lines.empty()) {
+            show.lines = WrapText(show.text, GetWrapWidth());
+        }
+    }
 }
 
 void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, uint64_t type) {
@@ -207,23 +270,31 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
     show.centerY = nextY_ + show.topImage->GetHeight();
     show.lineSpacing = 6;
     show.textTop = 10;
-    // The text measured as one line: the height of a line in this font, whatever the
-    // script (a newline would otherwise count every line into it).
-    wxString oneLine = text;
+    show.text = DisplayText::Cut(text);
+    // The start of the text measured as one line: the height of a line in this font,
+    // whatever the script (a newline would otherwise count every line into it).
+    wxString oneLine = show.text.Left(kLineHeightSample);
     oneLine.Replace("\n", " ");
     int height = 0;
     GetTextExtent(oneLine.empty() ? wxString("Ag") : oneLine, nullptr, &height);
     show.lineHeight = height;
-    show.lines = WrapText(text, GetWrapWidth());
-    // As wide as the longest line needs, never narrower than the bubble's picture.
-    const int margin = show.topImage->GetWidth() - kWrapWidth;
-    int longest = 0;
-    for (const wxString& line : show.lines) {
-        int width = 0;
-        GetTextExtent(line, &width, nullptr);
-        longest = std::max(longest, width);
+    // A bubble that starts on the first screen is shown at once: keep its lines rather than
+    // wrapping it twice.
+    if (show.topY <= GetClientSize().GetHeight()) {
+        show.lines = WrapText(show.text, GetWrapWidth());
+        show.lineCount = static_cast<int32_t>(show.lines.size());
+    } else {
+        show.lineCount = static_cast<int32_t>(CountLines(show.text, GetWrapWidth()));
     }
-    show.width = std::max(show.topImage->GetWidth(), std::min(longest, GetWrapWidth()) + margin);
+    show.centerHeight = show.textTop + show.lineCount * (show.lineSpacing + show.lineHeight);
+    // Several lines fill the widest bubble; a single line gets what it needs, never less
+    // than the bubble's picture.
+    const int margin = show.topImage->GetWidth() - kWrapWidth;
+    int needed = GetWrapWidth();
+    if (show.lineCount <= 1) {
+        GetTextExtent(show.text, &needed, nullptr);
+    }
+    show.width = std::max(show.topImage->GetWidth(), std::min(needed, GetWrapWidth()) + margin);
     if (sent) {
         // A wide sent bubble moves left so that it keeps clear of the right edge.
         show.topX = std::max(
@@ -231,23 +302,25 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
             std::min(kSentBubbleX, GetClientSize().GetWidth() - show.width - kReceivedBubbleX));
         show.centerX = show.topX;
     }
-    show.centerHeight =
-        show.textTop + static_cast<int>(show.lines.size()) * (show.lineSpacing + show.lineHeight);
     show.bottomX = show.topX;
     show.bottomY = show.centerY + show.centerHeight;
     nextY_ = show.bottomY + show.bottomImage->GetHeight() + firstY_;
 }
 
-void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show) {
+void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show, int top, int bottom) {
     const wxBitmap& piece = *show.centerImage;
     const int pieceHeight = piece.GetHeight();
     if (pieceHeight <= 0) {
         return;
     }
+    // Tiles keep their places from the middle part's top; only those on screen are drawn.
     int y = show.centerY;
-    const int end = show.centerY + show.centerHeight;
+    if (top > y) {
+        y += (top - y) / pieceHeight * pieceHeight;
+    }
+    const int end = std::min(show.centerY + show.centerHeight, bottom + 1);
     while (y < end) {
-        const int height = std::min(pieceHeight, end - y);
+        const int height = std::min(pieceHeight, show.centerY + show.centerHeight - y);
         DrawPiece(dc, piece, show.centerX, y, show.width, height, true);
         y += height;
     }
@@ -282,29 +355,29 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
     DoPrepareDC(dc);
     dc.SetFont(GetFont());
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    LayOutVisible();
     int top = 0;
     int bottom = 0;
-    {
-        const wxRect visible(CalcUnscrolledPosition(wxPoint(0, 0)), GetClientSize());
-        top = visible.GetTop();
-        bottom = visible.GetBottom();
-    }
+    VisibleRange(&top, &bottom);
     for (const std::unique_ptr<MessageShow>& item : shows_) {
         const MessageShow& show = *item;
-        const int showBottom = show.bottomY + show.bottomImage->GetHeight();
-        if (showBottom < top || show.topY > bottom) {
+        if (show.lines.empty()) {
             continue;  // off screen: nothing to draw
         }
         DrawPiece(dc, *show.topImage, show.topX, show.topY, show.width, show.topImage->GetHeight(),
                   true);
         dc.SetTextForeground(kDateColour);
         dc.DrawText(show.date, show.topX + show.textX, show.topY + 2);
-        TileCenter(dc, show);
+        TileCenter(dc, show, top, bottom);
         dc.SetTextForeground(kTextColour);
-        for (size_t j = 0; j < show.lines.size(); ++j) {
-            const wxPoint at(show.centerX + show.textX,
-                             show.centerY + show.textTop +
-                                 static_cast<int>(j) * (show.lineHeight + show.lineSpacing));
+        // Only the lines inside the visible strip: a bubble may be thousands of lines high.
+        const int step = show.lineHeight + show.lineSpacing;
+        const int firstLineY = show.centerY + show.textTop;
+        const int count = static_cast<int>(show.lines.size());
+        const int first = step > 0 ? std::max(0, (top - firstLineY) / step) : 0;
+        const int last = step > 0 ? std::min(count, (bottom - firstLineY) / step + 1) : count;
+        for (int j = first; j < last; ++j) {
+            const wxPoint at(show.centerX + show.textX, firstLineY + j * step);
             MarkMatches(dc, show.lines[j], at);
             dc.DrawText(show.lines[j], at);
         }

@@ -1,9 +1,11 @@
 /*
  * The conversation view beside the message list: one conversation as a column of speech
  * bubbles, received messages on the left, sent ones on the right, each with its date on
- * top and its text wrapped to the bubble's width. The layout is made once per
- * conversation (ChangeMessage); painting draws the stored positions only, so scrolling a
- * conversation of thousands of messages does no text measuring.
+ * top and its text wrapped to the bubble's width. The geometry is made once per
+ * conversation (ChangeMessage); the lines of a bubble are kept only while it is on
+ * screen, and painting draws only the lines that are visible, so neither a conversation of
+ * thousands of messages nor one message of megabytes grows memory beyond a small multiple
+ * of the texts shown. Texts longer than DisplayText::kLimit are shown cut.
  */
 #ifndef KELVANE_DH_KIND_MESSAGE_WINDOW_H
 #define KELVANE_DH_KIND_MESSAGE_WINDOW_H
@@ -57,11 +59,17 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     // The width message texts are wrapped at: as much as fits in a bubble two thirds as
     // wide as the view, at least kWrapWidth.
     int GetWrapWidth() const;
+    // The number of lines WrapText gives, without keeping them.
+    size_t CountLines(const wxString& text, int width) const;
 
   private:
     void LoadPictures();
+    // Gives the bubbles on screen their lines and takes them from all others.
+    void LayOutVisible();
+    void VisibleRange(int* top, int* bottom) const;
     void AddShow(const wxString& text, const wxString& date, uint64_t type);
-    void TileCenter(wxDC& dc, const MessageShow& show);
+    // Tiles the middle piece down the bubble, within the visible strip top to bottom.
+    void TileCenter(wxDC& dc, const MessageShow& show, int top, int bottom);
     void MarkMatches(wxDC& dc, const wxString& line, const wxPoint& at) const;
     void OnPaint(wxPaintEvent& event);
 

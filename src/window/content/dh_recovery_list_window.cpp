@@ -12,11 +12,15 @@
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
+#include <cstdlib>
+#include <memory>
+
 #include "bridge/device.h"
 #include "bridge/domain_quarn.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/product_info.h"
+#include "common/remembered_folders.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
@@ -42,6 +46,19 @@ const wxString& OrPlaceholder(const wxString& value) {
     return value.empty() ? Placeholder() : value;
 }
 
+// The backup folder's real path, so that one backup reached through two folders (a link,
+// a remembered folder that is also the default root) is listed once.
+std::string BackupKey(const Device* device) {
+    const char* path = device->backup != nullptr ? device->backup->backupPath : nullptr;
+    if (path == nullptr) return std::string();
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path, nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string(path);
+}
+
+RememberedFolders Remembered() {
+    return RememberedFolders(RememberedFolders::FileIn(GetProductWorkingDir()));
+}
+
 wxFont ArialFont(int pointSize) {
     return wxFont(pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                   "Arial");
@@ -54,9 +71,9 @@ wxBEGIN_EVENT_TABLE(DhRecoveryListWindow, wxControl)
     EVT_PAINT(DhRecoveryListWindow::OnPaint)
     EVT_BUTTON(DhRecoveryListWindow::kScanId, DhRecoveryListWindow::OnScan)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    DhRecoveryListWindow::DhRecoveryListWindow()
+DhRecoveryListWindow::DhRecoveryListWindow()
     : devicesRead_(false), grid_(nullptr), scanButton_(nullptr), background_(nullptr) {}
 
 bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id,
@@ -152,18 +169,62 @@ void DhRecoveryListWindow::OnIdle(wxIdleEvent& event) {
     if (devicesRead_) {
         return;
     }
+    ReadDevices();
+}
+
+void DhRecoveryListWindow::ReadDevices() {
     devicesRead_ = true;
     Unbind(wxEVT_IDLE, &DhRecoveryListWindow::OnIdle, this);
-
-    devices_ = DomainQuarn::GetBackupDevices();
-    for (const Device* device : devices_) {
-        const wxString name = device->deviceName.empty() ? _("Unknown") : device->deviceName;
-        const wxString& model = !device->productName.empty()   ? device->productName
-                                : !device->productType.empty() ? device->productType
-                                                               : Placeholder();
-        Append(name, OrPlaceholder(device->lastBackupDate), OrPlaceholder(device->serialNumber),
-               device->isEncrypted, model, OrPlaceholder(device->productVersion));
+    AddDevices(DomainQuarn::GetBackupDevices());
+    if (!kAppSupportDir.empty()) {
+        for (const wxString& folder : Remembered().Folders()) {
+            AddDevices(DomainQuarn::GetBackupDevicesAt(folder));
+        }
     }
+}
+
+int DhRecoveryListWindow::AddDevices(const std::vector<Device*>& found) {
+    int firstRow = -1;
+    for (Device* device : found) {
+        const std::string key = BackupKey(device);
+        int row = -1;
+        for (size_t i = 0; i < devices_.size() && row < 0; ++i) {
+            if (BackupKey(devices_[i]) == key) row = static_cast<int>(i);
+        }
+        if (row >= 0) {
+            // The library's record stays with its list, which the program keeps.
+            delete device;
+        } else {
+            row = static_cast<int>(devices_.size());
+            devices_.push_back(device);
+            const wxString name = device->deviceName.empty() ? _("Unknown") : device->deviceName;
+            const wxString& model = !device->productName.empty()   ? device->productName
+                                    : !device->productType.empty() ? device->productType
+                                                                   : Placeholder();
+            Append(name, OrPlaceholder(device->lastBackupDate), OrPlaceholder(device->serialNumber),
+                   device->isEncrypted, model, OrPlaceholder(device->productVersion));
+        }
+        if (firstRow < 0) firstRow = row;
+    }
+    return firstRow;
+}
+
+bool DhRecoveryListWindow::OpenFolder(const wxString& folder) {
+    if (!devicesRead_) {
+        ReadDevices();
+    }
+    const int row = AddDevices(DomainQuarn::GetBackupDevicesAt(folder));
+    if (row < 0) {
+        wxMessageBox(wxString::Format(_("There is no iOS device backup in the folder %s."), folder),
+                     GetWholeProductAlias(), wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
+        return false;
+    }
+    if (!kAppSupportDir.empty()) {
+        Remembered().Remember(folder);
+    }
+    grid_->SelectRow(row);
+    grid_->MakeCellVisible(row, 0);
+    return true;
 }
 
 void DhRecoveryListWindow::Append(const wxString& name, const wxString& backupDate,

@@ -49,6 +49,11 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     void Append(const wxString& name, const wxString& backupDate, const wxString& serial,
                 int encrypted, const wxString& model, const wxString& version);
 
+    // Lists the backups of a folder the user chose (a backup root or one backup) and selects
+    // the first of them; the folder is remembered for the next start. A folder without a
+    // backup is not remembered and says so in a message box. False when nothing was found.
+    bool OpenFolder(const wxString& folder);
+
     // Event handlers (public so that tests can drive the screen without a mouse).
     void OnPaint(wxPaintEvent& event);
     void OnScan(wxCommandEvent& event);
@@ -67,6 +72,11 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     bool Unlock(Device* device);
     void InitGrid();
     void CreateScanButton();
+    // The first read: the default root, then every remembered folder.
+    void ReadDevices();
+    // Appends a row per device whose backup is not listed yet (the others are dropped);
+    // returns the row of the first of found, new or already listed; -1 for none.
+    int AddDevices(const std::vector<Device*>& found);
 
     std::vector<Device*> devices_;  // not owned: devices live until the program ends
     std::set<const Device*> unlocked_;

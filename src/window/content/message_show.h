@@ -1,8 +1,8 @@
 /*
  * One laid-out speech bubble of the conversation view: where its three pictures go, the
- * date in the top piece and the message text already broken into lines. Made once per
- * conversation change so that painting only draws; a conversation holds a few hundred
- * bubbles at most in practice.
+ * date in the top piece, the text it shows and how many lines that text takes. Made once
+ * per conversation change; the text's lines themselves are kept only while the bubble is
+ * on screen, so a conversation of any length costs little more than its texts.
  */
 #ifndef KELVANE_MESSAGE_SHOW_H
 #define KELVANE_MESSAGE_SHOW_H
@@ -31,7 +31,9 @@ class MessageShow : public VqBase {
     int32_t textTop = 10;  // from the middle part's top to the first line
     int32_t lineHeight = 0;
     int32_t lineSpacing = 6;  // extra space after each line
-    wxArrayString lines;
+    wxString text;            // the message text as shown (cut when very long)
+    int32_t lineCount = 0;    // lines of text at the bubble's width
+    wxArrayString lines;      // those lines while the bubble is on screen, else empty
     int32_t bottomX = 0;
     int32_t bottomY = 0;
     int32_t width = 0;  // the bubble's width: its pictures' width or wider for long lines

@@ -1,0 +1,122 @@
+/*
+ * libFuzzer target for every SQLite file a backup brings. The first input byte picks one
+ * of the eleven device databases or Manifest.db itself, the rest becomes that file in a
+ * scratch Manifest.db backup that lists all of them; then the backup is analysed and all
+ * eleven content lists are read (every text of them read back with the plist library's
+ * plain getters) and freed. The chosen file is put back as it was after each input.
+ */
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "backup_analysis.h"
+#include "fixture/plist_text.h"
+#include "quarn_handles.h"
+
+namespace {
+
+// The device databases, each under a made-up identifier of the right shape.
+const char* const kDatabases[] = {
+    "Library/CallHistory/call_history.db",
+    "Library/CallHistoryDB/CallHistory.storedata",
+    "Library/AddressBook/AddressBook.sqlitedb",
+    "Library/SMS/sms.db",
+    "Library/Notes/notes.sqlite",
+    "NoteStore.sqlite",
+    "Library/Safari/History.db",
+    "Library/Safari/Bookmarks.db",
+    "Library/Calendar/Calendar.sqlitedb",
+    "Media/Recordings/Recordings.db",
+    "Media/PhotoData/Photos.sqlite",
+};
+const size_t kDatabaseCount = sizeof(kDatabases) / sizeof(kDatabases[0]);
+
+std::string gFolder;
+std::string gManifest;  // the valid Manifest.db, put back after inputs that replace it
+
+std::string IdOf(size_t index) {
+    char id[41];
+    snprintf(id, sizeof id, "%02zx%038zx", index + 0xa0, index);
+    return id;
+}
+
+std::string StoredPath(size_t index) {
+    const std::string id = IdOf(index);
+    return gFolder + id.substr(0, 2) + "/" + id;
+}
+
+bool WriteAll(const std::string& path, const void* data, size_t size) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = size == 0 || fwrite(data, 1, size, file) == size;
+    return fclose(file) == 0 && ok;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::string bytes;
+    FilePtr file(fopen(path.c_str(), "rb"));
+    if (!file) return bytes;
+    char chunk[4096];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof chunk, file.get())) > 0) bytes.append(chunk, got);
+    return bytes;
+}
+
+void WriteManifest() {
+    sqlite3* raw = nullptr;
+    if (sqlite3_open((gFolder + "Manifest.db").c_str(), &raw) != SQLITE_OK) abort();
+    SqlitePtr db(raw);
+    std::string sql =
+        "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags "
+        "INTEGER, file BLOB);";
+    for (size_t i = 0; i < kDatabaseCount; ++i) {
+        sql += "INSERT INTO Files VALUES ('" + IdOf(i) + "','HomeDomain','" + kDatabases[i] +
+               "',1,NULL);";
+    }
+    if (sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char pattern[] = "/tmp/sqlite_fuzz_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) abort();
+    gFolder = std::string(pattern) + "/";
+    for (size_t i = 0; i < kDatabaseCount; ++i) {
+        mkdir((gFolder + IdOf(i).substr(0, 2)).c_str(), 0700);
+        if (!WriteAll(StoredPath(i), "", 0)) abort();
+    }
+    WriteManifest();
+    gManifest = ReadAll(gFolder + "Manifest.db");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0) return 0;
+    const size_t target = data[0] % (kDatabaseCount + 1);
+    const std::string path = target < kDatabaseCount ? StoredPath(target) : gFolder + "Manifest.db";
+    if (!WriteAll(path, data + 1, size - 1)) abort();
+
+    auto* device = static_cast<BackupDevice*>(calloc(1, sizeof(BackupDevice)));
+    device->backupPath = strdup(gFolder.c_str());
+    device->manifestKind = 1;
+    AnalyzeBackup(device);
+    for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
+        PlistPtr list(GetContentList(device, static_cast<iDeviceContentType>(type)));
+        if (list) fixture::AllStrings(list.get());
+    }
+    FreeBackupDevice(device);
+
+    if (target < kDatabaseCount) {
+        if (!WriteAll(path, "", 0)) abort();
+    } else if (!WriteAll(path, gManifest.data(), gManifest.size())) {
+        abort();
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+/*
+ * kelvane-cli's command line: the commands list, summary, dump and export, their options
+ * and --help for each (CLI11), and the exit status of the run. Results go to standard output
+ * only; messages and progress go to standard error.
+ */
+#ifndef KELVANE_CLI_APP_H
+#define KELVANE_CLI_APP_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/backup_options.h"
+#include "cli/exit_status.h"
+
+class BackupCatalogue;
+
+class CliApp {
+  public:
+    // perUserFolder: where the program keeps its remembered folders ("" for none).
+    explicit CliApp(std::string perUserFolder);
+
+    // Parses the arguments and runs the command; the exit status.
+    int Run(int argc, char** argv, std::ostream& out);
+
+    // The program's per-user folder, as the window program computes it.
+    static std::string DefaultPerUserFolder();
+
+  private:
+    ExitStatus RunList(std::ostream& out) const;
+
+    std::string perUserFolder_;
+    BackupOptions options_;
+    bool json_ = false;
+    std::string kind_;
+    std::string format_ = "json";
+    std::string output_;
+    std::string exportFolder_;
+    std::vector<std::string> exportKinds_;
+};
+
+#endif

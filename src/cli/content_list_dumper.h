@@ -1,0 +1,42 @@
+/*
+ * One content list written out in one of the dump formats, element by element as the list
+ * is walked, so the output costs one record of memory beyond the list: JSON with the
+ * list's own keys, CSV with the kind table's keys as columns (one row per record; for a
+ * kind whose records hold a list of items with keys of their own, such as the messages of
+ * a conversation, one row per item after its record's own keys), vCard 4.0 for contacts and
+ * iCalendar for calendar events and reminders.
+ */
+#ifndef KELVANE_CONTENT_LIST_DUMPER_H
+#define KELVANE_CONTENT_LIST_DUMPER_H
+
+#include <plist/plist.h>
+
+#include <ostream>
+#include <string>
+
+struct KindDescriptor;
+
+class ContentListDumper {
+  public:
+    enum class Format { Json, Csv, Vcard, Ical };
+
+    // The format of a --format name; false for an unknown name.
+    static bool ParseFormat(const std::string& name, Format* format);
+    // Whether the kind can be written in the format (vCard: contacts; iCalendar: calendar
+    // and reminders; JSON and CSV: every kind).
+    static bool Supports(const KindDescriptor& kind, Format format);
+
+    // Writes list (an array of dictionaries; null counts as empty). withoutPath: leave out
+    // the "path" key (a protected backup's plaintext copies are gone when the tool ends).
+    static void Write(const KindDescriptor& kind, plist_t list, Format format, bool withoutPath,
+                      std::ostream& out);
+
+  private:
+    static void WriteJson(plist_t list, bool withoutPath, std::ostream& out);
+    static void WriteCsv(const KindDescriptor& kind, plist_t list, bool withoutPath,
+                         std::ostream& out);
+    static void WriteVcards(const KindDescriptor& kind, plist_t list, std::ostream& out);
+    static void WriteIcal(const KindDescriptor& kind, plist_t list, std::ostream& out);
+};
+
+#endif

@@ -1,0 +1,78 @@
+#include "cli/dump_command.h"
+
+#include <iostream>
+
+#include "bridge/kind_table.h"
+#include "cli/backup_catalogue.h"
+#include "cli/content_list_dumper.h"
+#include "cli/password_source.h"
+#include "cli/progress_reporter.h"
+#include "cli/stdio_stream_buffer.h"
+#include "export/temp_output_file.h"
+#include "quarn_handles.h"
+
+namespace {
+
+ExitStatus Fail(ExitStatus status, const std::string& message) {
+    std::cerr << "kelvane-cli: " << message << '\n';
+    return status;
+}
+
+}  // namespace
+
+DumpCommand::DumpCommand(BackupCatalogue& catalogue, const BackupOptions& options, std::string kind,
+                         std::string format, std::string output)
+    : catalogue_(catalogue),
+      options_(options),
+      kind_(std::move(kind)),
+      format_(std::move(format)),
+      output_(std::move(output)) {}
+
+std::string DumpCommand::KindNames() {
+    std::string names;
+    for (const KindDescriptor& kind : KindTable::All()) {
+        names += std::string(names.empty() ? "" : ", ") + kind.commandName;
+    }
+    return names;
+}
+
+ExitStatus DumpCommand::Run(std::ostream& out) const {
+    const KindDescriptor* kind = KindTable::FindByCommandName(kind_.c_str());
+    if (kind == nullptr)
+        return Fail(kExitNotFound, "no kind " + kind_ + "; the kinds are " + KindNames());
+    ContentListDumper::Format format;
+    if (!ContentListDumper::ParseFormat(format_, &format))
+        return Fail(kExitUsage,
+                    "no format " + format_ + "; the formats are json, csv, vcf and ics");
+    if (!ContentListDumper::Supports(*kind, format))
+        return Fail(kExitUsage, "the format " + format_ + " does not fit " + kind_ +
+                                    " (vcf is for contacts, ics for calendar and reminders)");
+    std::string error;
+    BackupDevice* backup = catalogue_.Find(options_.backup, &error);
+    if (backup == nullptr) return Fail(kExitNotFound, error);
+    const ExitStatus opened = catalogue_.Open(
+        backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
+    if (opened != kExitDone) return Fail(opened, error);
+
+    ProgressReporter progress(options_.quiet);
+    progress.Step(kind->commandName, 1, 1);
+    PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
+    progress.Finish();
+    const bool withoutPath = backup->isEncrypted != 0;
+    if (output_.empty()) {
+        ContentListDumper::Write(*kind, list.get(), format, withoutPath, out);
+        out.flush();
+        return out ? kExitDone : Fail(kExitFailures, "the output could not be written");
+    }
+    TempOutputFile file(output_);
+    if (!file.Open()) return Fail(kExitFailures, "cannot create " + output_);
+    {
+        StdioStreamBuffer buffer(file.Stream());
+        std::ostream stream(&buffer);
+        ContentListDumper::Write(*kind, list.get(), format, withoutPath, stream);
+        stream.flush();
+        if (!buffer.ok()) return Fail(kExitFailures, "cannot write " + output_);
+    }
+    if (!file.Commit()) return Fail(kExitFailures, "cannot write " + output_);
+    return kExitDone;
+}

@@ -1,0 +1,121 @@
+#include "cli/export_command.h"
+
+#include <iostream>
+#include <memory>
+
+#include "bridge/kind_table.h"
+#include "bridge/record_list.h"
+#include "cli/backup_catalogue.h"
+#include "cli/password_source.h"
+#include "cli/progress_reporter.h"
+#include "common/platform.h"
+#include "common/string_util.h"
+#include "export/domain_export.h"
+#include "export/export_obj.h"
+#include "quarn_handles.h"
+
+namespace {
+
+// Owns the records made for one kind's export.
+struct OwnedRecords {
+    ~OwnedRecords() {
+        for (VqBase* record : records) delete record;
+    }
+    RecordList records;
+};
+
+void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) {
+    if (list == nullptr || plist_get_node_type(list) != PLIST_ARRAY) return;
+    const uint32_t count = plist_array_get_size(list);
+    records->reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t dict = plist_array_get_item(list, i);
+        if (plist_get_node_type(dict) == PLIST_DICT)
+            records->push_back(KindTable::MakeRecord(kind, dict));
+    }
+}
+
+}  // namespace
+
+ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
+                             std::string folder, std::vector<std::string> kinds)
+    : catalogue_(catalogue),
+      options_(options),
+      folder_(std::move(folder)),
+      kinds_(std::move(kinds)) {}
+
+bool ExportCommand::Kinds(std::vector<const KindDescriptor*>* kinds) const {
+    if (kinds_.empty()) {
+        for (const KindDescriptor& kind : KindTable::All()) kinds->push_back(&kind);
+        return true;
+    }
+    for (const KindDescriptor& kind : KindTable::All()) {
+        for (const std::string& name : kinds_) {
+            if (name == kind.commandName) {
+                kinds->push_back(&kind);
+                break;
+            }
+        }
+    }
+    for (const std::string& name : kinds_) {
+        if (KindTable::FindByCommandName(name.c_str()) == nullptr) {
+            std::cerr << "kelvane-cli: no kind " << name << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+ExitStatus ExportCommand::Run() const {
+    std::vector<const KindDescriptor*> kinds;
+    if (!Kinds(&kinds)) return kExitNotFound;
+    std::string error;
+    BackupDevice* backup = catalogue_.Find(options_.backup, &error);
+    if (backup == nullptr) {
+        std::cerr << "kelvane-cli: " << error << '\n';
+        return kExitNotFound;
+    }
+    std::string folder = folder_;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (!Platform::MakeDirectories(StringUtil::FromUtf8(folder))) {
+        std::cerr << "kelvane-cli: cannot create the folder " << folder << '\n';
+        return kExitFailures;
+    }
+    const ExitStatus opened = catalogue_.Open(
+        backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
+    if (opened != kExitDone) {
+        std::cerr << "kelvane-cli: " << error << '\n';
+        return opened;
+    }
+
+    ProgressReporter progress(options_.quiet);
+    std::vector<std::string> failures;
+    size_t step = 0;
+    for (const KindDescriptor* kind : kinds) {
+        progress.Step(kind->commandName, ++step, kinds.size());
+        OwnedRecords owned;
+        {
+            PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
+            MakeRecords(*kind, list.get(), &owned.records);
+        }
+        auto* order = new ExportObj;
+        order->records = &owned.records;
+        order->outputFolder = StringUtil::FromUtf8(folder);
+        order->kind = kind->type;
+        for (size_t i = 0; i < owned.records.size(); ++i)
+            order->selection.push_back(static_cast<int32_t>(i));
+        order->failures = &failures;
+        if (kind->picture || kind->reportColumnCount == 0) {
+            const std::string name = kind->commandName;
+            order->progress = [&progress, name](size_t done, size_t total) {
+                progress.Bar(name, done, total);
+            };
+        }
+        // Takes the order over and deletes it.
+        DomainExport::ExportData(order);
+    }
+    progress.Finish();
+    for (const std::string& failure : failures)
+        std::cerr << "kelvane-cli: failed: " << failure << '\n';
+    return failures.empty() ? kExitDone : kExitFailures;
+}

@@ -1,0 +1,28 @@
+/*
+ * kelvane-cli list: one line per backup, numbered from 1 (the numbers BACKUP takes), with
+ * device name, model, iOS version, last backup date, whether it is protected and its
+ * folder, tab-separated; or the same as a JSON array with --json.
+ */
+#ifndef KELVANE_LIST_COMMAND_H
+#define KELVANE_LIST_COMMAND_H
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/exit_status.h"
+
+class BackupCatalogue;
+
+class ListCommand {
+  public:
+    ListCommand(const BackupCatalogue& catalogue, bool json);
+
+    ExitStatus Run(std::ostream& out) const;
+
+  private:
+    const BackupCatalogue& catalogue_;
+    bool json_;
+};
+
+#endif

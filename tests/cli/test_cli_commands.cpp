@@ -1,0 +1,237 @@
+// kelvane-cli's commands around the dumps: the list and its sources, BACKUP by index, folder
+// name and path, --output, protected backups, progress only for a terminal, --help, and
+// every exit status.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/progress_reporter.h"
+#include "cli_fixture_backup.h"
+#include "cli_run.h"
+#include "fixture/backup_builder.h"
+#include "fixture/idevicebackup2_layout.h"
+#include "service.h"
+
+namespace {
+
+using fixture::ManifestKind;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
+    return fields;
+}
+
+bool LibraryCanUnlock() {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    const bool can = service->UnlockBackup != nullptr;
+    FreeiDeviceBackupService(service);
+    return can;
+}
+
+class CliCommands : public ::testing::Test {
+  protected:
+    CliCommands() : run_(tmp_.Path("home"), tmp_.path()) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(fixture::MakeDirs(tmp_.Path("home")));
+        ASSERT_TRUE(CliFixtureBackup::Write(Root() + "/newer", ManifestKind::Db, "Ann's phone"));
+        ASSERT_TRUE(
+            CliFixtureBackup::Write(Root() + "/older", ManifestKind::Mbdb, "Jonas' iPhone"));
+    }
+
+    std::string Root() const { return tmp_.Path("root"); }
+
+    fixture::TempDir tmp_;
+    CliRun run_;
+};
+
+}  // namespace
+
+TEST_F(CliCommands, ListNumbersTheBackupsOfTheDefaultRootThenTheRememberedFolders) {
+    // The default root under HOME holds one backup; the program remembers two folders, one
+    // of them gone, and an idevicebackup2 folder.
+    const std::string home = tmp_.Path("home");
+    ASSERT_TRUE(CliFixtureBackup::Write(
+        home + "/Library/Application Support/MobileSync/Backup/mine", ManifestKind::Db, "Default"));
+    fixture::Idevicebackup2Layout phone(tmp_.Path("idb"), "00008030-000A", ManifestKind::Db,
+                                        "Via tool");
+    ASSERT_TRUE(phone.Write());
+    ASSERT_TRUE(fixture::MakeDirs(home + "/data/com.tarvix.kelvane"));
+    ASSERT_TRUE(
+        fixture::WriteFile(home + "/data/com.tarvix.kelvane/backup-folders.txt",
+                           tmp_.Path("idb") + "\n" + tmp_.Path("gone") + "\n" + Root() + "\n"));
+    ASSERT_TRUE(run_({"list"}));
+    EXPECT_EQ(run_.status, 0) << run_.err;
+    const std::vector<std::string> lines = Lines(run_.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(Fields(lines[0]),
+              (std::vector<std::string>{
+                  "1", "Default", "iPhone12,1", "16.7.2", "2024-03-09 18:05:00", "not protected",
+                  home + "/Library/Application Support/MobileSync/Backup/mine/"}));
+    EXPECT_EQ(Fields(lines[1])[1], "Via tool");
+    EXPECT_EQ(Fields(lines[1])[6], phone.BackupPath());
+    EXPECT_EQ(Fields(lines[2])[0], "3");
+
+    // --root names the only folders read; --json says the same as objects.
+    ASSERT_TRUE(run_({"list", "--root", Root(), "--json"}));
+    const nlohmann::json list = nlohmann::json::parse(run_.out);
+    ASSERT_EQ(list.size(), 2u);
+    for (const nlohmann::json& backup : list) {
+        EXPECT_EQ(backup["protected"], false);
+        EXPECT_EQ(backup["path"].get<std::string>().rfind(Root() + "/", 0), 0u);
+    }
+    // A root without backups lists nothing and says so on standard error.
+    ASSERT_TRUE(fixture::MakeDirs(tmp_.Path("empty")));
+    ASSERT_TRUE(run_({"list", "--root", tmp_.Path("empty")}));
+    EXPECT_EQ(run_.status, 0);
+    EXPECT_EQ(run_.out, "");
+    EXPECT_NE(run_.err.find("no backup"), std::string::npos);
+}
+
+TEST_F(CliCommands, BackupIsNamedByIndexFolderNameOrPath) {
+    ASSERT_TRUE(run_({"list", "--root", Root()}));
+    const std::vector<std::string> lines = Lines(run_.out);
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::string> first = Fields(lines[0]);
+    const std::string folderName =
+        first[6].substr(Root().size() + 1, first[6].size() - Root().size() - 2);
+    std::vector<std::string> outputs;
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"summary", "1", "--root", Root()},
+          std::vector<std::string>{"summary", folderName, "--root", Root()},
+          std::vector<std::string>{"summary", first[6]},
+          std::vector<std::string>{"summary", first[6].substr(0, first[6].size() - 1), "--root",
+                                   Root()}}) {
+        ASSERT_TRUE(run_(arguments));
+        EXPECT_EQ(run_.status, 0) << run_.err;
+        outputs.push_back(run_.out);
+    }
+    for (const std::string& output : outputs) EXPECT_EQ(output, outputs[0]);
+    EXPECT_EQ(Lines(outputs[0]),
+              (std::vector<std::string>{"calls\t2", "contacts\t3", "messages\t2", "attachments\t1",
+                                        "notes\t2", "safari\t0", "calendar\t2", "reminders\t2",
+                                        "voice-memos\t1", "camera-roll\t2", "photos\t1"}));
+}
+
+TEST_F(CliCommands, OutputFileHoldsWhatStandardOutputWould) {
+    ASSERT_TRUE(run_({"dump", "newer", "notes", "--root", Root(), "--format", "csv"}));
+    const std::string printed = run_.out;
+    const std::string file = tmp_.Path("notes.csv");
+    ASSERT_TRUE(fixture::WriteFile(file, "old"));
+    ASSERT_TRUE(run_({"dump", "newer", "notes", "--root", Root(), "--format", "csv", "-o", file}));
+    EXPECT_EQ(run_.status, 0) << run_.err;
+    EXPECT_EQ(run_.out, "");
+    EXPECT_EQ(fixture::ReadFile(file), printed);
+    // A file in a folder that does not exist cannot be made: status 4, nothing half-written.
+    ASSERT_TRUE(
+        run_({"dump", "newer", "notes", "--root", Root(), "-o", tmp_.Path("no/such/x.json")}));
+    EXPECT_EQ(run_.status, 4);
+    EXPECT_NE(run_.err.find("x.json"), std::string::npos);
+}
+
+TEST_F(CliCommands, EveryExitStatus) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;  // on standard error (or, for --help, on standard output)
+    };
+    const std::string root = Root();
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: kelvane-cli"},
+        {{"dump", "--help"}, 0, "--format"},
+        {{"export", "--help"}, 0, "--to"},
+        {{"summary", "1", "--root", root}, 0, ""},
+        {{}, 1, "subcommand"},
+        {{"frobnicate"}, 1, ""},
+        {{"dump", "1"}, 1, "KIND"},
+        {{"dump", "1", "calls", "--root", root, "--format", "xml"}, 1, "no format xml"},
+        {{"dump", "1", "calls", "--root", root, "--format", "vcf"}, 1, "does not fit"},
+        {{"export", "1", "--root", root}, 1, "--to"},
+        {{"summary", "7", "--root", root}, 2, "no backup number 7"},
+        {{"summary", "nothing-here", "--root", root}, 2, "no backup nothing-here"},
+        {{"dump", "1", "letters", "--root", root}, 2, "no kind letters"},
+        {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "letters"}, 2, "no kind letters"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(run_(c.arguments));
+        std::string joined;
+        for (const std::string& a : c.arguments) joined += a + " ";
+        EXPECT_EQ(run_.status, c.status) << joined << run_.err;
+        const std::string& text = c.status == 0 ? run_.out : run_.err;
+        EXPECT_NE(text.find(c.says), std::string::npos) << joined << ": " << text;
+    }
+}
+
+TEST_F(CliCommands, AFailedCopyIsNamedAndEndsWithStatusFour) {
+    // A picture's backup file that cannot be read: a folder stands where the file was.
+    const std::string broken = tmp_.Path("broken-root/broken");
+    ASSERT_TRUE(CliFixtureBackup::Write(broken, ManifestKind::Db, "Broken"));
+    fixture::BackupBuilder layout(broken, ManifestKind::Db);
+    const std::string unreadable =
+        layout.StoredPath("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG");
+    ASSERT_EQ(unlink(unreadable.c_str()), 0);
+    ASSERT_TRUE(fixture::MakeDirs(unreadable));
+    ASSERT_TRUE(run_({"export", broken, "--to", tmp_.Path("out"), "camera-roll", "notes"}));
+    EXPECT_EQ(run_.status, 4);
+    EXPECT_NE(run_.err.find("failed: the copy of " + unreadable), std::string::npos) << run_.err;
+    // What could be done was done.
+    EXPECT_NE(fixture::ReadFile(tmp_.Path("out/Notes.html")).find("<td>"), std::string::npos);
+    EXPECT_EQ(fixture::ReadFile(tmp_.Path("out/IMG_0001.JPG")).size(), 3000u);
+}
+
+TEST_F(CliCommands, AProtectedBackupNeedsAPasswordTheLibraryCanUse) {
+    const std::string locked = tmp_.Path("locked-root/locked");
+    ASSERT_TRUE(CliFixtureBackup::Write(locked, ManifestKind::Db, "Locked", true));
+    ASSERT_TRUE(run_({"list", "--root", tmp_.Path("locked-root")}));
+    EXPECT_EQ(Fields(Lines(run_.out)[0])[5], "protected");
+    ASSERT_TRUE(fixture::WriteFile(tmp_.Path("password"), "secret\n"));
+    ASSERT_TRUE(run_({"summary", locked, "--password-file", tmp_.Path("password")}));
+    if (!LibraryCanUnlock()) {
+        // This library cannot open protected backups: refused plainly, as a password problem.
+        EXPECT_EQ(run_.status, 3);
+        EXPECT_NE(run_.err.find("cannot open protected backups"), std::string::npos) << run_.err;
+        EXPECT_EQ(run_.out, "");
+        return;
+    }
+    // The fixture's "protection" is only the flag: no keys the library could unlock.
+    EXPECT_EQ(run_.status, 2) << run_.err;
+    // Without a password source and with no terminal to ask on: a usage error.
+    ASSERT_TRUE(run_({"summary", locked}));
+    EXPECT_EQ(run_.status, 1);
+    EXPECT_NE(run_.err.find("--password-file"), std::string::npos);
+}
+
+TEST(ProgressReporter, ReportsOnlyToATerminalAndNeverWhenQuiet) {
+    for (bool quiet : {false, true}) {
+        for (bool terminal : {false, true}) {
+            testing::internal::CaptureStderr();
+            {
+                ProgressReporter progress(quiet, terminal);
+                progress.Step("notes", 3, 11);
+                progress.Bar("photos", 5, 10);
+            }
+            const std::string shown = testing::internal::GetCapturedStderr();
+            if (!quiet && terminal) {
+                EXPECT_NE(shown.find("Reading 3/11: notes"), std::string::npos);
+                EXPECT_NE(shown.find("Copying photos [###############---------------] 5/10"),
+                          std::string::npos);
+            } else {
+                EXPECT_EQ(shown, "");
+            }
+        }
+    }
+}

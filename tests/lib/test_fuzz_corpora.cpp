@@ -1,0 +1,117 @@
+// Replays the inputs the property-list and SQLite fuzz targets kept, fed the way the
+// targets feed them: each must read quietly, and every text of every list must be readable
+// with the plist library's plain getters (no NUL inside a string).
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "backup_analysis.h"
+#include "backup_discovery.h"
+#include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
+#include "fixture/plist_text.h"
+#include "history.h"
+#include "quarn_handles.h"
+
+namespace {
+
+std::vector<std::string> CorpusFiles(const char* name) {
+    std::vector<std::string> files;
+    const std::string folder = std::string(QUARN_TEST_DATA_DIR) + "/" + name + "/";
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.') files.push_back(folder + entry->d_name);
+        }
+        closedir(dir);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The device databases in the order of the SQLite target's first input byte.
+const char* const kDatabases[] = {
+    "Library/CallHistory/call_history.db",
+    "Library/CallHistoryDB/CallHistory.storedata",
+    "Library/AddressBook/AddressBook.sqlitedb",
+    "Library/SMS/sms.db",
+    "Library/Notes/notes.sqlite",
+    "NoteStore.sqlite",
+    "Library/Safari/History.db",
+    "Library/Safari/Bookmarks.db",
+    "Library/Calendar/Calendar.sqlitedb",
+    "Media/Recordings/Recordings.db",
+    "Media/PhotoData/Photos.sqlite",
+};
+const size_t kDatabaseCount = sizeof(kDatabases) / sizeof(kDatabases[0]);
+
+// The identifiers the target gives them: "a0" to "aa", then the index in 38 digits.
+std::string IdOf(size_t index) {
+    char id[41];
+    snprintf(id, sizeof id, "%02zx%038zx", index + 0xa0, index);
+    return id;
+}
+
+}  // namespace
+
+TEST(PlistCorpus, EveryInputReadsQuietlyAsInfoManifestAndHistoryPlist) {
+    const std::vector<std::string> files = CorpusFiles("plist_corpus");
+    ASSERT_GE(files.size(), 7u);
+    fixture::TempDir tmp;
+    const std::string folder = tmp.path() + "/";
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string bytes = fixture::ReadFile(file);
+        for (const char* name : {"Info.plist", "Manifest.plist", "History.plist"}) {
+            ASSERT_TRUE(fixture::WriteFile(folder + name, bytes));
+        }
+        auto* device = static_cast<BackupDevice*>(calloc(1, sizeof(BackupDevice)));
+        device->backupPath = strdup(folder.c_str());
+        StoreBackupDeviceInfo(device);
+        EXPECT_TRUE(device->isEncrypted == 0 || device->isEncrypted == 1);
+        FreeBackupDevice(device);
+        PlistPtr list(plist_new_array());
+        History::AddHistoryList((folder + "History.plist").c_str(), list.get());
+        fixture::AllStrings(list.get());
+    }
+}
+
+TEST(SqliteCorpus, EveryInputReadsAllElevenListsQuietly) {
+    const std::vector<std::string> files = CorpusFiles("sqlite_corpus");
+    ASSERT_GE(files.size(), 12u);
+    fixture::TempDir tmp;
+    fixture::BackupBuilder builder(tmp.Path("backup"), fixture::ManifestKind::Db);
+    for (size_t i = 0; i < kDatabaseCount; ++i) {
+        fixture::FileEntry entry;
+        entry.domain = "HomeDomain";
+        entry.relativePath = kDatabases[i];
+        entry.fileID = IdOf(i);
+        builder.Add(entry);
+    }
+    ASSERT_TRUE(builder.Write());
+    const std::string manifestPath = builder.BackupPath() + "Manifest.db";
+    const std::string manifest = fixture::ReadFile(manifestPath);
+    DataRecoveryService* service = CreateDataRecoveryService();
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string bytes = fixture::ReadFile(file);
+        if (bytes.empty()) continue;
+        const size_t target = static_cast<unsigned char>(bytes[0]) % (kDatabaseCount + 1);
+        const std::string path =
+            target < kDatabaseCount ? builder.StoredPath(IdOf(target)) : manifestPath;
+        ASSERT_TRUE(fixture::WriteFile(path, bytes.substr(1)));
+        fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+        for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
+            PlistPtr list(
+                service->GetContentList(device.get(), static_cast<iDeviceContentType>(type)));
+            if (list) fixture::AllStrings(list.get());
+        }
+        ASSERT_TRUE(fixture::WriteFile(path, target < kDatabaseCount ? "" : manifest));
+    }
+    FreeiDeviceBackupService(service);
+}
