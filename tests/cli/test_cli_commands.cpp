@@ -177,20 +177,25 @@ TEST_F(CliCommands, EveryExitStatus) {
 }
 
 TEST_F(CliCommands, AFailedCopyIsNamedAndEndsWithStatusFour) {
-    // A picture's backup file that cannot be read: a folder stands where the file was.
+    // Every name a picture called IMG_0001.JPG could be copied to is taken, so its copy
+    // cannot be made (a backup's unreadable file never reaches the list: only regular
+    // files are listed).
     const std::string broken = tmp_.Path("broken-root/broken");
     ASSERT_TRUE(CliFixtureBackup::Write(broken, ManifestKind::Db, "Broken"));
     fixture::BackupBuilder layout(broken, ManifestKind::Db);
-    const std::string unreadable =
+    const std::string source =
         layout.StoredPath("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG");
-    ASSERT_EQ(unlink(unreadable.c_str()), 0);
-    ASSERT_TRUE(fixture::MakeDirs(unreadable));
-    ASSERT_TRUE(run_({"export", broken, "--to", tmp_.Path("out"), "camera-roll", "notes"}));
+    const std::string out = tmp_.Path("out");
+    ASSERT_TRUE(fixture::MakeDirs(out));
+    ASSERT_TRUE(fixture::WriteFile(out + "/IMG_0001.JPG", "taken"));
+    for (int n = 1; n <= 999; ++n)
+        ASSERT_TRUE(fixture::WriteFile(out + "/IMG_0001(" + std::to_string(n) + ").JPG", "taken"));
+    ASSERT_TRUE(run_({"export", broken, "--to", out, "camera-roll", "notes"}));
     EXPECT_EQ(run_.status, 4);
-    EXPECT_NE(run_.err.find("failed: the copy of " + unreadable), std::string::npos) << run_.err;
-    // What could be done was done.
-    EXPECT_NE(fixture::ReadFile(tmp_.Path("out/Notes.html")).find("<td>"), std::string::npos);
-    EXPECT_EQ(fixture::ReadFile(tmp_.Path("out/IMG_0001.JPG")).size(), 3000u);
+    EXPECT_NE(run_.err.find("failed: the copy of " + source), std::string::npos) << run_.err;
+    // What could be done was done, and nothing taken was touched.
+    EXPECT_NE(fixture::ReadFile(out + "/Notes.html").find("<td>"), std::string::npos);
+    EXPECT_EQ(fixture::ReadFile(out + "/IMG_0001.JPG"), "taken");
 }
 
 TEST_F(CliCommands, AProtectedBackupNeedsAPasswordTheLibraryCanUse) {
