@@ -12,6 +12,7 @@
 #include "bridge/calendar.h"
 #include "bridge/call_history.h"
 #include "bridge/contact.h"
+#include "bridge/data_words.h"
 #include "bridge/device.h"
 #include "bridge/message.h"
 #include "bridge/note.h"
@@ -236,11 +237,12 @@ wxString ArrowLine(const VqBase&, size_t) {
 
 // Every labelled value as " [label]value", in the person's own order.
 wxString OtherProperties(const VqBase& record) {
-    wxString others;
-    for (const Contact::Property& property : static_cast<const Contact&>(record).properties) {
-        others << " [" << property.first << "]" << property.second;
-    }
-    return others;
+    return DataWords().Properties(static_cast<const Contact&>(record).properties);
+}
+
+// The same with the standard labels in the words' language.
+wxString OtherPropertiesIn(const VqBase& record, const DataWords& words) {
+    return words.Properties(static_cast<const Contact&>(record).properties);
 }
 
 size_t PropertyCount(const VqBase& record) {
@@ -279,6 +281,10 @@ wxString NoteContents(const VqBase& record) {
     return static_cast<const Note&>(record).Contents();
 }
 
+bool NoteLocked(const VqBase& record) {
+    return static_cast<const Note&>(record).locked;
+}
+
 // A note shows its creation date, or its modification date when it has none.
 wxString NoteDate(const VqBase& record) {
     const Note& note = static_cast<const Note&>(record);
@@ -301,27 +307,28 @@ const GridColumn kCallHistoryGrid[] = {
     {wxTRANSLATE("ID"), 60, nullptr},
     {wxTRANSLATE("Name"), 120, FieldText<CallHistory, &CallHistory::name>},
     {wxTRANSLATE("Phone Number"), 150, FieldText<CallHistory, &CallHistory::address>},
-    {wxTRANSLATE("Date Time"), 130, FieldText<CallHistory, &CallHistory::date>},
-    {wxTRANSLATE("Type"), 80, FieldText<CallHistory, &CallHistory::type>},
-    {wxTRANSLATE("Duration"), 90, FieldText<CallHistory, &CallHistory::duration>},
+    {wxTRANSLATE("Date Time"), 130, FieldText<CallHistory, &CallHistory::date>, ColumnOrder::kDate},
+    {wxTRANSLATE("Type"), 80, FieldText<CallHistory, &CallHistory::type>, ColumnOrder::kText, true},
+    {wxTRANSLATE("Duration"), 90, FieldText<CallHistory, &CallHistory::duration>,
+     ColumnOrder::kDuration},
 };
 const ReportColumn kCallHistoryReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
     {wxTRANSLATE("Name"), FieldText<CallHistory, &CallHistory::name>, nullptr},
     {wxTRANSLATE("Phone Number"), FieldText<CallHistory, &CallHistory::address>, nullptr},
     {wxTRANSLATE("Date Time"), FieldText<CallHistory, &CallHistory::date>, nullptr},
-    {wxTRANSLATE("Type"), FieldText<CallHistory, &CallHistory::type>, nullptr},
+    {wxTRANSLATE("Type"), FieldText<CallHistory, &CallHistory::type>, nullptr, true},
     {wxTRANSLATE("Duration"), FieldText<CallHistory, &CallHistory::duration>, nullptr},
 };
 
 const GridColumn kContactGrid[] = {
     {wxTRANSLATE("ID"), 80, nullptr},
     {wxTRANSLATE("Name"), 140, FieldText<Contact, &Contact::name>},
-    {wxTRANSLATE("Others"), 220, OtherProperties},
+    {wxTRANSLATE("Others"), 220, OtherProperties, ColumnOrder::kText, false, OtherPropertiesIn},
     {wxTRANSLATE("Organization"), 80, FieldText<Contact, &Contact::organization>},
     {wxTRANSLATE("Department"), 80, FieldText<Contact, &Contact::department>},
     {wxTRANSLATE("Note"), 140, FieldText<Contact, &Contact::note>},
-    {wxTRANSLATE("Birthday"), 100, FieldText<Contact, &Contact::birthday>},
+    {wxTRANSLATE("Birthday"), 100, FieldText<Contact, &Contact::birthday>, ColumnOrder::kDate},
     {wxTRANSLATE("Job Title"), 100, FieldText<Contact, &Contact::jobTitle>},
     {wxTRANSLATE("Nick Name"), 80, FieldText<Contact, &Contact::nickName>},
 };
@@ -336,7 +343,7 @@ const ReportColumn kContactReport[] = {
     {wxTRANSLATE("Job Title"), FieldText<Contact, &Contact::jobTitle>, nullptr},
     {wxTRANSLATE("Nick Name"), FieldText<Contact, &Contact::nickName>, nullptr},
     {wxTRANSLATE("Create Date"), FieldText<Contact, &Contact::creationDate>, nullptr},
-    {wxTRANSLATE("Type"), Dash, PropertyLabel},
+    {wxTRANSLATE("Type"), Dash, PropertyLabel, true},
     {wxTRANSLATE("Value"), Dash, PropertyValue},
 };
 
@@ -352,15 +359,15 @@ const ReportColumn kSmsReport[] = {
     {wxTRANSLATE("Phone Number"), FieldText<Sms, &Sms::phone>, nullptr},
     {wxTRANSLATE("Message"), Arrow, ArrowLine},
     {wxTRANSLATE("Date Time"), Dash, MessageDate},
-    {wxTRANSLATE("Type"), Dash, MessageDirection},
+    {wxTRANSLATE("Type"), Dash, MessageDirection, true},
     {wxTRANSLATE("Text"), Dash, MessageText},
 };
 
 const GridColumn kNoteGrid[] = {
     {wxTRANSLATE("ID"), 60, nullptr},
-    {wxTRANSLATE("Date Time"), 144, NoteDate},
+    {wxTRANSLATE("Date Time"), 144, NoteDate, ColumnOrder::kDate},
     {wxTRANSLATE("Title"), 200, FieldText<Note, &Note::title>},
-    {wxTRANSLATE("Contents"), 200, NoteContents},
+    {wxTRANSLATE("Contents"), 200, NoteContents, ColumnOrder::kText, false, nullptr, NoteLocked},
 };
 const ReportColumn kNoteReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
@@ -372,13 +379,14 @@ const ReportColumn kNoteReport[] = {
 const GridColumn kSafariGrid[] = {
     {wxTRANSLATE("ID"), 80, nullptr},
     {wxTRANSLATE("Title"), 260, FieldText<SafariHistory, &SafariHistory::title>},
-    {wxTRANSLATE("Type"), 60, FieldText<SafariHistory, &SafariHistory::type>},
+    {wxTRANSLATE("Type"), 60, FieldText<SafariHistory, &SafariHistory::type>, ColumnOrder::kText,
+     true},
     {wxTRANSLATE("Url"), 300, FieldText<SafariHistory, &SafariHistory::url>},
 };
 const ReportColumn kSafariReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
     {wxTRANSLATE("Title"), FieldText<SafariHistory, &SafariHistory::title>, nullptr},
-    {wxTRANSLATE("Type"), FieldText<SafariHistory, &SafariHistory::type>, nullptr},
+    {wxTRANSLATE("Type"), FieldText<SafariHistory, &SafariHistory::type>, nullptr, true},
     {wxTRANSLATE("Url"), FieldText<SafariHistory, &SafariHistory::url>, nullptr},
 };
 
@@ -388,10 +396,12 @@ const GridColumn kCalendarGrid[] = {
     {wxTRANSLATE("Location"), 100, FieldText<Calendar, &Calendar::location>},
     {wxTRANSLATE("Description"), 130, FieldText<Calendar, &Calendar::description>},
     {wxTRANSLATE("Url"), 150, FieldText<Calendar, &Calendar::url>},
-    {wxTRANSLATE("Start Date Time"), 140, FieldText<Calendar, &Calendar::startDate>},
-    {wxTRANSLATE("End Date Time"), 140, FieldText<Calendar, &Calendar::endDate>},
+    {wxTRANSLATE("Start Date Time"), 140, FieldText<Calendar, &Calendar::startDate>,
+     ColumnOrder::kDate},
+    {wxTRANSLATE("End Date Time"), 140, FieldText<Calendar, &Calendar::endDate>,
+     ColumnOrder::kDate},
     {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},
-    {wxTRANSLATE("All Day"), 102, FieldText<Calendar, &Calendar::allDay>},
+    {wxTRANSLATE("All Day"), 102, FieldText<Calendar, &Calendar::allDay>, ColumnOrder::kText, true},
 };
 const ReportColumn kCalendarReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
@@ -402,7 +412,7 @@ const ReportColumn kCalendarReport[] = {
     {wxTRANSLATE("Start Date Time"), FieldText<Calendar, &Calendar::startDate>, nullptr},
     {wxTRANSLATE("End Date Time"), FieldText<Calendar, &Calendar::endDate>, nullptr},
     {wxTRANSLATE("Area"), FieldText<Calendar, &Calendar::area>, nullptr},
-    {wxTRANSLATE("All Day"), FieldText<Calendar, &Calendar::allDay>, nullptr},
+    {wxTRANSLATE("All Day"), FieldText<Calendar, &Calendar::allDay>, nullptr, true},
 };
 
 const GridColumn kReminderGrid[] = {
@@ -410,8 +420,9 @@ const GridColumn kReminderGrid[] = {
     {wxTRANSLATE("Title"), 140, FieldText<Calendar, &Calendar::title>},
     {wxTRANSLATE("Location"), 100, FieldText<Calendar, &Calendar::location>},
     {wxTRANSLATE("Description"), 130, FieldText<Calendar, &Calendar::description>},
-    {wxTRANSLATE("Status"), 102, FieldText<Calendar, &Calendar::status>},
-    {wxTRANSLATE("Start Date Time"), 140, FieldText<Calendar, &Calendar::startDate>},
+    {wxTRANSLATE("Status"), 102, FieldText<Calendar, &Calendar::status>, ColumnOrder::kText, true},
+    {wxTRANSLATE("Start Date Time"), 140, FieldText<Calendar, &Calendar::startDate>,
+     ColumnOrder::kDate},
     {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},
 };
 const ReportColumn kReminderReport[] = {
@@ -419,7 +430,7 @@ const ReportColumn kReminderReport[] = {
     {wxTRANSLATE("Title"), FieldText<Calendar, &Calendar::title>, nullptr},
     {wxTRANSLATE("Location"), FieldText<Calendar, &Calendar::location>, nullptr},
     {wxTRANSLATE("Description"), FieldText<Calendar, &Calendar::description>, nullptr},
-    {wxTRANSLATE("Status"), FieldText<Calendar, &Calendar::status>, nullptr},
+    {wxTRANSLATE("Status"), FieldText<Calendar, &Calendar::status>, nullptr, true},
     {wxTRANSLATE("Start Date Time"), FieldText<Calendar, &Calendar::startDate>, nullptr},
     {wxTRANSLATE("Area"), FieldText<Calendar, &Calendar::area>, nullptr},
 };
@@ -429,9 +440,10 @@ const GridColumn kVoiceMemoGrid[] = {
     {wxTRANSLATE("ID"), 80, nullptr},
     {wxTRANSLATE("Name"), 160, FieldText<VoiceMemos, &VoiceMemos::name>},
     {wxTRANSLATE("Title"), 140, FieldText<VoiceMemos, &VoiceMemos::title>},
-    {wxTRANSLATE("Date Time"), 150, FieldText<VoiceMemos, &VoiceMemos::date>},
-    {wxTRANSLATE("Duration"), 70, FieldText<VoiceMemos, &VoiceMemos::duration>},
-    {wxTRANSLATE("Size"), 80, FieldText<VoiceMemos, &VoiceMemos::size>},
+    {wxTRANSLATE("Date Time"), 150, FieldText<VoiceMemos, &VoiceMemos::date>, ColumnOrder::kDate},
+    {wxTRANSLATE("Duration"), 70, FieldText<VoiceMemos, &VoiceMemos::duration>,
+     ColumnOrder::kDuration},
+    {wxTRANSLATE("Size"), 80, FieldText<VoiceMemos, &VoiceMemos::size>, ColumnOrder::kSize},
     {".", 0, FieldText<VoiceMemos, &VoiceMemos::path>},
 };
 
@@ -453,7 +465,7 @@ const KindDescriptor kKinds[KindTable::kCount] = {
      KIND_KEYS(kSmsKeys), Create<Sms>, KIND_COLUMNS(kSmsGrid), KIND_COLUMNS(kSmsReport),
      MessageCount, wxTRANSLATE("/Messages.html"), "Messages", nullptr, nullptr, &Device::smsList,
      &Device::smsGrid},
-    {CT_SMS_ATTACHMENT, wxTRANSLATE("Sms Attachments"), "attachments",
+    {CT_SMS_ATTACHMENT, wxTRANSLATE("Attachments"), "attachments",
      "image/content/message_attachment.png", true, KIND_KEYS(kPictureKeys), Create<Photo>, nullptr,
      0, nullptr, 0, nullptr, nullptr, nullptr, FieldText<Photo, &Photo::path>,
      FieldText<Photo, &Photo::fileName>, &Device::smsAttachmentList, &Device::smsAttachmentGrid},

@@ -20,6 +20,7 @@
 #include "service.h"
 #include "vq_base.h"
 
+class DataWords;
 class Device;
 class wxGrid;
 
@@ -40,16 +41,30 @@ typedef wxString (*CellText)(const VqBase& record);
 // The text of one cell on the line-th extra report line of a record.
 typedef wxString (*LineText)(const VqBase& record, size_t line);
 
+// The text of one cell whose record texts hold data words, in the words' language.
+typedef wxString (*WordsText)(const VqBase& record, const DataWords& words);
+
+// How the cells of a column compare when the user sorts by it. Dates are the library's
+// "YYYY-MM-DD hh:mm:ss" texts; durations "h:mm:ss" with any number of hours; sizes the
+// display form of a byte count ("1.5 MB").
+enum class ColumnOrder { kText, kNumber, kDate, kDuration, kSize };
+
 struct GridColumn {
     const char* title;  // catalogue text; "." is a hidden column that is never translated
-    int width;          // pixels
+    int width;          // pixels, in proportion to the other columns' widths
     CellText text;      // null: the running number
+    ColumnOrder order = ColumnOrder::kText;  // the running number always sorts as a number
+    bool dataWords = false;                  // the whole cell is a data word (DataWords)
+    WordsText wordsText = nullptr;           // set: the cell's text, with its data words
+    // Set: when it holds for a record, its cell shows the padlock in front of the text.
+    bool (*locked)(const VqBase& record) = nullptr;
 };
 
 struct ReportColumn {
-    const char* title;  // catalogue text
-    CellText text;      // null: the running number
-    LineText line;      // the cell on the record's extra lines; null leaves it empty
+    const char* title;       // catalogue text
+    CellText text;           // null: the running number
+    LineText line;           // the cell on the record's extra lines; null leaves it empty
+    bool dataWords = false;  // the cells, on every line, are data words
 };
 
 struct KindDescriptor {

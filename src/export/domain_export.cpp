@@ -67,16 +67,27 @@ std::vector<const VqBase*> SelectedRecords(const ExportObj& order) {
     return picked;
 }
 
+// One cell of a record's own line, its data words in the order's language.
+std::string OwnCell(const ReportColumn& column, const VqBase& record, int n,
+                    const DataWords& words) {
+    if (column.text == nullptr) return std::to_string(n);
+    const wxString text = column.text(record);
+    return Utf8(column.dataWords ? words.Translate(text) : text);
+}
+
 // The cells of one report line: the record's own line (line is ignored) or its extra line.
 std::vector<std::string> ReportLine(const KindDescriptor& kind, const VqBase& record, int n,
-                                    bool own, size_t line) {
+                                    bool own, size_t line, const DataWords& words) {
     std::vector<std::string> cells;
     for (int col = 0; col < kind.reportColumnCount; ++col) {
         const ReportColumn& column = kind.reportColumns[col];
-        if (!own) {
-            cells.push_back(column.line != nullptr ? Utf8(column.line(record, line)) : "");
+        if (own) {
+            cells.push_back(OwnCell(column, record, n, words));
+        } else if (column.line == nullptr) {
+            cells.push_back("");
         } else {
-            cells.push_back(column.text != nullptr ? Utf8(column.text(record)) : std::to_string(n));
+            const wxString text = column.line(record, line);
+            cells.push_back(Utf8(column.dataWords ? words.Translate(text) : text));
         }
     }
     return cells;
@@ -139,10 +150,10 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
                     stopped = true;
                     return;
                 }
-                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0));
+                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0, order.words));
                 const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
                 for (size_t line = 0; line < extra; ++line) {
-                    rows.AddCells(false, ReportLine(kind, *record, n, false, line));
+                    rows.AddCells(false, ReportLine(kind, *record, n, false, line, order.words));
                 }
             }
         },

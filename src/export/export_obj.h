@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/data_words.h"
 #include "bridge/record_list.h"
 
 class wxEvtHandler;
@@ -28,6 +29,9 @@ class ExportObj {
     wxString outputFolder;            // the chosen folder, without a trailing "/"
     int32_t kind = -1;                // iDeviceContentType of the kind on show
     std::vector<int32_t> selection;   // indices into records, in grid order
+    int32_t hiddenChecked = 0;        // of these, the ones the grid's search hides
+    DataWords words;                  // the data words of the interface language, taken
+                                      // on the GUI thread when the order was made
     bool heicAsJpeg = false;          // pictures: also write a JPEG copy of each HEIC
     // Not owned; when set, one line per report or file copy that failed (the command-line
     // tool names them; the window's Recover reports nothing).

@@ -126,7 +126,7 @@ void AboutDialogBase::CreateControl() {
 
 void AboutDialogBase::CreateOkButton() {
     const wxSize client = GetClientSize();
-    okButton_ = new wxButton(this, wxID_OK, _("Ok"));
+    okButton_ = new wxButton(this, wxID_OK, _("OK"));
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetWeight(wxFONTWEIGHT_BOLD);
     font.SetPointSize(kOkPointSize);

@@ -36,7 +36,7 @@ void MainFrame::OnCheckForUpdate(wxCommandEvent& event) {
     const wxString title = GetWholeProductAlias();
     const wxString published = event.GetString();
     if (published.empty()) {
-        wxMessageBox(_("Update failed!Please check if the network is available."), title,
+        wxMessageBox(_("Update failed. Please check that the network is available."), title,
                      wxOK | wxCENTRE);
         return;
     }

@@ -127,7 +127,7 @@ TEST_P(AboutBox, CentredContentsAndTheOkButtonsPlace) {
                   "2019", "Tarvix"));
     EXPECT_EQ(seen.linkText, kOption->GetHomeUrl());
     EXPECT_EQ(seen.linkUrl, kOption->GetHomeUrl());
-    EXPECT_EQ(seen.okText, wxGetTranslation("Ok"));
+    EXPECT_EQ(seen.okText, wxGetTranslation("OK"));
     EXPECT_EQ(seen.ok.GetRight() + 1, W - 20);
     EXPECT_EQ(seen.ok.GetBottom() + 1, H - 40);
 }

@@ -44,7 +44,7 @@ namespace {
 using fixture::PlistDict;
 
 const int kLoadOrder[] = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
-const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
+const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Attachments",
                                "Notes",        "Safari",      "Calendar", "Reminders",
                                "Voice Memos",  "Camera Roll", "Photos"};
 // A text kind: the key of the library's item that one grid column and one report column

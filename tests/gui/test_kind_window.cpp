@@ -12,6 +12,7 @@
 #include <wx/gauge.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -288,7 +289,7 @@ class KindWindowTest : public ::testing::Test {
     std::vector<std::unique_ptr<LoadedDevice>> devices_;
 };
 
-const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
+const char* const kLabels[] = {"Call History", "Contacts",    "Messages", "Attachments",
                                "Notes",        "Safari",      "Calendar", "Reminders",
                                "Voice Memos",  "Camera Roll", "Photos"};
 
@@ -477,7 +478,7 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
          {{"ID", 60}, {"Name", 100}, {"Phone Number", 120}},
          {"Name +15551234567", "+15551234567"}},
         {4,
-         0,
+         456,  // the note pane takes the rest
          {{"ID", 60}, {"Date Time", 144}, {"Title", 200}, {"Contents", 200}},
          {"2021-05-06 07:08:09", "Groceries", "milk"}},
         {5,
@@ -528,11 +529,24 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
         EXPECT_EQ(grid, *loaded.device.GridSlot(c.kind));
         EXPECT_EQ(grid->GetSize().GetWidth(), c.gridWidth != 0 ? c.gridWidth : skinWidth);
         EXPECT_EQ(window_->GetMessageView()->IsShown(), c.kind == TreeCtrlIcon_Sms);
+        EXPECT_EQ(window_->GetNotePane()->IsShown(), c.kind == TreeCtrlIcon_Note);
         ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(c.columns.size()));
+        // The columns fill the grid but for a vertical scroll bar's room, in the
+        // proportions of their nominal widths.
+        const int room =
+            grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+        int nominal = 0;
+        int total = 0;
+        for (const auto& column : c.columns) nominal += column.second;
         for (size_t col = 0; col < c.columns.size(); ++col) {
             EXPECT_EQ(Utf8(grid->GetColLabelValue(col)), c.columns[col].first);
-            EXPECT_EQ(grid->GetColSize(col), c.columns[col].second);
+            const double expected = c.columns[col].second * static_cast<double>(room) / nominal;
+            if (col + 1 < c.columns.size() && c.columns[col + 1].second > 0) {
+                EXPECT_NEAR(grid->GetColSize(col), expected, 1.0) << col;
+            }
+            total += grid->GetColSize(col);
         }
+        EXPECT_EQ(total, room);
         ASSERT_EQ(grid->GetNumberRows(), 1);
         EXPECT_EQ(Cell(0, 0)->text, "1");
         EXPECT_EQ(grid->GetCellValue(0, 0), " ");

@@ -229,7 +229,7 @@ TEST_F(MessageWindowTest, AHugeMessageIsShownCutWithAMark) {
     EXPECT_EQ(show.text, DisplayText::Cut(text));
     EXPECT_LT(show.text.length(), text.length());
     EXPECT_TRUE(show.text.StartsWith(text.Left(1000)));
-    const wxArrayString all = view_->WrapText(show.text, DhKindMessageWindow::kWrapWidth);
+    const wxArrayString all = view_->WrapText(show.text, view_->GetWrapWidth());
     EXPECT_EQ(static_cast<size_t>(show.lineCount), all.size());
     EXPECT_TRUE(show.text.EndsWith(all.Last()));
     EXPECT_EQ(show.centerHeight, 10 + show.lineCount * (6 + show.lineHeight));

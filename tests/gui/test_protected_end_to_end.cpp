@@ -263,7 +263,7 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     ASSERT_TRUE(guitest::WaitFor(
         "the eleven kinds", [&] { return browser_->GetPending() == 0; }, 60000));
     guitest::Settle();
-    const char* const labels[] = {"Call History", "Contacts",    "Messages", "Sms Attachments",
+    const char* const labels[] = {"Call History", "Contacts",    "Messages", "Attachments",
                                   "Notes",        "Safari",      "Calendar", "Reminders",
                                   "Voice Memos",  "Camera Roll", "Photos"};
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {

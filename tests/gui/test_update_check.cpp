@@ -118,7 +118,7 @@ std::string Description(const std::string& elements) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<products>" + elements + "</products>";
 }
 
-const char kFailure[] = "Update failed!Please check if the network is available.";
+const char kFailure[] = "Update failed. Please check that the network is available.";
 
 struct UpdateCase {
     const char* name;

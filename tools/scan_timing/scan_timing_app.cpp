@@ -6,6 +6,7 @@
 #include "scan_timing_app.h"
 
 #include <wx/grid.h>
+#include <wx/srchctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "window/base/xy_grid.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
+#include "window/content/report_table.h"
 
 namespace {
 
@@ -172,6 +174,7 @@ void ScanTimingApp::OnTick(wxTimerEvent&) {
             if (!KindFilled()) return;
             std::printf("%s grid full after %.0f ms\n", kKindNames[kKinds[kindIndex_]],
                         Since(kindStart_));
+            TimeSearchAndSort(kKinds[kindIndex_]);
             ++kindIndex_;
             step_ = kindIndex_ < sizeof(kKinds) / sizeof(kKinds[0]) ? kShowKind : kDone;
             return;
@@ -225,6 +228,34 @@ bool ScanTimingApp::KindFilled() const {
         Record(Since(start), "opening a conversation");
     }
     return true;
+}
+
+void ScanTimingApp::TimeSearchAndSort(int kind) const {
+    if (kind != TreeCtrlIcon_Sms && kind != TreeCtrlIcon_CallHistory) return;
+    DhRecoveryKindWindow* browser = frame_->GetKindWindow();
+    wxSearchCtrl* field = browser->GetSearchField();
+    ReportTable* table = DhRecoveryKindWindow::TableOf(browser->GetCurrentGrid());
+    if (table == nullptr) return;
+    // Growing queries narrow the rows shown; the last ones search every record again.
+    const char* const queries[] = {"c", "co", "con", "cont", "5", "55", "", "zz"};
+    double slowest = 0;
+    std::printf("  search (%zu records):", table->GetLoadedCount());
+    for (const char* query : queries) {
+        const Clock::time_point start = Clock::now();
+        field->SetValue(query);  // the field's change event runs the filter at once
+        const double ms = Since(start);
+        slowest = std::max(slowest, ms);
+        std::printf(" \"%s\" %.1f ms (%d rows),", query, ms, table->GetNumberRows());
+    }
+    std::printf(" slowest keystroke %.1f ms\n", slowest);
+    field->SetValue(wxString());
+    const int dateColumn = kind == TreeCtrlIcon_Sms ? 2 : 3;  // messages: the phone number
+    for (bool ascending : {true, false}) {
+        const Clock::time_point start = Clock::now();
+        table->SortBy(dateColumn, ascending);
+        std::printf("  sort by column %d %s: %.1f ms\n", dateColumn,
+                    ascending ? "ascending" : "descending", Since(start));
+    }
 }
 
 void ScanTimingApp::Finish(bool ok) {

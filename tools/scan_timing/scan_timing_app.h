@@ -2,7 +2,8 @@
  * The program's own application object with a stopwatch around every event handler and
  * a driver that does what a user does on a large backup: Start Scan on the first backup,
  * then open contacts, messages (and one conversation), call history and the camera roll,
- * each until its grid is full. It reports the time from Start Scan to the eleventh count,
+ * each until its grid is full, and types a search into the messages and calls grids and
+ * sorts them. It reports the time from Start Scan to the eleventh count,
  * the time each grid took to fill, the longest single handler the GUI thread ran while
  * the counts, rows and thumbnails arrived, and the peak memory; then it ends the program.
  * The driver's own steps run from a timer and are timed like handlers.
@@ -44,6 +45,9 @@ class ScanTimingApp : public MainApp {
     void PrintCounts() const;
     void ShowNextKind();
     bool KindFilled() const;
+    // Types a query into the search field a keystroke at a time, clears it, then sorts
+    // the grid on show by its date column both ways, printing each step's time.
+    void TimeSearchAndSort(int kind) const;
     void Finish(bool ok);
 
     wxTimer timer_;

@@ -30,6 +30,9 @@ class XyGrid : public wxGrid {
     // cell has no visible extent (hidden row or column, no such cell).
     bool RefreshAppointCell(int row, int col);
     void SetColLabelAndWidth(int col, const wxString& label, int width);
+    // Drops the grid's remembered cell attribute: a table that reorders its rows gives a
+    // row another record's attributes.
+    void ForgetCachedAttributes() { ClearAttrCache(); }
 
     void OnClearChoice(wxGridEvent& event);
     void OnMouseLeft(wxMouseEvent& event);

@@ -28,8 +28,32 @@ const int kReceivedTextX = 22;
 const int kBottomMargin = 100;
 const int kInitialVirtualHeight = 800;
 const int kFirstY = 20;
+const int kWheelStep = 18;
+// A bubble may grow to this share of the view's width; its picture's rounded ends stay as
+// drawn and the plain band between them is stretched.
+const int kBubbleShareNumerator = 2;
+const int kBubbleShareDenominator = 3;
+const int kBubbleCap = 40;
+
+// Draws height rows of piece at (x, y), widened to width by stretching the band between
+// its two ends.
+void DrawPiece(wxDC& dc, const wxBitmap& piece, int x, int y, int width, int height, bool mask) {
+    wxMemoryDC source;
+    source.SelectObjectAsSource(piece);
+    const int pieceWidth = piece.GetWidth();
+    const int cap = std::min(kBubbleCap, pieceWidth / 2);
+    if (width <= pieceWidth || pieceWidth - 2 * cap <= 0) {
+        dc.Blit(x, y, pieceWidth, height, &source, 0, 0, wxCOPY, mask);
+        return;
+    }
+    dc.Blit(x, y, cap, height, &source, 0, 0, wxCOPY, mask);
+    dc.StretchBlit(x + cap, y, width - 2 * cap, height, &source, cap, 0, pieceWidth - 2 * cap,
+                   height, wxCOPY, mask);
+    dc.Blit(x + width - cap, y, cap, height, &source, pieceWidth - cap, 0, wxCOPY, mask);
+}
 
 const wxColour kDateColour(112, 117, 128);
+const wxColour kMarkColour(255, 224, 102);
 const wxColour kTextColour(28, 30, 36);
 
 // Characters measured at a time: the toolkit lays out whatever it measures, which costs
@@ -132,7 +156,8 @@ DhKindMessageWindow::DhKindMessageWindow(wxWindow* parent, int id, const wxPoint
                                          const wxSize& size)
     : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {
     Create(parent, id, position, size, wxVSCROLL | wxHSCROLL, wxPanelNameStr);
-    SetScrollRate(1, 1);
+    // A notch of the wheel moves about a line of text, not a few pixels.
+    SetScrollRate(1, kWheelStep);
     SetVirtualSize(kVirtualWidth, kInitialVirtualHeight);
     SetBackgroundColour(*wxWHITE);
     ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_DEFAULT);
@@ -170,6 +195,12 @@ wxArrayString DhKindMessageWindow::WrapText(const wxString& text, int width) con
     wxArrayString lines;
     Wrap(*this, text, width, [&lines](const wxString& line) { lines.Add(line); });
     return lines;
+}
+
+int DhKindMessageWindow::GetWrapWidth() const {
+    const int pictureWidth = outgoingTop_->GetWidth();
+    const int widest = GetClientSize().GetWidth() * kBubbleShareNumerator / kBubbleShareDenominator;
+    return std::max(pictureWidth, widest) - (pictureWidth - kWrapWidth);
 }
 
 size_t DhKindMessageWindow::CountLines(const wxString& text, int width) const {
@@ -217,7 +248,7 @@ void DhKindMessageWindow::LayOutVisible() {
         if (!onScreen) {
             show.lines.Clear();
         } else if (show.lines.empty()) {
-            show.lines = WrapText(show.text, kWrapWidth);
+            show.lines = WrapText(show.text, GetWrapWidth());
         }
     }
 }
@@ -250,12 +281,27 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
     // A bubble that starts on the first screen is shown at once: keep its lines rather than
     // wrapping it twice.
     if (show.topY <= GetClientSize().GetHeight()) {
-        show.lines = WrapText(show.text, kWrapWidth);
+        show.lines = WrapText(show.text, GetWrapWidth());
         show.lineCount = static_cast<int32_t>(show.lines.size());
     } else {
-        show.lineCount = static_cast<int32_t>(CountLines(show.text, kWrapWidth));
+        show.lineCount = static_cast<int32_t>(CountLines(show.text, GetWrapWidth()));
     }
     show.centerHeight = show.textTop + show.lineCount * (show.lineSpacing + show.lineHeight);
+    // Several lines fill the widest bubble; a single line gets what it needs, never less
+    // than the bubble's picture.
+    const int margin = show.topImage->GetWidth() - kWrapWidth;
+    int needed = GetWrapWidth();
+    if (show.lineCount <= 1) {
+        GetTextExtent(show.text, &needed, nullptr);
+    }
+    show.width = std::max(show.topImage->GetWidth(), std::min(needed, GetWrapWidth()) + margin);
+    if (sent) {
+        // A wide sent bubble moves left so that it keeps clear of the right edge.
+        show.topX = std::max(
+            kReceivedBubbleX,
+            std::min(kSentBubbleX, GetClientSize().GetWidth() - show.width - kReceivedBubbleX));
+        show.centerX = show.topX;
+    }
     show.bottomX = show.topX;
     show.bottomY = show.centerY + show.centerHeight;
     nextY_ = show.bottomY + show.bottomImage->GetHeight() + firstY_;
@@ -267,8 +313,6 @@ void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show, int top,
     if (pieceHeight <= 0) {
         return;
     }
-    wxMemoryDC source;
-    source.SelectObjectAsSource(piece);
     // Tiles keep their places from the middle part's top; only those on screen are drawn.
     int y = show.centerY;
     if (top > y) {
@@ -277,8 +321,32 @@ void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show, int top,
     const int end = std::min(show.centerY + show.centerHeight, bottom + 1);
     while (y < end) {
         const int height = std::min(pieceHeight, show.centerY + show.centerHeight - y);
-        dc.Blit(show.centerX, y, piece.GetWidth(), height, &source, 0, 0, wxCOPY, true);
+        DrawPiece(dc, piece, show.centerX, y, show.width, height, true);
         y += height;
+    }
+}
+
+void DhKindMessageWindow::SetMark(const wxString& text) {
+    const wxString lowered = text.Lower();
+    if (lowered == mark_) {
+        return;
+    }
+    mark_ = lowered;
+    Refresh();
+}
+
+void DhKindMessageWindow::MarkMatches(wxDC& dc, const wxString& line, const wxPoint& at) const {
+    if (mark_.empty()) {
+        return;
+    }
+    const wxString lowered = line.Lower();
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(kMarkColour));
+    for (size_t found = lowered.find(mark_); found != wxString::npos;
+         found = lowered.find(mark_, found + mark_.length())) {
+        const wxSize before = dc.GetTextExtent(line.Left(found));
+        const wxSize match = dc.GetTextExtent(line.Mid(found, mark_.length()));
+        dc.DrawRectangle(at.x + before.GetWidth(), at.y, match.GetWidth(), match.GetHeight());
     }
 }
 
@@ -296,7 +364,8 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
         if (show.lines.empty()) {
             continue;  // off screen: nothing to draw
         }
-        dc.DrawBitmap(*show.topImage, show.topX, show.topY, true);
+        DrawPiece(dc, *show.topImage, show.topX, show.topY, show.width, show.topImage->GetHeight(),
+                  true);
         dc.SetTextForeground(kDateColour);
         dc.DrawText(show.date, show.topX + show.textX, show.topY + 2);
         TileCenter(dc, show, top, bottom);
@@ -308,8 +377,11 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
         const int first = step > 0 ? std::max(0, (top - firstLineY) / step) : 0;
         const int last = step > 0 ? std::min(count, (bottom - firstLineY) / step + 1) : count;
         for (int j = first; j < last; ++j) {
-            dc.DrawText(show.lines[j], show.centerX + show.textX, firstLineY + j * step);
+            const wxPoint at(show.centerX + show.textX, firstLineY + j * step);
+            MarkMatches(dc, show.lines[j], at);
+            dc.DrawText(show.lines[j], at);
         }
-        dc.DrawBitmap(*show.bottomImage, show.bottomX, show.bottomY, false);
+        DrawPiece(dc, *show.bottomImage, show.bottomX, show.bottomY, show.width,
+                  show.bottomImage->GetHeight(), false);
     }
 }

@@ -23,7 +23,7 @@ class Sms;
 
 class DhKindMessageWindow : public wxScrolled<wxWindow> {
   public:
-    // Width available to one line of message text inside a bubble.
+    // Width available to one line of message text inside a bubble of the pictures' width.
     static constexpr int kWrapWidth = 172;
     static constexpr int kVirtualWidth = 400;
 
@@ -39,6 +39,10 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     void ChangeMessage(const Sms* conversation, int row);
     // Forgets the bubbles without repainting.
     void ResetMessageShow();
+    // Marks every occurrence of text (in any letter case) in the texts shown; an empty
+    // text marks nothing.
+    void SetMark(const wxString& text);
+    const wxString& GetMark() const { return mark_; }
 
     const std::vector<std::unique_ptr<MessageShow>>& GetShows() const { return shows_; }
     int GetFirstY() const { return firstY_; }
@@ -52,6 +56,9 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     // between words, and inside a word that is wider than a whole line. An empty text is
     // one empty line.
     wxArrayString WrapText(const wxString& text, int width) const;
+    // The width message texts are wrapped at: as much as fits in a bubble two thirds as
+    // wide as the view, at least kWrapWidth.
+    int GetWrapWidth() const;
     // The number of lines WrapText gives, without keeping them.
     size_t CountLines(const wxString& text, int width) const;
 
@@ -63,6 +70,7 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     void AddShow(const wxString& text, const wxString& date, uint64_t type);
     // Tiles the middle piece down the bubble, within the visible strip top to bottom.
     void TileCenter(wxDC& dc, const MessageShow& show, int top, int bottom);
+    void MarkMatches(wxDC& dc, const wxString& line, const wxPoint& at) const;
     void OnPaint(wxPaintEvent& event);
 
     std::vector<std::unique_ptr<MessageShow>> shows_;
@@ -70,6 +78,7 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     int32_t nextY_;
     int32_t firstY_;
     int32_t layoutHeight_;
+    wxString mark_;  // lowered; the search of the message list
     std::unique_ptr<wxBitmap> incomingBottom_;
     std::unique_ptr<wxBitmap> incomingCenter_;
     std::unique_ptr<wxBitmap> incomingTop_;

@@ -22,6 +22,8 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/settings.h>
+#include <wx/srchctrl.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <memory>
@@ -45,34 +47,17 @@
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
-#include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
-#include "window/base/display_text.h"
 #include "window/base/xy_grid.h"
 #include "window/content/dh_kind_message_window.h"
 #include "window/content/kind_report_columns.h"
+#include "window/content/report_table.h"
 
 wxDEFINE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
 
 namespace {
-
-// The notes grid's column that holds a note's text.
-constexpr int kNoteContentsColumn = 3;
-
-// A locked note's text cell, in the last row, shows the padlock that marks protected
-// backups in front of its text.
-void ShowLock(wxGrid* grid, const Note& note) {
-    if (!note.locked) return;
-    const int row = grid->GetNumberRows() - 1;
-    if (row < 0 || grid->GetNumberCols() <= kNoteContentsColumn) return;
-    auto* renderer = new DhPdfItemGridCellRenderer;
-    renderer->SetItemType(DhPdfItemGridCellRenderer::kDelete);
-    renderer->SetItemText(grid->GetCellValue(row, kNoteContentsColumn));
-    grid->SetCellRenderer(row, kNoteContentsColumn, renderer);
-    grid->SetCellValue(row, kNoteContentsColumn, " ");
-}
 
 wxString KindLabel(int kind) {
     return wxGetTranslation(wxString::FromUTF8(KindTable::Find(kind)->label));
@@ -87,6 +72,9 @@ const int kPictureCheckY = 120;
 const int kReportRowHeight = 36;
 const int kReportLabelHeight = 12;
 const int kButtonGap = 10;
+const int kNotePaneGap = 4;
+// Lines a notch of the mouse wheel scrolls.
+const int kWheelLines = 3;
 
 wxFont LabelFont(int pointSize) {
     return wxFont(pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
@@ -127,6 +115,7 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
     EVT_THREAD(kBackupUnreadableEventId, DhRecoveryKindWindow::OnBackupUnreadableEvent)
     EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
     EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
+    EVT_TEXT(DhRecoveryKindWindow::kSearchId, DhRecoveryKindWindow::OnSearch)
     EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT, DhRecoveryKindWindow::OnShowReport)
 wxEND_EVENT_TABLE()
 
@@ -149,6 +138,9 @@ DhRecoveryKindWindow::DhRecoveryKindWindow()
       gridWidth_(0),
       gridHeight_(0),
       currentGrid_(nullptr),
+      searchField_(nullptr),
+      notePane_(nullptr),
+      wordsGeneration_(0),
       mouseDown_(false) {}
 
 DhRecoveryKindWindow::~DhRecoveryKindWindow() {
@@ -173,6 +165,20 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     gridY_ = grid.y;
     gridWidth_ = grid.width;
     gridHeight_ = grid.height;
+    words_ = DataWords::ForCurrentLanguage();
+
+    const wxRect search = *DomainFace::GetEntry("/face/kindwindow/search");
+    searchField_ =
+        new wxSearchCtrl(this, kSearchId, wxString(), search.GetPosition(), search.GetSize());
+    searchField_->ShowCancelButton(true);
+    // Clearing with the cancel button shows every row again.
+    searchField_->Bind(wxEVT_SEARCHCTRL_CANCEL_BTN,
+                       [this](wxCommandEvent&) { searchField_->SetValue(wxString()); });
+
+    const wxRect note = *DomainFace::GetEntry("/face/kindwindow/note-pane");
+    notePane_ = new wxTextCtrl(this, wxID_ANY, wxString(), note.GetPosition(), note.GetSize(),
+                               wxTE_MULTILINE | wxTE_READONLY | wxTE_WORDWRAP);
+    notePane_->Hide();
 
     checkAll_ =
         new wxCheckBox(this, kCheckAllId, "..", wxPoint(gridX_ + 4, gridY_ + gridHeight_ + 2));
@@ -298,6 +304,7 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     backButton_->SetText(_("Back"), font);
     recoverButton_->SetText(_("Recover"), font);
     checkAll_->SetLabel(_("Check All"));
+    searchField_->SetDescriptiveText(_("Search this list"));
     checkAll_->SetSize(checkAll_->GetBestSize());
     heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
@@ -322,6 +329,12 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
 }
 
 void DhRecoveryKindWindow::ChangeLanguage() {
+    words_ = DataWords::ForCurrentLanguage();
+    ++wordsGeneration_;
+    if (ReportTable* table = TableOf(currentGrid_)) {
+        table->SetDataWords(words_, wordsGeneration_);
+        KindReportColumns::ApplyLabels(currentGrid_, currentKind_);
+    }
     SetupString(false);
     Refresh();
     Update();
@@ -553,6 +566,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     }
     // A conversation is never left beside another kind, nor beside nothing.
     messageView_->Hide();
+    notePane_->Hide();
     heicJpeg_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
@@ -569,6 +583,16 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     currentRecords_ = *list;
     ShowKind(kind);
     currentGrid_->Show();
+    ReportTable* table = TableOf(currentGrid_);
+    // Each grid keeps its own search; picture grids have none.
+    searchField_->ChangeValue(table != nullptr ? table->GetFilter() : wxString());
+    searchField_->Enable(table != nullptr);
+    messageView_->SetMark(kind == TreeCtrlIcon_Sms && table != nullptr ? table->GetFilter()
+                                                                       : wxString());
+    if (kind == TreeCtrlIcon_Note) {
+        notePane_->Show();
+        ShowNote(currentGrid_->GetGridCursorRow());
+    }
     UpdateSummary();
     event.Skip();
 }
@@ -588,11 +612,20 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
     }
     messageView_->Show(kind == TreeCtrlIcon_Sms);
     if (*slot == nullptr) {
-        const int width = kind == TreeCtrlIcon_Sms ? kMessageListWidth : gridWidth_;
-        *slot = CreateReportGrid(KindReportColumns::ColumnCount(kind), width);
+        int width = gridWidth_;
+        if (kind == TreeCtrlIcon_Sms) {
+            width = kMessageListWidth;
+        } else if (kind == TreeCtrlIcon_Note) {
+            width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
+        }
+        *slot = CreateReportGrid(kind, currentRecords_, width);
         SendEventLoadReportData(*slot, currentRecords_, currentRecords_->size(), kind);
     }
-    KindReportColumns::ApplyLabelsAndWidths(*slot, kind);
+    ReportTable* table = TableOf(*slot);
+    if (table != nullptr && table->GetWordsGeneration() != wordsGeneration_) {
+        table->SetDataWords(words_, wordsGeneration_);
+    }
+    KindReportColumns::ApplyLabels(*slot, kind);
     currentGrid_ = *slot;
 }
 
@@ -615,12 +648,9 @@ void DhRecoveryKindWindow::OnCheckAll(wxCommandEvent&) {
     if (IsPictureKind(currentKind_)) {
         CheckAllOrNot(currentGrid_->GetNumberRows(), static_cast<int>(currentRecords_->size()) - 1,
                       mark);
-    } else {
-        for (int row = 0; row < currentGrid_->GetNumberRows(); ++row) {
-            if (DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, 0)) {
-                check->checked = mark ? 1 : 0;
-            }
-        }
+    } else if (ReportTable* table = TableOf(currentGrid_)) {
+        // What the search shows; rows it hides keep their marks.
+        table->CheckShown(mark);
     }
     currentGrid_->ForceRefresh();
 }
@@ -634,11 +664,8 @@ wxGrid* DhRecoveryKindWindow::AddSelectedItem(ExportObj* order) {
                       order->selection);
         return currentGrid_;
     }
-    for (int row = 0; row < currentGrid_->GetNumberRows(); ++row) {
-        const DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, 0);
-        if (check != nullptr && check->checked != 0) {
-            order->selection.push_back(row);
-        }
+    if (ReportTable* table = TableOf(currentGrid_)) {
+        order->hiddenChecked = static_cast<int32_t>(table->CheckedRecords(order->selection));
     }
     return currentGrid_;
 }
@@ -655,12 +682,13 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     order->handler = GetEventHandler();
     order->kind = currentKind_;
     order->records = currentRecords_;
+    order->words = words_;
     AddSelectedItem(order.get());
     if (order->selection.empty()) {
         nothingSelected();
         return;
     }
-    wxDirDialog dialog(this, _("Select a output folder"), wxString(), 0);
+    wxDirDialog dialog(this, _("Select an output folder"), wxString(), 0);
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
@@ -692,44 +720,131 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
 
 // ------------------------------------------------------------------ report grids
 
-wxGrid* DhRecoveryKindWindow::CreateReportGrid(int columns, int width) {
+wxGrid* DhRecoveryKindWindow::CreateReportGrid(int kind, RecordList* records, int width) {
     XyGrid* grid = new XyGrid(this, wxID_ANY, wxPoint(gridX_, gridY_), wxSize(width, gridHeight_),
                               wxWANTS_CHARS, wxGridNameStr);
-    InitGrid(grid, columns);
+    InitGrid(grid, new ReportTable(kind, records, words_, wordsGeneration_));
+    FitColumns(grid, kind);
     return grid;
 }
 
-void DhRecoveryKindWindow::InitGrid(wxGrid* grid, int columns) {
-    grid->CreateGrid(0, 0, wxGrid::wxGridSelectCells);
+void DhRecoveryKindWindow::InitGrid(wxGrid* grid, ReportTable* table) {
+    grid->SetTable(table, true, wxGrid::wxGridSelectRows);
     grid->SetColLabelSize(kReportLabelHeight);
     grid->SetRowLabelSize(0);
     grid->SetDefaultRowSize(kReportRowHeight);
-    grid->SetScrollLineX(1);
+    grid->SetScrollLineY(kReportRowHeight);
     grid->SetLabelFont(LabelFont(DomainFace::GetFontSize("/face/kindwindow/grid-label")));
-    grid->SetSelectionMode(wxGrid::wxGridSelectRows);
     grid->EnableEditing(false);
     grid->SetCellHighlightPenWidth(0);
     // Every cell is read-only, and read-only cells have a pen of their own.
     grid->SetCellHighlightROPenWidth(0);
     grid->EnableDragGridSize(false);
+    grid->EnableDragColSize(true);
     grid->UseNativeColHeader(true);
-    grid->AppendCols(columns);
-    for (int col = 0; col < columns; ++col) {
-        grid->SetColLabelValue(col, ".");
-        grid->SetColSize(col, 1);
-        // Every text cell is left-aligned, vertically centred and read-only; one
-        // attribute per column instead of one per cell keeps long lists cheap.
-        if (col > 0) {
-            wxGridCellAttr* attr = new wxGridCellAttr();
-            attr->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
-            attr->SetReadOnly();
-            grid->SetColAttr(col, attr);
-        }
+    // One line per cell, cut with an ellipsis; the tooltip has the rest.
+    grid->SetDefaultCellFitMode(wxGridFitMode::Ellipsize(wxELLIPSIZE_END));
+    for (int col = 1; col < grid->GetNumberCols(); ++col) {
+        // One attribute per column instead of one per cell keeps long lists cheap.
+        wxGridCellAttr* attr = new wxGridCellAttr();
+        attr->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
+        attr->SetReadOnly();
+        grid->SetColAttr(col, attr);
     }
     grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->Bind(wxEVT_GRID_SELECT_CELL, &DhRecoveryKindWindow::OnCellLeftClick, this);
+    grid->Bind(wxEVT_GRID_COL_SORT, &DhRecoveryKindWindow::OnColumnSort, this);
     grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &DhRecoveryKindWindow::OnGridMouse, this);
     grid->GetGridWindow()->Bind(wxEVT_LEFT_UP, &DhRecoveryKindWindow::OnGridMouse, this);
+    grid->GetGridWindow()->Bind(wxEVT_MOTION, &DhRecoveryKindWindow::OnGridMotion, this);
+}
+
+void DhRecoveryKindWindow::FitColumns(wxGrid* grid, int kind) {
+    // Room for a vertical scroll bar is kept, so a list that grows never makes a
+    // horizontal one appear.
+    const int room =
+        grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
+    KindReportColumns::ApplyWidths(grid, kind, room);
+    int shown = 0;
+    int total = 0;
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        if (grid->GetColSize(col) > 0) {
+            ++shown;
+            total += grid->GetColSize(col);
+        }
+    }
+    // A notch of the wheel sideways moves about one column.
+    grid->SetScrollLineX(std::max(1, shown > 0 ? total / shown / kWheelLines : 1));
+}
+
+ReportTable* DhRecoveryKindWindow::TableOf(wxGrid* grid) {
+    return grid != nullptr ? dynamic_cast<ReportTable*>(grid->GetTable()) : nullptr;
+}
+
+void DhRecoveryKindWindow::OnColumnSort(wxGridEvent& event) {
+    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
+    ReportTable* table = TableOf(grid);
+    if (table == nullptr) {
+        event.Veto();
+        return;
+    }
+    const int col = event.GetCol();
+    // The grid marks the header the same way once this handler has let the event pass.
+    const bool ascending = grid->IsSortingBy(col) ? !grid->IsSortOrderAscending() : true;
+    table->SortBy(col, ascending);
+    if (grid == currentGrid_ && currentKind_ == TreeCtrlIcon_Note) ShowNote(-1);
+}
+
+void DhRecoveryKindWindow::OnSearch(wxCommandEvent&) {
+    ReportTable* table = TableOf(currentGrid_);
+    if (table == nullptr) {
+        return;
+    }
+    table->SetFilter(searchField_->GetValue());
+    if (currentKind_ == TreeCtrlIcon_Note) ShowNote(-1);
+    if (currentKind_ == TreeCtrlIcon_Sms) messageView_->SetMark(searchField_->GetValue());
+}
+
+void DhRecoveryKindWindow::OnGridMotion(wxMouseEvent& event) {
+    event.Skip();
+    wxWindow* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+    wxGrid* grid = window != nullptr ? dynamic_cast<wxGrid*>(window->GetParent()) : nullptr;
+    ReportTable* table = TableOf(grid);
+    if (table == nullptr) {
+        return;
+    }
+    const wxPoint at = grid->CalcUnscrolledPosition(event.GetPosition());
+    const wxGridCellCoords cell = grid->XYToCell(at);
+    wxString tip;
+    if (cell.GetRow() >= 0 && cell.GetCol() > 0) {
+        wxClientDC dc(window);
+        dc.SetFont(grid->GetDefaultCellFont());
+        if (table->IsCut(cell.GetRow(), cell.GetCol(), grid->GetColSize(cell.GetCol()), dc)) {
+            tip = table->WholeText(cell.GetRow(), cell.GetCol());
+        }
+    }
+    if (tip.empty()) {
+        window->UnsetToolTip();
+    } else if (window->GetToolTipText() != tip) {
+        window->SetToolTip(tip);
+    }
+}
+
+void DhRecoveryKindWindow::ShowNote(int row) {
+    ReportTable* table = TableOf(currentGrid_);
+    const int record = table != nullptr ? table->RecordOfRow(row) : -1;
+    if (record < 0 || currentRecords_ == nullptr ||
+        static_cast<size_t>(record) >= currentRecords_->size()) {
+        notePane_->Clear();
+        return;
+    }
+    const Note& note = *static_cast<const Note*>((*currentRecords_)[record]);
+    wxString text = note.title;
+    const wxString date = note.createDate.empty() ? note.modifyDate : note.createDate;
+    if (!date.empty()) text << (text.empty() ? "" : "\n") << date;
+    text << (text.empty() ? "" : "\n\n") << note.Contents();
+    notePane_->ChangeValue(text);
+    notePane_->ShowPosition(0);
 }
 
 void DhRecoveryKindWindow::OnGridMouse(wxMouseEvent& event) {
@@ -775,39 +890,13 @@ void DhRecoveryKindWindow::OnReportIdle(wxIdleEvent& event) {
 
 void DhRecoveryKindWindow::OnShowReport(wxCommandEvent& event) {
     std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(event.GetClientData()));
-    if (!task || task->grid == nullptr || task->records == nullptr) {
+    ReportTable* table = task ? TableOf(task->grid) : nullptr;
+    if (table == nullptr || task->records == nullptr) {
         return;
     }
     const size_t end =
         std::min(static_cast<size_t>(std::max(event.GetInt(), 0)), task->records->size());
-    wxGridUpdateLocker lock(task->grid);
-    for (size_t i = static_cast<size_t>(std::max(event.GetExtraLong(), 0L)); i < end; ++i) {
-        wxArrayString row = KindReportColumns::RowTexts(task->kind, (*task->records)[i], i);
-        Append(row, task->grid);
-        if (task->kind == TreeCtrlIcon_Note) {
-            ShowLock(task->grid, *static_cast<const Note*>((*task->records)[i]));
-        }
-    }
-}
-
-void DhRecoveryKindWindow::Append(wxArrayString& row, wxGrid* grid) {
-    if (row.empty()) {
-        return;
-    }
-    const int at = grid->GetNumberRows();
-    grid->AppendRows(1);
-    DhPhotoCheckCellRender* check = new DhPhotoCheckCellRender();
-    check->centred = true;
-    check->checkX = 2;
-    check->text = row[0];
-    check->checked = 0;
-    grid->SetCellRenderer(at, 0, check);
-    grid->SetReadOnly(at, 0);
-    grid->SetCellValue(at, 0, " ");
-    const int columns = std::min(static_cast<int>(row.size()), grid->GetNumberCols());
-    for (int col = 1; col < columns; ++col) {
-        grid->SetCellValue(at, col, row[col].empty() ? wxString(" ") : DisplayText::Cut(row[col]));
-    }
+    table->AddRecords(end);
 }
 
 void DhRecoveryKindWindow::OnCellLeftClick(wxGridEvent& event) {
@@ -818,9 +907,15 @@ void DhRecoveryKindWindow::OnCellLeftClick(wxGridEvent& event) {
     if (check == nullptr) {
         return;
     }
-    if (device_ != nullptr && tree_->GetSelection() == kindNodes_[TreeCtrlIcon_Sms] &&
-        device_->smsList != nullptr && device_->smsList->size() > static_cast<size_t>(row)) {
-        messageView_->ChangeMessage(static_cast<const Sms*>((*device_->smsList)[row]), row);
+    ReportTable* table = TableOf(grid);
+    const int record = table != nullptr ? table->RecordOfRow(row) : -1;
+    if (device_ != nullptr && record >= 0 &&
+        tree_->GetSelection() == kindNodes_[TreeCtrlIcon_Sms] && device_->smsList != nullptr &&
+        device_->smsList->size() > static_cast<size_t>(record)) {
+        messageView_->ChangeMessage(static_cast<const Sms*>((*device_->smsList)[record]), row);
+    }
+    if (grid == currentGrid_ && currentKind_ == TreeCtrlIcon_Note) {
+        ShowNote(row);
     }
     // The cursor also moves by keyboard and when the grid first takes the focus; only a
     // click toggles the mark.

@@ -23,6 +23,7 @@
 
 #include "bridge/cjx_observer.h"
 #include "bridge/cjx_subject.h"
+#include "bridge/data_words.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "window/content/picture_grid_loads.h"
@@ -34,6 +35,7 @@ class DhTreeCtrl;
 class DhWordButton;
 class ExportObj;
 class ExportResult;
+class ReportTable;
 class WXDLLIMPEXP_FWD_CORE wxCheckBox;
 class WXDLLIMPEXP_FWD_CORE wxGauge;
 class WXDLLIMPEXP_FWD_CORE wxPanel;
@@ -41,6 +43,8 @@ class WXDLLIMPEXP_FWD_CORE wxStaticText;
 class WXDLLIMPEXP_FWD_CORE wxDC;
 class WXDLLIMPEXP_FWD_CORE wxGrid;
 class WXDLLIMPEXP_FWD_CORE wxGridEvent;
+class WXDLLIMPEXP_FWD_CORE wxSearchCtrl;
+class WXDLLIMPEXP_FWD_CORE wxTextCtrl;
 class WXDLLIMPEXP_FWD_CORE wxTreeEvent;
 
 // One batch of report rows, sent by the browser to its own handler: extra long = first
@@ -56,6 +60,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kTreeId = 2;
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
+    static constexpr int kSearchId = 5;
     // Rows per report batch and pictures per grid row.
     static constexpr int kReportBatch = 50;
     static constexpr int kPicturesPerRow = 5;
@@ -83,18 +88,21 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void EnableBackOnFinishLoad();
     void AddCount();
 
-    // Fills order->selection with the checked indices of the grid on show (grid order) and
-    // returns that grid (null when none is on show).
+    // Fills order->selection with the checked indices of the grid on show (grid order;
+    // for a text grid also the checked records its search hides, counted in
+    // order->hiddenChecked) and returns that grid (null when none is on show).
     wxGrid* AddSelectedItem(ExportObj* order);
 
-    // Report grids (text kinds).
-    wxGrid* CreateReportGrid(int columns, int width);
-    void InitGrid(wxGrid* grid, int columns);
+    // Report grids (text kinds): a grid over a ReportTable of the kind's records, its
+    // columns filling width in the proportions the kind table gives.
+    wxGrid* CreateReportGrid(int kind, RecordList* records, int width);
+    void InitGrid(wxGrid* grid, ReportTable* table);
     // Queues the batches of rows for records[0, count) of kind into grid. The browser
     // hands them to its handler one per idle turn, in order, so the window redraws and
     // reads input between two batches however long the list is.
     void SendEventLoadReportData(wxGrid* grid, void* records, unsigned long count, int kind);
-    void Append(wxArrayString& row, wxGrid* grid);
+    // The table of a report grid; null for a picture grid or none.
+    static ReportTable* TableOf(wxGrid* grid);
 
     // Picture grids.
     wxGrid* CreatePhotoGrid();
@@ -134,6 +142,12 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // while more remain.
     void OnReportIdle(wxIdleEvent& event);
     void OnCellLeftClick(wxGridEvent& event);
+    // A click on a column header: sorts by it, again the other way round.
+    void OnColumnSort(wxGridEvent& event);
+    // The search field changed: the grid on show keeps the rows that match.
+    void OnSearch(wxCommandEvent& event);
+    // Shows the whole text of a cut cell as the grid's tooltip.
+    void OnGridMotion(wxMouseEvent& event);
     void OnImageCheckClick(wxGridEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
     // Notes whether the left button is down in a report grid's cell area.
@@ -146,6 +160,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxGrid* GetCurrentGrid() const { return currentGrid_; }
     int GetCurrentKind() const { return currentKind_; }
     DhKindMessageWindow* GetMessageView() const { return messageView_; }
+    wxSearchCtrl* GetSearchField() const { return searchField_; }
+    wxTextCtrl* GetNotePane() const { return notePane_; }
     DhWordButton* GetBackButton() const { return backButton_; }
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
@@ -179,6 +195,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void FillPictureCell(wxGrid* grid, int row, int col, VqBase* picture);
     void SetProgress(int value);
+    void ShowNote(int row);
+    void FitColumns(wxGrid* grid, int kind);
     void PlaceHeicJpeg();
 
     DhWordButton* backButton_;
@@ -203,7 +221,11 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t gridWidth_;
     int32_t gridHeight_;
     wxGrid* currentGrid_;
-    bool mouseDown_;  // a press in a report grid that has not been released yet
+    wxSearchCtrl* searchField_;
+    wxTextCtrl* notePane_;  // the whole text of the note selected in the notes grid
+    DataWords words_;       // of the interface language; the tables take copies
+    int wordsGeneration_;   // counts language switches, so a table knows its words are old
+    bool mouseDown_;        // a press in a report grid that has not been released yet
     PictureGridLoads pictureLoads_;
     // Row batches waiting for their idle turn, oldest first; each owns its LoadTaskObj
     // until it is handed out.

@@ -285,8 +285,8 @@ void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
     dc.DrawText(_("Select an iTunes backup file of your iOS device below to scan."),
                 description1_.x, description1_.y);
     dc.SetFont(ArialFont(description2Font_.height));
-    dc.DrawText(_("If your iOS device is not listed here, it may be because iTunes has not made "
-                  "backup for the device."),
+    dc.DrawText(_("If your iOS device is not listed here, iTunes may not have made a backup of "
+                  "it yet."),
                 description2_.x, description2_.y);
 }
 
@@ -309,8 +309,8 @@ void DhRecoveryListWindow::OnScan(wxCommandEvent&) {
 bool DhRecoveryListWindow::Unlock(Device* device) {
     if (unlocked_.count(device) != 0) return true;
     if (DomainQuarn::service == nullptr || DomainQuarn::service->UnlockBackup == nullptr) {
-        wxMessageBox(_("This is a password protected backup file.Please decrypt it first in "
-                       "itunes before extracting data."),
+        wxMessageBox(_("This is a password-protected backup. Please turn off its encryption in "
+                       "iTunes before extracting data."),
                      GetWholeProductAlias(), wxOK | wxCENTRE, nullptr);
         return false;
     }

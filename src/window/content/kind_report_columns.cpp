@@ -1,7 +1,7 @@
 /*
- * Column labels and row texts of the text grids, from the kind table. Titles stay English
- * there and go through the catalogue whenever labels are applied, so a language switch followed by
- * a new selection relabels a grid that already exists.
+ * Column titles and widths of the text grids, from the kind table. Titles stay English
+ * there and go through the catalogue whenever labels are applied, so a language switch
+ * relabels a grid that already exists.
  */
 #include "window/content/kind_report_columns.h"
 
@@ -18,60 +18,67 @@ namespace {
 // The hidden path column of voice memos carries a placeholder title that is never
 // translated.
 const char kHiddenTitle[] = ".";
+// No visible column is made narrower than this, however many share a narrow grid.
+const int kNarrowest = 24;
 
-// The grid columns of a kind; null (and count 0) for picture kinds and other values.
-const GridColumn* ColumnsOf(int kind, int* count) {
+// The grid columns of a kind that grid has; null (and count 0) for picture kinds and other
+// values.
+const GridColumn* ColumnsOf(wxGrid* grid, int kind, int* count) {
     const KindDescriptor* descriptor = KindTable::Find(kind);
-    *count = descriptor != nullptr ? descriptor->gridColumnCount : 0;
+    *count =
+        descriptor != nullptr ? std::min(descriptor->gridColumnCount, grid->GetNumberCols()) : 0;
     return descriptor != nullptr ? descriptor->gridColumns : nullptr;
 }
 
-}  // namespace
-
-bool KindReportColumns::IsReportKind(int kind) {
-    return ColumnCount(kind) > 0;
-}
-
-int KindReportColumns::ColumnCount(int kind) {
-    int count = 0;
-    ColumnsOf(kind, &count);
-    return count;
-}
-
-void KindReportColumns::ApplyLabelsAndWidths(wxGrid* grid, int kind) {
-    int total = 0;
-    const GridColumn* columns = ColumnsOf(kind, &total);
-    const int count = std::min(total, grid->GetNumberCols());
-    // Each width refreshes the header from that column's left edge to the header's right
-    // edge, a negative width for a column that starts beyond it. Unmapped, the header
-    // refreshes nothing; shown again, it is drawn whole.
+// Runs change over the grid with its header unmapped: each width or title refreshes the
+// header from that column's left edge to its right edge, a negative width for a column
+// that starts beyond it. Unmapped, the header refreshes nothing; shown again, it is drawn
+// whole.
+template <class Change>
+void WithHeaderHidden(wxGrid* grid, Change change) {
     wxWindow* header = grid->GetGridColLabelWindow();
     const bool headerShown = header != nullptr && header->IsShown();
     if (headerShown) header->Hide();
     grid->BeginBatch();
-    for (int col = 0; col < count; ++col) {
-        const GridColumn& column = columns[col];
-        const wxString title = std::strcmp(column.title, kHiddenTitle) == 0
-                                   ? wxString(kHiddenTitle)
-                                   : wxGetTranslation(wxString::FromUTF8(column.title));
-        grid->SetColLabelValue(col, title);
-        grid->SetColSize(col, column.width);
-    }
+    change();
     grid->EndBatch();
     if (headerShown) header->Show();
 }
 
-wxArrayString KindReportColumns::RowTexts(int kind, const VqBase* record, size_t index) {
-    wxArrayString row;
+}  // namespace
+
+void KindReportColumns::ApplyLabels(wxGrid* grid, int kind) {
     int count = 0;
-    const GridColumn* columns = ColumnsOf(kind, &count);
-    if (count == 0 || record == nullptr) {
-        return row;
-    }
+    const GridColumn* columns = ColumnsOf(grid, kind, &count);
+    WithHeaderHidden(grid, [&] {
+        for (int col = 0; col < count; ++col) {
+            const char* title = columns[col].title;
+            grid->SetColLabelValue(col, std::strcmp(title, kHiddenTitle) == 0
+                                            ? wxString(kHiddenTitle)
+                                            : wxGetTranslation(wxString::FromUTF8(title)));
+        }
+    });
+}
+
+void KindReportColumns::ApplyWidths(wxGrid* grid, int kind, int room) {
+    int count = 0;
+    const GridColumn* columns = ColumnsOf(grid, kind, &count);
+    int total = 0;
+    int last = -1;
     for (int col = 0; col < count; ++col) {
-        const CellText text = columns[col].text;
-        row.Add(text != nullptr ? text(*record)
-                                : wxString::Format("%d", static_cast<int>(index + 1)));
+        total += columns[col].width;
+        if (columns[col].width > 0) last = col;
     }
-    return row;
+    const double scale = total > 0 && room > 0 ? static_cast<double>(room) / total : 1.0;
+    WithHeaderHidden(grid, [&] {
+        int used = 0;
+        for (int col = 0; col < count; ++col) {
+            int width = static_cast<int>(columns[col].width * scale);
+            if (columns[col].width > 0) width = std::max(width, kNarrowest);
+            // The last visible column takes what rounding left over.
+            if (col == last) width = std::max(room - used, kNarrowest);
+            grid->SetColSize(col, width);
+            used += width;
+        }
+    });
 }

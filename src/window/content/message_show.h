@@ -36,6 +36,7 @@ class MessageShow : public VqBase {
     wxArrayString lines;      // those lines while the bubble is on screen, else empty
     int32_t bottomX = 0;
     int32_t bottomY = 0;
+    int32_t width = 0;  // the bubble's width: its pictures' width or wider for long lines
     // The pictures of the bubble's side; owned by the view.
     wxBitmap* topImage = nullptr;
     wxBitmap* centerImage = nullptr;
