@@ -31,8 +31,8 @@ struct LargeBackup {
     int sources = 0;
 
     LargeBackup() {
-        builder = std::make_unique<fixture::BackupBuilder>(tmp.Path("backup"),
-                                                           fixture::ManifestKind::Db);
+        builder =
+            std::make_unique<fixture::BackupBuilder>(tmp.Path("backup"), fixture::ManifestKind::Db);
         Add(kBook, fixture::AddressBookFixture::Generated(10000, 3).Sql());
         Add(kStore, fixture::CallHistoryStoreFixture::Generated(50000, 10000).Sql());
         Add(kSms, fixture::SmsFixture::Generated(100000, 2000).Sql());
@@ -94,7 +94,9 @@ void BareQueries(benchmark::State& state, const char* path,
     }
 }
 
-void BM_Contacts(benchmark::State& s) { ContentList(s, CT_CONTACT); }
+void BM_Contacts(benchmark::State& s) {
+    ContentList(s, CT_CONTACT);
+}
 void BM_ContactsBare(benchmark::State& s) {
     BareQueries(s, kBook,
                 {"select rowid as record_id, (ifnull(First,'')||' '|| ifnull(Middle,'')|| ' ' || "
@@ -106,13 +108,17 @@ void BM_ContactsBare(benchmark::State& s) {
                  ",ABMultiValueLabel l, ABMultiValueEntry a , ABMultiValueEntryKey k on "
                  "l.rowid=m.label and a.parent_id = m.uid and k.rowid = a.key;"});
 }
-void BM_Calls(benchmark::State& s) { ContentList(s, CT_CALL_HISTORY); }
+void BM_Calls(benchmark::State& s) {
+    ContentList(s, CT_CALL_HISTORY);
+}
 void BM_CallsBare(benchmark::State& s) {
     BareQueries(s, kStore,
                 {"select zname,zaddress,zdate,zoriginated,zduration,ziso_country_code,"
                  "zservice_provider,zlocation from zcallrecord  order by zdate desc"});
 }
-void BM_Messages(benchmark::State& s) { ContentList(s, CT_SMS); }
+void BM_Messages(benchmark::State& s) {
+    ContentList(s, CT_SMS);
+}
 void BM_MessagesBare(benchmark::State& s) {
     BareQueries(s, kSms,
                 {"select distinct c.chat_identifier,m.country,m.service,m.text,m.date,"

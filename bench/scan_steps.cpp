@@ -86,15 +86,16 @@ std::unique_ptr<Backup> WriteBackup(const Sizes& z, const std::string& folder = 
     auto b = std::make_unique<Backup>();
     b->builder = std::make_unique<fixture::BackupBuilder>(
         folder.empty() ? b->tmp.Path("backup") : folder, fixture::ManifestKind::Db);
-    b->builder->SetInfoPlist(fixture::PlistDict()
-                                 .SetString("Device Name", "Generated iPhone")
-                                 .SetString("Product Type", "iPhone15,4")
-                                 .SetString("Product Version", "17.6.1")
-                                 .SetDate("Last Backup Date",
-                                          fixture::Seconds2001(2024, 12, 1, 9, 30, 0)));
+    b->builder->SetInfoPlist(
+        fixture::PlistDict()
+            .SetString("Device Name", "Generated iPhone")
+            .SetString("Product Type", "iPhone15,4")
+            .SetString("Product Version", "17.6.1")
+            .SetDate("Last Backup Date", fixture::Seconds2001(2024, 12, 1, 9, 30, 0)));
     b->builder->SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
     int rows = 5;
-    b->AddDatabase("HomeDomain", kBook, fixture::AddressBookFixture::Generated(z.contacts, 3).Sql());
+    b->AddDatabase("HomeDomain", kBook,
+                   fixture::AddressBookFixture::Generated(z.contacts, 3).Sql());
     b->AddDatabase("HomeDomain", kStore,
                    fixture::CallHistoryStoreFixture::Generated(z.calls, z.contacts).Sql());
     fixture::SmsFixture sms = fixture::SmsFixture::Generated(z.messages, z.chats);
@@ -118,10 +119,10 @@ std::unique_ptr<Backup> WriteBackup(const Sizes& z, const std::string& folder = 
         } else {
             std::snprintf(folder, sizeof folder, "PhotoStreamsData/%d/%dAPPLE", 900 + i % 7,
                           100 + i / 2 / 1000);
-            b->builder->AddFile("CameraRollDomain",
-                                std::string("Media/PhotoData/Thumbnails/V2/") + folder + "/" +
-                                    name + "/5005.JPG",
-                                "");
+            b->builder->AddFile(
+                "CameraRollDomain",
+                std::string("Media/PhotoData/Thumbnails/V2/") + folder + "/" + name + "/5005.JPG",
+                "");
             ++rows;
         }
         photos.AddAsset(folder, name);
@@ -164,11 +165,16 @@ struct Step {
     iDeviceContentType type;
 };
 
-const Step kSteps[] = {{"contacts", CT_CONTACT},     {"calls", CT_CALL_HISTORY},
-                       {"notes", CT_NOTE},           {"safari", CT_SAFARI},
-                       {"calendar", CT_CALENDAR},    {"reminders", CT_REMINDER},
-                       {"messages", CT_SMS},         {"attachments", CT_SMS_ATTACHMENT},
-                       {"voice memos", CT_VOICE_MEMO}, {"camera roll", CT_CAMERA_ROLL},
+const Step kSteps[] = {{"contacts", CT_CONTACT},
+                       {"calls", CT_CALL_HISTORY},
+                       {"notes", CT_NOTE},
+                       {"safari", CT_SAFARI},
+                       {"calendar", CT_CALENDAR},
+                       {"reminders", CT_REMINDER},
+                       {"messages", CT_SMS},
+                       {"attachments", CT_SMS_ATTACHMENT},
+                       {"voice memos", CT_VOICE_MEMO},
+                       {"camera roll", CT_CAMERA_ROLL},
                        {"photos", CT_PHOTO}};
 
 // Milliseconds per step name at one scale.
@@ -180,8 +186,8 @@ std::map<std::string, double> RunScale(const Sizes& z) {
         return t;
     }
     const std::string folder = backup->builder->BackupPath();
-    t["bare Files query"] = Bare(folder + "Manifest.db",
-                                 {"select fileID,domain,relativePath,flags from Files"});
+    t["bare Files query"] =
+        Bare(folder + "Manifest.db", {"select fileID,domain,relativePath,flags from Files"});
     t["bare calls query"] = Bare(backup->Stored("HomeDomain", kStore),
                                  {"select zname,zaddress,zdate,zoriginated,zduration,"
                                   "ziso_country_code,zservice_provider,zlocation from "
@@ -360,13 +366,15 @@ int Scaling(int base, const std::vector<double>& scales) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "scaling";
-    if (mode == "write" && argc >= 3) return WriteInHome(argv[2], argc > 3 ? std::atof(argv[3]) : 1.0);
+    if (mode == "write" && argc >= 3)
+        return WriteInHome(argv[2], argc > 3 ? std::atof(argv[3]) : 1.0);
     if (mode == "list" && argc == 4) return ListAsJson(argv[2], std::atoi(argv[3]));
     if (mode == "scaling") {
         return Scaling(argc > 2 ? std::atoi(argv[2]) : 300000,
                        ParseScales(argc > 3 ? argv[3] : "0.25,0.5,1,2,4,6"));
     }
-    std::fprintf(stderr, "usage: %s scaling [base] [scales] | write <home> [scale] | list <home> <type>\n",
+    std::fprintf(stderr,
+                 "usage: %s scaling [base] [scales] | write <home> [scale] | list <home> <type>\n",
                  argv[0]);
     return 2;
 }

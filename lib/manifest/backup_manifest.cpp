@@ -36,7 +36,6 @@ const DatabaseFile kDatabaseFiles[] = {
     {DatabaseKey::CloudRecordingGroup, "Recordings/CloudRecordings.db", true, true},
 };
 
-
 // A device may keep several Reminders stores, one per account, each named Data-<id>.sqlite.
 constexpr std::string_view kReminderStoreFolder = "Library/Reminders/Container_v1/Stores/";
 constexpr std::string_view kReminderStorePrefix = "Data-";
@@ -139,7 +138,8 @@ void BackupManifest::FinishRead() {
     recordCount_ = RecordCount();
     const uint8_t initial = ChecksWhileReading() ? kPresent : kUntested;
     presence_.reset(new std::atomic<uint8_t>[recordCount_]);
-    for (size_t i = 0; i < recordCount_; ++i) presence_[i].store(initial, std::memory_order_relaxed);
+    for (size_t i = 0; i < recordCount_; ++i)
+        presence_[i].store(initial, std::memory_order_relaxed);
     // On a single core the structures are built by the first lookup that needs them.
     if (recordCount_ > 0 && std::thread::hardware_concurrency() > 1) {
         preparing_ = std::thread([this] {
@@ -204,8 +204,8 @@ bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) con
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
     std::string path;
     uint64_t size = 0;
-    size_t found = Hash().FindLast(relativePath,
-                                   [&](size_t record) { return Probe(record, path, size); });
+    size_t found =
+        Hash().FindLast(relativePath, [&](size_t record) { return Probe(record, path, size); });
     if (found == PathHash::kNoMatch) return false;
     lookup.path = std::move(path);
     lookup.size = size;
@@ -217,7 +217,8 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
     std::string path;
     uint64_t size = 0;
     size_t first = index.FindFirst(needle, [&](size_t record) {
-        if (!nonEmpty || files_.IsProtected()) return Probe(record, path, size) && (!nonEmpty || size != 0);
+        if (!nonEmpty || files_.IsProtected())
+            return Probe(record, path, size) && (!nonEmpty || size != 0);
         // Only the size counts here: an empty file and an absent one are both passed over.
         path = BackupFilePath(FileIDAt(record));
         size = VQGetFileSize(path.c_str());

@@ -16,9 +16,9 @@
 #ifndef QUARN_BACKUP_MANIFEST_H
 #define QUARN_BACKUP_MANIFEST_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>

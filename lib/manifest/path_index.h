@@ -28,7 +28,7 @@ class PathIndex {
   public:
     static constexpr size_t kNoMatch = static_cast<size_t>(-1);
     static constexpr size_t kGram = 8;
-    static constexpr size_t kWindow = 8;                        // grams per run
+    static constexpr size_t kWindow = 8;                       // grams per run
     static constexpr size_t kMinNeedle = kGram + kWindow - 1;  // bytes of one run
 
     // paths: the relative paths in manifest order. The index keeps views into them, so

@@ -41,9 +41,8 @@ SqlitePtr OpenBackupDatabase(const std::string& path) {
     sqlite3* db = nullptr;
     // Every connection is opened, read and closed by one thread, so the connection's own
     // mutex (taken on every step and column read) is dropped.
-    int result = sqlite3_open_v2(uri.c_str(), &db,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+    int result = sqlite3_open_v2(
+        uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     SqlitePtr handle(db);
     if (result != SQLITE_OK) return nullptr;
     return handle;

@@ -7,7 +7,7 @@
 #define QUARN_VQ_BASE_H
 
 class VqBase {
-public:
+  public:
     VqBase();
     VqBase(const VqBase& other);
     VqBase& operator=(const VqBase& other);
@@ -16,7 +16,7 @@ public:
     // True while the object is constructed and not yet destroyed.
     bool IsAlive() const;
 
-private:
+  private:
     const void* self_;
     const void* selfCopy_;
     const void* zero_;

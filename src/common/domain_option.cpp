@@ -172,8 +172,7 @@ void DomainOption::DoCheckUpdate() {
                      curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeout_) == CURLE_OK &&
                      curl_easy_setopt(curl, CURLOPT_TIMEOUT, transferTimeout_) == CURLE_OK &&
                      curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L) == CURLE_OK &&
-                     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenStopped) ==
-                         CURLE_OK;
+                     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortWhenStopped) == CURLE_OK;
         if (ready) {
             CURLcode code = curl_easy_perform(curl);
             if (code != CURLE_OK) {

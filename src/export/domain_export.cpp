@@ -285,8 +285,7 @@ void DomainExport::ExportData(void* data) {
         ExportKind(order, static_cast<iDeviceContentType>(kind), result);
     }
     if (order->handler != nullptr) {
-        order->handler->QueueEvent(
-            new DhThreadEvent(wxEVT_THREAD, kExportFinishedEventId, result));
+        order->handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kExportFinishedEventId, result));
     } else {
         delete result;
     }

@@ -24,10 +24,10 @@ class ExportResult {
     };
 
     int32_t kind = -1;
-    wxString folder;     // the chosen folder
-    wxString report;     // the report's file name (text kinds), empty when none was written
-    size_t selected = 0;  // checked items of the order
-    size_t written = 0;   // items in the report, or files copied
+    wxString folder;       // the chosen folder
+    wxString report;       // the report's file name (text kinds), empty when none was written
+    size_t selected = 0;   // checked items of the order
+    size_t written = 0;    // items in the report, or files copied
     size_t notCopied = 0;  // media kinds: files that were not copied
     Failure failure = kNoFailure;  // the cause of the report's failure or of the first copy
                                    // that failed

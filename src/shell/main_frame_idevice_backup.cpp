@@ -6,6 +6,8 @@
  */
 #include "shell/main_frame_idevice_backup.h"
 
+#include <syslog.h>
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/custombgwin.h>
 #include <wx/dirdlg.h>
@@ -13,9 +15,6 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
-
-#include <syslog.h>
-#include <unistd.h>
 
 #include <thread>
 

@@ -14,7 +14,6 @@
 #include <wx/timer.h>
 
 #include <chrono>
-
 #include <memory>
 
 #include "shell/main_frame.h"

@@ -4,8 +4,9 @@
 // opened the way start-up opens it; the test then does what a user does: reads the list,
 // is asked for the password of the protected backup and cancels, scans each other one,
 // opens every kind, checks rows and pictures, recovers them into a folder and goes back
-// and scans again. What the screens show is compared with what the library reads from the same backups, the reports are
-// parsed row by row and the copies compared byte for byte with the backup's files.
+// and scans again. What the screens show is compared with what the library reads from the same
+// backups, the reports are parsed row by row and the copies compared byte for byte with the
+// backup's files.
 
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -262,13 +263,15 @@ class EndToEnd : public ::testing::Test {
         frame_ = Restart();
         list_ = frame_->GetListWindow();
         browser_ = frame_->GetKindWindow();
-        ASSERT_TRUE(guitest::WaitFor("the backup list to be read", [&] { return list_->IsDevicesRead(); }));
+        ASSERT_TRUE(
+            guitest::WaitFor("the backup list to be read", [&] { return list_->IsDevicesRead(); }));
         guitest::Settle();
     }
 
     void TearDown() override {
         // No worker may outlive the window it reports to.
-        EXPECT_TRUE(guitest::WaitFor("the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
+        EXPECT_TRUE(guitest::WaitFor(
+            "the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
         scopedHome_.reset();
         const std::vector<Device*> devices = list_->GetDevices();
         Restart();
@@ -279,7 +282,8 @@ class EndToEnd : public ::testing::Test {
     static MainFrameIDeviceBackup* Restart() {
         wxWindow* old = wxTheApp->GetTopWindow();
         old->Destroy();
-        EXPECT_TRUE(guitest::WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
+        EXPECT_TRUE(guitest::WaitFor("the old main window to go",
+                                     [&] { return !wxTopLevelWindows.Find(old); }));
         MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
         EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
         wxTheApp->SetTopWindow(frame);
@@ -378,7 +382,8 @@ void EndToEnd::ScanLoadsElevenKindsInOrder(const Content& content, int row) {
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
         EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, 0));
     }
-    ASSERT_TRUE(guitest::WaitFor("all eleven kinds to arrive", [&] { return recorder.kinds.size() == 11; }, 60000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "all eleven kinds to arrive", [&] { return recorder.kinds.size() == 11; }, 60000));
     guitest::Settle();
 
     EXPECT_EQ(recorder.kinds, std::vector<int>(std::begin(kLoadOrder), std::end(kLoadOrder)));
@@ -408,7 +413,8 @@ void EndToEnd::ChecksAndRecoversTextKind(const TextKind& text, const std::vector
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->IsShown());
     EXPECT_EQ(browser_->GetMessageView()->IsShown(), text.kind == CT_SMS);
-    ASSERT_TRUE(guitest::WaitFor("every row to reach the grid", [&] { return grid->GetNumberRows() == int(items.size()); }));
+    ASSERT_TRUE(guitest::WaitFor("every row to reach the grid",
+                                 [&] { return grid->GetNumberRows() == int(items.size()); }));
     for (size_t row = 0; row < items.size(); ++row) {
         const std::string value = items[row].count(text.key) ? items[row].at(text.key) : "";
         EXPECT_EQ(Utf8(grid->GetCellValue(row, text.gridColumn)), value.empty() ? " " : value)
@@ -462,7 +468,8 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
     wxGrid* grid = browser_->GetCurrentGrid();
     ASSERT_NE(grid, nullptr);
     EXPECT_FALSE(browser_->GetMessageView()->IsShown());
-    ASSERT_TRUE(guitest::WaitFor("the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
     guitest::Settle();
     const int rows = static_cast<int>((items.size() + 4) / 5);
     ASSERT_EQ(grid->GetNumberRows(), rows);

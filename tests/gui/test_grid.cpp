@@ -121,7 +121,8 @@ TEST_F(GridTest, RefreshAppointCellRepaintsThatCellOnly) {
     draws.clear();
 
     EXPECT_TRUE(grid_->RefreshAppointCell(2, 1));
-    ASSERT_TRUE(guitest::WaitFor("cell (2, 1) to be drawn", [&] { return draws.count(std::make_pair(2, 1)) > 0; }));
+    ASSERT_TRUE(guitest::WaitFor("cell (2, 1) to be drawn",
+                                 [&] { return draws.count(std::make_pair(2, 1)) > 0; }));
     guitest::Settle();
     EXPECT_EQ(draws.size(), 1u);
 

@@ -133,16 +133,16 @@ TEST_F(HonestStates, AnEmptyListSaysWhereItLooked) {
     ASSERT_TRUE(list->GetDevices().empty());
     EXPECT_TRUE(list->GetEmptyNote()->IsShown());
     const wxString root = Platform::BackupRoot();
-    EXPECT_EQ(root, wxString::FromUTF8(home.path()) + "/Library/Application Support/MobileSync/Backup");
+    EXPECT_EQ(root,
+              wxString::FromUTF8(home.path()) + "/Library/Application Support/MobileSync/Backup");
     for (int code : kLanguages) {
         Choose(code);
         EXPECT_EQ(list->GetEmptyNote()->GetLabelText().Freq('\n') >= 0, true);
         wxString label = list->GetEmptyNote()->GetLabel();
         label.Replace("\n", " ");
         EXPECT_NE(label.find(root.AfterLast('/')), wxString::npos) << label.utf8_string();
-        EXPECT_EQ(label.Left(12), wxString::Format(wxGetTranslation("No backup was found in %s."),
-                                                   root)
-                                      .Left(12));
+        EXPECT_EQ(label.Left(12),
+                  wxString::Format(wxGetTranslation("No backup was found in %s."), root).Left(12));
         Shot("empty-list", code);
     }
     // Start Scan on the empty list asks for nothing more: the note says why.
@@ -152,8 +152,9 @@ TEST_F(HonestStates, AnEmptyListSaysWhereItLooked) {
 
 TEST_F(HonestStates, ADamagedBackupIsNamedOnStartScan) {
     fixture::TempDir home;
-    fixture::BackupBuilder damaged(home.Path("Library/Application Support/MobileSync/Backup/damaged"),
-                                   fixture::ManifestKind::Db);
+    fixture::BackupBuilder damaged(
+        home.Path("Library/Application Support/MobileSync/Backup/damaged"),
+        fixture::ManifestKind::Db);
     damaged.SetInfoPlist(fixture::PlistDict().SetString("Device Name", "Damaged iPhone"));
     damaged.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
     ASSERT_TRUE(damaged.Write());
@@ -172,10 +173,10 @@ TEST_F(HonestStates, ADamagedBackupIsNamedOnStartScan) {
             },
             guitest::ExpectMessage(&shown, wxID_OK));
         EXPECT_EQ(shown.message,
-                  wxString::Format(wxGetTranslation(
-                                       "This backup cannot be read: its file %s is damaged or "
+                  wxString::Format(
+                      wxGetTranslation("This backup cannot be read: its file %s is damaged or "
                                        "incomplete."),
-                                   "Manifest.db"));
+                      "Manifest.db"));
         EXPECT_FALSE(frame_->GetKindWindow()->IsShown());
         EXPECT_TRUE(frame_->GetKindWindow()->GetBackButton()->IsEnabled());
     }
@@ -189,7 +190,8 @@ TEST_F(HonestStates, CountsUntilAKindIsPickedAndTheRecoverMessage) {
     OpenWindow(home);
     DhRecoveryKindWindow* browser = frame_->GetKindWindow();
     ScanNamed("Mia's iPhone");
-    ASSERT_TRUE(guitest::WaitFor("the scan", [&] { return browser->GetPending() == 0; }, 30000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the scan", [&] { return browser->GetPending() == 0; }, 30000));
     guitest::Settle();
     std::vector<wxString> opened;
     const Launcher::Hook previous =
@@ -222,8 +224,8 @@ TEST_F(HonestStates, CountsUntilAKindIsPickedAndTheRecoverMessage) {
         wxTEST_DIALOG(
             {
                 guitest::Click(Centre(browser->GetRecoverButton()));
-                ASSERT_TRUE(guitest::WaitFor("the export",
-                                             [&] { return browser->GetPending() == 0; }));
+                ASSERT_TRUE(
+                    guitest::WaitFor("the export", [&] { return browser->GetPending() == 0; }));
                 guitest::Settle();
             },
             ExpectFolder(out.path()), guitest::ExpectMessage(&result, wxID_YES));

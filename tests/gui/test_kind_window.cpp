@@ -217,7 +217,9 @@ class KindWindowTest : public ::testing::Test {
     }
     void TearDown() override {
         // No worker may post into a destroyed screen.
-        EXPECT_TRUE(guitest::WaitFor("the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
+        EXPECT_TRUE(guitest::WaitFor(
+            "the screen's workers to finish", [this] { return window_->GetPending() == 0; },
+            20000));
         guitest::Settle();
         window_->PopEventHandler(true);
         frame_->Destroy();
@@ -316,7 +318,8 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
         EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (0)");
     }
-    ASSERT_TRUE(guitest::WaitFor("the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
 
     EXPECT_EQ(spy_->ids, (std::vector<int>{1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10}));
     EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(11, false));

@@ -96,7 +96,8 @@ class ListWindowTest : public ::testing::Test {
         EXPECT_TRUE(list_->Create(&piece_, frame_, 0, wxPoint(0, 0), place.GetSize()));
         list_->AddObserver(&observer_);
         frame_->Show();
-        EXPECT_TRUE(guitest::WaitFor("the backup list to be read", [&] { return list_->IsDevicesRead(); }));
+        EXPECT_TRUE(
+            guitest::WaitFor("the backup list to be read", [&] { return list_->IsDevicesRead(); }));
         guitest::Settle();
         return list_;
     }

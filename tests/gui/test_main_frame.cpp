@@ -4,10 +4,10 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <wx/filename.h>
-#include <wx/filesys.h>
 #include <wx/app.h>
 #include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/uiaction.h>
@@ -355,15 +355,19 @@ TEST_F(LinkTest, PlaceholderAddressesAreNotOpened) {
     EXPECT_TRUE(opened_.empty());
 
     const std::vector<std::pair<std::string, bool>> addresses = {
-        {"https://kelvane.example/", false},     {"https://support.kelvane.example/x", false},
-        {"http://kelvane.invalid/", false},      {"https://www.example.com/help", false},
-        {"http://localhost/", false},            {"ftp://files.kelvane.net/", false},
-        {"", false},                             {"https://support.tarvix.net/kelvane", true},
-        {"http://127.0.0.1:8080/update", true},  {"HTTPS://Updates.Tarvix.NET", true},
+        {"https://kelvane.example/", false},
+        {"https://support.kelvane.example/x", false},
+        {"http://kelvane.invalid/", false},
+        {"https://www.example.com/help", false},
+        {"http://localhost/", false},
+        {"ftp://files.kelvane.net/", false},
+        {"", false},
+        {"https://support.tarvix.net/kelvane", true},
+        {"http://127.0.0.1:8080/update", true},
+        {"HTTPS://Updates.Tarvix.NET", true},
         {"https://user@host.example:443/", false}};
     for (const auto& address : addresses) {
-        EXPECT_EQ(DomainOption::IsServiceAddress(wxString::FromUTF8(address.first)),
-                  address.second)
+        EXPECT_EQ(DomainOption::IsServiceAddress(wxString::FromUTF8(address.first)), address.second)
             << address.first;
     }
     MainFrame::OpenServiceUrl("https://support.tarvix.net/kelvane", "unused");

@@ -292,10 +292,10 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     wxTEST_DIALOG(browser_->GetRecoverButton()->GetEventHandler()->ProcessEvent(recover),
                   ExpectFolder(out.path()));
     guitest::ShownMessage result;
-    wxTEST_DIALOG(ASSERT_TRUE(guitest::WaitFor(
-                      "the thumbnails and the export",
-                      [&] { return browser_->GetPending() == 0; }, 30000)),
-                  guitest::ExpectMessage(&result, wxID_NO));
+    wxTEST_DIALOG(
+        ASSERT_TRUE(guitest::WaitFor(
+            "the thumbnails and the export", [&] { return browser_->GetPending() == 0; }, 30000)),
+        guitest::ExpectMessage(&result, wxID_NO));
     EXPECT_TRUE(result.message.StartsWith("Files recovered: 1 of 1")) << result.message;
     std::vector<std::string> copies;
     for (const auto& entry : std::filesystem::directory_iterator(out.path())) {

@@ -8,7 +8,6 @@
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
 #include <wx/grid.h>
-
 #include <wx/uiaction.h>
 
 #include <chrono>
@@ -74,8 +73,9 @@ class Shutdown : public ::testing::Test {
     static void SetUpTestSuite() {
         home_ = new fixture::TempDir;
         const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
-        generated_ = std::system(("'" + generator + "' '" + home_->path() + "' > /dev/null 2>&1")
-                                     .c_str()) == 0;
+        generated_ =
+            std::system(("'" + generator + "' '" + home_->path() + "' > /dev/null 2>&1").c_str()) ==
+            0;
         // A backup large enough that its load and its export are still running when the
         // close comes.
         fixture::TempDir scratch;
@@ -166,7 +166,8 @@ class Shutdown : public ::testing::Test {
 
     void ShowKind(int kind) {
         DhTreeCtrl* tree = browser_->GetTree();
-        if (!tree->GetSelection().IsOk()) tree->SelectItem(browser_->GetKindNode(kind == 0 ? 1 : 0));
+        if (!tree->GetSelection().IsOk())
+            tree->SelectItem(browser_->GetKindNode(kind == 0 ? 1 : 0));
         tree->SelectItem(browser_->GetKindNode(kind));
     }
 

@@ -198,7 +198,8 @@ TEST_P(UpdateCheck, AnswersWithTheExactMessage) {
             {
                 wxCommandEvent check(wxEVT_MENU, MainFrameIDeviceBackup::kCheckUpdateCommand);
                 frame->ProcessWindowEvent(check);
-                ASSERT_TRUE(guitest::WaitFor("the update message", [&] { return shown.shown; }, 10000))
+                ASSERT_TRUE(guitest::WaitFor(
+                    "the update message", [&] { return shown.shown; }, 10000))
                     << "no answer from the update check";
             },
             guitest::ExpectMessage(&shown, c.offersDownload ? answer : wxID_OK));

@@ -178,10 +178,12 @@ class ButtonMouseTest : public ButtonTest {
 
 TEST_F(ButtonMouseTest, PressAndReleaseGivesExactlyOneClick) {
     guitest::MoveMouseTo(panel_, Inside());
-    ASSERT_TRUE(guitest::WaitFor("the button to show its hover face", [&] { return button_->GetState() == DhWordButton::STATE_HOVER; }));
+    ASSERT_TRUE(guitest::WaitFor("the button to show its hover face",
+                                 [&] { return button_->GetState() == DhWordButton::STATE_HOVER; }));
     sim_.MouseDown();
-    ASSERT_TRUE(
-        guitest::WaitFor("the button to show its pressed face", [&] { return button_->GetState() == DhWordButton::STATE_PRESSED; }));
+    ASSERT_TRUE(guitest::WaitFor("the button to show its pressed face", [&] {
+        return button_->GetState() == DhWordButton::STATE_PRESSED;
+    }));
     sim_.MouseUp();
     ASSERT_TRUE(guitest::WaitFor("the click", [&] { return clicks_.count > 0; }));
     guitest::Settle();
@@ -193,10 +195,12 @@ TEST_F(ButtonMouseTest, PressAndReleaseGivesExactlyOneClick) {
 TEST_F(ButtonMouseTest, PressLeaveReleaseGivesNoClick) {
     guitest::MoveMouseTo(panel_, Inside());
     sim_.MouseDown();
-    ASSERT_TRUE(
-        guitest::WaitFor("the button to show its pressed face", [&] { return button_->GetState() == DhWordButton::STATE_PRESSED; }));
+    ASSERT_TRUE(guitest::WaitFor("the button to show its pressed face", [&] {
+        return button_->GetState() == DhWordButton::STATE_PRESSED;
+    }));
     guitest::MoveMouseTo(panel_, wxPoint(300, 150));
-    ASSERT_TRUE(guitest::WaitFor("the button to return to its plain face", [&] { return button_->GetState() == DhWordButton::STATE_LEFT; }));
+    ASSERT_TRUE(guitest::WaitFor("the button to return to its plain face",
+                                 [&] { return button_->GetState() == DhWordButton::STATE_LEFT; }));
     sim_.MouseUp();
     guitest::Settle();
     EXPECT_EQ(clicks_.count, 0);

@@ -25,9 +25,9 @@ namespace {
 
 using fixture::ManifestKind;
 
-const iDeviceContentType kAllTypes[] = {
-    CT_CONTACT, CT_CALL_HISTORY, CT_NOTE,           CT_SAFARI,        CT_CALENDAR,   CT_REMINDER,
-    CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO,   CT_CAMERA_ROLL,   CT_PHOTO};
+const iDeviceContentType kAllTypes[] = {CT_CONTACT,    CT_CALL_HISTORY, CT_NOTE, CT_SAFARI,
+                                        CT_CALENDAR,   CT_REMINDER,     CT_SMS,  CT_SMS_ATTACHMENT,
+                                        CT_VOICE_MEMO, CT_CAMERA_ROLL,  CT_PHOTO};
 
 std::string ListText(BackupDevice* device, iDeviceContentType type) {
     DataRecoveryService* service = CreateDataRecoveryService();
@@ -147,13 +147,12 @@ TEST(LazyChecksDemo, DemoBackupListsEqualThoseOfTestingEveryFileWhileReading) {
     const std::string command = "'" + std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup' '" +
                                 home.path() + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::filesystem::path root =
-        home.Path("Library/Application Support/MobileSync/Backup");
+    const std::filesystem::path root = home.Path("Library/Application Support/MobileSync/Backup");
     int backups = 0;
     for (const auto& entry : std::filesystem::directory_iterator(root)) {
         const std::string folder = entry.path().string() + "/";
-        ManifestKind kind = std::filesystem::exists(folder + "Manifest.db") ? ManifestKind::Db
-                                                                            : ManifestKind::Mbdb;
+        ManifestKind kind =
+            std::filesystem::exists(folder + "Manifest.db") ? ManifestKind::Db : ManifestKind::Mbdb;
         ExpectSameLists(folder, kind);
         ++backups;
     }

@@ -86,7 +86,8 @@ TEST(Mbdb, NamesBackupFilesBySha1OfDomainAndPathAndFillsTheViews) {
     EXPECT_EQ("3d0d7e5fb2ce288813306e4d4636395e047a3d28", sms->fileID);
     EXPECT_EQ("HomeDomain", sms->domain);
     EXPECT_EQ(std::vector<std::string>{std::string(sms->fileID)}, reader.GetSmsKey());
-    EXPECT_EQ(std::vector<std::string>{std::string(reader.GetContentList()[1]->fileID)}, reader.GetContactKey());
+    EXPECT_EQ(std::vector<std::string>{std::string(reader.GetContentList()[1]->fileID)},
+              reader.GetContactKey());
     EXPECT_TRUE(reader.GetNoteKey().empty());  // the backup lacks its file
 
     auto found = reader.GetQueryPathKeyMap().find(std::string("Library/SMS/sms.db"));

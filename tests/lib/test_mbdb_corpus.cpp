@@ -42,8 +42,9 @@ TEST(MbdbCorpus, EveryInputReadsQuietly) {
         EXPECT_EQ(expected, reader.ReadMBDB(folder.c_str()));
         EXPECT_LE(reader.GetQueryPathKeyMap().size(), reader.GetContentList().size());
         for (const Mbdb::MBFileRecord* record : reader.GetContentList()) {
-            EXPECT_EQ(fixture::FileIdFor(std::string(record->domain), std::string(record->relativePath)),
-                      record->fileID);
+            EXPECT_EQ(
+                fixture::FileIdFor(std::string(record->domain), std::string(record->relativePath)),
+                record->fileID);
         }
     }
 }

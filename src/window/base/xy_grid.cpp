@@ -5,10 +5,11 @@
  */
 #include "window/base/xy_grid.h"
 
-wxBEGIN_EVENT_TABLE(XyGrid, wxGrid) EVT_GRID_CELL_LEFT_CLICK(XyGrid::OnClearChoice)
-    wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(XyGrid, wxGrid)
+    EVT_GRID_CELL_LEFT_CLICK(XyGrid::OnClearChoice)
+wxEND_EVENT_TABLE()
 
-        XyGrid::XyGrid() {}
+XyGrid::XyGrid() {}
 
 XyGrid::XyGrid(wxWindow* parent, int id, const wxPoint& position, const wxSize& size, long style,
                const wxString& name) {

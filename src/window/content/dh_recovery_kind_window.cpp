@@ -20,9 +20,9 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
-#include <wx/stattext.h>
 #include <wx/settings.h>
 #include <wx/srchctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -441,10 +441,10 @@ void DhRecoveryKindWindow::OnBackupUnreadableEvent(wxThreadEvent& event) {
         total_ = 0;
         SetProgress(100);
     }
-    wxMessageBox(wxString::Format(
-                     _("This backup cannot be read: its file %s is damaged or incomplete."),
-                     event.GetString()),
-                 GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_ERROR, this);
+    wxMessageBox(
+        wxString::Format(_("This backup cannot be read: its file %s is damaged or incomplete."),
+                         event.GetString()),
+        GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_ERROR, this);
     if (pending_ == 0) {
         wxCommandEvent back(wxEVT_BUTTON, kBackId);
         OnBack(back);
@@ -482,9 +482,9 @@ wxString DhRecoveryKindWindow::ExportResultText(const ExportResult& result) {
                                      static_cast<int>(result.written),
                                      static_cast<int>(result.selected), result.folder);
     if (result.notCopied > 0) {
-        text += "\n" + wxString::Format(_("Not copied: %d (%s)"),
-                                        static_cast<int>(result.notCopied),
-                                        FailureText(result.failure));
+        text +=
+            "\n" + wxString::Format(_("Not copied: %d (%s)"), static_cast<int>(result.notCopied),
+                                    FailureText(result.failure));
     }
     return text;
 }
@@ -495,9 +495,9 @@ void DhRecoveryKindWindow::ShowExportResult(const ExportResult& result) {
         wxMessageBox(text, GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, this);
         return;
     }
-    wxMessageDialog done(this, text, GetWholeProductAlias(),
-                         wxYES_NO | wxCENTRE |
-                             (result.notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
+    wxMessageDialog done(
+        this, text, GetWholeProductAlias(),
+        wxYES_NO | wxCENTRE | (result.notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
     done.SetYesNoLabels(_("Open Folder"), wxID_OK);
     if (done.ShowModal() == wxID_YES) {
         Launcher::OpenFolder(result.folder);
@@ -997,8 +997,7 @@ void DhRecoveryKindWindow::AddImageData(RecordList* pictures, wxGrid* grid) {
     }
     // Counted as pending, but Back stays as it is: pressing it stops the load.
     AddCount();
-    std::shared_ptr<std::atomic<bool>> stop =
-        pictureLoads_.Start(grid, pictures->size() - shown);
+    std::shared_ptr<std::atomic<bool>> stop = pictureLoads_.Start(grid, pictures->size() - shown);
     StartTask(new ThumbnailTask(GetEventHandler(), grid, pictures, shown, stop),
               DomainQuarn::LoadImageShow);
 }

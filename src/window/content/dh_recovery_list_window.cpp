@@ -14,7 +14,6 @@
 #include <wx/stattext.h>
 
 #include <algorithm>
-
 #include <cstdlib>
 #include <memory>
 
@@ -70,12 +69,10 @@ wxFont ArialFont(int pointSize) {
 
 }  // namespace
 
-// clang-format off
 wxBEGIN_EVENT_TABLE(DhRecoveryListWindow, wxControl)
     EVT_PAINT(DhRecoveryListWindow::OnPaint)
     EVT_BUTTON(DhRecoveryListWindow::kScanId, DhRecoveryListWindow::OnScan)
 wxEND_EVENT_TABLE()
-// clang-format on
 
 DhRecoveryListWindow::DhRecoveryListWindow()
     : devicesRead_(false),
@@ -121,8 +118,8 @@ bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id
 
 void DhRecoveryListWindow::SetEmptyNoteText() {
     const wxString root = Platform::BackupRoot();
-    emptyNote_->SetLabel(wxString::Format(_("No backup was found in %s."),
-                                          root.empty() ? wxString("~") : root));
+    emptyNote_->SetLabel(
+        wxString::Format(_("No backup was found in %s."), root.empty() ? wxString("~") : root));
     const int width = grid_->GetGridWindow()->GetClientSize().GetWidth() - 24;
     emptyNote_->Wrap(std::max(width, 100));
 }
