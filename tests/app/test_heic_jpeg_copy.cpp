@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "bridge/dh_thread_event.h"
 #include "bridge/photo.h"
 #include "common/exif_orientation.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "fixture/backup_builder.h"
 #include "fixture/camera_files.h"
 #include "service.h"
@@ -82,7 +84,11 @@ double MeanDifference(const Pixels& a, const Pixels& b) {
 
 class QuietHandler : public wxEvtHandler {
   public:
-    void QueueEvent(wxEvent* event) override { delete event; }
+    void QueueEvent(wxEvent* event) override {
+        if (auto* carrier = dynamic_cast<DhThreadEvent*>(event))
+            delete static_cast<ExportResult*>(carrier->payload);
+        delete event;
+    }
 };
 
 }  // namespace

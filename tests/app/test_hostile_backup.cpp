@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "bridge/device.h"
+#include "bridge/dh_thread_event.h"
 #include "bridge/domain_quarn.h"
 #include "bridge/photo.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "export/report_writer.h"
 #include "fixture/backup_builder.h"
 #include "fixture/hostile_plist.h"
@@ -45,6 +47,8 @@ class FinishCounter : public wxEvtHandler {
   public:
     void QueueEvent(wxEvent* event) override {
         ++finished;
+        if (auto* carrier = dynamic_cast<DhThreadEvent*>(event))
+            delete static_cast<ExportResult*>(carrier->payload);
         delete event;
     }
     int finished = 0;
