@@ -18,8 +18,8 @@
 #include "export/export_result.h"
 #include "export/report_writer.h"
 #include "fixture/backup_builder.h"
+#include "fixture/hostile_files.h"
 #include "fixture/hostile_plist.h"
-#include "fixture/special_files.h"
 #include "service.h"
 
 namespace {
