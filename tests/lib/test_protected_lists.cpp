@@ -92,25 +92,6 @@ std::vector<std::string> PrivateFolders(const std::string& base) {
     return folders;
 }
 
-class ScopedRuntimeDir {
-  public:
-    explicit ScopedRuntimeDir(const std::string& path) {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) previous_ = old, had_ = true;
-        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-    }
-    ~ScopedRuntimeDir() {
-        if (had_) {
-            setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
-  private:
-    std::string previous_;
-    bool had_ = false;
-};
-
 // Compares two lists entry for entry. "path" values are compared by the bytes of the
 // files they name, and the protected list's paths must lie in the private folder.
 void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runtime,
@@ -137,7 +118,7 @@ void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runti
 
 TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
     fixture::TempDir plainHome, locked, runtime;
-    ScopedRuntimeDir scoped(runtime.path());
+    fixture::ScopedRuntimeDir scoped(runtime.path());
     const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
     ASSERT_EQ(
         std::system(

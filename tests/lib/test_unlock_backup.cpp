@@ -33,26 +33,6 @@ int Unlock(BackupDevice* device, const char* password) {
     return result;
 }
 
-// Points $XDG_RUNTIME_DIR at a folder of the test for its lifetime.
-class ScopedRuntimeDir {
-  public:
-    explicit ScopedRuntimeDir(const std::string& path) {
-        if (const char* old = std::getenv("XDG_RUNTIME_DIR")) previous_ = old, had_ = true;
-        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-    }
-    ~ScopedRuntimeDir() {
-        if (had_) {
-            setenv("XDG_RUNTIME_DIR", previous_.c_str(), 1);
-        } else {
-            unsetenv("XDG_RUNTIME_DIR");
-        }
-    }
-
-  private:
-    std::string previous_;
-    bool had_ = false;
-};
-
 bool IsDir(const std::string& path) {
     struct stat info;
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -169,7 +149,7 @@ TEST(UnlockDamage, AbsentClassKeyOfTheManifestKeyGivesMinusOne) {
 
 TEST(PrivateFolder, IsMadeOnDemandWithMode0700AndGoesWithTheRecord) {
     fixture::TempDir runtime;
-    ScopedRuntimeDir scoped(runtime.path());
+    fixture::ScopedRuntimeDir scoped(runtime.path());
     PrivateFolder folder;
     const std::string path = folder.Path();
     ASSERT_FALSE(path.empty());
@@ -193,7 +173,7 @@ TEST(PrivateFolder, IsMadeOnDemandWithMode0700AndGoesWithTheRecord) {
 
 TEST(PrivateFolder, UnlockRemovesTheFoldersOfEndedAndZombieProcessesOnly) {
     fixture::TempDir runtime;
-    ScopedRuntimeDir scoped(runtime.path());
+    fixture::ScopedRuntimeDir scoped(runtime.path());
     const pid_t zombie = fork();
     ASSERT_GE(zombie, 0);
     if (zombie == 0) _exit(0);
@@ -235,7 +215,7 @@ TEST(PrivateFolder, UnlockRemovesTheFoldersOfEndedAndZombieProcessesOnly) {
 
 TEST(PrivateFolder, GoesAtExitWhenTheRecordIsNeverFreed) {
     fixture::TempDir runtime;
-    ScopedRuntimeDir scoped(runtime.path());
+    fixture::ScopedRuntimeDir scoped(runtime.path());
     ProtectedBackup backup(ManifestKind::Mbdb);
     ASSERT_TRUE(backup.ok());
     const pid_t child = fork();
