@@ -50,7 +50,7 @@ Contact::~Contact() = default;
 
 plist_t Contact::FindContent(void* device, int) {
     plist_t array = plist_new_array();
-    if (maps_.empty()) StorePersonMap(device);
+    std::call_once(readOnce_, [this, device] { StorePersonMap(device); });
     if (!maps_.empty()) ConvertToPlist(*maps_.front(), array);
     return array;
 }
@@ -148,9 +148,9 @@ void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
 
 const char* Contact::FindNameByPhone(void* device, const char* phone) {
     if (phone == nullptr || phone[0] == '\0') return nullptr;
-    if (maps_.empty()) StorePersonMap(device);
+    std::call_once(readOnce_, [this, device] { StorePersonMap(device); });
     if (maps_.empty()) return nullptr;
-    if (!indexed_) IndexPhones();
+    std::call_once(indexOnce_, [this] { IndexPhones(); });
     auto found = phoneIndex_.find(phone);
     return found == phoneIndex_.end() ? nullptr : found->second->name.c_str();
 }
@@ -181,5 +181,4 @@ void Contact::IndexPhones() {
             }
         }
     }
-    indexed_ = true;
 }

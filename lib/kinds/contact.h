@@ -3,7 +3,9 @@
  * per file, lists the persons of the first file and answers name lookups by phone number
  * for the call-history and messages extractors. Address books hold thousands of persons
  * with a few labelled values each; lookups come once per call and per conversation, so
- * the normalised numbers are indexed once and a lookup is a hash probe.
+ * the normalised numbers are indexed once and a lookup is a hash probe. The call-history
+ * and messages extractors may look names up from two threads at once: the address books
+ * are read, and the numbers indexed, once, by whichever comes first.
  */
 #ifndef QUARN_CONTACT_H
 #define QUARN_CONTACT_H
@@ -11,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,10 +31,6 @@ class Contact : public Kind {
     // Always a new array (owned by the caller): one dictionary per person of the first
     // address book, ascending record id; empty when the backup has none.
     plist_t FindContent(void* device, int flag) override;
-
-    // Reads every address book of the backup, in key-list order, into one map each. A
-    // file that cannot be read leaves an empty map, so it is not tried again.
-    void StorePersonMap(void* device);
 
     // Reads one address-book file into map; stops at the first query that fails.
     static void AddContactList(PersonMap* map, const char* path);
@@ -55,11 +54,15 @@ class Contact : public Kind {
     static std::string StoredValue(const char* text);
 
   private:
+    // Reads every address book of the backup, in key-list order, into one map each. A
+    // file that cannot be read leaves an empty map.
+    void StorePersonMap(void* device);
     void IndexPhones();
 
+    std::once_flag readOnce_;
     std::vector<std::unique_ptr<PersonMap>> maps_;
+    std::once_flag indexOnce_;
     std::unordered_map<std::string, const Person*> phoneIndex_;
-    bool indexed_ = false;
 };
 
 #endif

@@ -50,6 +50,7 @@ std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
                                            const std::string& storedPath) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+    std::lock_guard<std::mutex> turn(lookups_);
     if (!archive_) {
         if (!manifest_) manifest_ = OpenBackupDatabase(manifestPath_);
         sqlite3_stmt* raw = nullptr;
@@ -78,6 +79,7 @@ std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::strin
                                      std::string_view encryptionKey, int64_t size) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr) return "";
+    std::lock_guard<std::mutex> turn(lookups_);
     return unlocked_->PlainCopy(fileID, storedPath, FieldBytes(encryptionKey),
                                 size >= 0 ? size : FileDecryptor::kUnknownSize);
 }

@@ -5,13 +5,16 @@
  * manifest keeps for each file: the keyed archive in Manifest.db's Files.file, or the
  * encryption-key field of a Manifest.mbdb record. A file without a usable key, a cut one,
  * and every file of a backup that is still locked, gets no path: the readers treat it
- * like a file the backup lacks.
+ * like a file the backup lacks. Lists prepared on several threads look files up at once;
+ * the lookups of one backup take turns, since they share the manifest's statement and the
+ * table of copies made.
  */
 #ifndef QUARN_PROTECTED_FILES_H
 #define QUARN_PROTECTED_FILES_H
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -47,7 +50,8 @@ class ProtectedFiles {
   private:
     bool protected_ = false;
     std::shared_ptr<UnlockedBackup> unlocked_;
-    std::string manifestPath_;    // the Manifest.db that ManifestDbPath gave
+    std::string manifestPath_;  // the Manifest.db that ManifestDbPath gave
+    mutable std::mutex lookups_;
     mutable SqlitePtr manifest_;  // opened on the first file lookup
     mutable StatementPtr archive_;
 };

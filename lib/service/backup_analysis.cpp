@@ -1,13 +1,18 @@
 #include "backup_analysis.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "backup_manifest.h"
 #include "boundary_guard.h"
 #include "calendar.h"
 #include "call_history.h"
 #include "contact.h"
+#include "content_preparation.h"
 #include "history.h"
 #include "note.h"
 #include "photo.h"
@@ -19,6 +24,30 @@
 
 namespace {
 
+// The preparation of each analysed record. One record is used by one thread at a time,
+// but different records may be used by different threads. Never destroyed, so that no
+// worker is joined while the process exits.
+std::mutex preparationsMutex;
+auto* const preparations = new std::map<const BackupDevice*, std::unique_ptr<ContentPreparation>>;
+
+ContentPreparation* PreparationOf(const BackupDevice* device) {
+    std::lock_guard<std::mutex> lock(preparationsMutex);
+    auto found = preparations->find(device);
+    return found == preparations->end() ? nullptr : found->second.get();
+}
+
+// Stops the record's workers before the extractors they use go.
+void StopPreparation(const BackupDevice* device) {
+    std::unique_ptr<ContentPreparation> stopped;
+    {
+        std::lock_guard<std::mutex> lock(preparationsMutex);
+        auto found = preparations->find(device);
+        if (found == preparations->end()) return;
+        stopped = std::move(found->second);
+        preparations->erase(found);
+    }
+}
+
 template <typename T>
 void DeleteField(T*& field) {
     delete field;
@@ -28,6 +57,7 @@ void DeleteField(T*& field) {
 // Releases what an analysis created. The call-history and message extractors only borrow
 // the contacts extractor, so it is deleted once, through its own field.
 void ReleaseAnalysis(BackupDevice* device) {
+    StopPreparation(device);
     DeleteField(device->manifest);
     DeleteField(device->callHistory);
     DeleteField(device->contact);
@@ -75,18 +105,30 @@ const Route kRoutes[] = {
 };
 const unsigned kRouteCount = sizeof kRoutes / sizeof kRoutes[0];
 
-int Analyze(BackupDevice* device, BackupManifest::FileChecks checks) {
-    if (device == nullptr || device->backupPath == nullptr) return 0;
-    ReleaseAnalysis(device);
-    std::unique_ptr<BackupManifest> reader = BackupManifest::Create(device->manifestKind);
-    if (reader == nullptr) return 0;
-    reader->SetFileChecks(checks);
-    // A protected backup is read through its unlocked state, or, while locked, not at all.
-    reader->SetProtection(device->isEncrypted != 0, UnlockRegistry::Find(device));
-    BackupManifest* manifest = reader.get();
-    device->manifest = reader.release();
-    CreateExtractors(device);
-    return manifest->Read(device->backupPath);
+// The order a window shows the kinds in: contacts first, since calls and messages take
+// names from them.
+const iDeviceContentType kPreparationOrder[] = {
+    CT_CONTACT, CT_CALL_HISTORY,   CT_NOTE,       CT_SAFARI,      CT_CALENDAR, CT_REMINDER,
+    CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO,
+};
+
+// The kinds in preparation order, those served by one extractor in one group: an
+// extractor keeps what it read for its kinds, so one thread at a time may use it.
+std::vector<std::vector<unsigned>> ExtractorGroups(const BackupDevice* device) {
+    std::vector<std::vector<unsigned>> groups;
+    for (iDeviceContentType type : kPreparationOrder) {
+        const unsigned kind = static_cast<unsigned>(type);
+        Kind* extractor = kRoutes[kind].extractor(device);
+        auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+            return kRoutes[group.front()].extractor(device) == extractor;
+        });
+        if (same != groups.end()) {
+            same->push_back(kind);
+        } else {
+            groups.push_back({kind});
+        }
+    }
+    return groups;
 }
 
 // index: the iDeviceContentType as a number, so that a value outside the enumeration is
@@ -100,6 +142,30 @@ plist_t ContentList(BackupDevice* device, unsigned index) {
         return nullptr;
     }
     return extractor->FindContent(device, kRoutes[index].flag);
+}
+
+void StartPreparation(BackupDevice* device) {
+    auto preparation = std::make_unique<ContentPreparation>(
+        [device](unsigned kind) { return ContentList(device, kind); }, ExtractorGroups(device),
+        ContentPreparation::SpareCores());
+    std::lock_guard<std::mutex> lock(preparationsMutex);
+    (*preparations)[device] = std::move(preparation);
+}
+
+int Analyze(BackupDevice* device, BackupManifest::FileChecks checks) {
+    if (device == nullptr || device->backupPath == nullptr) return 0;
+    ReleaseAnalysis(device);
+    std::unique_ptr<BackupManifest> reader = BackupManifest::Create(device->manifestKind);
+    if (reader == nullptr) return 0;
+    reader->SetFileChecks(checks);
+    // A protected backup is read through its unlocked state, or, while locked, not at all.
+    reader->SetProtection(device->isEncrypted != 0, UnlockRegistry::Find(device));
+    BackupManifest* manifest = reader.get();
+    device->manifest = reader.release();
+    CreateExtractors(device);
+    const int read = manifest->Read(device->backupPath);
+    StartPreparation(device);
+    return read;
 }
 
 void FreeList(BackupDevice* list) {
@@ -136,8 +202,10 @@ int AnalyzeBackupTestingEveryFile(BackupDevice* device) {
 
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
     const unsigned index = static_cast<unsigned>(type);
-    return BoundaryGuard::Run<plist_t>("GetContentList", nullptr,
-                                       [device, index] { return ContentList(device, index); });
+    return BoundaryGuard::Run<plist_t>("GetContentList", nullptr, [device, index] {
+        ContentPreparation* preparation = PreparationOf(device);
+        return preparation != nullptr ? preparation->Take(index) : ContentList(device, index);
+    });
 }
 
 void FreeBackupDevice(BackupDevice* list) {

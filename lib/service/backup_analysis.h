@@ -19,7 +19,8 @@ int AnalyzeBackup(BackupDevice* device);
 int AnalyzeBackupTestingEveryFile(BackupDevice* device);
 
 // A new content list owned by the caller (plist_free), or null for a type above 10, an
-// unanalysed record or a kind that has nothing.
+// unanalysed record or a kind that has nothing. Once a second kind has been asked for,
+// the kinds not yet asked are prepared ahead on the other cores; the lists are the same.
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type);
 
 // Releases every record from list along next, with all it owns. Null does nothing.

@@ -1,0 +1,200 @@
+// Lists prepared ahead on other threads: a single kind costs no worker, every list is
+// handed over once exactly as made, one extractor's kinds never run on two threads at
+// once, freeing the record abandons a query under way, and on the demo backups every
+// list equals the one a fresh analysis gives when only that kind is asked for.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "content_preparation.h"
+#include "fixture/analyzed_device.h"
+#include "fixture/plist_text.h"
+#include "kind.h"
+#include "quarn_handles.h"
+
+namespace {
+
+using Groups = std::vector<std::vector<unsigned>>;
+
+// Groups as the library forms them: two pairs served by one extractor each.
+const Groups kGroups = {{1}, {0}, {4}, {5}, {6, 7}, {2}, {3}, {8}, {9, 10}};
+
+std::string Text(plist_t list) {
+    char* text = nullptr;
+    plist_get_string_val(list, &text);
+    MallocText owned(text);
+    return owned ? owned.get() : "";
+}
+
+// A producer that names each list after its kind and the how-manieth call it was, and
+// notes which threads made lists and whether one group's kinds ever overlapped.
+class RecordingProducer {
+  public:
+    explicit RecordingProducer(const Groups& groups) : inGroup_(11), groupOf_(11) {
+        for (size_t g = 0; g < groups.size(); ++g) {
+            for (unsigned kind : groups[g]) groupOf_[kind] = g;
+        }
+    }
+
+    plist_t operator()(unsigned kind) {
+        std::atomic<int>& busy = inGroup_[groupOf_[kind]];
+        if (busy.fetch_add(1) != 0) overlapped_ = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        busy.fetch_sub(1);
+        std::lock_guard<std::mutex> lock(mutex_);
+        threads_.insert(std::this_thread::get_id());
+        ++calls_;
+        return plist_new_string((std::to_string(kind) + "/" + std::to_string(calls_)).c_str());
+    }
+
+    bool overlapped() const { return overlapped_; }
+    int calls() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    std::set<std::thread::id> threads() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return threads_;
+    }
+
+  private:
+    std::vector<std::atomic<int>> inGroup_;
+    std::vector<size_t> groupOf_;
+    std::atomic<bool> overlapped_{false};
+    std::mutex mutex_;
+    int calls_ = 0;
+    std::set<std::thread::id> threads_;
+};
+
+TEST(ContentPreparation, ASingleKindIsMadeOnTheCallersThreadAlone) {
+    RecordingProducer producer(kGroups);
+    {
+        ContentPreparation preparation([&](unsigned kind) { return producer(kind); }, kGroups, 4);
+        PlistPtr list(preparation.Take(CT_SMS));
+        EXPECT_EQ(Text(list.get()), "2/1");
+    }
+    EXPECT_EQ(producer.calls(), 1);
+    EXPECT_EQ(producer.threads(), std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(ContentPreparation, EveryListIsHandedOverOnceAndMadeAfreshWhenAskedAgain) {
+    for (unsigned workers : {0u, 1u, 3u, 20u}) {
+        RecordingProducer producer(kGroups);
+        ContentPreparation preparation([&](unsigned kind) { return producer(kind); }, kGroups,
+                                       workers);
+        // Reversed, so that the caller keeps asking for kinds a worker may be at.
+        for (unsigned kind = 11; kind-- > 0;) {
+            PlistPtr list(preparation.Take(kind));
+            const std::string text = Text(list.get());
+            EXPECT_EQ(text.substr(0, text.find('/')), std::to_string(kind)) << workers;
+        }
+        EXPECT_EQ(producer.calls(), 11) << workers;
+        PlistPtr again(preparation.Take(CT_CAMERA_ROLL));
+        EXPECT_EQ(Text(again.get()), "9/12") << workers;
+        EXPECT_FALSE(producer.overlapped()) << workers;
+        EXPECT_EQ(producer.threads().size() > 1, workers > 0) << workers;
+    }
+}
+
+// Lists made but never taken are freed with the preparation (the sanitizer build counts).
+TEST(ContentPreparation, KindsOutsideEveryGroupAndUntakenListsNeedNoCare) {
+    RecordingProducer producer(kGroups);
+    ContentPreparation preparation([&](unsigned kind) { return producer(kind); }, {{0}, {1}, {2}},
+                                   2);
+    PlistPtr outside(preparation.Take(7));
+    EXPECT_EQ(Text(outside.get()), "7/1");
+    PlistPtr first(preparation.Take(0));
+    PlistPtr second(preparation.Take(1));
+    EXPECT_EQ(Text(first.get()).substr(0, 2), "0/");
+    EXPECT_EQ(Text(second.get()).substr(0, 2), "1/");
+}
+
+int CountRow(void* context, int, char**, char**) {
+    ++*static_cast<std::atomic<long>*>(context);
+    return 0;
+}
+
+TEST(ContentPreparation, FreeingStopsAQueryUnderWay) {
+    std::atomic<long> rows{0};
+    auto produce = [&rows](unsigned kind) -> plist_t {
+        if (kind != 1) return plist_new_array();
+        sqlite3* raw = nullptr;
+        sqlite3_open(":memory:", &raw);
+        SqlitePtr db(raw);
+        // Endless: only a stop ends it.
+        Kind::RunQuery(db.get(),
+                       "with recursive n(x) as (select 1 union all select x + 1 from n) "
+                       "select x from n",
+                       &CountRow, &rows);
+        return plist_new_array();
+    };
+    {
+        ContentPreparation preparation(produce, {{0}, {2}, {1}}, 1);
+        PlistPtr first(preparation.Take(0));
+        PlistPtr second(preparation.Take(2));
+        while (rows.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(rows.load(), 0);
+}
+
+const iDeviceContentType kOrder[] = {CT_CONTACT,    CT_CALL_HISTORY, CT_NOTE, CT_SAFARI,
+                                     CT_CALENDAR,   CT_REMINDER,     CT_SMS,  CT_SMS_ATTACHMENT,
+                                     CT_VOICE_MEMO, CT_CAMERA_ROLL,  CT_PHOTO};
+
+std::string ListText(DataRecoveryService* service, BackupDevice* device, iDeviceContentType type) {
+    PlistPtr list(service->GetContentList(device, type));
+    return list ? fixture::XmlText(list.get()) : "<null>";
+}
+
+// Each list from an analysis that is asked for that kind alone, so nothing is prepared.
+std::vector<std::string> ListsOneByOne(DataRecoveryService* service, const std::string& folder,
+                                       fixture::ManifestKind kind) {
+    std::vector<std::string> lists;
+    for (iDeviceContentType type : kOrder) {
+        fixture::DevicePtr device = fixture::ListedDevice(folder, kind);
+        service->AnalyzeBackup(device.get());
+        lists.push_back(ListText(service, device.get(), type));
+    }
+    return lists;
+}
+
+TEST(ContentPreparationDemo, ListsEqualThoseOfOneKindPerAnalysisInEitherOrder) {
+    fixture::TempDir home;
+    const std::string command = "'" + std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup' '" +
+                                home.path() + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    DataRecoveryService* service = CreateDataRecoveryService();
+    int backups = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             home.Path("Library/Application Support/MobileSync/Backup"))) {
+        const std::string folder = entry.path().string() + "/";
+        const fixture::ManifestKind kind = std::filesystem::exists(folder + "Manifest.db")
+                                               ? fixture::ManifestKind::Db
+                                               : fixture::ManifestKind::Mbdb;
+        const std::vector<std::string> expected = ListsOneByOne(service, folder, kind);
+        fixture::DevicePtr forward = fixture::ListedDevice(folder, kind);
+        fixture::DevicePtr backward = fixture::ListedDevice(folder, kind);
+        service->AnalyzeBackup(forward.get());
+        service->AnalyzeBackup(backward.get());
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const size_t last = expected.size() - 1 - i;
+            EXPECT_EQ(ListText(service, forward.get(), kOrder[i]), expected[i]) << folder << i;
+            EXPECT_EQ(ListText(service, backward.get(), kOrder[last]), expected[last])
+                << folder << last;
+        }
+        ++backups;
+    }
+    FreeiDeviceBackupService(service);
+    EXPECT_GE(backups, 2);
+}
+
+}  // namespace
