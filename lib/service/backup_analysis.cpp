@@ -36,6 +36,13 @@ ContentPreparation* PreparationOf(const BackupDevice* device) {
     return found == preparations->end() ? nullptr : found->second.get();
 }
 
+// A program may exit with records it never freed: their workers stop first, before
+// the handlers and objects of exit they might still use are gone.
+void StopEveryPreparation() {
+    std::lock_guard<std::mutex> lock(preparationsMutex);
+    for (auto& entry : *preparations) entry.second->Stop();
+}
+
 // Stops the record's workers before the extractors they use go.
 void StopPreparation(const BackupDevice* device) {
     std::unique_ptr<ContentPreparation> stopped;
@@ -148,6 +155,8 @@ void StartPreparation(BackupDevice* device) {
     auto preparation = std::make_unique<ContentPreparation>(
         [device](unsigned kind) { return ContentList(device, kind); }, ExtractorGroups(device),
         ContentPreparation::SpareCores());
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(&StopEveryPreparation); });
     std::lock_guard<std::mutex> lock(preparationsMutex);
     (*preparations)[device] = std::move(preparation);
 }

@@ -23,9 +23,14 @@ ContentPreparation::ContentPreparation(Producer produce, std::vector<std::vector
 }
 
 ContentPreparation::~ContentPreparation() {
+    Stop();
+    for (Slot& slot : slots_) plist_free(slot.list);
+}
+
+void ContentPreparation::Stop() {
     stop_ = true;
     for (std::thread& worker : workers_) worker.join();
-    for (Slot& slot : slots_) plist_free(slot.list);
+    workers_.clear();
 }
 
 plist_t ContentPreparation::Take(unsigned kind) {
@@ -100,6 +105,11 @@ void ContentPreparation::Prepare(const Group& group) {
             list = produce_(kind);
         } catch (...) {
             continue;
+        }
+        // A stop may have cut the list short: it is never handed over.
+        if (stop_) {
+            plist_free(list);
+            return;
         }
         std::lock_guard<std::mutex> lock(mutex_);
         slots_[kind].list = list;

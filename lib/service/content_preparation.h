@@ -34,8 +34,7 @@ class ContentPreparation {
     // at most (0: none, every list is produced when asked).
     ContentPreparation(Producer produce, std::vector<std::vector<unsigned>> groups,
                        unsigned workers);
-    // Stops the workers (a query under way stops at its next row) and frees the lists
-    // never handed over.
+    // Stops the workers and frees the lists never handed over.
     ~ContentPreparation();
     ContentPreparation(const ContentPreparation&) = delete;
     ContentPreparation& operator=(const ContentPreparation&) = delete;
@@ -43,6 +42,10 @@ class ContentPreparation {
     // The list of kind, owned by the caller from now on: the prepared one, waiting while a
     // worker still prepares its group, or one produced now on this thread.
     plist_t Take(unsigned kind);
+
+    // Stops the workers and waits for them: a query under way stops at its next row.
+    // Lists not yet prepared are then produced when asked for.
+    void Stop();
 
     // Threads besides the caller's that preparation may use on this machine: one less
     // than the cores this process may run on.
