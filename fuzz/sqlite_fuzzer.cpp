@@ -16,38 +16,19 @@
 #include <string>
 
 #include "backup_analysis.h"
+#include "fixture/fuzz_database_layout.h"
 #include "fixture/plist_text.h"
 #include "quarn_handles.h"
 
 namespace {
 
-// The device databases, each under a made-up identifier of the right shape.
-const char* const kDatabases[] = {
-    "Library/CallHistory/call_history.db",
-    "Library/CallHistoryDB/CallHistory.storedata",
-    "Library/AddressBook/AddressBook.sqlitedb",
-    "Library/SMS/sms.db",
-    "Library/Notes/notes.sqlite",
-    "NoteStore.sqlite",
-    "Library/Safari/History.db",
-    "Library/Safari/Bookmarks.db",
-    "Library/Calendar/Calendar.sqlitedb",
-    "Media/Recordings/Recordings.db",
-    "Media/PhotoData/Photos.sqlite",
-};
-const size_t kDatabaseCount = sizeof(kDatabases) / sizeof(kDatabases[0]);
+using Layout = fixture::FuzzDatabaseLayout;
 
 std::string gFolder;
 std::string gManifest;  // the valid Manifest.db, put back after inputs that replace it
 
-std::string IdOf(size_t index) {
-    char id[41];
-    snprintf(id, sizeof id, "%02zx%038zx", index + 0xa0, index);
-    return id;
-}
-
 std::string StoredPath(size_t index) {
-    const std::string id = IdOf(index);
+    const std::string id = Layout::IdOf(index);
     return gFolder + id.substr(0, 2) + "/" + id;
 }
 
@@ -75,9 +56,9 @@ void WriteManifest() {
     std::string sql =
         "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags "
         "INTEGER, file BLOB);";
-    for (size_t i = 0; i < kDatabaseCount; ++i) {
-        sql += "INSERT INTO Files VALUES ('" + IdOf(i) + "','HomeDomain','" + kDatabases[i] +
-               "',1,NULL);";
+    for (size_t i = 0; i < Layout::kDatabaseCount; ++i) {
+        sql += "INSERT INTO Files VALUES ('" + Layout::IdOf(i) + "','HomeDomain','" +
+               Layout::kDatabases[i] + "',1,NULL);";
     }
     if (sqlite3_exec(db.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) abort();
 }
@@ -88,8 +69,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/sqlite_fuzz_XXXXXX";
     if (mkdtemp(pattern) == nullptr) abort();
     gFolder = std::string(pattern) + "/";
-    for (size_t i = 0; i < kDatabaseCount; ++i) {
-        mkdir((gFolder + IdOf(i).substr(0, 2)).c_str(), 0700);
+    for (size_t i = 0; i < Layout::kDatabaseCount; ++i) {
+        mkdir((gFolder + Layout::IdOf(i).substr(0, 2)).c_str(), 0700);
         if (!WriteAll(StoredPath(i), "", 0)) abort();
     }
     WriteManifest();
@@ -99,8 +80,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const size_t target = data[0] % (kDatabaseCount + 1);
-    const std::string path = target < kDatabaseCount ? StoredPath(target) : gFolder + "Manifest.db";
+    const size_t target = data[0] % (Layout::kDatabaseCount + 1);
+    const std::string path =
+        target < Layout::kDatabaseCount ? StoredPath(target) : gFolder + "Manifest.db";
     if (!WriteAll(path, data + 1, size - 1)) abort();
 
     auto* device = static_cast<BackupDevice*>(calloc(1, sizeof(BackupDevice)));
@@ -113,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FreeBackupDevice(device);
 
-    if (target < kDatabaseCount) {
+    if (target < Layout::kDatabaseCount) {
         if (!WriteAll(path, "", 0)) abort();
     } else if (!WriteAll(path, gManifest.data(), gManifest.size())) {
         abort();

@@ -15,6 +15,7 @@
 #include "backup_discovery.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/fuzz_database_layout.h"
 #include "fixture/plist_text.h"
 #include "history.h"
 #include "quarn_handles.h"
@@ -34,28 +35,7 @@ std::vector<std::string> CorpusFiles(const char* name) {
     return files;
 }
 
-// The device databases in the order of the SQLite target's first input byte.
-const char* const kDatabases[] = {
-    "Library/CallHistory/call_history.db",
-    "Library/CallHistoryDB/CallHistory.storedata",
-    "Library/AddressBook/AddressBook.sqlitedb",
-    "Library/SMS/sms.db",
-    "Library/Notes/notes.sqlite",
-    "NoteStore.sqlite",
-    "Library/Safari/History.db",
-    "Library/Safari/Bookmarks.db",
-    "Library/Calendar/Calendar.sqlitedb",
-    "Media/Recordings/Recordings.db",
-    "Media/PhotoData/Photos.sqlite",
-};
-const size_t kDatabaseCount = sizeof(kDatabases) / sizeof(kDatabases[0]);
-
-// The identifiers the target gives them: "a0" to "aa", then the index in 38 digits.
-std::string IdOf(size_t index) {
-    char id[41];
-    snprintf(id, sizeof id, "%02zx%038zx", index + 0xa0, index);
-    return id;
-}
+using Layout = fixture::FuzzDatabaseLayout;
 
 }  // namespace
 
@@ -86,11 +66,11 @@ TEST(SqliteCorpus, EveryInputReadsAllElevenListsQuietly) {
     ASSERT_GE(files.size(), 12u);
     fixture::TempDir tmp;
     fixture::BackupBuilder builder(tmp.Path("backup"), fixture::ManifestKind::Db);
-    for (size_t i = 0; i < kDatabaseCount; ++i) {
+    for (size_t i = 0; i < Layout::kDatabaseCount; ++i) {
         fixture::FileEntry entry;
         entry.domain = "HomeDomain";
-        entry.relativePath = kDatabases[i];
-        entry.fileID = IdOf(i);
+        entry.relativePath = Layout::kDatabases[i];
+        entry.fileID = Layout::IdOf(i);
         builder.Add(entry);
     }
     ASSERT_TRUE(builder.Write());
@@ -101,9 +81,10 @@ TEST(SqliteCorpus, EveryInputReadsAllElevenListsQuietly) {
         SCOPED_TRACE(file);
         const std::string bytes = fixture::ReadFile(file);
         if (bytes.empty()) continue;
-        const size_t target = static_cast<unsigned char>(bytes[0]) % (kDatabaseCount + 1);
-        const std::string path =
-            target < kDatabaseCount ? builder.StoredPath(IdOf(target)) : manifestPath;
+        const size_t target = static_cast<unsigned char>(bytes[0]) % (Layout::kDatabaseCount + 1);
+        const std::string path = target < Layout::kDatabaseCount
+                                     ? builder.StoredPath(Layout::IdOf(target))
+                                     : manifestPath;
         ASSERT_TRUE(fixture::WriteFile(path, bytes.substr(1)));
         fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
         for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
@@ -111,7 +92,7 @@ TEST(SqliteCorpus, EveryInputReadsAllElevenListsQuietly) {
                 service->GetContentList(device.get(), static_cast<iDeviceContentType>(type)));
             if (list) fixture::AllStrings(list.get());
         }
-        ASSERT_TRUE(fixture::WriteFile(path, target < kDatabaseCount ? "" : manifest));
+        ASSERT_TRUE(fixture::WriteFile(path, target < Layout::kDatabaseCount ? "" : manifest));
     }
     FreeiDeviceBackupService(service);
 }
