@@ -5,6 +5,7 @@
  */
 #include "common/platform.h"
 
+#include <malloc.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -103,6 +104,12 @@ int Platform::UsableCores() {
                           ? CPU_COUNT(&cores)
                           : static_cast<int>(std::thread::hardware_concurrency());
     return count > 0 ? count : 1;
+}
+
+void Platform::FreeMemoryPromptly() {
+    // A size limit of 0 turns glibc's "fast bins" off; the per-thread caches still take
+    // the most frequent small frees without any lock.
+    mallopt(M_MXFAST, 0);
 }
 
 void Platform::LowerThreadPriority() {

@@ -30,6 +30,12 @@ class Platform {
     // Lets the calling thread yield the processor to the program's other threads (the GUI
     // thread above all) when they compete for it; silent when the system refuses.
     static void LowerThreadPriority();
+    // Makes every free return its memory to the allocator's bins at once, instead of
+    // piling small blocks up for the next large allocation to sort. Such a pile-up after a
+    // large list is freed costs up to 100 ms under the allocator's lock of that thread's
+    // memory, and the GUI thread, freeing an event that thread sent, waits all that time.
+    // Call once, early.
+    static void FreeMemoryPromptly();
     // Writes one line to the system log under the program's name. printf-style format.
     static void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 };

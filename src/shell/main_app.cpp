@@ -24,6 +24,7 @@
 MainApp::MainApp() = default;
 
 bool MainApp::OnInit() {
+    Platform::FreeMemoryPromptly();  // before the first background thread
     SelectLanguage(DomainLanguage::kEnglish);
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();

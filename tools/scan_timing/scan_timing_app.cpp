@@ -75,10 +75,10 @@ ScanTimingApp::ScanTimingApp()
       frame_(nullptr),
       result_(1),
       longestStall_(0),
-      longestStallLoad_(0),
       stallKind_(0),
       depth_(0),
-      loaded_(0) {}
+      loaded_(0),
+      loadStalls_(kTickMs) {}
 
 bool ScanTimingApp::OnInit() {
     if (!MainApp::OnInit()) {
@@ -116,6 +116,7 @@ void ScanTimingApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& func
 void ScanTimingApp::Record(double ms, const std::string& what) const {
     if (step_ == kWaitCounts) {
         if (ms > longestLoad_.ms) longestLoad_ = Span{ms, what};
+        loadStalls_.AddHandler(ms, what);
         return;
     }
     if (longest_.size() == kKeep && ms <= longest_.back().ms) return;
@@ -134,7 +135,7 @@ void ScanTimingApp::OnTick(wxTimerEvent&) {
         // A tick comes late by as long as the GUI thread was busy without a break.
         const double gap = Since(lastTick_) - kTickMs;
         if (step_ == kWaitCounts) {
-            longestStallLoad_ = std::max(longestStallLoad_, gap);
+            loadStalls_.Tick();
         } else if (gap > longestStall_) {
             longestStall_ = gap;
             stallKind_ = kKinds[std::min(kindIndex_, sizeof(kKinds) / sizeof(kKinds[0]) - 1)];
@@ -153,6 +154,7 @@ void ScanTimingApp::OnTick(wxTimerEvent&) {
             list->GetGrid()->SelectRow(0);
             step_ = kWaitCounts;
             scanStart_ = Clock::now();
+            loadStalls_.Start();
             wxQueueEvent(list->GetScanButton(),
                          new wxCommandEvent(wxEVT_BUTTON, DhRecoveryListWindow::kScanId));
             return;
@@ -163,7 +165,8 @@ void ScanTimingApp::OnTick(wxTimerEvent&) {
                 std::chrono::duration<double, std::milli>(countsDone_ - scanStart_).count());
             std::printf("  longest handler while the counts arrived: %.1f ms (%s)\n",
                         longestLoad_.ms, longestLoad_.what.c_str());
-            std::printf("  longest the window stood still meanwhile: %.1f ms\n", longestStallLoad_);
+            std::printf("  longest the window stood still meanwhile: %s\n",
+                        StallProbe::Describe(loadStalls_.Longest()).c_str());
             PrintCounts();
             step_ = kShowKind;
             return;

@@ -5,7 +5,9 @@
  * each until its grid is full, and types a search into the messages and calls grids and
  * sorts them. It reports the time from Start Scan to the eleventh count,
  * the time each grid took to fill, the longest single handler the GUI thread ran while
- * the counts, rows and thumbnails arrived, and the peak memory; then it ends the program.
+ * the counts, rows and thumbnails arrived, the longest the window stood still while the
+ * counts arrived with what the GUI thread did then, and the peak memory; then it ends the
+ * program.
  * The driver's own steps run from a timer and are timed like handlers.
  */
 #ifndef SCAN_TIMING_APP_H
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "shell/main_app.h"
+#include "stall_probe.h"
 
 class MainFrameIDeviceBackup;
 
@@ -58,10 +61,9 @@ class ScanTimingApp : public MainApp {
     Clock::time_point kindStart_;
     Clock::time_point lastTick_;
     int result_;
-    // The longest time between two timer ticks beyond their period: the GUI thread was
-    // busy without returning to its loop (after the counts, and while they arrived).
+    // The longest time between two timer ticks beyond their period after the counts: the
+    // GUI thread was busy without returning to its loop.
     double longestStall_;
-    double longestStallLoad_;
     int stallKind_;  // the kind whose grid was filling at the longest stall
 
     // Written by the stopwatch, which runs in const context.
@@ -70,6 +72,7 @@ class ScanTimingApp : public MainApp {
     mutable Clock::time_point countsDone_;
     mutable std::vector<Span> longest_;  // the slowest handlers, slowest first
     mutable Span longestLoad_;           // the slowest while the counts arrived
+    mutable StallProbe loadStalls_;      // the window's stand-stills while the counts arrived
 };
 
 #endif
