@@ -1,5 +1,7 @@
 #include "backup_manifest.h"
 
+#include <system_error>
+
 #include "manifest_db.h"
 #include "mbdb.h"
 #include "path_hash.h"
@@ -140,17 +142,23 @@ void BackupManifest::FinishRead() {
     presence_.reset(new std::atomic<uint8_t>[recordCount_]);
     for (size_t i = 0; i < recordCount_; ++i)
         presence_[i].store(initial, std::memory_order_relaxed);
+}
+
+void BackupManifest::PrepareLookups() {
     // On a single core the structures are built by the first lookup that needs them.
-    if (recordCount_ > 0 && std::thread::hardware_concurrency() > 1) {
+    if (recordCount_ == 0 || preparing_.joinable() || std::thread::hardware_concurrency() < 2)
+        return;
+    // A structure that could not be built there (no thread, out of memory) is built, or
+    // fails inside the library's guard, on the thread of the lookup that needs it.
+    try {
         preparing_ = std::thread([this] {
-            // A structure that could not be built here (out of memory) is built, or fails
-            // inside the library's guard, on the thread of the lookup that needs it.
             try {
                 Hash();
                 Index();
             } catch (...) {
             }
         });
+    } catch (const std::system_error&) {
     }
 }
 

@@ -10,8 +10,9 @@
  * backup thus costs one existence test per file a list actually needs, not one per row.
  * The lookups may run on several threads at once; what they build on demand is built once.
  * The two lookup structures over all paths (exact and substring) are built on a thread of
- * their own as soon as the manifest is read, while the first lists are still being read
- * from their databases; a lookup that needs one before it is done waits for it.
+ * their own once a caller is reading several lists, while the first lists are still being
+ * read from their databases; a lookup that needs one before it is done waits for it, and
+ * a caller that wants one list of no files never pays for them.
  */
 #ifndef QUARN_BACKUP_MANIFEST_H
 #define QUARN_BACKUP_MANIFEST_H
@@ -113,6 +114,10 @@ class BackupManifest : public VqBase {
     // Readable path of the backup file with the given identifier; "" when a protected
     // backup's file cannot be made readable.
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
+
+    // Starts building the lookup structures over all paths on a thread of their own, for
+    // lists about to look files up. Once per read manifest; nothing on a single core.
+    void PrepareLookups();
 
     // Pictures: sets path and size of each and whether it stays listed.
     virtual void FindPictures(std::vector<Lookup>& pictures) const = 0;

@@ -151,10 +151,11 @@ plist_t ContentList(BackupDevice* device, unsigned index) {
     return extractor->FindContent(device, kRoutes[index].flag);
 }
 
-void StartPreparation(BackupDevice* device) {
+// The manifest's path structures are built alongside, for the lists of files further on.
+void StartPreparation(BackupDevice* device, BackupManifest* manifest) {
     auto preparation = std::make_unique<ContentPreparation>(
         [device](unsigned kind) { return ContentList(device, kind); }, ExtractorGroups(device),
-        ContentPreparation::SpareCores());
+        ContentPreparation::SpareCores(), [manifest] { manifest->PrepareLookups(); });
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(&StopEveryPreparation); });
     std::lock_guard<std::mutex> lock(preparationsMutex);
@@ -173,7 +174,7 @@ int Analyze(BackupDevice* device, BackupManifest::FileChecks checks) {
     device->manifest = reader.release();
     CreateExtractors(device);
     const int read = manifest->Read(device->backupPath);
-    StartPreparation(device);
+    StartPreparation(device, manifest);
     return read;
 }
 

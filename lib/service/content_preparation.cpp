@@ -9,8 +9,9 @@
 #include "kind.h"
 
 ContentPreparation::ContentPreparation(Producer produce, std::vector<std::vector<unsigned>> groups,
-                                       unsigned workers)
+                                       unsigned workers, std::function<void()> starting)
     : produce_(std::move(produce)),
+      starting_(std::move(starting)),
       workerCount_(std::min<unsigned>(workers, static_cast<unsigned>(groups.size()))) {
     for (std::vector<unsigned>& kinds : groups) {
         const int group = static_cast<int>(groups_.size());
@@ -66,6 +67,7 @@ void ContentPreparation::NoteAsked(Slot& slot) {
     if (slot.asked) return;
     slot.asked = true;
     if (++kindsAsked_ != 2) return;
+    if (workerCount_ > 0 && starting_) starting_();
     try {
         for (unsigned i = 0; i < workerCount_; ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {

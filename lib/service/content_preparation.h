@@ -31,9 +31,10 @@ class ContentPreparation {
 
     // groups: the kinds, numbered from 0, in the order workers take them; a kind in no
     // group is always produced on the caller's thread. workers: how many threads prepare
-    // at most (0: none, every list is produced when asked).
+    // at most (0: none, every list is produced when asked). starting: run on the caller's
+    // thread just before the workers start (may be empty).
     ContentPreparation(Producer produce, std::vector<std::vector<unsigned>> groups,
-                       unsigned workers);
+                       unsigned workers, std::function<void()> starting = nullptr);
     // Stops the workers and frees the lists never handed over.
     ~ContentPreparation();
     ContentPreparation(const ContentPreparation&) = delete;
@@ -71,6 +72,7 @@ class ContentPreparation {
     void Prepare(const Group& group);
 
     Producer produce_;
+    std::function<void()> starting_;
     std::vector<Group> groups_;
     std::vector<Slot> slots_;
     unsigned workerCount_;
