@@ -33,9 +33,11 @@
 #include "bridge/device.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
+#include "common/product_info.h"
 #include "gui_test_support.h"
 #include "service.h"
 #include "shell/main_app.h"
+#include "shell/main_frame_idevice_backup.h"
 
 namespace guitest {
 
@@ -148,6 +150,18 @@ AllowRealDialogs::~AllowRealDialogs() {
 
 bool AllowRealDialogs::Active() {
     return count_ > 0;
+}
+
+MainFrameIDeviceBackup* RestartMainWindow() {
+    wxWindow* old = wxTheApp->GetTopWindow();
+    old->Destroy();
+    EXPECT_TRUE(WaitFor("the old main window to go", [&] { return !wxTopLevelWindows.Find(old); }));
+    MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
+    EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
+    wxTheApp->SetTopWindow(frame);
+    frame->Show();
+    Settle();
+    return frame;
 }
 
 void FreeDevices(const std::vector<Device*>& devices) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class Device;
+class MainFrameIDeviceBackup;
 
 namespace guitest {
 
@@ -81,6 +82,9 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
     ShownMessage* record_;
     int answer_;
 };
+
+// Closes the main window and opens a new one the way start-up does, then lets it settle.
+MainFrameIDeviceBackup* RestartMainWindow();
 
 // The program keeps its devices, their lists and the library's records until it ends; a
 // test process outlives many windows, so it frees them once the window that used them is

@@ -25,7 +25,6 @@
 #include "bridge/device.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
-#include "common/product_info.h"
 #include "fixture/backup_builder.h"
 #include "gui_test_support.h"
 #include "service.h"
@@ -260,7 +259,7 @@ class EndToEnd : public ::testing::Test {
         scopedHome_.reset(new fixture::ScopedHome(home_->path()));
         expected_ = ReadThroughTheLibrary();
         ASSERT_EQ(expected_.size(), 3u);
-        frame_ = Restart();
+        frame_ = guitest::RestartMainWindow();
         list_ = frame_->GetListWindow();
         browser_ = frame_->GetKindWindow();
         ASSERT_TRUE(
@@ -274,22 +273,8 @@ class EndToEnd : public ::testing::Test {
             "the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
         scopedHome_.reset();
         const std::vector<Device*> devices = list_->GetDevices();
-        Restart();
+        guitest::RestartMainWindow();
         guitest::FreeDevices(devices);
-    }
-
-    // Closes the main window and opens a new one the way start-up does.
-    static MainFrameIDeviceBackup* Restart() {
-        wxWindow* old = wxTheApp->GetTopWindow();
-        old->Destroy();
-        EXPECT_TRUE(guitest::WaitFor("the old main window to go",
-                                     [&] { return !wxTopLevelWindows.Find(old); }));
-        MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
-        EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
-        wxTheApp->SetTopWindow(frame);
-        frame->Show();
-        guitest::Settle();
-        return frame;
     }
 
     int RowOf(const std::string& backupPath) const {

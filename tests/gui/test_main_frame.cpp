@@ -40,20 +40,6 @@ wxString LanguageFile() {
     return text;
 }
 
-// Closes the main window and opens a new one the way start-up does.
-MainFrameIDeviceBackup* Restart() {
-    wxWindow* old = wxTheApp->GetTopWindow();
-    old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor("the old main window to go",
-                                 [&] { return !wxTopLevelWindows.Find(old); }));
-    MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
-    EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
-    wxTheApp->SetTopWindow(frame);
-    frame->Show();
-    guitest::Settle();
-    return frame;
-}
-
 void ChooseLanguage(MainFrameIDeviceBackup* frame, int code) {
     wxCommandEvent command(wxEVT_MENU, code);
     command.SetEventObject(frame);
@@ -251,7 +237,7 @@ TEST_P(LanguageSwitch, StoresTheChoiceAndTranslatesMenuAndToolbar) {
     EXPECT_LE(helpRect.GetRight() + 1 + 2, frame->GetToolbar()->GetSize().GetWidth());
 
     // A restart opens in the stored language.
-    frame = Restart();
+    frame = guitest::RestartMainWindow();
     EXPECT_EQ(frame->GetCurrentLanguage(), c.code);
     EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), c.code);
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(HelpMenuIndex(frame->GetMenuBar())), help);
@@ -292,7 +278,7 @@ TEST(MainWindow, AStoredCodeThatIsNotOfferedShowsTheSystemsLanguage) {
         ASSERT_TRUE(file.IsOpened());
         file.Write("abc");
     }
-    MainFrameIDeviceBackup* frame = Restart();
+    MainFrameIDeviceBackup* frame = guitest::RestartMainWindow();
     EXPECT_EQ(frame->GetCurrentLanguage(), 0);
     EXPECT_EQ(CheckedLanguage(frame->GetMenuBar()), 58);
     EXPECT_EQ(frame->GetMenuBar()->GetMenuLabelText(1), "Help");

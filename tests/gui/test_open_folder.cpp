@@ -42,15 +42,9 @@ class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
     std::string folder_;
 };
 
+// A new main window, as at start-up, once it has read the backup list.
 MainFrameIDeviceBackup* Restart() {
-    wxWindow* old = wxTheApp->GetTopWindow();
-    old->Destroy();
-    EXPECT_TRUE(guitest::WaitFor("the old main window to go",
-                                 [&] { return !wxTopLevelWindows.Find(old); }));
-    MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
-    EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
-    wxTheApp->SetTopWindow(frame);
-    frame->Show();
+    MainFrameIDeviceBackup* frame = guitest::RestartMainWindow();
     EXPECT_TRUE(guitest::WaitFor("the backup list to be read",
                                  [&] { return frame->GetListWindow()->IsDevicesRead(); }));
     return frame;

@@ -21,7 +21,6 @@
 
 #include "bridge/device.h"
 #include "bridge/tree_ctrl_icon_kind.h"
-#include "common/product_info.h"
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
 #include "gui_test_support.h"
@@ -130,7 +129,7 @@ class ProtectedEndToEnd : public ::testing::Test {
         ASSERT_TRUE(ok_) << "the protected demo backup could not be written";
         plain_ = ReadPlain(plainPath_);
         scopedHome_.reset(new fixture::ScopedHome(home_->path()));
-        frame_ = Restart();
+        frame_ = guitest::RestartMainWindow();
         list_ = frame_->GetListWindow();
         browser_ = frame_->GetKindWindow();
         ASSERT_TRUE(
@@ -143,21 +142,8 @@ class ProtectedEndToEnd : public ::testing::Test {
             "the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
         scopedHome_.reset();
         const std::vector<Device*> devices = list_->GetDevices();
-        Restart();
+        guitest::RestartMainWindow();
         guitest::FreeDevices(devices);
-    }
-
-    static MainFrameIDeviceBackup* Restart() {
-        wxWindow* old = wxTheApp->GetTopWindow();
-        old->Destroy();
-        EXPECT_TRUE(guitest::WaitFor("the old main window to go",
-                                     [&] { return !wxTopLevelWindows.Find(old); }));
-        MainFrameIDeviceBackup* frame = new MainFrameIDeviceBackup;
-        EXPECT_TRUE(frame->Create(2000, GetWholeProductAlias()));
-        wxTheApp->SetTopWindow(frame);
-        frame->Show();
-        guitest::Settle();
-        return frame;
     }
 
     // Types a password into the open dialog and presses Unlock (or Enter); waits until the
