@@ -53,6 +53,8 @@ CallHistory::~CallHistory() = default;
 
 plist_t CallHistory::FindContent(void* device, int) {
     if (!calls_.empty()) return ConvertToPlist();
+    // The calls are named once they are read.
+    if (contact != nullptr) contact->ReadAhead(device);
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
     // Manifest.mbdb backups give the older databases, Manifest.db backups the newer store;
     // each reader collects only the keys its backups can hold.

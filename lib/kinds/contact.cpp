@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 #include "backup_database.h"
 #include "date_text.h"
 #include "plist_file.h"
 #include "row_value.h"
+#include "spare_cores.h"
 #include "text_util.h"
 
 namespace {
@@ -46,7 +48,26 @@ std::string DialledForm(const std::string& value) {
 }  // namespace
 
 Contact::Contact() = default;
-Contact::~Contact() = default;
+
+Contact::~Contact() {
+    if (readingAhead_.joinable()) readingAhead_.join();
+}
+
+void Contact::ReadAhead(void* device) {
+    if (SpareCores::Count() == 0) return;
+    std::call_once(aheadOnce_, [this, device] {
+        try {
+            readingAhead_ = std::thread([this, device] {
+                // A failure here leaves the reading to the first lookup, on its thread.
+                try {
+                    std::call_once(readOnce_, [this, device] { StorePersonMap(device); });
+                } catch (...) {
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    });
+}
 
 plist_t Contact::FindContent(void* device, int) {
     plist_t array = plist_new_array();

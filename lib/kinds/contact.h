@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -47,6 +48,11 @@ class Contact : public Kind {
     // to this extractor and stays valid while it lives; callers copy it, never free it.
     const char* FindNameByPhone(void* device, const char* phone);
 
+    // Starts reading the address books on a thread of their own when the process has a
+    // core to spare, for a list about to read its own database and then look names up;
+    // the first lookup waits for what is still being read. Once.
+    void ReadAhead(void* device);
+
     // The label between the built-in markers, or the whole text for a custom label.
     static std::string CutLabel(const char* text);
 
@@ -60,6 +66,8 @@ class Contact : public Kind {
     void IndexPhones();
 
     std::once_flag readOnce_;
+    std::once_flag aheadOnce_;
+    std::thread readingAhead_;
     std::vector<std::unique_ptr<PersonMap>> maps_;
     std::once_flag indexOnce_;
     std::unordered_map<std::string, const Person*> phoneIndex_;

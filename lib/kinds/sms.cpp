@@ -136,6 +136,8 @@ Sms::~Sms() = default;
 plist_t Sms::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     maps_.clear();
+    // The conversations are named once their messages are read.
+    if (contact != nullptr) contact->ReadAhead(device);
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
     for (const std::string& path : DatabasePaths(record, DatabaseKey::Sms)) {
         maps_.push_back(std::make_unique<ChatMap>());

@@ -271,15 +271,15 @@ std::string Mbdb::BackupFilePath(std::string_view fileID) const {
     return files_.MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
 }
 
-// Built on the first file of a protected backup only: the wrapped key of each file lies
-// in its record.
+// Built on the first file of a protected backup only, once whichever list comes first:
+// the wrapped key of each file lies in its record.
 const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {
-    if (byFileID_.empty()) {
+    std::call_once(byFileIDOnce_, [this] {
         byFileID_.reserve(records_.size());
         for (size_t i = 0; i < records_.size(); ++i) {
             byFileID_.emplace(records_.At(i)->fileID, records_.At(i));
         }
-    }
+    });
     auto found = byFileID_.find(fileID);
     return found == byFileID_.end() ? nullptr : found->second;
 }

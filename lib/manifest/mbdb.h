@@ -139,6 +139,7 @@ class Mbdb : public BackupManifest {
     mutable std::once_flag viewsOnce_;
     mutable std::vector<MBFileRecord*> list_;
     mutable PathKeyMap map_;
+    mutable std::once_flag byFileIDOnce_;
     mutable std::unordered_map<std::string_view, const MBFileRecord*> byFileID_;
 };
 

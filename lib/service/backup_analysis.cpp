@@ -19,6 +19,7 @@
 #include "recording.h"
 #include "sms.h"
 #include "sms_attachment.h"
+#include "spare_cores.h"
 #include "unlock_registry.h"
 #include "vq_exception.h"
 
@@ -62,10 +63,10 @@ void DeleteField(T*& field) {
 }
 
 // Releases what an analysis created. The call-history and message extractors only borrow
-// the contacts extractor, so it is deleted once, through its own field.
+// the contacts extractor, so it is deleted once, through its own field. The manifest goes
+// last: the contacts extractor may still be reading ahead through it until it is deleted.
 void ReleaseAnalysis(BackupDevice* device) {
     StopPreparation(device);
-    DeleteField(device->manifest);
     DeleteField(device->callHistory);
     DeleteField(device->contact);
     DeleteField(device->sms);
@@ -75,6 +76,7 @@ void ReleaseAnalysis(BackupDevice* device) {
     DeleteField(device->calendar);
     DeleteField(device->recording);
     DeleteField(device->photo);
+    DeleteField(device->manifest);
 }
 
 void CreateExtractors(BackupDevice* device) {
@@ -155,7 +157,7 @@ plist_t ContentList(BackupDevice* device, unsigned index) {
 void StartPreparation(BackupDevice* device, BackupManifest* manifest) {
     auto preparation = std::make_unique<ContentPreparation>(
         [device](unsigned kind) { return ContentList(device, kind); }, ExtractorGroups(device),
-        ContentPreparation::SpareCores(), [manifest] { manifest->PrepareLookups(); });
+        SpareCores::Count(), [manifest] { manifest->PrepareLookups(); });
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(&StopEveryPreparation); });
     std::lock_guard<std::mutex> lock(preparationsMutex);

@@ -1,7 +1,6 @@
 #include "content_preparation.h"
 
 #include <plist/plist.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <system_error>
@@ -54,13 +53,6 @@ plist_t ContentPreparation::Take(unsigned kind) {
     }
     lock.unlock();
     return produce_(kind);
-}
-
-unsigned ContentPreparation::SpareCores() {
-    cpu_set_t cores;
-    CPU_ZERO(&cores);
-    const int count = sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 1;
-    return count > 1 ? static_cast<unsigned>(count - 1) : 0;
 }
 
 void ContentPreparation::NoteAsked(Slot& slot) {

@@ -48,10 +48,6 @@ class ContentPreparation {
     // Lists not yet prepared are then produced when asked for.
     void Stop();
 
-    // Threads besides the caller's that preparation may use on this machine: one less
-    // than the cores this process may run on.
-    static unsigned SpareCores();
-
   private:
     enum class Hands { Nobody, Worker, Caller };
     struct Group {
