@@ -22,8 +22,8 @@ namespace {
 // the order of their handle and row id: a conversation's messages in the order of a
 // stable sort by date. Equal rows (a message under two chats of one identifier, or stored
 // twice) then lie in one run of equal chat and date, where ReadMessageRows keeps the first
-// of them; "select distinct" did that with a temporary B-tree over every row, which cost
-// as much as the rest of the query.
+// of them; "select distinct" did that with a temporary B-tree over every row, which took
+// about a third of the query's time.
 const int kMessageColumns = 6;
 const int kChatColumn = 0;
 const int kDateColumn = 4;
@@ -193,25 +193,24 @@ bool Sms::ReadMessageRows(sqlite3* db, bool withBody, RowCallback callback, void
         return false;
     }
     sqlite3_stmt* row = statement.get();
-    RepeatedRowFilter repeats(kMessageColumns, {kChatColumn, kDateColumn});
-    char* texts[kMessageColumns];
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
-        if (repeats.Repeated(row)) continue;
-        for (int column = 0; column < kMessageColumns; ++column) {
-            texts[column] = const_cast<char*>(ColumnText(row, column));
-            // Out of memory while converting, which ends a query as sqlite3_exec ends it.
-            if (texts[column] == nullptr && sqlite3_column_type(row, column) != SQLITE_NULL) {
-                return false;
+    // A callback that throws stops the reading, as it stops a query of RunQuery.
+    return BoundaryGuard::Run("message rows", false, [&] {
+        RepeatedRowFilter repeats(kMessageColumns, {kChatColumn, kDateColumn});
+        char* texts[kMessageColumns];
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+            if (repeats.Repeated(row)) continue;
+            for (int column = 0; column < kMessageColumns; ++column) {
+                texts[column] = const_cast<char*>(ColumnText(row, column));
+                // Out of memory while converting: the end of the reading, as for sqlite3_exec.
+                if (texts[column] == nullptr && sqlite3_column_type(row, column) != SQLITE_NULL) {
+                    return false;
+                }
             }
+            if (callback(context, kMessageColumns, texts, nullptr) != 0) return false;
         }
-        if (BoundaryGuard::Run("row callback", 1, [&] {
-                return callback(context, kMessageColumns, texts, nullptr);
-            }) != 0) {
-            return false;
-        }
-    }
-    return rc == SQLITE_DONE;
+        return rc == SQLITE_DONE;
+    });
 }
 
 void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
