@@ -121,6 +121,14 @@ void BM_Messages(benchmark::State& s) {
 }
 void BM_MessagesBare(benchmark::State& s) {
     BareQueries(s, kSms,
+                {"select c.chat_identifier,m.country,m.service,m.text,m.date,m.is_from_me from "
+                 "chat c, message m ,handle h where c.chat_identifier = h.id and m.handle_id = "
+                 "h.rowid order by c.chat_identifier,m.date,m.handle_id,m.rowid"});
+}
+// The query the list ran before it dropped repeated rows itself: the same rows through a
+// temporary B-tree for "distinct" and another for the date order.
+void BM_MessagesDistinctBare(benchmark::State& s) {
+    BareQueries(s, kSms,
                 {"select distinct c.chat_identifier,m.country,m.service,m.text,m.date,"
                  "m.is_from_me from chat c, message m ,handle h where c.chat_identifier = h.id "
                  "and m.handle_id = h.rowid order by m.date"});
@@ -132,6 +140,7 @@ BENCHMARK(BM_Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallsBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Messages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessagesBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesDistinctBare)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

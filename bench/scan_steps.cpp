@@ -194,9 +194,9 @@ std::map<std::string, double> RunScale(const Sizes& z) {
                                   "zcallrecord  order by zdate desc"});
     t["bare messages query"] =
         Bare(backup->Stored("HomeDomain", kSms),
-             {"select distinct c.chat_identifier,m.country,m.service,m.text,m.date,"
-              "m.is_from_me from chat c, message m ,handle h where c.chat_identifier = h.id "
-              "and m.handle_id = h.rowid order by m.date"});
+             {"select c.chat_identifier,m.country,m.service,m.text,m.date,m.is_from_me from "
+              "chat c, message m ,handle h where c.chat_identifier = h.id and m.handle_id = "
+              "h.rowid order by c.chat_identifier,m.date,m.handle_id,m.rowid"});
     t["bare attachments query"] =
         Bare(backup->Stored("HomeDomain", kSms), {"select filename,mime_type from attachment"});
     t["bare notes query"] = Bare(

@@ -3,10 +3,14 @@
 #include <plist/plist.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include "backup_database.h"
+#include "boundary_guard.h"
 #include "contact.h"
 #include "date_text.h"
-#include "plist_file.h"
 #include "row_value.h"
 
 namespace {
@@ -32,18 +36,50 @@ const char* StoreDirection(int originated) {
     return "Unknown";
 }
 
-// Appends a call with the columns every generation shares; the date is left to the caller.
-Call* AppendCall(void* context, char** texts) {
-    auto& calls = *static_cast<std::vector<std::unique_ptr<Call>>*>(context);
-    calls.push_back(std::make_unique<Call>());
-    Call* call = calls.back().get();
-    call->name = GetEmptyStringIsNull(texts[0]);
-    call->address = GetEmptyStringIsNull(texts[1]);
-    call->duration =
-        Kind::TakeText(ConvertSecondsToTime(static_cast<unsigned>(GetZeroIntIsNull(texts[4]))));
-    call->country_code = GetEmptyStringIsNull(texts[5]);
-    call->network_code = GetEmptyStringIsNull(texts[6]);
-    return call;
+const char* ColumnText(sqlite3_stmt* row, int column) {
+    return reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+}
+
+std::string Text(sqlite3_stmt* row, int column) {
+    return GetEmptyStringIsNull(ColumnText(row, column));
+}
+
+// The number GetZeroLongIsNull reads from the text SQLite gives for the column, without
+// SQLite writing that text: an integer as it is, and a real (dates and durations of the
+// store) truncated where its 15-digit text shows just its integer part with a fraction,
+// which holds from 1 to 1e10 while the fraction is short of rounding up. Other values
+// are read through their text.
+long WholeNumber(sqlite3_stmt* row, int column) {
+    int type = sqlite3_column_type(row, column);
+    if (type == SQLITE_INTEGER) return static_cast<long>(sqlite3_column_int64(row, column));
+    if (type == SQLITE_FLOAT) {
+        double value = sqlite3_column_double(row, column);
+        double whole = std::trunc(value);
+        double size = std::fabs(value);
+        if (value == 0 || (size >= 1 && size < 1e10 && std::fabs(value - whole) < 0.99999)) {
+            return static_cast<long>(whole);
+        }
+    }
+    return GetZeroLongIsNull(ColumnText(row, column));
+}
+
+// WholeNumber clamped to int, as GetZeroIntIsNull clamps.
+int WholeInt(sqlite3_stmt* row, int column) {
+    return static_cast<int>(std::clamp<long>(WholeNumber(row, column), INT_MIN, INT_MAX));
+}
+
+// A call from a row of the older database (seven columns) or of the store (eight).
+void ReadCall(sqlite3_stmt* row, bool store, Call* call) {
+    call->name = Text(row, 0);
+    call->address = Text(row, 1);
+    long date = WholeNumber(row, 2);
+    call->date = Kind::TakeText(store ? Convert2001GMTtoDate(date) : Convert1900GMTDate(date));
+    int direction = WholeInt(row, 3);
+    call->type = store ? StoreDirection(direction) : CallDirection(direction);
+    call->duration = Kind::TakeText(ConvertSecondsToTime(static_cast<unsigned>(WholeInt(row, 4))));
+    call->country_code = Text(row, 5);
+    call->network_code = Text(row, 6);
+    if (store) call->location = Text(row, 7);
 }
 
 }  // namespace
@@ -71,11 +107,11 @@ plist_t CallHistory::FindContent(void* device, int) {
 }
 
 void CallHistory::AddCallHistoryList(void* device, const char* path) {
-    ReadCalls(device, path, kCallQuery, &CallHistoryDbCallback);
+    ReadCalls(device, path, kCallQuery, false);
 }
 
 void CallHistory::AddCallHistoryStoreListiOS9(void* device, const char* path) {
-    ReadCalls(device, path, kStoreQueryiOS9, &CallHistoryStoreDbCallback);
+    ReadCalls(device, path, kStoreQueryiOS9, true);
 }
 
 // Stores without the provider and location columns exist in newer backups too; they are
@@ -83,20 +119,33 @@ void CallHistory::AddCallHistoryStoreListiOS9(void* device, const char* path) {
 // nothing (a failure half-way must not list its rows twice).
 void CallHistory::AddCallHistoryStoreListiOS10(void* device, const char* path) {
     size_t before = calls_.size();
-    if (ReadCalls(device, path, kStoreQueryiOS10, &CallHistoryStoreDbCallback)) return;
-    if (calls_.size() == before) {
-        ReadCalls(device, path, kStoreQueryiOS9, &CallHistoryStoreDbCallback);
-    }
+    if (ReadCalls(device, path, kStoreQueryiOS10, true)) return;
+    if (calls_.size() == before) ReadCalls(device, path, kStoreQueryiOS9, true);
 }
 
-bool CallHistory::ReadCalls(void* device, const char* path, const char* query,
-                            RowCallback callback) {
+bool CallHistory::ReadCalls(void* device, const char* path, const char* query, bool store) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (!db) return false;
-    bool complete = RunQuery(db.get(), query, callback, &calls_);
+    bool complete = ReadRows(db.get(), query, store);
     db.reset();
     if (complete) LookUpNames(device);
     return complete;
+}
+
+bool CallHistory::ReadRows(sqlite3* db, const char* query, bool store) {
+    sqlite3_stmt* raw = nullptr;
+    int prepared = sqlite3_prepare_v2(db, query, -1, &raw, nullptr);
+    StatementPtr statement(raw);
+    if (prepared != SQLITE_OK || sqlite3_column_count(raw) < (store ? 8 : 7)) return false;
+    // A failure part-way keeps the calls read before it, as a stopped query did.
+    return BoundaryGuard::Run("call rows", false, [&] {
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            calls_.push_back(std::make_unique<Call>());
+            ReadCall(raw, store, calls_.back().get());
+        }
+        return rc == SQLITE_DONE;
+    });
 }
 
 void CallHistory::LookUpNames(void* device) {
@@ -108,36 +157,21 @@ void CallHistory::LookUpNames(void* device) {
     }
 }
 
-int CallHistory::CallHistoryDbCallback(void* context, int columns, char** texts, char**) {
-    if (columns < 7) return 0;
-    Call* call = AppendCall(context, texts);
-    call->date = TakeText(Convert1900GMTDate(GetZeroLongIsNull(texts[2])));
-    call->type = CallDirection(GetZeroIntIsNull(texts[3]));
-    return 0;
-}
-
-int CallHistory::CallHistoryStoreDbCallback(void* context, int columns, char** texts, char**) {
-    if (columns < 8) return 0;
-    Call* call = AppendCall(context, texts);
-    call->date = TakeText(Convert2001GMTtoDate(GetZeroLongIsNull(texts[2])));
-    call->type = StoreDirection(GetZeroIntIsNull(texts[3]));
-    call->location = GetEmptyStringIsNull(texts[7]);
-    return 0;
-}
-
 plist_t CallHistory::ConvertToPlist() const {
     if (calls_.empty()) return nullptr;
     plist_t array = plist_new_array();
-    for (const std::unique_ptr<Call>& call : calls_) {
+    for (const std::unique_ptr<Call>& entry : calls_) {
+        const Call& call = *entry;
+        // Seventeen nodes a call, the fewest its eight keys allow; libplist copies each text.
         plist_t dict = plist_new_dict();
-        InsertPlistDictString(dict, "name", call->name.c_str());
-        InsertPlistDictString(dict, "address", call->address.c_str());
-        InsertPlistDictString(dict, "date", call->date.c_str());
-        InsertPlistDictString(dict, "type", call->type.c_str());
-        InsertPlistDictString(dict, "duration", call->duration.c_str());
-        InsertPlistDictString(dict, "country_code", call->country_code.c_str());
-        InsertPlistDictString(dict, "network_code", call->network_code.c_str());
-        InsertPlistDictString(dict, "location", call->location.c_str());
+        plist_dict_set_item(dict, "name", plist_new_string(call.name.c_str()));
+        plist_dict_set_item(dict, "address", plist_new_string(call.address.c_str()));
+        plist_dict_set_item(dict, "date", plist_new_string(call.date.c_str()));
+        plist_dict_set_item(dict, "type", plist_new_string(call.type.c_str()));
+        plist_dict_set_item(dict, "duration", plist_new_string(call.duration.c_str()));
+        plist_dict_set_item(dict, "country_code", plist_new_string(call.country_code.c_str()));
+        plist_dict_set_item(dict, "network_code", plist_new_string(call.network_code.c_str()));
+        plist_dict_set_item(dict, "location", plist_new_string(call.location.c_str()));
         plist_array_append_item(array, dict);
     }
     return array;

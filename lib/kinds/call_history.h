@@ -29,10 +29,6 @@ class CallHistory : public Kind {
     void AddCallHistoryStoreListiOS9(void* device, const char* path);
     void AddCallHistoryStoreListiOS10(void* device, const char* path);
 
-    // Row callbacks; context is the call list. Both return 0.
-    static int CallHistoryDbCallback(void* context, int columns, char** texts, char** names);
-    static int CallHistoryStoreDbCallback(void* context, int columns, char** texts, char** names);
-
     // Null when the list is empty, else a new array in list order.
     plist_t ConvertToPlist() const;
 
@@ -42,7 +38,11 @@ class CallHistory : public Kind {
   private:
     using CallList = std::vector<std::unique_ptr<Call>>;
 
-    bool ReadCalls(void* device, const char* path, const char* query, RowCallback callback);
+    // store: the query is one of the store's (eight columns, dates since 2001), else the
+    // older database's (seven, dates since 1970).
+    bool ReadCalls(void* device, const char* path, const char* query, bool store);
+    // Appends the query's rows; true when it ran to its end.
+    bool ReadRows(sqlite3* db, const char* query, bool store);
     void LookUpNames(void* device);
 
     CallList calls_;

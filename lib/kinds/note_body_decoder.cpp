@@ -8,7 +8,9 @@
 namespace {
 
 constexpr size_t kFixedTextOffset = 14;
-constexpr size_t kInflateChunk = 64 * 1024;
+// Output is inflated into a buffer of this size and appended: growing the string itself
+// before each step would clear every byte it adds, far more than a note holds.
+constexpr size_t kInflateChunk = 16 * 1024;
 
 enum WireType : uint64_t { kVarint = 0, kFixed64 = 1, kLengthDelimited = 2, kFixed32 = 5 };
 
@@ -45,19 +47,17 @@ bool NoteBodyDecoder::Inflate(const unsigned char* data, size_t size, std::strin
     stream.next_in = const_cast<unsigned char*>(data);
     size_t inputLeft = size;  // zlib counts input in 32-bit units: offer it in slices
     bool ok = false;
+    unsigned char chunk[kInflateChunk];
     for (;;) {
         if (stream.avail_in == 0 && inputLeft > 0) {
             stream.avail_in = static_cast<uInt>(std::min<size_t>(inputLeft, UINT32_MAX));
             inputLeft -= stream.avail_in;
         }
-        size_t written = out->size();
-        if (written > kMaxInflatedSize) break;
-        size_t room = std::min(kInflateChunk, kMaxInflatedSize + 1 - written);
-        out->resize(written + room);
-        stream.next_out = reinterpret_cast<unsigned char*>(&(*out)[written]);
-        stream.avail_out = static_cast<uInt>(room);
+        if (out->size() > kMaxInflatedSize) break;
+        stream.next_out = chunk;
+        stream.avail_out = static_cast<uInt>(sizeof chunk);
         int status = inflate(&stream, Z_NO_FLUSH);
-        out->resize(written + room - stream.avail_out);
+        out->append(reinterpret_cast<const char*>(chunk), sizeof chunk - stream.avail_out);
         bool inputUsed = stream.avail_in == 0 && inputLeft == 0;
         if (status == Z_STREAM_END) {
             ok = true;

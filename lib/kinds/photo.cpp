@@ -31,12 +31,17 @@ Photo::Photo() = default;
 Photo::~Photo() = default;
 
 plist_t Photo::FindContent(void* device, int flag) {
-    if (!assets_.empty()) return ConvertToPlist(flag);
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::Photo)) {
-        AddPhotoList(path.c_str());
+    if (!read_) {
+        for (const std::string& path : DatabasePaths(record, DatabaseKey::Photo)) {
+            AddPhotoList(path.c_str());
+        }
+        read_ = true;
     }
-    ResolveFiles(record);
+    const int other = flag == 1 ? 0 : 1;
+    ResolveFiles(record, flag);
+    // Whether the answer is an empty list or null depends on the other half too.
+    if (!HasType(flag)) ResolveFiles(record, other);
     return ConvertToPlist(flag);
 }
 
@@ -59,20 +64,37 @@ int Photo::PhotoDbCallback(void* context, int count, char** values, char**) {
     return 0;
 }
 
-// The manifest finds each picture's file; pictures without one are dropped.
-void Photo::ResolveFiles(const BackupDevice* device) {
+// The manifest finds the file of each picture of one type; those without one are dropped.
+void Photo::ResolveFiles(const BackupDevice* device, int type) {
+    if (type < 0 || type > 1 || resolved_[type]) return;
+    resolved_[type] = true;
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr || assets_.empty()) return;
-    std::vector<BackupManifest::Lookup> lookups(assets_.size());
-    for (size_t i = 0; i < assets_.size(); ++i) {
-        lookups[i].queryPath = std::move(assets_[i]->queryPath);
-        lookups[i].cameraRoll = assets_[i]->type == 1;
+    AssetList others;
+    AssetList ofType;
+    for (std::unique_ptr<GenericAsset>& asset : assets_) {
+        (asset->type == type ? ofType : others).push_back(std::move(asset));
+    }
+    std::vector<BackupManifest::Lookup> lookups(ofType.size());
+    for (size_t i = 0; i < ofType.size(); ++i) {
+        lookups[i].queryPath = std::move(ofType[i]->queryPath);
+        lookups[i].cameraRoll = type == 1;
     }
     manifest->FindPictures(lookups);
-    for (size_t i = 0; i < assets_.size(); ++i) {
-        assets_[i]->queryPath = std::move(lookups[i].queryPath);
+    for (size_t i = 0; i < ofType.size(); ++i) {
+        ofType[i]->queryPath = std::move(lookups[i].queryPath);
     }
-    KeepFound(assets_, lookups);
+    KeepFound(ofType, lookups);
+    // Each list shows one type, so only the order within a type counts.
+    assets_ = std::move(others);
+    for (std::unique_ptr<GenericAsset>& asset : ofType) assets_.push_back(std::move(asset));
+}
+
+bool Photo::HasType(int type) const {
+    for (const std::unique_ptr<GenericAsset>& asset : assets_) {
+        if (asset->type == type) return true;
+    }
+    return false;
 }
 
 plist_t Photo::ConvertToPlist(int flag) const {

@@ -2,7 +2,9 @@
  * Camera roll and photos extractor: the pictures listed in Photos.sqlite (table
  * ZGENERICASSET, the older Photo or the newest ZASSET), each matched to its file in the
  * backup. Pictures without a file there are dropped. Keeping style: whichever list is
- * asked for first reads the database and looks up the files of both.
+ * asked for first reads the database; each list looks up the files of its own pictures
+ * when it is first asked for (the other half's too only when its own comes out empty, as
+ * null or an empty list depends on both).
  *
  * The manifest finds the files (BackupManifest::FindPictures): camera-roll pictures of a
  * Manifest.db backup with one map lookup each, every other picture by substring over all
@@ -40,9 +42,13 @@ class Photo : public Kind {
   private:
     using AssetList = std::vector<std::unique_ptr<GenericAsset>>;
 
-    void ResolveFiles(const BackupDevice* device);
+    // Once per type (1 camera roll, 0 other photos).
+    void ResolveFiles(const BackupDevice* device, int type);
+    bool HasType(int type) const;
 
     AssetList assets_;
+    bool read_ = false;
+    bool resolved_[2] = {false, false};
 };
 
 #endif

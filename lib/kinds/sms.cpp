@@ -8,31 +8,43 @@
 #include <string_view>
 
 #include "backup_database.h"
+#include "boundary_guard.h"
 #include "contact.h"
 #include "date_text.h"
 #include "message_body_decoder.h"
 #include "plist_file.h"
+#include "repeated_row_filter.h"
 #include "row_value.h"
 
 namespace {
 
+// The rows of the newer schema come by conversation, then by date, rows of one date in
+// the order of their handle and row id: a conversation's messages in the order of a
+// stable sort by date. Equal rows (a message under two chats of one identifier, or stored
+// twice) then lie in one run of equal chat and date, where ReadMessageRows keeps the first
+// of them; "select distinct" did that with a temporary B-tree over every row, which took
+// about a third of the query's time.
+const int kMessageColumns = 6;
+const int kChatColumn = 0;
+const int kDateColumn = 4;
 const char kMessageQuery[] =
-    "select distinct c.chat_identifier,m.country,m.service,m.text,m.date,m.is_from_me from "
-    "chat c, message m ,handle h where c.chat_identifier = h.id and m.handle_id = h.rowid "
-    "order by m.date";
+    "select c.chat_identifier,m.country,m.service,m.text,m.date,m.is_from_me from chat c, "
+    "message m ,handle h where c.chat_identifier = h.id and m.handle_id = h.rowid order by "
+    "c.chat_identifier,m.date,m.handle_id,m.rowid";
 const char kMadridQuery[] =
     "select mc.rowid,m.country,m.madrid_service,m.madrid_handle,m.text,m.date,m.madrid_flags "
     "from message m,madrid_chat mc where m.madrid_handle=mc.chat_identifier order by m.date";
 
 // The newer query for databases whose messages have attributedBody: devices from about
 // iOS 16 on leave text NULL and keep the text there. The text column is read through
-// kMessageTextFunction, so the body is decoded before "distinct" and the sort, which then
-// never carry the blobs.
+// kMessageTextFunction, so the body is decoded before the sort, which then never carries
+// the blobs.
 const char kMessageTextFunction[] = "quarn_message_text";
 const char kBodyMessageQuery[] =
-    "select distinct c.chat_identifier,m.country,m.service,quarn_message_text(m.text,"
+    "select c.chat_identifier,m.country,m.service,quarn_message_text(m.text,"
     "m.attributedBody),m.date,m.is_from_me from chat c, message m ,handle h where "
-    "c.chat_identifier = h.id and m.handle_id = h.rowid order by m.date";
+    "c.chat_identifier = h.id and m.handle_id = h.rowid order by "
+    "c.chat_identifier,m.date,m.handle_id,m.rowid";
 
 // iOS 4 and 5: conversations in msg_group, their parties in group_member, messages with
 // group_id, flags 2 (received) or 3 (sent) and dates in seconds since 1970. An iOS 5
@@ -150,7 +162,7 @@ int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array)
     SqlitePtr db = OpenBackupDatabase(path);
     if (!db) return -1;
     if (!AddBodyMessages(db.get(), map) &&
-        !RunQuery(db.get(), kMessageQuery, &MessageCallback, map)) {
+        !ReadMessageRows(db.get(), false, &MessageCallback, map)) {
         RunQuery(db.get(), kMadridQuery, &MessageMadridCallback, map);
     }
     AddGroupMessages(db.get(), map);
@@ -167,14 +179,40 @@ int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array)
 
 bool Sms::AddBodyMessages(sqlite3* db, ChatMap* map) {
     if (!HasColumn(db, "message", "attributedBody")) return false;
+    // Rows read before a failure stay; the older queries would only repeat them.
+    return ReadMessageRows(db, true, &MessageCallback, map) || !map->empty();
+}
+
+bool Sms::ReadMessageRows(sqlite3* db, bool withBody, RowCallback callback, void* context) {
     // A function of this connection only: the database itself is not touched.
-    if (sqlite3_create_function_v2(db, kMessageTextFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                   nullptr, &MessageTextFunction, nullptr, nullptr,
-                                   nullptr) != SQLITE_OK) {
+    if (withBody && sqlite3_create_function_v2(
+                        db, kMessageTextFunction, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                        &MessageTextFunction, nullptr, nullptr, nullptr) != SQLITE_OK) {
         return false;
     }
-    // Rows read before a failure stay; the older queries would only repeat them.
-    return RunQuery(db, kBodyMessageQuery, &MessageCallback, map) || !map->empty();
+    StatementPtr statement = Prepare(db, withBody ? kBodyMessageQuery : kMessageQuery);
+    if (statement == nullptr || sqlite3_column_count(statement.get()) != kMessageColumns) {
+        return false;
+    }
+    sqlite3_stmt* row = statement.get();
+    // A callback that throws stops the reading, as it stops a query of RunQuery.
+    return BoundaryGuard::Run("message rows", false, [&] {
+        RepeatedRowFilter repeats(kMessageColumns, {kChatColumn, kDateColumn});
+        char* texts[kMessageColumns];
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
+            if (repeats.Repeated(row)) continue;
+            for (int column = 0; column < kMessageColumns; ++column) {
+                texts[column] = const_cast<char*>(ColumnText(row, column));
+                // Out of memory while converting: the end of the reading, as for sqlite3_exec.
+                if (texts[column] == nullptr && sqlite3_column_type(row, column) != SQLITE_NULL) {
+                    return false;
+                }
+            }
+            if (callback(context, kMessageColumns, texts, nullptr) != 0) return false;
+        }
+        return rc == SQLITE_DONE;
+    });
 }
 
 void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {

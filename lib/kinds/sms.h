@@ -43,6 +43,16 @@ class Sms : public Kind {
     // message's text is its text column, or when that is NULL or empty its body's text.
     static bool AddBodyMessages(sqlite3* db, ChatMap* map);
 
+    // The newer schema's messages, read with the text column (withBody false) or with the
+    // text that quarn_message_text takes from text or attributedBody (withBody true, for
+    // databases that have the column; the function is registered on db). Each row goes to
+    // callback as sqlite3_exec would give it (without names), with the columns chat identifier,
+    // country, service, text, date, is_from_me; a row equal to an earlier one only once. A
+    // conversation's rows come in date order, rows of one date by handle and row id.
+    // Returns true when every row was read; false when the query cannot run, a callback
+    // returned non-zero or threw, or a step failed.
+    static bool ReadMessageRows(sqlite3* db, bool withBody, RowCallback callback, void* context);
+
     // iOS 4 and 5: one conversation per msg_group row, keyed by its first member's address,
     // added to map. A database without msg_group adds nothing.
     static void AddGroupMessages(sqlite3* db, ChatMap* map);

@@ -2,19 +2,25 @@
 // generations, names from the address book, direction and duration texts, bad files.
 #include <gtest/gtest.h>
 #include <plist/plist.h>
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "backup_database.h"
 #include "call_history.h"
+#include "date_text.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
 #include "fixture/content_list_helpers.h"
 #include "quarn_handles.h"
+#include "row_value.h"
 
 namespace {
 
@@ -166,6 +172,62 @@ TEST_P(CallHistoryTest, CorruptFilesListNothing) {
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, CallHistoryTest, fixture::BothManifestKinds(),
                          fixture::ManifestKindName);
+
+// Dates and durations are read as numbers, not through the text SQLite writes for them;
+// each value of every storage class must still give what that text gave, near the
+// rounding of a fraction, in exponent form, below one and beyond the 32 bits of a
+// duration.
+TEST(CallHistoryNumbers, DatesAndDurationsReadAsTheirStoredTextReads) {
+    const char* const values[] = {"599529600",
+                                  "599529600.9",
+                                  "599529600.4999999",
+                                  "599529600.99999",
+                                  "599529600.9999999",
+                                  "-3.5",
+                                  "-599529600.99",
+                                  "0.5",
+                                  "0.00001",
+                                  "0.99999999",
+                                  "-0.0",
+                                  "1e15",
+                                  "123456789012.75",
+                                  "9999999999.5",
+                                  "1e300",
+                                  "4294967296.5",
+                                  "'599529600'",
+                                  "'12abc'",
+                                  "' 77'",
+                                  "x'3535'",
+                                  "NULL"};
+    CallHistoryStoreFixture store;
+    for (size_t i = 0; i < std::size(values); ++i) {
+        std::string address = "n" + std::to_string(i);
+        store.Add(StoreCall().Address(address.c_str()).Date(1));
+        store.AddSql(std::string("UPDATE ZCALLRECORD SET ZDATE = ") + values[i] +
+                     ", ZDURATION = " + values[i] + " WHERE ZADDRESS = '" + address + "';");
+    }
+    CallBackup backup(ManifestKind::Db, "", store.Sql());
+    std::map<std::string, std::pair<std::string, std::string>> listed;
+    PlistPtr list = backup.List();
+    for (const std::vector<std::string>& call : Calls(list.get())) {
+        listed[call[1]] = {call[2], call[4]};
+    }
+    // The reference: the texts as sqlite3_exec hands them over.
+    std::map<std::string, std::pair<std::string, std::string>> expected;
+    SqlitePtr db = OpenBackupDatabase(backup.StoredPath(kCallStore));
+    auto read = [](void* context, int, char** texts, char**) {
+        (*static_cast<decltype(expected)*>(context))[texts[0]] = {
+            Kind::TakeText(Convert2001GMTtoDate(GetZeroLongIsNull(texts[1]))),
+            Kind::TakeText(
+                ConvertSecondsToTime(static_cast<unsigned>(GetZeroIntIsNull(texts[2]))))};
+        return 0;
+    };
+    ASSERT_EQ(sqlite3_exec(db.get(), "select zaddress,zdate,zduration from zcallrecord", read,
+                           &expected, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(expected.size(), std::size(values));
+    EXPECT_EQ(listed, expected);
+}
 
 CallHistoryFixture SampleCallDb() {
     CallHistoryFixture calls;
