@@ -5,7 +5,7 @@
  */
 #include "date_text.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -15,16 +15,49 @@ const long long kUnix2001 = 978307200LL;         // 2001-01-01 00:00:00 UTC
 const long long kFirstInstant = -62135596800LL;  // 0001-01-01 00:00:00 UTC
 const long long kLastInstant = 253402300799LL;   // 9999-12-31 23:59:59 UTC
 
+// Writes value with at least width digits (leading zeros) at out; returns the end. Lists
+// format a date or two a row, and the general formatter was a fifth of a call list.
+char* PutDigits(char* out, unsigned value, int width) {
+    char digits[10];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int pad = count; pad < width; ++pad) *out++ = '0';
+    while (count > 0) *out++ = digits[--count];
+    return out;
+}
+
+char* CopyText(const char* text, const char* end) {
+    const size_t length = static_cast<size_t>(end - text);
+    char* copy = static_cast<char*>(std::malloc(length + 1));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
 char* Format(long long unixSeconds, bool local) {
     if (unixSeconds < kFirstInstant) unixSeconds = kFirstInstant;
     if (unixSeconds > kLastInstant) unixSeconds = kLastInstant;
     time_t instant = static_cast<time_t>(unixSeconds);
     struct tm parts = {};
     if (!local || localtime_r(&instant, &parts) == nullptr) gmtime_r(&instant, &parts);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.4d-%.2d-%.2d %.2d:%.2d:%.2d", parts.tm_year + 1900,
-                  parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return strdup(text);
+    // The clamp keeps every field non-negative and the year at four digits.
+    char text[32];
+    char* end = PutDigits(text, static_cast<unsigned>(parts.tm_year + 1900), 4);
+    *end++ = '-';
+    end = PutDigits(end, static_cast<unsigned>(parts.tm_mon + 1), 2);
+    *end++ = '-';
+    end = PutDigits(end, static_cast<unsigned>(parts.tm_mday), 2);
+    *end++ = ' ';
+    end = PutDigits(end, static_cast<unsigned>(parts.tm_hour), 2);
+    *end++ = ':';
+    end = PutDigits(end, static_cast<unsigned>(parts.tm_min), 2);
+    *end++ = ':';
+    end = PutDigits(end, static_cast<unsigned>(parts.tm_sec), 2);
+    return CopyText(text, end);
 }
 
 char* FormatLocal(long long unixSeconds) {
@@ -57,6 +90,10 @@ char* GetCurrentDate() {
 
 char* ConvertSecondsToTime(unsigned s) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2u:%.2u:%.2u", s / 3600, (s % 3600) / 60, s % 60);
-    return strdup(text);
+    char* end = PutDigits(text, s / 3600, 2);
+    *end++ = ':';
+    end = PutDigits(end, (s % 3600) / 60, 2);
+    *end++ = ':';
+    end = PutDigits(end, s % 60, 2);
+    return CopyText(text, end);
 }

@@ -80,6 +80,20 @@ TEST(DateText, InstantsInLocalTimeWithDaylightSaving) {
     EXPECT_EQ(Take(Convert1900GMTDate(0)), "1970-01-01 01:00:00");
 }
 
+// Instants from 1902 to 2100, steps of a few days and odd seconds, across every daylight
+// saving change of the zone: the texts are the C library's own.
+TEST(DateText, TextsMatchTheCLibrarysLocalTime) {
+    fixture::ScopedTimeZone zone(kBerlin);
+    for (long long t = -2145916800LL; t < 4102444800LL; t += 86400LL * 3 + 3607) {
+        const time_t instant = static_cast<time_t>(t);
+        struct tm local = {};
+        localtime_r(&instant, &local);
+        char expected[32];
+        std::strftime(expected, sizeof expected, "%Y-%m-%d %H:%M:%S", &local);
+        ASSERT_EQ(Take(Convert1900GMTDate(static_cast<long>(t))), expected) << t;
+    }
+}
+
 TEST(DateText, UtcAndExtremeValues) {
     fixture::ScopedTimeZone zone("UTC0");
     EXPECT_EQ(Take(Convert2001GMTtoDate(0)), "2001-01-01 00:00:00");
