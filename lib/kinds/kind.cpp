@@ -7,8 +7,6 @@
 
 namespace {
 
-thread_local const std::atomic<bool>* stopQueries = nullptr;
-
 struct GuardedCallback {
     Kind::RowCallback callback;
     void* context;
@@ -18,7 +16,6 @@ struct GuardedCallback {
 // query stopped, as a callback stops it by returning non-zero.
 int GuardedRow(void* guarded, int columns, char** texts, char** names) {
     auto* row = static_cast<GuardedCallback*>(guarded);
-    if (stopQueries != nullptr && stopQueries->load(std::memory_order_relaxed)) return 1;
     return BoundaryGuard::Run("row callback", 1,
                               [&] { return row->callback(row->context, columns, texts, names); });
 }
@@ -34,10 +31,6 @@ std::vector<std::string> Kind::DatabasePaths(const BackupDevice* device, Databas
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr) return {};
     return manifest->DatabasePaths(key);
-}
-
-void Kind::StopQueriesWhen(const std::atomic<bool>* stop) {
-    stopQueries = stop;
 }
 
 bool Kind::RunQuery(sqlite3* db, const char* sql, RowCallback callback, void* context) {

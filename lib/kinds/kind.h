@@ -6,7 +6,6 @@
 #ifndef QUARN_KIND_H
 #define QUARN_KIND_H
 
-#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,10 +54,6 @@ class Kind : public VqBase {
     // the callback before a failure keep their effect. A callback that throws stops the
     // query (logged), which then counts as failed.
     static bool RunQuery(sqlite3* db, const char* sql, RowCallback callback, void* context);
-
-    // Makes every query this thread runs through RunQuery stop at its next row once *stop
-    // is true (null: never), so that a list nobody will take is abandoned promptly.
-    static void StopQueriesWhen(const std::atomic<bool>* stop);
 
     // Copies a text returned by a support routine (a malloc'd block, or null for none)
     // into a string and frees the block; null gives "".

@@ -12,6 +12,15 @@
 
 namespace {
 
+thread_local const std::atomic<bool>* stopQueries = nullptr;
+
+// Asked by SQLite every kStopCheck steps, on the thread that runs the statement: a
+// connection may serve several threads in turn, each with its own flag or none.
+const int kStopCheck = 1000;
+int StopRequested(void*) {
+    return stopQueries != nullptr && stopQueries->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
 // Everything but unreserved characters and "/" is percent-encoded, byte by byte, so that
 // "?", "#", "%", blanks and UTF-8 in folder names reach the file system unchanged.
 std::string EncodeUriPath(const std::string& path) {
@@ -45,5 +54,10 @@ SqlitePtr OpenBackupDatabase(const std::string& path) {
         uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     SqlitePtr handle(db);
     if (result != SQLITE_OK) return nullptr;
+    sqlite3_progress_handler(db, kStopCheck, &StopRequested, nullptr);
     return handle;
+}
+
+void StopQueriesWhen(const std::atomic<bool>* stop) {
+    stopQueries = stop;
 }

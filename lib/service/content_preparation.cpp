@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "kind.h"
+#include "backup_database.h"
 
 ContentPreparation::ContentPreparation(Producer produce, std::vector<std::vector<unsigned>> groups,
                                        unsigned workers, std::function<void()> starting)
@@ -68,7 +68,7 @@ void ContentPreparation::NoteAsked(Slot& slot) {
 }
 
 void ContentPreparation::Work() {
-    Kind::StopQueriesWhen(&stop_);
+    StopQueriesWhen(&stop_);
     std::unique_lock<std::mutex> lock(mutex_);
     while (Group* group = NextForWorker()) {
         group->hands = Hands::Worker;

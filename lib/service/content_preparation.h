@@ -44,7 +44,8 @@ class ContentPreparation {
     // worker still prepares its group, or one produced now on this thread.
     plist_t Take(unsigned kind);
 
-    // Stops the workers and waits for them: a query under way stops at its next row.
+    // Stops the workers and waits for them: a query under way stops within a few
+    // thousand steps.
     // Lists not yet prepared are then produced when asked for.
     void Stop();
 

@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "backup_database.h"
 #include "content_preparation.h"
 #include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
 #include "fixture/plist_text.h"
 #include "kind.h"
 #include "quarn_handles.h"
@@ -118,32 +120,38 @@ TEST(ContentPreparation, KindsOutsideEveryGroupAndUntakenListsNeedNoCare) {
     EXPECT_EQ(Text(second.get()).substr(0, 2), "1/");
 }
 
-int CountRow(void* context, int, char**, char**) {
-    ++*static_cast<std::atomic<long>*>(context);
-    return 0;
-}
+// Endless unless stopped: the sort waits for every row of a recursion that never ends,
+// so not one row comes out to stop at.
+const char kEndlessSort[] =
+    "with recursive n(x) as (select 1 union all select x + 1 from n) select x from n order by x "
+    "desc";
 
-TEST(ContentPreparation, FreeingStopsAQueryUnderWay) {
-    std::atomic<long> rows{0};
-    auto produce = [&rows](unsigned kind) -> plist_t {
-        if (kind != 1) return plist_new_array();
-        sqlite3* raw = nullptr;
-        sqlite3_open(":memory:", &raw);
-        SqlitePtr db(raw);
-        // Endless: only a stop ends it.
-        Kind::RunQuery(db.get(),
-                       "with recursive n(x) as (select 1 union all select x + 1 from n) "
-                       "select x from n",
-                       &CountRow, &rows);
+TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
+    fixture::TempDir tmp;
+    const std::string path = tmp.path() + "/any.sqlite";
+    sqlite3* raw = nullptr;
+    sqlite3_open(path.c_str(), &raw);
+    sqlite3_exec(raw, "create table t(x)", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+    auto produce = [&](unsigned kind) -> plist_t {
+        if (kind == 1) {
+            SqlitePtr db = OpenBackupDatabase(path);
+            started = true;
+            EXPECT_FALSE(Kind::RunQuery(db.get(), kEndlessSort, nullptr, nullptr));
+            finished = true;
+        }
         return plist_new_array();
     };
     {
         ContentPreparation preparation(produce, {{0}, {2}, {1}}, 1);
         PlistPtr first(preparation.Take(0));
         PlistPtr second(preparation.Take(2));
-        while (rows.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    EXPECT_GT(rows.load(), 0);
+    EXPECT_TRUE(finished);
 }
 
 const iDeviceContentType kOrder[] = {CT_CONTACT,    CT_CALL_HISTORY, CT_NOTE, CT_SAFARI,
