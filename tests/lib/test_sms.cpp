@@ -94,21 +94,10 @@ class SmsBackup {
     fixture::DeviceBackup backup_;
 };
 
-SmsFixture SampleSms() {
-    SmsFixture sms;
-    int64_t ann = sms.AddChat("+1 555-123-4567");
-    int64_t friendly = sms.AddChat("friend@example.com");
-    sms.AddMessage(ann, "See you", 599529700, 1, "iMessage", "gb");
-    sms.AddMessage(ann, "Hello", 599529600, 0, "SMS", "us");
-    sms.AddMessage(friendly, nullptr, 599529650, std::nullopt, nullptr, nullptr);
-    sms.AddMessage(ann, "Late", 599529800, 0);
-    return sms;
-}
-
 class SmsTest : public ::testing::TestWithParam<ManifestKind> {};
 
 TEST_P(SmsTest, ListsConversationsWithNamesInDateOrder) {
-    SmsBackup backup(GetParam(), {SampleSms().Sql()});
+    SmsBackup backup(GetParam(), {SmsFixture::Sample().Sql()});
     PlistPtr list = backup.List();
     ASSERT_NE(list, nullptr);
     std::vector<Conversation> expected = {
@@ -190,7 +179,7 @@ TEST_P(SmsTest, OlderSchemaKeysByRowIdText) {
 
 // The older query runs only when the newer one fails.
 TEST_P(SmsTest, NewerSchemaIsNeverReadWithTheOlderQuery) {
-    SmsFixture sms = SampleSms();
+    SmsFixture sms = SmsFixture::Sample();
     MadridSmsFixture madrid;
     madrid.AddChat("old");
     madrid.AddMessage("old", "old text", 1, 0);
@@ -207,7 +196,7 @@ TEST_P(SmsTest, NewerSchemaIsNeverReadWithTheOlderQuery) {
 }
 
 TEST_P(SmsTest, EveryRequestReadsTheDatabaseAgain) {
-    SmsBackup backup(GetParam(), {SampleSms().Sql()});
+    SmsBackup backup(GetParam(), {SmsFixture::Sample().Sql()});
     PlistPtr first = backup.List();
     fixture::ExpectEqualSeparateLists(std::move(first), backup.List(), 2);
     ASSERT_EQ(remove(backup.StoredPath(kSmsDb).c_str()), 0);
@@ -220,7 +209,7 @@ TEST_P(SmsTest, TwoDatabasesAreListedInManifestOrder) {
     SmsFixture other;
     int64_t ann = other.AddChat("+1 555-123-4567");
     other.AddMessage(ann, "from the other file", 599529999, 1);
-    SmsBackup backup(GetParam(), {SampleSms().Sql(), other.Sql()});
+    SmsBackup backup(GetParam(), {SmsFixture::Sample().Sql(), other.Sql()});
     std::vector<Conversation> chats = Conversations(backup.List().get());
     ASSERT_EQ(chats.size(), 3u);
     EXPECT_EQ(chats[0].messages.size(), 3u);
@@ -230,7 +219,7 @@ TEST_P(SmsTest, TwoDatabasesAreListedInManifestOrder) {
 }
 
 TEST_P(SmsTest, MissingOrBadDatabasesGiveAnEmptyArray) {
-    SmsFixture noHandle = SampleSms();
+    SmsFixture noHandle = SmsFixture::Sample();
     noHandle.AddSql("DROP TABLE handle;");
     SmsFixture foreign;
     foreign.AddSql("DROP TABLE message; CREATE TABLE message (x);");

@@ -114,17 +114,6 @@ SmsFixture BodiesThatMeet() {
     return sms;
 }
 
-SmsFixture OutOfOrder() {
-    SmsFixture sms;
-    int64_t ann = sms.AddChat("+1 555-123-4567");
-    int64_t friendly = sms.AddChat("friend@example.com");
-    sms.AddMessage(ann, "See you", 599529700, 1, "iMessage", "gb");
-    sms.AddMessage(ann, "Hello", 599529600, 0, "SMS", "us");
-    sms.AddMessage(friendly, nullptr, 599529650, std::nullopt, nullptr, nullptr);
-    sms.AddMessage(ann, "Late", 599529800, 0);
-    return sms;
-}
-
 SmsFixture Foreign() {
     SmsFixture sms;
     sms.AddChat("x");
@@ -138,7 +127,7 @@ std::vector<Case> Cases() {
         {"ties and repeats", TiesAndRepeats(), false},
         {"ties and repeats, body query", TiesAndRepeats(), true},
         {"bodies that meet", BodiesThatMeet(), true},
-        {"out of order", OutOfOrder(), false},
+        {"out of order", SmsFixture::Sample(), false},
         {"generated", SmsFixture::Generated(600, 7), false},
         {"generated in bodies", SmsFixture::Generated(600, 7, true), true},
         {"empty", empty, false},
