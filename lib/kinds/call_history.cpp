@@ -36,12 +36,8 @@ const char* StoreDirection(int originated) {
     return "Unknown";
 }
 
-const char* ColumnText(sqlite3_stmt* row, int column) {
-    return reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-}
-
 std::string Text(sqlite3_stmt* row, int column) {
-    return GetEmptyStringIsNull(ColumnText(row, column));
+    return GetEmptyStringIsNull(Kind::ColumnText(row, column));
 }
 
 // The number GetZeroLongIsNull reads from the text SQLite gives for the column, without
@@ -60,7 +56,7 @@ long WholeNumber(sqlite3_stmt* row, int column) {
             return static_cast<long>(whole);
         }
     }
-    return GetZeroLongIsNull(ColumnText(row, column));
+    return GetZeroLongIsNull(Kind::ColumnText(row, column));
 }
 
 // WholeNumber clamped to int, as GetZeroIntIsNull clamps.

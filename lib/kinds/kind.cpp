@@ -46,3 +46,7 @@ std::string Kind::TakeText(char* text) {
     MallocText owned(text);
     return owned ? std::string(owned.get()) : std::string();
 }
+
+const char* Kind::ColumnText(sqlite3_stmt* row, int column) {
+    return reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+}

@@ -16,6 +16,7 @@
 #include "vq_base.h"
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 class Kind : public VqBase {
   public:
@@ -58,6 +59,10 @@ class Kind : public VqBase {
     // Copies a text returned by a support routine (a malloc'd block, or null for none)
     // into a string and frees the block; null gives "".
     static std::string TakeText(char* text);
+
+    // The text of a column of a stepped statement's current row, as SQLite converts it;
+    // null for NULL.
+    static const char* ColumnText(sqlite3_stmt* row, int column);
 };
 
 #endif

@@ -112,10 +112,6 @@ void MessageTextFunction(sqlite3_context* context, int, sqlite3_value** values) 
     sqlite3_result_null(context);
 }
 
-const char* ColumnText(sqlite3_stmt* statement, int column) {
-    return reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-}
-
 bool HasColumn(sqlite3* db, const char* table, const char* column) {
     return sqlite3_table_column_metadata(db, nullptr, table, column, nullptr, nullptr, nullptr,
                                          nullptr, nullptr) == SQLITE_OK;
@@ -203,7 +199,7 @@ bool Sms::ReadMessageRows(sqlite3* db, bool withBody, RowCallback callback, void
         while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
             if (repeats.Repeated(row)) continue;
             for (int column = 0; column < kMessageColumns; ++column) {
-                texts[column] = const_cast<char*>(ColumnText(row, column));
+                texts[column] = const_cast<char*>(Kind::ColumnText(row, column));
                 // Out of memory while converting: the end of the reading, as for sqlite3_exec.
                 if (texts[column] == nullptr && sqlite3_column_type(row, column) != SQLITE_NULL) {
                     return false;
@@ -220,7 +216,7 @@ void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
     if (groups == nullptr) return;
     std::map<int64_t, Chat*> byGroup;
     while (sqlite3_step(groups.get()) == SQLITE_ROW) {
-        std::string address = GetEmptyStringIsNull(ColumnText(groups.get(), 1));
+        std::string address = GetEmptyStringIsNull(Kind::ColumnText(groups.get(), 1));
         if (address.empty()) continue;
         bool created = false;
         Chat* chat = ChatFor(map, address, &created);
@@ -235,10 +231,11 @@ void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
             auto chat = byGroup.find(sqlite3_column_int64(row, 0));
             if (chat == byGroup.end()) continue;
             Chat::Message message;
-            message.country = GetEmptyStringIsNull(ColumnText(row, 1));
+            message.country = GetEmptyStringIsNull(Kind::ColumnText(row, 1));
             message.service = kGroupService;
-            message.text = MessageText(ColumnText(row, 2));
-            message.date = TakeText(Convert1900GMTDate(GetZeroLongIsNull(ColumnText(row, 3))));
+            message.text = MessageText(Kind::ColumnText(row, 2));
+            message.date =
+                TakeText(Convert1900GMTDate(GetZeroLongIsNull(Kind::ColumnText(row, 3))));
             message.type = sqlite3_column_int64(row, 4) == kGroupSentFlags ? 1 : 0;
             chat->second->messages.push_back(std::move(message));
         }
