@@ -54,8 +54,8 @@ Contact::~Contact() {
 }
 
 void Contact::ReadAhead(void* device) {
-    if (SpareCores::Count() == 0) return;
     std::call_once(aheadOnce_, [this, device] {
+        if (SpareCores::Count() == 0) return;
         try {
             readingAhead_ = std::thread([this, device] {
                 // A failure here leaves the reading to the first lookup, on its thread.

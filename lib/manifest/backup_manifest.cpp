@@ -145,9 +145,7 @@ void BackupManifest::FinishRead() {
 }
 
 void BackupManifest::PrepareLookups() {
-    // On a single core the structures are built by the first lookup that needs them.
-    if (recordCount_ == 0 || preparing_.joinable() || std::thread::hardware_concurrency() < 2)
-        return;
+    if (recordCount_ == 0 || preparing_.joinable()) return;
     // A structure that could not be built there (no thread, out of memory) is built, or
     // fails inside the library's guard, on the thread of the lookup that needs it.
     try {

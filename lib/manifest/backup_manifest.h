@@ -116,7 +116,8 @@ class BackupManifest : public VqBase {
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
 
     // Starts building the lookup structures over all paths on a thread of their own, for
-    // lists about to look files up. Once per read manifest; nothing on a single core.
+    // lists about to look files up; called only with a core to spare (else the first
+    // lookup that needs one builds it). Once per read manifest.
     void PrepareLookups();
 
     // Pictures: sets path and size of each and whether it stays listed.
