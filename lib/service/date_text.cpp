@@ -5,7 +5,6 @@
  */
 #include "date_text.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -29,15 +28,6 @@ char* PutDigits(char* out, unsigned value, int width) {
     return out;
 }
 
-char* CopyText(const char* text, const char* end) {
-    const size_t length = static_cast<size_t>(end - text);
-    char* copy = static_cast<char*>(std::malloc(length + 1));
-    if (copy == nullptr) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
-
 char* Format(long long unixSeconds, bool local) {
     if (unixSeconds < kFirstInstant) unixSeconds = kFirstInstant;
     if (unixSeconds > kLastInstant) unixSeconds = kLastInstant;
@@ -57,7 +47,7 @@ char* Format(long long unixSeconds, bool local) {
     end = PutDigits(end, static_cast<unsigned>(parts.tm_min), 2);
     *end++ = ':';
     end = PutDigits(end, static_cast<unsigned>(parts.tm_sec), 2);
-    return CopyText(text, end);
+    return strndup(text, static_cast<size_t>(end - text));
 }
 
 char* FormatLocal(long long unixSeconds) {
@@ -95,5 +85,5 @@ char* ConvertSecondsToTime(unsigned s) {
     end = PutDigits(end, (s % 3600) / 60, 2);
     *end++ = ':';
     end = PutDigits(end, s % 60, 2);
-    return CopyText(text, end);
+    return strndup(text, static_cast<size_t>(end - text));
 }
