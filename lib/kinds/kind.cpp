@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "base/boundary_guard.h"
+#include "base/plist_file.h"
 #include "base/quarn_handles.h"
 
 namespace {
@@ -49,4 +50,13 @@ std::string Kind::TakeText(char* text) {
 
 const char* Kind::ColumnText(sqlite3_stmt* row, int column) {
     return reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+}
+
+plist_t Kind::FindDeletedContent(void*, int) {
+    return plist_new_array();
+}
+
+void Kind::MarkDeleted(plist_t item, const char* from, const std::string& deletedDate) {
+    InsertPlistDictString(item, "deleted_from", from);
+    if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());
 }

@@ -26,6 +26,13 @@ class Kind : public VqBase {
     // device is the BackupDevice* being scanned; flag selects a half where a kind has two.
     virtual plist_t FindContent(void* device, int flag) = 0;
 
+    // The items of the kind that the phone keeps after their deletion (a Recently Deleted
+    // store), which FindContent leaves out: a new array (owned by the caller) with the keys
+    // of FindContent plus "deleted_from" and, where the store dates it, "deleted_date";
+    // empty when there are none. It reads the databases afresh and nothing the extractor
+    // keeps, so it may run while another thread makes the kind's live list.
+    virtual plist_t FindDeletedContent(void* device, int flag);
+
     // The device's manifest reader, or null when the device has none.
     static const BackupManifest* ManifestOf(const BackupDevice* device);
 
@@ -63,6 +70,10 @@ class Kind : public VqBase {
     // The text of a column of a stepped statement's current row, as SQLite converts it;
     // null for NULL.
     static const char* ColumnText(sqlite3_stmt* row, int column);
+
+    // Marks a deleted item: "deleted_from" is where it was found ("recently-deleted"), and
+    // "deleted_date" its deletion date when known (deletedDate not empty).
+    static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate);
 };
 
 #endif

@@ -15,12 +15,18 @@ namespace {
 const char kRecordingQuery[] = "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from ZRECORDING";
 
 // Newer stores keep the title the user gave in ZENCRYPTEDTITLE (plain text despite the
-// name); the first store generation has only ZCUSTOMLABEL.
+// name); the first store generation has only ZCUSTOMLABEL. A deleted recording stays for
+// about 30 days with the date it goes for good in ZEVICTIONDATE; each query is tried with
+// that column, then without.
 const char* const kCloudRecordingQueries[] = {
-    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL) from "
+    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),ZEVICTIONDATE "
+    "from ZCLOUDRECORDING",
+    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),NULL from "
     "ZCLOUDRECORDING",
-    "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from ZCLOUDRECORDING",
+    "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL,ZEVICTIONDATE from ZCLOUDRECORDING",
+    "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL,NULL from ZCLOUDRECORDING",
 };
+const char kRecentlyDeleted[] = "recently-deleted";
 
 const char kMediaRecordingsFolder[] = "Media/Recordings/";
 const char kGroupRecordingsFolder[] = "Recordings/";
@@ -41,11 +47,13 @@ std::unique_ptr<VoiceMemos> MemoOf(char** values) {
 struct CloudContext {
     std::vector<std::unique_ptr<VoiceMemos>>* memos;
     const char* folder;
+    bool evicted;  // the deleted recordings, else the live ones
 };
 
 int CloudRecordingCallback(void* context, int count, char** values, char**) {
-    if (count < 4) return 0;
+    if (count < 5) return 0;
     auto* cloud = static_cast<CloudContext*>(context);
+    if ((values[4] != nullptr) != cloud->evicted) return 0;
     std::unique_ptr<VoiceMemos> memo = MemoOf(values);
     if (memo == nullptr || memo->name.empty()) return 0;
     memo->folder = cloud->folder;
@@ -80,10 +88,33 @@ void Recording::AddRecordingList(const char* path) {
     RunQuery(db.get(), kRecordingQuery, RecordingDbCallback, &memos_);
 }
 
+plist_t Recording::FindDeletedContent(void* device, int) {
+    auto* record = static_cast<const BackupDevice*>(device);
+    MemoList cloud;
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecording)) {
+        ReadCloudRecordings(path.c_str(), kMediaRecordingsFolder, &cloud, true);
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecordingGroup)) {
+        ReadCloudRecordings(path.c_str(), kGroupRecordingsFolder, &cloud, true);
+    }
+    MemoList kept;
+    if (const BackupManifest* manifest = ManifestOf(record)) {
+        ResolveCloudFiles(*manifest, cloud, kept);
+    }
+    plist_t array = plist_new_array();
+    for (const auto& memo : kept) MarkDeleted(AppendMemo(array, *memo), kRecentlyDeleted, "");
+    return array;
+}
+
 void Recording::AddCloudRecordingList(const char* path, const char* folder) {
+    ReadCloudRecordings(path, folder, &memos_, false);
+}
+
+void Recording::ReadCloudRecordings(const char* path, const char* folder, MemoList* memos,
+                                    bool evicted) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (db == nullptr) return;
-    CloudContext context{&memos_, folder};
+    CloudContext context{memos, folder, evicted};
     for (const char* query : kCloudRecordingQueries) {
         if (RunQuery(db.get(), query, CloudRecordingCallback, &context)) return;
     }
@@ -136,15 +167,18 @@ void Recording::ResolveCloudFiles(const BackupManifest& manifest, MemoList& clou
 plist_t Recording::ConvertToPlist() const {
     if (memos_.empty()) return nullptr;
     plist_t array = plist_new_array();
-    for (const auto& memo : memos_) {
-        plist_t dict = plist_new_dict();
-        InsertPlistDictString(dict, "date", memo->date.c_str());
-        InsertPlistDictString(dict, "title", memo->title.c_str());
-        InsertPlistDictString(dict, "duration", memo->duration.c_str());
-        InsertPlistDictString(dict, "name", memo->name.c_str());
-        InsertPlistDictString(dict, "path", memo->path.c_str());
-        plist_dict_set_item(dict, "size", plist_new_uint(memo->size));
-        plist_array_append_item(array, dict);
-    }
+    for (const auto& memo : memos_) AppendMemo(array, *memo);
     return array;
+}
+
+plist_t Recording::AppendMemo(plist_t array, const VoiceMemos& memo) {
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "date", memo.date.c_str());
+    InsertPlistDictString(dict, "title", memo.title.c_str());
+    InsertPlistDictString(dict, "duration", memo.duration.c_str());
+    InsertPlistDictString(dict, "name", memo.name.c_str());
+    InsertPlistDictString(dict, "path", memo.path.c_str());
+    plist_dict_set_item(dict, "size", plist_new_uint(memo.size));
+    plist_array_append_item(array, dict);
+    return dict;
 }

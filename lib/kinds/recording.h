@@ -22,6 +22,10 @@ class Recording : public Kind {
     // recording with its audio file was found.
     plist_t FindContent(void* device, int flag) override;
 
+    // The recordings of CloudRecordings.db in Recently Deleted (an eviction date set) whose
+    // file is still in the backup; the live list leaves them out.
+    plist_t FindDeletedContent(void* device, int flag) override;
+
     // Appends the recordings of the database at path; one that cannot be opened or
     // queried adds nothing.
     void AddRecordingList(const char* path);
@@ -39,6 +43,11 @@ class Recording : public Kind {
   private:
     using MemoList = std::vector<std::unique_ptr<VoiceMemos>>;
 
+    // Appends the live (evicted false) or deleted recordings of a CloudRecordings.db.
+    static void ReadCloudRecordings(const char* path, const char* folder, MemoList* memos,
+                                    bool evicted);
+    // Appends the memo's dictionary to array and returns it.
+    static plist_t AppendMemo(plist_t array, const VoiceMemos& memo);
     void ResolveFiles(const BackupDevice* device);
     // Looks up the files of CloudRecordings.db memos and appends those found to kept; a
     // memo whose file an earlier memo already has is left out.

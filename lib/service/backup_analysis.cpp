@@ -220,6 +220,16 @@ plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
     });
 }
 
+plist_t GetDeletedContentList(BackupDevice* device, iDeviceContentType type) {
+    const unsigned index = static_cast<unsigned>(type);
+    return BoundaryGuard::Run<plist_t>("GetDeletedContentList", nullptr, [device, index] {
+        if (device == nullptr || index >= kRouteCount) return plist_t{nullptr};
+        Kind* extractor = kRoutes[index].extractor(device);
+        if (extractor == nullptr) return plist_t{nullptr};
+        return extractor->FindDeletedContent(device, kRoutes[index].flag);
+    });
+}
+
 void FreeBackupDevice(BackupDevice* list) {
     BoundaryGuard::Run("FreeBackupDevice", [list] { FreeList(list); });
 }

@@ -23,6 +23,12 @@ int AnalyzeBackupTestingEveryFile(BackupDevice* device);
 // the kinds not yet asked are prepared ahead on the other cores; the lists are the same.
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type);
 
+// The kind's deleted items as a new list owned by the caller (plist_free): those the
+// phone keeps after deletion, with "deleted_from" and, where known, "deleted_date". Empty
+// when there are none; null for a type above 10 or an unanalysed record. It reads nothing
+// a live list keeps, so the kind's preparation on another thread may go on meanwhile.
+plist_t GetDeletedContentList(BackupDevice* device, iDeviceContentType type);
+
 // Releases every record from list along next, with all it owns. Null does nothing.
 void FreeBackupDevice(BackupDevice* list);
 

@@ -23,6 +23,8 @@ DataRecoveryService* NewTable() {
     table->GetContentList = &GetContentList;
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
+    table->RecoverDatabaseRecords = nullptr;
+    table->GetDeletedContentList = &GetDeletedContentList;
     return table;
 }
 

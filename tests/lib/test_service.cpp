@@ -78,14 +78,18 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     // The first four slots keep the places callers built for a four-slot table rely on.
-    void* slots[6];
-    static_assert(sizeof slots == sizeof(DataRecoveryService), "six pointer slots");
+    constexpr size_t kSlots = sizeof(DataRecoveryService) / sizeof(void*);
+    static_assert(kSlots >= 8, "at least eight pointer slots");
+    void* slots[kSlots];
+    static_assert(sizeof slots == sizeof(DataRecoveryService), "pointer slots only");
     std::memcpy(slots, first, sizeof slots);
     EXPECT_EQ(slots[0], reinterpret_cast<void*>(&GetBackupDeviceList));
     EXPECT_EQ(slots[1], reinterpret_cast<void*>(&FreeBackupDevice));
     EXPECT_EQ(slots[2], reinterpret_cast<void*>(&AnalyzeBackup));
     EXPECT_EQ(slots[3], reinterpret_cast<void*>(&GetContentList));
     EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
+    EXPECT_EQ(slots[5], reinterpret_cast<void*>(&GetBackupDeviceListAt));
+    EXPECT_EQ(slots[7], reinterpret_cast<void*>(&GetDeletedContentList));
     FreeiDeviceBackupService(first);
     FreeiDeviceBackupService(second);
     FreeiDeviceBackupService(nullptr);
