@@ -12,6 +12,7 @@
 #include "base/date_text.h"
 #include "base/row_value.h"
 #include "kinds/contact.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -102,6 +103,46 @@ plist_t CallHistory::FindContent(void* device, int) {
     return ConvertToPlist();
 }
 
+plist_t CallHistory::FindDeletedContent(void* device, int) {
+    plist_t array = plist_new_array();
+    if (contact != nullptr) contact->ReadAhead(device);
+    const BackupDevice* record = static_cast<const BackupDevice*>(device);
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
+        AddDeletedCalls(device, path, false, array);
+    }
+    for (DatabaseKey key : {DatabaseKey::CallHistoryStoreOlder, DatabaseKey::CallHistoryStore}) {
+        for (const std::string& path : DatabasePaths(record, key)) {
+            AddDeletedCalls(device, path, true, array);
+        }
+    }
+    return array;
+}
+
+void CallHistory::AddDeletedCalls(void* device, const std::string& path, bool store,
+                                  plist_t array) const {
+    SqlitePtr live = OpenBackupDatabase(path);
+    if (!live) return;
+    PlistPtr records(RecoveredRecords(path));
+    if (!records) return;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records.get(), origin,
+                                                {store ? "ZCALLRECORD" : "call"});
+        CallList calls;
+        if (store) {
+            if (!ReadRows(db.get(), kStoreQueryiOS10, true, &calls)) {
+                calls.clear();
+                ReadRows(db.get(), kStoreQueryiOS9, true, &calls);
+            }
+        } else {
+            ReadRows(db.get(), kCallQuery, false, &calls);
+        }
+        LookUpNames(device, calls);
+        for (const std::unique_ptr<Call>& call : calls) {
+            MarkDeleted(AppendCall(array, *call), RecoveredDatabase::OriginName(origin), "");
+        }
+    }
+}
+
 void CallHistory::AddCallHistoryList(void* device, const char* path) {
     ReadCalls(device, path, kCallQuery, false);
 }
@@ -122,13 +163,13 @@ void CallHistory::AddCallHistoryStoreListiOS10(void* device, const char* path) {
 bool CallHistory::ReadCalls(void* device, const char* path, const char* query, bool store) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (!db) return false;
-    bool complete = ReadRows(db.get(), query, store);
+    bool complete = ReadRows(db.get(), query, store, &calls_);
     db.reset();
-    if (complete) LookUpNames(device);
+    if (complete) LookUpNames(device, calls_);
     return complete;
 }
 
-bool CallHistory::ReadRows(sqlite3* db, const char* query, bool store) {
+bool CallHistory::ReadRows(sqlite3* db, const char* query, bool store, CallList* calls) {
     sqlite3_stmt* raw = nullptr;
     int prepared = sqlite3_prepare_v2(db, query, -1, &raw, nullptr);
     StatementPtr statement(raw);
@@ -137,16 +178,16 @@ bool CallHistory::ReadRows(sqlite3* db, const char* query, bool store) {
     return BoundaryGuard::Run("call rows", false, [&] {
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            calls_.push_back(std::make_unique<Call>());
-            ReadCall(raw, store, calls_.back().get());
+            calls->push_back(std::make_unique<Call>());
+            ReadCall(raw, store, calls->back().get());
         }
         return rc == SQLITE_DONE;
     });
 }
 
-void CallHistory::LookUpNames(void* device) {
+void CallHistory::LookUpNames(void* device, const CallList& calls) const {
     if (contact == nullptr) return;
-    for (const std::unique_ptr<Call>& call : calls_) {
+    for (const std::unique_ptr<Call>& call : calls) {
         if (!call->name.empty()) continue;
         const char* name = contact->FindNameByPhone(device, call->address.c_str());
         if (name != nullptr) call->name.append(name);
@@ -156,19 +197,21 @@ void CallHistory::LookUpNames(void* device) {
 plist_t CallHistory::ConvertToPlist() const {
     if (calls_.empty()) return nullptr;
     plist_t array = plist_new_array();
-    for (const std::unique_ptr<Call>& entry : calls_) {
-        const Call& call = *entry;
-        // Seventeen nodes a call, the fewest its eight keys allow; libplist copies each text.
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(dict, "name", plist_new_string(call.name.c_str()));
-        plist_dict_set_item(dict, "address", plist_new_string(call.address.c_str()));
-        plist_dict_set_item(dict, "date", plist_new_string(call.date.c_str()));
-        plist_dict_set_item(dict, "type", plist_new_string(call.type.c_str()));
-        plist_dict_set_item(dict, "duration", plist_new_string(call.duration.c_str()));
-        plist_dict_set_item(dict, "country_code", plist_new_string(call.country_code.c_str()));
-        plist_dict_set_item(dict, "network_code", plist_new_string(call.network_code.c_str()));
-        plist_dict_set_item(dict, "location", plist_new_string(call.location.c_str()));
-        plist_array_append_item(array, dict);
-    }
+    for (const std::unique_ptr<Call>& entry : calls_) AppendCall(array, *entry);
     return array;
+}
+
+plist_t CallHistory::AppendCall(plist_t array, const Call& call) {
+    // Seventeen nodes a call, the fewest its eight keys allow; libplist copies each text.
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "name", plist_new_string(call.name.c_str()));
+    plist_dict_set_item(dict, "address", plist_new_string(call.address.c_str()));
+    plist_dict_set_item(dict, "date", plist_new_string(call.date.c_str()));
+    plist_dict_set_item(dict, "type", plist_new_string(call.type.c_str()));
+    plist_dict_set_item(dict, "duration", plist_new_string(call.duration.c_str()));
+    plist_dict_set_item(dict, "country_code", plist_new_string(call.country_code.c_str()));
+    plist_dict_set_item(dict, "network_code", plist_new_string(call.network_code.c_str()));
+    plist_dict_set_item(dict, "location", plist_new_string(call.location.c_str()));
+    plist_array_append_item(array, dict);
+    return dict;
 }

@@ -23,6 +23,11 @@ class CallHistory : public Kind {
     // was found. The databases are read by the first request that finds a call.
     plist_t FindContent(void* device, int flag) override;
 
+    // The calls the recovery engine finds in the free space and the -wal page images of
+    // each call database, read with the live queries, named from the address book and
+    // marked with where they were found.
+    plist_t FindDeletedContent(void* device, int flag) override;
+
     // Each reads one database file, appends its rows and, when the query ran to its end,
     // looks up names for every nameless call read so far.
     void AddCallHistoryList(void* device, const char* path);
@@ -41,9 +46,14 @@ class CallHistory : public Kind {
     // store: the query is one of the store's (eight columns, dates since 2001), else the
     // older database's (seven, dates since 1970).
     bool ReadCalls(void* device, const char* path, const char* query, bool store);
-    // Appends the query's rows; true when it ran to its end.
-    bool ReadRows(sqlite3* db, const char* query, bool store);
-    void LookUpNames(void* device);
+    // Appends the query's rows to calls; true when it ran to its end.
+    static bool ReadRows(sqlite3* db, const char* query, bool store, CallList* calls);
+    void LookUpNames(void* device, const CallList& calls) const;
+    // Appends the deleted calls of the database at path, of the older database (table
+    // call) or of the store (ZCALLRECORD), to array.
+    void AddDeletedCalls(void* device, const std::string& path, bool store, plist_t array) const;
+    // Appends the call's dictionary to array and returns it.
+    static plist_t AppendCall(plist_t array, const Call& call);
 
     CallList calls_;
 };

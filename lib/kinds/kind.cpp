@@ -60,3 +60,7 @@ void Kind::MarkDeleted(plist_t item, const char* from, const std::string& delete
     InsertPlistDictString(item, "deleted_from", from);
     if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());
 }
+
+plist_t Kind::RecoveredRecords(const std::string&) {
+    return nullptr;
+}

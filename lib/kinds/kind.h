@@ -71,6 +71,11 @@ class Kind : public VqBase {
     // null for NULL.
     static const char* ColumnText(sqlite3_stmt* row, int column);
 
+    // The records the recovery engine finds in the free space of the database file at
+    // path: a new array (owned by the caller) in the engine's form, or null when the file
+    // is not a database.
+    static plist_t RecoveredRecords(const std::string& path);
+
     // Marks a deleted item: "deleted_from" is where it was found ("recently-deleted"), and
     // "deleted_date" its deletion date when known (deletedDate not empty).
     static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate);
