@@ -2,10 +2,10 @@
  * Notes extractor: every note of the older notes.sqlite (bodies stored as text, usually
  * HTML) and of the newer NoteStore.sqlite (gzip bodies holding a serialized document,
  * decoded by NoteBodyDecoder). Notes of the store's Recently Deleted folder, and those
- * marked for deletion, form the deleted list instead. A password-protected note of the store is listed with its
- * title and dates, an empty body and "locked" = "1"; its text stays encrypted. Direct
- * style: each request reads the databases again and hands back a new array, empty when
- * the backup holds no note.
+ * marked for deletion, form the deleted list instead. A password-protected note of the store is
+ * listed with its title and dates, an empty body and "locked" = "1"; its text stays encrypted.
+ * Direct style: each request reads the databases again and hands back a new array, empty when the
+ * backup holds no note.
  */
 #ifndef QUARN_NOTE_H
 #define QUARN_NOTE_H
@@ -29,8 +29,7 @@ class Note : public Kind {
     // Append one dictionary per note of the database at path to array; a database that
     // cannot be opened or queried appends nothing.
     static void AddNoteList(const char* path, plist_t array);
-    static void AddNoteStoreList(const char* path, plist_t array,
-                                 Listing listing = Listing::Live);
+    static void AddNoteStoreList(const char* path, plist_t array, Listing listing = Listing::Live);
 
     // Row callback of the older query; context is the array. Always returns 0.
     static int NoteDbCallback(void* context, int count, char** values, char** names);

@@ -2,6 +2,7 @@
 
 #include <plist/plist.h>
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <cstring>
 
@@ -33,10 +34,10 @@ struct Columns {
 
 Columns ColumnsOf(sqlite3* live, const std::string& table) {
     Columns columns;
-    StatementPtr info = Prepare(
-        live,
-        "select name, upper(type) = 'INTEGER' and pk = 1 and (select count(*) from "
-        "pragma_table_info(?1) where pk > 0) = 1 from pragma_table_info(?1) order by cid");
+    StatementPtr info =
+        Prepare(live,
+                "select name, upper(type) = 'INTEGER' and pk = 1 and (select count(*) from "
+                "pragma_table_info(?1) where pk > 0) = 1 from pragma_table_info(?1) order by cid");
     if (info == nullptr) return columns;
     sqlite3_bind_text(info.get(), 1, table.c_str(), -1, SQLITE_TRANSIENT);
     while (sqlite3_step(info.get()) == SQLITE_ROW) {
@@ -96,26 +97,31 @@ bool LiveRowid(sqlite3_stmt* lookup, sqlite3_int64 rowid) {
     return sqlite3_step(lookup) == SQLITE_ROW;
 }
 
-// Copies the records of one table into the in-memory table of the same shape, each with
-// its rowid (the first column of the insert) when the engine read one.
-void Fill(sqlite3* db, sqlite3* live, plist_t records, RecoveredDatabase::Origin origin,
-          const std::string& table, const Columns& shape) {
-    const size_t columns = shape.names.size();
+// The insert of one row, rowid first, into the in-memory table of that shape.
+StatementPtr PrepareInsert(sqlite3* db, const std::string& table, const Columns& shape) {
     std::string names = "rowid";
     std::string marks = "?";
     for (const std::string& name : shape.names) {
         names += "," + Quoted(name);
         marks += ",?";
     }
-    StatementPtr insert =
-        Prepare(db, "insert or ignore into " + Quoted(table) + "(" + names + ") values (" +
-                        marks + ")");
+    return Prepare(
+        db, "insert or ignore into " + Quoted(table) + "(" + names + ") values (" + marks + ")");
+}
+
+// Copies the records of one table into the in-memory table of the same shape, each with
+// its rowid (the first column of the insert) when the engine read one.
+void Fill(sqlite3* db, sqlite3* live, plist_t records, RecoveredDatabase::Origin origin,
+          const std::string& table, const Columns& shape) {
+    const size_t columns = shape.names.size();
+    StatementPtr insert = PrepareInsert(db, table, shape);
     StatementPtr lookup = Prepare(live, "select 1 from " + Quoted(table) + " where rowid = ?1");
     if (insert == nullptr) return;
     const uint32_t count = plist_array_get_size(records);
     for (uint32_t r = 0; r < count; ++r) {
         plist_t record = plist_array_get_item(records, r);
-        if (plist_get_node_type(record) != PLIST_DICT || Text(record, "table") != table ||
+        if (plist_get_node_type(record) != PLIST_DICT ||
+            strcasecmp(Text(record, "table").c_str(), table.c_str()) != 0 ||
             !FromOrigin(record, origin)) {
             continue;
         }
@@ -151,6 +157,29 @@ void Fill(sqlite3* db, sqlite3* live, plist_t records, RecoveredDatabase::Origin
     }
 }
 
+bool CreateTable(sqlite3* db, const std::string& table, const Columns& columns) {
+    std::string create = "create table " + Quoted(table) + " (";
+    for (size_t i = 0; i < columns.names.size(); ++i) {
+        create += (i == 0 ? "" : ",") + Quoted(columns.names[i]);
+    }
+    return sqlite3_exec(db, (create + ")").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Copies every live row of table, rowid included, into the in-memory table.
+void CopyLiveRows(sqlite3* db, sqlite3* live, const std::string& table, const Columns& shape) {
+    const int columns = static_cast<int>(shape.names.size()) + 1;
+    StatementPtr rows = Prepare(live, "select rowid, * from " + Quoted(table));
+    StatementPtr insert = PrepareInsert(db, table, shape);
+    if (rows == nullptr || insert == nullptr || sqlite3_column_count(rows.get()) != columns) return;
+    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
+        sqlite3_reset(insert.get());
+        for (int c = 0; c < columns; ++c) {
+            sqlite3_bind_value(insert.get(), c + 1, sqlite3_column_value(rows.get(), c));
+        }
+        sqlite3_step(insert.get());
+    }
+}
+
 }  // namespace
 
 const char* RecoveredDatabase::OriginName(Origin origin) {
@@ -158,28 +187,25 @@ const char* RecoveredDatabase::OriginName(Origin origin) {
 }
 
 SqlitePtr RecoveredDatabase::Build(sqlite3* live, plist_t records, Origin origin,
-                                   const std::vector<std::string>& tables) {
+                                   const std::vector<std::string>& tables,
+                                   const std::vector<std::string>& liveTables) {
     sqlite3* raw = nullptr;
-    int opened = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY,
-                                 nullptr);
+    int opened =
+        sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr);
     SqlitePtr db(raw);
     if (opened != SQLITE_OK) return nullptr;
-    if (live == nullptr || records == nullptr || plist_get_node_type(records) != PLIST_ARRAY) {
-        return db;
-    }
+    if (live == nullptr) return db;
+    const bool listed = records != nullptr && plist_get_node_type(records) == PLIST_ARRAY;
     sqlite3_exec(db.get(), "begin", nullptr, nullptr, nullptr);
     for (const std::string& table : tables) {
         const Columns columns = ColumnsOf(live, table);
-        if (columns.names.empty()) continue;
-        std::string create = "create table " + Quoted(table) + " (";
-        for (size_t i = 0; i < columns.names.size(); ++i) {
-            create += (i == 0 ? "" : ",") + Quoted(columns.names[i]);
-        }
-        if (sqlite3_exec(db.get(), (create + ")").c_str(), nullptr, nullptr, nullptr) !=
-            SQLITE_OK) {
-            continue;
-        }
-        Fill(db.get(), live, records, origin, table, columns);
+        if (columns.names.empty() || !CreateTable(db.get(), table, columns)) continue;
+        if (listed) Fill(db.get(), live, records, origin, table, columns);
+    }
+    for (const std::string& table : liveTables) {
+        const Columns columns = ColumnsOf(live, table);
+        if (columns.names.empty() || !CreateTable(db.get(), table, columns)) continue;
+        CopyLiveRows(db.get(), live, table, columns);
     }
     sqlite3_exec(db.get(), "commit", nullptr, nullptr, nullptr);
     return db;

@@ -30,8 +30,11 @@ class RecoveredDatabase {
     // the engine's list (an array of dictionaries "table", "rowid", "values", "types",
     // "source"); live the open live database. Null only when no in-memory database can be
     // made.
+    // liveTables name tables whose live rows are copied in beside (the tables a kind's
+    // query joins to, such as the labels of an address book's values).
     static SqlitePtr Build(sqlite3* live, plist_t records, Origin origin,
-                           const std::vector<std::string>& tables);
+                           const std::vector<std::string>& tables,
+                           const std::vector<std::string>& liveTables = {});
 
     // How many records Build put into table of db; 0 when it has none.
     static int Count(sqlite3* db, const std::string& table);
