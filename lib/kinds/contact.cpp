@@ -13,6 +13,7 @@
 #include "base/row_value.h"
 #include "base/spare_cores.h"
 #include "base/text_util.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -84,12 +85,39 @@ void Contact::StorePersonMap(void* device) {
     }
 }
 
+plist_t Contact::FindDeletedContent(void* device, int) {
+    plist_t array = plist_new_array();
+    const std::vector<std::string> paths =
+        DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Contact);
+    if (paths.empty()) return array;
+    SqlitePtr live = OpenBackupDatabase(paths.front());
+    PlistPtr records(live ? RecoveredRecords(paths.front()) : nullptr);
+    if (!records) return array;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        // A deleted person's values go with it; the labels and entry keys stay live.
+        SqlitePtr db = RecoveredDatabase::Build(
+            live.get(), records.get(), origin, {"ABPerson", "ABMultiValue", "ABMultiValueEntry"},
+            {"ABMultiValueLabel", "ABMultiValueEntryKey"});
+        PersonMap map;
+        ReadContactList(&map, db.get());
+        const uint32_t before = plist_array_get_size(array);
+        ConvertToPlist(map, array);
+        for (uint32_t i = before; i < plist_array_get_size(array); ++i) {
+            MarkDeleted(plist_array_get_item(array, i), RecoveredDatabase::OriginName(origin), "");
+        }
+    }
+    return array;
+}
+
 void Contact::AddContactList(PersonMap* map, const char* path) {
     SqlitePtr db = OpenBackupDatabase(path);
-    if (!db) return;
-    if (!RunQuery(db.get(), kPersonQuery, &PersonCallback, map)) return;
-    if (!RunQuery(db.get(), kValueQuery, &PropertiesCallback, map)) return;
-    RunQuery(db.get(), kEntryQuery, &PropertiesCallback, map);
+    if (db) ReadContactList(map, db.get());
+}
+
+void Contact::ReadContactList(PersonMap* map, sqlite3* db) {
+    if (!RunQuery(db, kPersonQuery, &PersonCallback, map)) return;
+    if (!RunQuery(db, kValueQuery, &PropertiesCallback, map)) return;
+    RunQuery(db, kEntryQuery, &PropertiesCallback, map);
 }
 
 int Contact::PersonCallback(void* context, int columns, char** texts, char**) {

@@ -33,8 +33,14 @@ class Contact : public Kind {
     // address book, ascending record id; empty when the backup has none.
     plist_t FindContent(void* device, int flag) override;
 
+    // The persons the recovery engine finds in the free space and -wal page images of the
+    // first address book, with the labelled values recovered beside them.
+    plist_t FindDeletedContent(void* device, int flag) override;
+
     // Reads one address-book file into map; stops at the first query that fails.
     static void AddContactList(PersonMap* map, const char* path);
+    // Reads the persons and values of an open address book (or of its recovered tables).
+    static void ReadContactList(PersonMap* map, sqlite3* db);
 
     // Row callbacks; context is the PersonMap being filled. Both return 0.
     static int PersonCallback(void* context, int columns, char** texts, char** names);

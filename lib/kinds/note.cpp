@@ -10,6 +10,7 @@
 #include "base/quarn_handles.h"
 #include "base/row_value.h"
 #include "kinds/note_body_decoder.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -131,10 +132,25 @@ plist_t Note::FindContent(void* device, int) {
 plist_t Note::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::NoteStore)) {
-        AddNoteStoreList(path.c_str(), array, Listing::Deleted);
-    }
+    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::NoteStore);
+    for (const std::string& path : paths) AddNoteStoreList(path.c_str(), array, Listing::Deleted);
+    for (const std::string& path : paths) AddRecoveredNotes(path, array);
     return array;
+}
+
+void Note::AddRecoveredNotes(const std::string& path, plist_t array) {
+    SqlitePtr live = OpenBackupDatabase(path);
+    PlistPtr records(live ? RecoveredRecords(path) : nullptr);
+    if (!records) return;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records.get(), origin,
+                                                {"ZICCLOUDSYNCINGOBJECT", "ZICNOTEDATA"});
+        const uint32_t before = plist_array_get_size(array);
+        ReadNoteStore(db.get(), array, Listing::All);
+        for (uint32_t i = before; i < plist_array_get_size(array); ++i) {
+            MarkDeleted(plist_array_get_item(array, i), RecoveredDatabase::OriginName(origin), "");
+        }
+    }
 }
 
 void Note::AddNoteList(const char* path, plist_t array) {
@@ -151,13 +167,17 @@ int Note::NoteDbCallback(void* context, int count, char** values, char**) {
 
 void Note::AddNoteStoreList(const char* path, plist_t array, Listing listing) {
     SqlitePtr db = OpenBackupDatabase(path);
-    if (db == nullptr) return;
-    StatementPtr statement = PrepareStoreQuery(db.get());
-    if (statement == nullptr) return;
+    if (db != nullptr) ReadNoteStore(db.get(), array, listing);
+}
+
+uint32_t Note::ReadNoteStore(sqlite3* db, plist_t array, Listing listing) {
+    const uint32_t before = plist_array_get_size(array);
+    StatementPtr statement = PrepareStoreQuery(db);
+    if (statement == nullptr) return 0;
     std::string document;
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         sqlite3_stmt* row = statement.get();
-        if (IsDeleted(row) != (listing == Listing::Deleted)) continue;
+        if (listing != Listing::All && IsDeleted(row) != (listing == Listing::Deleted)) continue;
         // Folders, accounts and attachments share the table but carry no note data.
         auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(row, kData));
         auto size = static_cast<size_t>(sqlite3_column_bytes(row, kData));
@@ -177,4 +197,5 @@ void Note::AddNoteStoreList(const char* path, plist_t array, Listing listing) {
                                   ColumnText(row, kTitle), body.c_str());
         if (listing == Listing::Deleted) MarkDeleted(note, kRecentlyDeleted, "");
     }
+    return plist_array_get_size(array) - before;
 }
