@@ -95,9 +95,9 @@ plist_t Contact::FindDeletedContent(void* device, int) {
     if (!records) return array;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         // A deleted person's values go with it; the labels and entry keys stay live.
-        SqlitePtr db = RecoveredDatabase::Build(
-            live.get(), records.get(), origin, {"ABPerson", "ABMultiValue", "ABMultiValueEntry"},
-            {"ABMultiValueLabel", "ABMultiValueEntryKey"});
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records.get(), origin,
+                                                {"ABPerson", "ABMultiValue", "ABMultiValueEntry"},
+                                                {"ABMultiValueLabel", "ABMultiValueEntryKey"});
         PersonMap map;
         ReadContactList(&map, db.get());
         const uint32_t before = plist_array_get_size(array);

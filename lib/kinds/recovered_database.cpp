@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/plist_file.h"
@@ -197,14 +198,19 @@ SqlitePtr RecoveredDatabase::Build(sqlite3* live, plist_t records, Origin origin
     if (live == nullptr) return db;
     const bool listed = records != nullptr && plist_get_node_type(records) == PLIST_ARRAY;
     sqlite3_exec(db.get(), "begin", nullptr, nullptr, nullptr);
+    std::vector<std::string> made;
     for (const std::string& table : tables) {
         const Columns columns = ColumnsOf(live, table);
         if (columns.names.empty() || !CreateTable(db.get(), table, columns)) continue;
+        made.push_back(table);
         if (listed) Fill(db.get(), live, records, origin, table, columns);
     }
+    // A table may be in both lists: live rows beside the recovered ones.
     for (const std::string& table : liveTables) {
         const Columns columns = ColumnsOf(live, table);
-        if (columns.names.empty() || !CreateTable(db.get(), table, columns)) continue;
+        if (columns.names.empty()) continue;
+        const bool recovered = std::find(made.begin(), made.end(), table) != made.end();
+        if (!recovered && !CreateTable(db.get(), table, columns)) continue;
         CopyLiveRows(db.get(), live, table, columns);
     }
     sqlite3_exec(db.get(), "commit", nullptr, nullptr, nullptr);

@@ -31,7 +31,8 @@ class RecoveredDatabase {
     // "source"); live the open live database. Null only when no in-memory database can be
     // made.
     // liveTables name tables whose live rows are copied in beside (the tables a kind's
-    // query joins to, such as the labels of an address book's values).
+    // query joins to, such as the labels of an address book's values); a table in both
+    // lists holds its recovered rows and its live ones.
     static SqlitePtr Build(sqlite3* live, plist_t records, Origin origin,
                            const std::vector<std::string>& tables,
                            const std::vector<std::string>& liveTables = {});
