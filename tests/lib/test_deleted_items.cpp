@@ -1,0 +1,156 @@
+// Deleted calls, persons and notes whose records still lie in their database's free space
+// come back in the kind's deleted list, each exactly as the live list showed it before the
+// deletion, marked "free-space"; no live item appears among them. The truth is the live
+// list of the same database before the deletion, read from a twin backup.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/quarn_handles.h"
+#include "fixture/address_book_fixture.h"
+#include "fixture/call_history_fixture.h"
+#include "fixture/content_list_helpers.h"
+#include "fixture/notes_fixture.h"
+
+namespace {
+
+using fixture::ManifestKind;
+
+const char kHome[] = "HomeDomain";
+const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
+const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
+const char kNotesGroup[] = "AppDomainGroup-group.com.apple.notes";
+// Debian's SQLite wipes deleted cells by default; the phone's leaves them in place.
+const char kKeepDeletedBytes[] = "PRAGMA secure_delete = OFF;\n";
+
+PlistPtr DeletedList(BackupDevice* device, iDeviceContentType type) {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    PlistPtr list(service->GetDeletedContentList(device, type));
+    FreeiDeviceBackupService(service);
+    return list;
+}
+
+// Each item as its XML text without "deleted_from", sorted; *marks gets the values of
+// "deleted_from" in the same order.
+std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = nullptr) {
+    std::vector<std::pair<std::string, std::string>> items;
+    for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list); ++i) {
+        PlistPtr item(plist_copy(plist_array_get_item(list, i)));
+        std::string mark;
+        if (plist_t from = plist_dict_get_item(item.get(), "deleted_from")) {
+            mark = fixture::DictString(item.get(), "deleted_from");
+            plist_dict_remove_item(item.get(), "deleted_from");
+            (void)from;
+        }
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(item.get(), &xml, &length);
+        items.emplace_back(std::string(xml, length), mark);
+        free(xml);
+    }
+    std::sort(items.begin(), items.end());
+    std::vector<std::string> texts;
+    for (auto& item : items) {
+        texts.push_back(item.first);
+        if (marks != nullptr) marks->push_back(item.second);
+    }
+    return texts;
+}
+
+// The items of before that after no longer has.
+std::vector<std::string> Gone(const std::vector<std::string>& before,
+                              const std::vector<std::string>& after) {
+    std::vector<std::string> gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(gone));
+    return gone;
+}
+
+class DeletedItemsTest : public ::testing::TestWithParam<ManifestKind> {
+  protected:
+    DeletedItemsTest() : before_(GetParam()), after_(GetParam()) {}
+
+    // The same database in both backups, with deletions run in the second one only.
+    void AddDatabase(const char* domain, const char* path, const std::string& sql,
+                     const std::string& deletions) {
+        ASSERT_TRUE(before_.AddDatabase(domain, path, sql));
+        ASSERT_TRUE(after_.AddDatabase(domain, path, sql + kKeepDeletedBytes + deletions));
+    }
+
+    // Expects the deleted list of after to hold exactly the items the deletions removed.
+    void ExpectDeletedComeBack(iDeviceContentType type, size_t deletedCount) {
+        before_.AnalyzedOnce();
+        BackupDevice* device = after_.AnalyzedOnce();
+        const std::vector<std::string> live = Items(after_.List(type).get());
+        const std::vector<std::string> gone = Gone(Items(before_.List(type).get()), live);
+        ASSERT_EQ(gone.size(), deletedCount);
+        std::vector<std::string> marks;
+        PlistPtr deleted = DeletedList(device, type);
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(Items(deleted.get(), &marks), gone);
+        EXPECT_EQ(marks, std::vector<std::string>(marks.size(), "free-space"));
+    }
+
+    fixture::DeviceBackup before_;
+    fixture::DeviceBackup after_;
+};
+
+TEST_P(DeletedItemsTest, DeletedCallsComeBackAsTheyWereListed) {
+    fixture::CallHistoryStoreFixture store;
+    for (int i = 0; i < 40; ++i) {
+        const std::string number = "+4930" + std::to_string(1000000 + i);
+        store.Add(fixture::StoreCall()
+                      .Address(number.c_str())
+                      .Date(700000000.0 + i * 60)
+                      .Originated(i % 2)
+                      .Duration(i * 3)
+                      .Location("Berlin"));
+    }
+    AddDatabase(kHome, kCallStore, store.Sql(),
+                "DELETE FROM ZCALLRECORD WHERE Z_PK IN (3, 17, 18, 40);\n");
+    ExpectDeletedComeBack(CT_CALL_HISTORY, 4);
+}
+
+TEST_P(DeletedItemsTest, DeletedPersonsComeBackWithTheirValues) {
+    fixture::AddressBookFixture book;
+    for (int id = 1; id <= 12; ++id) {
+        const std::string first = "Person" + std::to_string(id);
+        book.AddPerson(id, first.c_str(), nullptr, "Sample");
+        book.AddValue(id, "_$!<Mobile>!$_", ("+49170" + std::to_string(5550000 + id)).c_str());
+    }
+    AddDatabase(kHome, kAddressBook, book.Sql(),
+                "DELETE FROM ABMultiValue WHERE record_id IN (4, 9);\n"
+                "DELETE FROM ABPerson WHERE ROWID IN (4, 9);\n");
+    ExpectDeletedComeBack(CT_CONTACT, 2);
+}
+
+TEST_P(DeletedItemsTest, DeletedNotesComeBackWithTheirText) {
+    fixture::NoteStoreFixture store(fixture::NoteStoreFixture::Generation::Ios15);
+    for (int i = 0; i < 10; ++i) {
+        const std::string title = "Note " + std::to_string(i);
+        store.AddModernNote(600000000 + i, 600000000 + i, 600000000 + i, 600000100 + i,
+                            title.c_str(),
+                            fixture::Gzip(fixture::NoteDocument(title + "\nText of the note")),
+                            false);
+    }
+    AddDatabase(kNotesGroup, "NoteStore.sqlite", store.Sql(),
+                "DELETE FROM ZICNOTEDATA WHERE Z_PK IN (2, 7);\n"
+                "DELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK IN (2, 7);\n");
+    ExpectDeletedComeBack(CT_NOTE, 2);
+}
+
+TEST_P(DeletedItemsTest, NothingDeletedGivesEmptyLists) {
+    fixture::CallHistoryStoreFixture store;
+    store.Add(fixture::StoreCall().Address("+4930123").Date(700000000.0).Originated(1));
+    AddDatabase(kHome, kCallStore, store.Sql(), "");
+    ExpectDeletedComeBack(CT_CALL_HISTORY, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, DeletedItemsTest,
+                         ::testing::Values(ManifestKind::Mbdb, ManifestKind::Db));
+
+}  // namespace
