@@ -77,12 +77,11 @@ plist_t Calendar::FindDeletedContent(void* device, int flag) {
     for (const std::string& path :
          DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
         SqlitePtr live = OpenBackupDatabase(path);
-        PlistPtr records(live ? RecoveredRecords(path) : nullptr);
-        if (!records) continue;
+        std::vector<RecoveredRecord> records;
+        if (!live || !RecoveredRecords(path, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
-            SqlitePtr db =
-                RecoveredDatabase::Build(live.get(), records.get(), origin,
-                                         {"CalendarItem", "Event"}, {"Location", "Calendar"});
+            SqlitePtr db = RecoveredDatabase::Build(
+                live.get(), records, origin, {"CalendarItem", "Event"}, {"Location", "Calendar"});
             std::vector<std::unique_ptr<CalendarItem>> items;
             if (RecoveredDatabase::Count(db.get(), "CalendarItem") > 0) {
                 RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &items);

@@ -108,33 +108,31 @@ plist_t CallHistory::FindDeletedContent(void* device, int) {
     if (contact != nullptr) contact->ReadAhead(device);
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
     for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
-        AddDeletedCalls(device, path, false, array);
+        AddDeletedCalls(device, path, {kCallQuery}, array);
     }
-    for (DatabaseKey key : {DatabaseKey::CallHistoryStoreOlder, DatabaseKey::CallHistoryStore}) {
-        for (const std::string& path : DatabasePaths(record, key)) {
-            AddDeletedCalls(device, path, true, array);
-        }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
+        AddDeletedCalls(device, path, {kStoreQueryiOS9}, array);
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
+        AddDeletedCalls(device, path, {kStoreQueryiOS10, kStoreQueryiOS9}, array);
     }
     return array;
 }
 
-void CallHistory::AddDeletedCalls(void* device, const std::string& path, bool store,
-                                  plist_t array) const {
+void CallHistory::AddDeletedCalls(void* device, const std::string& path,
+                                  std::initializer_list<const char*> queries, plist_t array) const {
     SqlitePtr live = OpenBackupDatabase(path);
-    if (!live) return;
-    PlistPtr records(RecoveredRecords(path));
-    if (!records) return;
+    std::vector<RecoveredRecord> records;
+    if (!live || !RecoveredRecords(path, &records)) return;
+    const bool store = *queries.begin() != kCallQuery;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
-        SqlitePtr db = RecoveredDatabase::Build(live.get(), records.get(), origin,
-                                                {store ? "ZCALLRECORD" : "call"});
+        SqlitePtr db =
+            RecoveredDatabase::Build(live.get(), records, origin, {store ? "ZCALLRECORD" : "call"});
         CallList calls;
-        if (store) {
-            if (!ReadRows(db.get(), kStoreQueryiOS10, true, &calls)) {
-                calls.clear();
-                ReadRows(db.get(), kStoreQueryiOS9, true, &calls);
-            }
-        } else {
-            ReadRows(db.get(), kCallQuery, false, &calls);
+        // The live reading's queries, newest column set first, as for that key.
+        for (const char* query : queries) {
+            calls.clear();
+            if (ReadRows(db.get(), query, store, &calls)) break;
         }
         LookUpNames(device, calls);
         for (const std::unique_ptr<Call>& call : calls) {

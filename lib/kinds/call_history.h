@@ -6,7 +6,9 @@
 #ifndef QUARN_CALL_HISTORY_H
 #define QUARN_CALL_HISTORY_H
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kinds/call.h"
@@ -49,9 +51,10 @@ class CallHistory : public Kind {
     // Appends the query's rows to calls; true when it ran to its end.
     static bool ReadRows(sqlite3* db, const char* query, bool store, CallList* calls);
     void LookUpNames(void* device, const CallList& calls) const;
-    // Appends the deleted calls of the database at path, of the older database (table
-    // call) or of the store (ZCALLRECORD), to array.
-    void AddDeletedCalls(void* device, const std::string& path, bool store, plist_t array) const;
+    // Appends the deleted calls of the database at path to array, read by the first of
+    // queries (those the live list uses for its key) that runs.
+    void AddDeletedCalls(void* device, const std::string& path,
+                         std::initializer_list<const char*> queries, plist_t array) const;
     // Appends the call's dictionary to array and returns it.
     static plist_t AppendCall(plist_t array, const Call& call);
 

@@ -70,6 +70,7 @@ class Contact : public Kind {
     // file that cannot be read leaves an empty map.
     void StorePersonMap(void* device);
     void IndexPhones();
+    static void AddUnclaimedValues(sqlite3* db, sqlite3* live, PersonMap* map);
 
     std::once_flag readOnce_;
     std::once_flag aheadOnce_;

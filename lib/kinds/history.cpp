@@ -52,11 +52,11 @@ plist_t History::FindDeletedContent(void* device, int) {
     auto* record = static_cast<const BackupDevice*>(device);
     for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
         SqlitePtr live = OpenBackupDatabase(path);
-        PlistPtr records(live ? RecoveredRecords(path) : nullptr);
-        if (!records) continue;
+        std::vector<RecoveredRecord> records;
+        if (!live || !RecoveredRecords(path, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             SqlitePtr db =
-                RecoveredDatabase::Build(live.get(), records.get(), origin,
+                RecoveredDatabase::Build(live.get(), records, origin,
                                          {"history_visits", "history_items"}, {"history_items"});
             const uint32_t before = plist_array_get_size(array);
             RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, array);

@@ -5,6 +5,7 @@
 #include "base/boundary_guard.h"
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
+#include "recovery/recovery_engine.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void Kind::MarkDeleted(plist_t item, const char* from, const std::string& delete
     if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());
 }
 
-plist_t Kind::RecoveredRecords(const std::string&) {
-    return nullptr;
+bool Kind::RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+    RecoveryEngine engine;
+    return engine.Run(path, records);
 }

@@ -13,6 +13,7 @@
 
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
+#include "recovery/recovered_record.h"
 #include "service/service.h"
 
 struct sqlite3;
@@ -71,10 +72,9 @@ class Kind : public VqBase {
     // null for NULL.
     static const char* ColumnText(sqlite3_stmt* row, int column);
 
-    // The records the recovery engine finds in the free space of the database file at
-    // path: a new array (owned by the caller) in the engine's form, or null when the file
-    // is not a database.
-    static plist_t RecoveredRecords(const std::string& path);
+    // The records the recovery engine finds in the free space and older page images of
+    // the database file at path, into records; false when the file is not a database.
+    static bool RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records);
 
     // Marks a deleted item: "deleted_from" is where it was found ("recently-deleted"), and
     // "deleted_date" its deletion date when known (deletedDate not empty).

@@ -11,6 +11,7 @@
 #include "base/row_value.h"
 #include "kinds/note_body_decoder.h"
 #include "kinds/recovered_database.h"
+#include "kinds/recovered_notes.h"
 
 namespace {
 
@@ -140,15 +141,16 @@ plist_t Note::FindDeletedContent(void* device, int) {
 
 void Note::AddRecoveredNotes(const std::string& path, plist_t array) {
     SqlitePtr live = OpenBackupDatabase(path);
-    PlistPtr records(live ? RecoveredRecords(path) : nullptr);
-    if (!records) return;
+    std::vector<RecoveredRecord> records;
+    if (!live || !RecoveredRecords(path, &records)) return;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
-        SqlitePtr db = RecoveredDatabase::Build(live.get(), records.get(), origin,
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
                                                 {"ZICCLOUDSYNCINGOBJECT", "ZICNOTEDATA"});
-        const uint32_t before = plist_array_get_size(array);
-        ReadNoteStore(db.get(), array, Listing::All);
-        for (uint32_t i = before; i < plist_array_get_size(array); ++i) {
-            MarkDeleted(plist_array_get_item(array, i), RecoveredDatabase::OriginName(origin), "");
+        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get())) {
+            plist_t note = AppendNote(array, entry.created ? entry.created->c_str() : nullptr,
+                                      entry.modified ? entry.modified->c_str() : nullptr,
+                                      entry.title.c_str(), entry.body.c_str(), entry.locked);
+            MarkDeleted(note, RecoveredDatabase::OriginName(origin), "");
         }
     }
 }
@@ -177,7 +179,7 @@ uint32_t Note::ReadNoteStore(sqlite3* db, plist_t array, Listing listing) {
     std::string document;
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         sqlite3_stmt* row = statement.get();
-        if (listing != Listing::All && IsDeleted(row) != (listing == Listing::Deleted)) continue;
+        if (IsDeleted(row) != (listing == Listing::Deleted)) continue;
         // Folders, accounts and attachments share the table but carry no note data.
         auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(row, kData));
         auto size = static_cast<size_t>(sqlite3_column_bytes(row, kData));

@@ -27,16 +27,15 @@ class Note : public Kind {
     // those the recovery engine finds in the store's free space and -wal page images.
     plist_t FindDeletedContent(void* device, int flag) override;
 
-    // Which notes of a store a reading takes: those the phone shows, those in its Recently
-    // Deleted folder or marked for deletion, or every note (of recovered tables).
-    enum class Listing { Live, Deleted, All };
+    // Which notes of a store a reading takes: those the phone shows, or those in its
+    // Recently Deleted folder or marked for deletion.
+    enum class Listing { Live, Deleted };
 
     // Append one dictionary per note of the database at path to array; a database that
     // cannot be opened or queried appends nothing.
     static void AddNoteList(const char* path, plist_t array);
     static void AddNoteStoreList(const char* path, plist_t array, Listing listing = Listing::Live);
-    // The notes of an open store (or of its recovered tables), as AddNoteStoreList; returns
-    // how many it appended.
+    // The notes of an open store, as AddNoteStoreList; returns how many it appended.
     static uint32_t ReadNoteStore(sqlite3* db, plist_t array, Listing listing);
 
     // Row callback of the older query; context is the array. Always returns 0.

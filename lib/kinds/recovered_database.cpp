@@ -1,13 +1,10 @@
 #include "kinds/recovered_database.h"
 
-#include <plist/plist.h>
 #include <sqlite3.h>
 #include <strings.h>
 
 #include <algorithm>
 #include <cstring>
-
-#include "base/plist_file.h"
 
 namespace {
 
@@ -51,47 +48,35 @@ Columns ColumnsOf(sqlite3* live, const std::string& table) {
     return columns;
 }
 
-std::string StringOf(plist_t node) {
-    std::string text;
-    if (node == nullptr || !PlistStringText(node, &text)) text.clear();
-    return text;
-}
-
-std::string Text(plist_t dict, const char* key) {
-    return StringOf(plist_dict_get_item(dict, key));
-}
-
-bool FromOrigin(plist_t record, RecoveredDatabase::Origin origin) {
-    const std::string source = Text(record, "source");
-    const bool older = source == "wal" || source == "journal";
+bool FromOrigin(const RecoveredRecord& record, RecoveredDatabase::Origin origin) {
+    const bool older =
+        std::strcmp(record.source, "wal") == 0 || std::strcmp(record.source, "journal") == 0;
     return older == (origin == RecoveredDatabase::Origin::Wal);
 }
 
-// Binds one value of a record by the type the engine read it with.
-void BindValue(sqlite3_stmt* insert, int index, plist_t value, const std::string& type) {
-    if (type == "integer" && plist_get_node_type(value) == PLIST_UINT) {
-        uint64_t number = 0;
-        plist_get_uint_val(value, &number);
-        sqlite3_bind_int64(insert, index, static_cast<sqlite3_int64>(number));
-    } else if (type == "real" && plist_get_node_type(value) == PLIST_REAL) {
-        double number = 0;
-        plist_get_real_val(value, &number);
-        sqlite3_bind_double(insert, index, number);
-    } else if (type == "text" && plist_get_node_type(value) == PLIST_STRING) {
-        uint64_t length = 0;
-        const char* text = plist_get_string_ptr(value, &length);
-        sqlite3_bind_text(insert, index, text != nullptr ? text : "",
-                          text != nullptr ? static_cast<int>(length) : 0, SQLITE_TRANSIENT);
-    } else if (type == "blob" && plist_get_node_type(value) == PLIST_DATA) {
-        uint64_t length = 0;
-        const char* bytes = plist_get_data_ptr(value, &length);
-        sqlite3_bind_blob(insert, index, bytes, static_cast<int>(length), SQLITE_TRANSIENT);
-    } else {
-        sqlite3_bind_null(insert, index);
+void BindValue(sqlite3_stmt* insert, int index, const RecordValue& value) {
+    switch (value.kind) {
+        case RecordValue::Kind::Integer:
+            sqlite3_bind_int64(insert, index, value.integer);
+            break;
+        case RecordValue::Kind::Real:
+            sqlite3_bind_double(insert, index, value.real);
+            break;
+        case RecordValue::Kind::Text:
+            sqlite3_bind_text(insert, index, value.bytes.data(),
+                              static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case RecordValue::Kind::Blob:
+            sqlite3_bind_blob(insert, index, value.bytes.data(),
+                              static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case RecordValue::Kind::Null:
+            sqlite3_bind_null(insert, index);
+            break;
     }
 }
 
-bool LiveRowid(sqlite3_stmt* lookup, sqlite3_int64 rowid) {
+bool LiveRowid(sqlite3_stmt* lookup, int64_t rowid) {
     if (lookup == nullptr) return false;
     sqlite3_reset(lookup);
     sqlite3_bind_int64(lookup, 1, rowid);
@@ -112,46 +97,32 @@ StatementPtr PrepareInsert(sqlite3* db, const std::string& table, const Columns&
 
 // Copies the records of one table into the in-memory table of the same shape, each with
 // its rowid (the first column of the insert) when the engine read one.
-void Fill(sqlite3* db, sqlite3* live, plist_t records, RecoveredDatabase::Origin origin,
-          const std::string& table, const Columns& shape) {
+void Fill(sqlite3* db, sqlite3* live, const std::vector<RecoveredRecord>& records,
+          RecoveredDatabase::Origin origin, const std::string& table, const Columns& shape) {
     const size_t columns = shape.names.size();
     StatementPtr insert = PrepareInsert(db, table, shape);
     StatementPtr lookup = Prepare(live, "select 1 from " + Quoted(table) + " where rowid = ?1");
     if (insert == nullptr) return;
-    const uint32_t count = plist_array_get_size(records);
-    for (uint32_t r = 0; r < count; ++r) {
-        plist_t record = plist_array_get_item(records, r);
-        if (plist_get_node_type(record) != PLIST_DICT ||
-            strcasecmp(Text(record, "table").c_str(), table.c_str()) != 0 ||
-            !FromOrigin(record, origin)) {
+    int64_t unknown = 0;
+    for (const RecoveredRecord& record : records) {
+        if (strcasecmp(record.table.c_str(), table.c_str()) != 0 || !FromOrigin(record, origin) ||
+            record.values.size() != columns) {
             continue;
         }
-        plist_t values = plist_dict_get_item(record, "values");
-        plist_t types = plist_dict_get_item(record, "types");
-        if (values == nullptr || types == nullptr || plist_get_node_type(values) != PLIST_ARRAY ||
-            plist_get_node_type(types) != PLIST_ARRAY || plist_array_get_size(values) != columns ||
-            plist_array_get_size(types) != columns) {
-            continue;
-        }
-        plist_t rowidNode = plist_dict_get_item(record, "rowid");
-        uint64_t rowid = 0;
-        const bool hasRowid = rowidNode != nullptr && plist_get_node_type(rowidNode) == PLIST_UINT;
-        if (hasRowid) plist_get_uint_val(rowidNode, &rowid);
-        if (hasRowid && LiveRowid(lookup.get(), static_cast<sqlite3_int64>(rowid))) continue;
+        if (record.hasRowid && LiveRowid(lookup.get(), record.rowid)) continue;
         sqlite3_stmt* statement = insert.get();
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
-        // Without a rowid the in-memory table gives one of its own.
-        if (hasRowid) sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(rowid));
-        for (uint32_t c = 0; c < columns; ++c) {
-            plist_t type = plist_array_get_item(types, c);
-            const std::string name = StringOf(type);
-            if (static_cast<int>(c) == shape.rowidAlias && name == "null" && hasRowid) {
-                sqlite3_bind_int64(statement, static_cast<int>(c) + 2,
-                                   static_cast<sqlite3_int64>(rowid));
+        // A record whose rowid was overwritten gets a negative one, which no key matches.
+        sqlite3_bind_int64(statement, 1, record.hasRowid ? record.rowid : --unknown);
+        for (size_t c = 0; c < columns; ++c) {
+            const RecordValue& value = record.values[c];
+            if (static_cast<int>(c) == shape.rowidAlias && value.kind == RecordValue::Kind::Null &&
+                record.hasRowid) {
+                sqlite3_bind_int64(statement, static_cast<int>(c) + 2, record.rowid);
                 continue;
             }
-            BindValue(statement, static_cast<int>(c) + 2, plist_array_get_item(values, c), name);
+            BindValue(statement, static_cast<int>(c) + 2, value);
         }
         // A rowid two records share goes to the first of them.
         sqlite3_step(statement);
@@ -187,8 +158,8 @@ const char* RecoveredDatabase::OriginName(Origin origin) {
     return origin == Origin::Wal ? "wal" : "free-space";
 }
 
-SqlitePtr RecoveredDatabase::Build(sqlite3* live, plist_t records, Origin origin,
-                                   const std::vector<std::string>& tables,
+SqlitePtr RecoveredDatabase::Build(sqlite3* live, const std::vector<RecoveredRecord>& records,
+                                   Origin origin, const std::vector<std::string>& tables,
                                    const std::vector<std::string>& liveTables) {
     sqlite3* raw = nullptr;
     int opened =
@@ -196,14 +167,13 @@ SqlitePtr RecoveredDatabase::Build(sqlite3* live, plist_t records, Origin origin
     SqlitePtr db(raw);
     if (opened != SQLITE_OK) return nullptr;
     if (live == nullptr) return db;
-    const bool listed = records != nullptr && plist_get_node_type(records) == PLIST_ARRAY;
     sqlite3_exec(db.get(), "begin", nullptr, nullptr, nullptr);
     std::vector<std::string> made;
     for (const std::string& table : tables) {
         const Columns columns = ColumnsOf(live, table);
         if (columns.names.empty() || !CreateTable(db.get(), table, columns)) continue;
         made.push_back(table);
-        if (listed) Fill(db.get(), live, records, origin, table, columns);
+        Fill(db.get(), live, records, origin, table, columns);
     }
     // A table may be in both lists: live rows beside the recovered ones.
     for (const std::string& table : liveTables) {

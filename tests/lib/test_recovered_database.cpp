@@ -2,7 +2,6 @@
 // and every value type kept, records of older page images apart from those of free space,
 // and nothing that contradicts the live tables.
 #include <gtest/gtest.h>
-#include <plist/plist.h>
 
 #include <cstdint>
 #include <string>
@@ -15,21 +14,40 @@
 
 namespace {
 
-plist_t Record(const char* table, int64_t rowid, const char* source,
-               std::vector<std::pair<const char*, plist_t>> values) {
-    plist_t record = plist_new_dict();
-    plist_dict_set_item(record, "table", plist_new_string(table));
-    if (rowid >= 0) plist_dict_set_item(record, "rowid", plist_new_uint(rowid));
-    plist_t valueList = plist_new_array();
-    plist_t typeList = plist_new_array();
-    for (auto& value : values) {
-        plist_array_append_item(typeList, plist_new_string(value.first));
-        plist_array_append_item(valueList, value.second);
-    }
-    plist_dict_set_item(record, "values", valueList);
-    plist_dict_set_item(record, "types", typeList);
-    plist_dict_set_item(record, "source", plist_new_string(source));
-    plist_dict_set_item(record, "page", plist_new_uint(2));
+RecordValue Null() {
+    return RecordValue{};
+}
+RecordValue Integer(int64_t number) {
+    RecordValue value;
+    value.kind = RecordValue::Kind::Integer;
+    value.integer = number;
+    return value;
+}
+RecordValue Real(double number) {
+    RecordValue value;
+    value.kind = RecordValue::Kind::Real;
+    value.real = number;
+    return value;
+}
+RecordValue Bytes(RecordValue::Kind kind, std::string bytes) {
+    RecordValue value;
+    value.kind = kind;
+    value.bytes = std::move(bytes);
+    return value;
+}
+RecordValue Text(const char* text) {
+    return Bytes(RecordValue::Kind::Text, text);
+}
+
+RecoveredRecord Record(const char* table, int64_t rowid, const char* source,
+                       std::vector<RecordValue> values) {
+    RecoveredRecord record;
+    record.table = table;
+    record.hasRowid = rowid >= 0;
+    record.rowid = rowid;
+    record.values = std::move(values);
+    record.source = source;
+    record.page = 2;
     return record;
 }
 
@@ -59,34 +77,21 @@ TEST(RecoveredDatabase, HoldsTheRecordsOfOneOriginInTheLiveShape) {
         "INSERT INTO \"we\"\"ird\" VALUES (1, 'live', 1.5, NULL, 0);"));
     SqlitePtr live = OpenBackupDatabase(path);
     ASSERT_TRUE(live);
-    PlistPtr records(plist_new_array());
-    plist_t list = records.get();
     const char* table = "WE\"IRD";  // names compare as SQLite compares them
-    plist_array_append_item(list, Record(table, 2, "freeblock",
-                                         {{"null", plist_new_string("")},
-                                          {"text", plist_new_string("Anna")},
-                                          {"real", plist_new_real(3.5)},
-                                          {"blob", plist_new_data("\x01\x02", 2)},
-                                          {"integer", plist_new_uint(UINT64_MAX)}}));
-    // The older version of a row that lives on.
-    plist_array_append_item(list, Record(table, 1, "unallocated",
-                                         {{"null", plist_new_string("")},
-                                          {"text", plist_new_string("old")},
-                                          {"null", plist_new_string("")},
-                                          {"null", plist_new_string("")},
-                                          {"null", plist_new_string("")}}));
-    plist_array_append_item(list, Record(table, 3, "free-page", {{"text", plist_new_string("x")}}));
-    plist_array_append_item(list, Record(table, 4, "wal",
-                                         {{"integer", plist_new_uint(4)},
-                                          {"text", plist_new_string("from the log")},
-                                          {"null", plist_new_string("")},
-                                          {"null", plist_new_string("")},
-                                          {"null", plist_new_string("")}}));
-    plist_array_append_item(list,
-                            Record("label", 5, "freeblock", {{"text", plist_new_string("x")}}));
+    const std::vector<RecoveredRecord> records = {
+        Record(table, 2, "freeblock",
+               {Null(), Text("Anna"), Real(3.5), Bytes(RecordValue::Kind::Blob, "\x01\x02"),
+                Integer(-1)}),
+        // The older version of a row that lives on.
+        Record(table, 1, "unallocated", {Null(), Text("old"), Null(), Null(), Null()}),
+        Record(table, 3, "free-page", {Text("x")}),
+        Record(table, 4, "wal", {Integer(4), Text("from the log"), Null(), Null(), Null()}),
+        Record("label", 5, "freeblock", {Text("x")}),
+    };
 
-    SqlitePtr freeSpace = RecoveredDatabase::Build(
-        live.get(), list, RecoveredDatabase::Origin::FreeSpace, {"we\"ird", "absent"}, {"label"});
+    SqlitePtr freeSpace =
+        RecoveredDatabase::Build(live.get(), records, RecoveredDatabase::Origin::FreeSpace,
+                                 {"we\"ird", "absent"}, {"label"});
     ASSERT_TRUE(freeSpace);
     EXPECT_EQ(Rows(freeSpace.get(), "select rowid, id, name, n, hex(b), k from \"we\"\"ird\""),
               std::vector<std::string>{"2|2|Anna|3.5|0102|-1"});
@@ -95,14 +100,14 @@ TEST(RecoveredDatabase, HoldsTheRecordsOfOneOriginInTheLiveShape) {
     EXPECT_EQ(RecoveredDatabase::Count(freeSpace.get(), "absent"), 0);
 
     SqlitePtr wal =
-        RecoveredDatabase::Build(live.get(), list, RecoveredDatabase::Origin::Wal, {"we\"ird"});
+        RecoveredDatabase::Build(live.get(), records, RecoveredDatabase::Origin::Wal, {"we\"ird"});
     EXPECT_EQ(Rows(wal.get(), "select id, name from \"we\"\"ird\""),
               std::vector<std::string>{"4|from the log"});
     EXPECT_STREQ(RecoveredDatabase::OriginName(RecoveredDatabase::Origin::Wal), "wal");
 
     // No records at all still gives the tables, empty.
-    SqlitePtr none = RecoveredDatabase::Build(live.get(), nullptr,
-                                              RecoveredDatabase::Origin::FreeSpace, {"we\"ird"});
+    SqlitePtr none =
+        RecoveredDatabase::Build(live.get(), {}, RecoveredDatabase::Origin::FreeSpace, {"we\"ird"});
     EXPECT_EQ(Rows(none.get(), "select count(*) from \"we\"\"ird\""),
               std::vector<std::string>{"0"});
 }
