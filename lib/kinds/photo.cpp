@@ -8,6 +8,7 @@
 #include "base/date_text.h"
 #include "base/plist_file.h"
 #include "base/row_value.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -57,21 +58,38 @@ plist_t Photo::FindContent(void* device, int flag) {
 
 plist_t Photo::FindDeletedContent(void* device, int flag) {
     auto* record = static_cast<const BackupDevice*>(device);
-    AssetList trashed;
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::Photo)) {
-        ReadAssets(path.c_str(), &trashed, true);
-    }
-    AssetList ofType;
-    for (std::unique_ptr<GenericAsset>& asset : trashed) {
-        if (asset->type == flag) ofType.push_back(std::move(asset));
-    }
-    FindFiles(record, ofType, flag);
     plist_t array = plist_new_array();
-    for (const auto& asset : ofType) {
-        plist_t dict = AppendAsset(array, *asset);
-        MarkDeleted(dict, kRecentlyDeleted, asset->deletedDate);
+    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::Photo);
+    AssetList trashed;
+    for (const std::string& path : paths) ReadAssets(path.c_str(), &trashed, true);
+    AppendFound(record, trashed, flag, kRecentlyDeleted, array);
+    for (const std::string& path : paths) {
+        SqlitePtr live = OpenBackupDatabase(path);
+        std::vector<RecoveredRecord> records;
+        if (!live || !RecoveredRecords(path, &records)) continue;
+        for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+            SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
+                                                    {"ZGENERICASSET", "Photo", "ZASSET"});
+            // Every recovered row is a deleted picture, trashed or not.
+            AssetList recovered;
+            for (bool trashedRows : {false, true}) QueryAssets(db.get(), &recovered, trashedRows);
+            AppendFound(record, recovered, flag, RecoveredDatabase::OriginName(origin), array);
+        }
     }
     return array;
+}
+
+void Photo::AppendFound(const BackupDevice* device, AssetList& assets, int flag, const char* from,
+                        plist_t array) {
+    AssetList ofType;
+    for (std::unique_ptr<GenericAsset>& asset : assets) {
+        if (asset->type == flag) ofType.push_back(std::move(asset));
+    }
+    FindFiles(device, ofType, flag);
+    for (const auto& asset : ofType) {
+        plist_t dict = AppendAsset(array, *asset);
+        MarkDeleted(dict, from, asset->deletedDate);
+    }
 }
 
 void Photo::AddPhotoList(const char* path) {
@@ -80,12 +98,15 @@ void Photo::AddPhotoList(const char* path) {
 
 void Photo::ReadAssets(const char* path, AssetList* assets, bool trashed) {
     SqlitePtr db = OpenBackupDatabase(path);
-    if (db == nullptr) return;
+    if (db != nullptr) QueryAssets(db.get(), assets, trashed);
+}
+
+void Photo::QueryAssets(sqlite3* db, AssetList* assets, bool trashed) {
     AssetRows rows{assets, trashed};
     for (const AssetTable& table : kAssetTables) {
         for (const char* trash : kTrashColumns) {
             const std::string query = std::string(table.columns) + trash + table.rows;
-            if (RunQuery(db.get(), query.c_str(), PhotoDbCallback, &rows)) return;
+            if (RunQuery(db, query.c_str(), PhotoDbCallback, &rows)) return;
         }
     }
 }

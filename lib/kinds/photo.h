@@ -30,8 +30,9 @@ class Photo : public Kind {
     plist_t FindContent(void* device, int flag) override;
 
     // The pictures of that half in the library's Recently Deleted album whose file is
-    // still in the backup, with "deleted_date" when the library keeps it; the live lists
-    // leave them out.
+    // still in the backup, with "deleted_date" when the library keeps it (the live lists
+    // leave them out); then the pictures the recovery engine finds in the library's free
+    // space and -wal page images whose file is still in the backup.
     plist_t FindDeletedContent(void* device, int flag) override;
 
     // Appends the pictures of the database at path; one that cannot be opened or that
@@ -50,8 +51,14 @@ class Photo : public Kind {
         bool trashed;
     };
 
-    // Appends the live (trashed false) or trashed pictures of the database at path.
+    // Appends the live (trashed false) or trashed pictures of the database at path, or of
+    // an open database.
     static void ReadAssets(const char* path, AssetList* assets, bool trashed);
+    static void QueryAssets(sqlite3* db, AssetList* assets, bool trashed);
+    // Appends the pictures of assets of that half whose file the backup holds to array,
+    // marked as deleted from where they were found.
+    static void AppendFound(const BackupDevice* device, AssetList& assets, int flag,
+                            const char* from, plist_t array);
     // Row callback of every query; context is an AssetRows. Always returns 0.
     static int PhotoDbCallback(void* context, int count, char** values, char** names);
     // Gives the pictures of one type their files and drops those without one.

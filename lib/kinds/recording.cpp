@@ -9,6 +9,7 @@
 #include "base/date_text.h"
 #include "base/plist_file.h"
 #include "base/row_value.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -90,20 +91,51 @@ void Recording::AddRecordingList(const char* path) {
 
 plist_t Recording::FindDeletedContent(void* device, int) {
     auto* record = static_cast<const BackupDevice*>(device);
-    MemoList cloud;
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecording)) {
-        ReadCloudRecordings(path.c_str(), kMediaRecordingsFolder, &cloud, true);
-    }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecordingGroup)) {
-        ReadCloudRecordings(path.c_str(), kGroupRecordingsFolder, &cloud, true);
-    }
-    MemoList kept;
-    if (const BackupManifest* manifest = ManifestOf(record)) {
-        ResolveCloudFiles(*manifest, cloud, kept);
-    }
     plist_t array = plist_new_array();
-    for (const auto& memo : kept) MarkDeleted(AppendMemo(array, *memo), kRecentlyDeleted, "");
+    const BackupManifest* manifest = ManifestOf(record);
+    if (manifest == nullptr) return array;
+    const std::pair<DatabaseKey, const char*> stores[] = {
+        {DatabaseKey::CloudRecording, kMediaRecordingsFolder},
+        {DatabaseKey::CloudRecordingGroup, kGroupRecordingsFolder}};
+    MemoList evicted;
+    for (const auto& store : stores) {
+        for (const std::string& path : DatabasePaths(record, store.first)) {
+            ReadCloudRecordings(path.c_str(), store.second, &evicted, true);
+        }
+    }
+    AppendFound(*manifest, evicted, kRecentlyDeleted, array);
+    for (const auto& store : stores) {
+        for (const std::string& path : DatabasePaths(record, store.first)) {
+            AddRecoveredRecordings(*manifest, path, store.second, array);
+        }
+    }
     return array;
+}
+
+void Recording::AddRecoveredRecordings(const BackupManifest& manifest, const std::string& path,
+                                       const char* folder, plist_t array) {
+    SqlitePtr live = OpenBackupDatabase(path);
+    std::vector<RecoveredRecord> records;
+    if (!live || !RecoveredRecords(path, &records)) return;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin, {"ZCLOUDRECORDING"});
+        MemoList recovered;
+        // Every recovered row is a deleted recording, whether it was in Recently Deleted.
+        for (bool evicted : {false, true}) {
+            CloudContext context{&recovered, folder, evicted};
+            for (const char* query : kCloudRecordingQueries) {
+                if (RunQuery(db.get(), query, CloudRecordingCallback, &context)) break;
+            }
+        }
+        AppendFound(manifest, recovered, RecoveredDatabase::OriginName(origin), array);
+    }
+}
+
+void Recording::AppendFound(const BackupManifest& manifest, MemoList& cloud, const char* from,
+                            plist_t array) {
+    MemoList kept;
+    ResolveCloudFiles(manifest, cloud, kept);
+    for (const auto& memo : kept) MarkDeleted(AppendMemo(array, *memo), from, "");
 }
 
 void Recording::AddCloudRecordingList(const char* path, const char* folder) {

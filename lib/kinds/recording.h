@@ -8,6 +8,7 @@
 #define QUARN_RECORDING_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kinds/kind.h"
@@ -23,7 +24,9 @@ class Recording : public Kind {
     plist_t FindContent(void* device, int flag) override;
 
     // The recordings of CloudRecordings.db in Recently Deleted (an eviction date set) whose
-    // file is still in the backup; the live list leaves them out.
+    // file is still in the backup (the live list leaves them out); then those the recovery
+    // engine finds in the store's free space and -wal page images whose file is still in
+    // the backup.
     plist_t FindDeletedContent(void* device, int flag) override;
 
     // Appends the recordings of the database at path; one that cannot be opened or
@@ -46,6 +49,13 @@ class Recording : public Kind {
     // Appends the live (evicted false) or deleted recordings of a CloudRecordings.db.
     static void ReadCloudRecordings(const char* path, const char* folder, MemoList* memos,
                                     bool evicted);
+    // Appends the recordings the recovery engine finds in the store at path to array.
+    static void AddRecoveredRecordings(const BackupManifest& manifest, const std::string& path,
+                                       const char* folder, plist_t array);
+    // Appends the memos of cloud whose file the backup holds to array, marked as deleted
+    // from where they were found.
+    static void AppendFound(const BackupManifest& manifest, MemoList& cloud, const char* from,
+                            plist_t array);
     // Appends the memo's dictionary to array and returns it.
     static plist_t AppendMemo(plist_t array, const VoiceMemos& memo);
     void ResolveFiles(const BackupDevice* device);

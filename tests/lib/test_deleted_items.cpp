@@ -15,6 +15,7 @@
 #include "fixture/call_history_fixture.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/notes_fixture.h"
+#include "fixture/photos_fixture.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ const char kHome[] = "HomeDomain";
 const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
 const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
 const char kNotesGroup[] = "AppDomainGroup-group.com.apple.notes";
+const char kCameraRoll[] = "CameraRollDomain";
 // Debian's SQLite wipes deleted cells by default; the phone's leaves them in place.
 const char kKeepDeletedBytes[] = "PRAGMA secure_delete = OFF;\n";
 
@@ -34,7 +36,7 @@ PlistPtr DeletedList(BackupDevice* device, iDeviceContentType type) {
     return list;
 }
 
-// Each item as its XML text without "deleted_from", sorted; *marks gets the values of
+// Each item as its XML text without "deleted_from" and "path", sorted; *marks gets the values of
 // "deleted_from" in the same order.
 std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = nullptr) {
     std::vector<std::pair<std::string, std::string>> items;
@@ -45,6 +47,10 @@ std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = n
             mark = fixture::DictString(item.get(), "deleted_from");
             plist_dict_remove_item(item.get(), "deleted_from");
             (void)from;
+        }
+        // The stored file's path names the backup's folder, which differs between twins.
+        if (plist_dict_get_item(item.get(), "path") != nullptr) {
+            plist_dict_remove_item(item.get(), "path");
         }
         char* xml = nullptr;
         uint32_t length = 0;
@@ -164,6 +170,24 @@ TEST_P(DeletedItemsTest, DeletedNotesComeBackWithTheirText) {
                 "DELETE FROM ZICNOTEDATA WHERE Z_PK IN (2, 7);\n"
                 "DELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK IN (2, 7);\n");
     ExpectDeletedComeBack(CT_NOTE, 2);
+}
+
+// A picture whose row was deleted comes back while its file is still in the backup; one
+// whose file went with it does not.
+TEST_P(DeletedItemsTest, DeletedPicturesComeBackWhileTheirFilesRemain) {
+    fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "IMG_000" + std::to_string(i) + ".JPG";
+        photos.AddAsset("DCIM/100APPLE", name.c_str());
+        if (i == 6) continue;  // its file was removed with it
+        for (fixture::DeviceBackup* backup : {&before_, &after_}) {
+            backup->builder().AddFile(kCameraRoll, "Media/DCIM/100APPLE/" + name,
+                                      fixture::PhotosFixture::JpegBytes(700 + i));
+        }
+    }
+    AddDatabase(kCameraRoll, "Media/PhotoData/Photos.sqlite", photos.Sql(),
+                "DELETE FROM ZASSET WHERE Z_PK IN (2, 6);\n");
+    ExpectDeletedComeBack(CT_CAMERA_ROLL, 1);
 }
 
 TEST_P(DeletedItemsTest, NothingDeletedGivesEmptyLists) {

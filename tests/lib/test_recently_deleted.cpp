@@ -78,11 +78,11 @@ TEST_P(RecentlyDeletedTest, NotesOfTheRecentlyDeletedFolderAndMarkedOnesMoveToTh
     PlistPtr deleted = DeletedList(device, CT_NOTE);
     ASSERT_NE(deleted, nullptr);
     // Newest change first, as in the live list; the locked note keeps its empty body.
-    EXPECT_EQ(Items(deleted.get(), {"title", "body", "locked", "deleted_from", "modify_date"}),
-              (std::vector<std::string>{
-                  "Locked||1|recently-deleted|" + Date2001Text(600000400),
-                  "Purging|Body||recently-deleted|" + Date2001Text(600000300),
-                  "Binned|Body||recently-deleted|" + Date2001Text(600000200)}));
+    EXPECT_EQ(
+        Items(deleted.get(), {"title", "body", "locked", "deleted_from", "modify_date"}),
+        (std::vector<std::string>{"Locked||1|recently-deleted|" + Date2001Text(600000400),
+                                  "Purging|Body||recently-deleted|" + Date2001Text(600000300),
+                                  "Binned|Body||recently-deleted|" + Date2001Text(600000200)}));
 }
 
 TEST_P(RecentlyDeletedTest, TrashedPicturesWithTheirFilesAreDeletedItemsOfTheirHalf) {
@@ -101,11 +101,11 @@ TEST_P(RecentlyDeletedTest, TrashedPicturesWithTheirFilesAreDeletedItemsOfTheirH
               std::vector<std::string>{"IMG_0001.JPG"});
     EXPECT_EQ(Items(backup_.List(CT_PHOTO).get(), {"file_name"}), std::vector<std::string>{});
     PlistPtr roll = DeletedList(device, CT_CAMERA_ROLL);
-    EXPECT_EQ(Items(roll.get(), {"file_name", "path", "deleted_from", "deleted_date"}),
-              std::vector<std::string>{"IMG_0002.JPG|" +
-                                       backup_.StoredPath(kCameraRoll,
-                                                          "Media/DCIM/100APPLE/IMG_0002.JPG") +
-                                       "|recently-deleted|" + Date2001Text(700000000)});
+    EXPECT_EQ(
+        Items(roll.get(), {"file_name", "path", "deleted_from", "deleted_date"}),
+        std::vector<std::string>{
+            "IMG_0002.JPG|" + backup_.StoredPath(kCameraRoll, "Media/DCIM/100APPLE/IMG_0002.JPG") +
+            "|recently-deleted|" + Date2001Text(700000000)});
     EXPECT_EQ(Items(DeletedList(device, CT_PHOTO).get(), {"file_name", "deleted_date"}),
               std::vector<std::string>{"IMG_0100.PNG|" + Date2001Text(700000200)});
 }
