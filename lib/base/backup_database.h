@@ -15,6 +15,11 @@
 // file (a link or a FIFO in its place); a missing file is never created.
 SqlitePtr OpenBackupDatabase(const std::string& path);
 
+// Opens the database at path as its write-ahead log at walPath (a backup file of its own)
+// leaves it once applied, from a copy in memory (see WalImage), read-only. An empty
+// walPath, or a log that holds no valid commit, opens path as above.
+SqlitePtr OpenBackupDatabase(const std::string& path, const std::string& walPath);
+
 // Makes every statement that this thread runs on a database opened here stop, as if
 // interrupted (SQLITE_INTERRUPT), soon after *stop turns true; null: never. For lists
 // prepared ahead that nobody will take: a query under way, its sort included, ends within
