@@ -85,7 +85,11 @@ plist_t ScriptedContentList(BackupDevice*, iDeviceContentType type) {
 class ScriptedService {
   public:
     ScriptedService() {
-        table_ = {ScriptedDeviceList, ScriptedFree, ScriptedAnalyze, ScriptedContentList};
+        table_ = DataRecoveryService();
+        table_.GetBackupDeviceList = ScriptedDeviceList;
+        table_.FreeBackupDevice = ScriptedFree;
+        table_.AnalyzeBackup = ScriptedAnalyze;
+        table_.GetContentList = ScriptedContentList;
         saved_ = DomainQuarn::service;
         DomainQuarn::service = &table_;
         gScript = &script;
