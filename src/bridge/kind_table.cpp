@@ -8,7 +8,9 @@
 #include <wx/intl.h>
 
 #include <cstring>
+#include <string>
 
+#include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "bridge/calendar.h"
 #include "bridge/call_history.h"
@@ -22,19 +24,18 @@
 #include "bridge/sms.h"
 #include "bridge/voice_memos.h"
 #include "common/file_util.h"
+#include "common/string_util.h"
 
 namespace {
 
 // ---- reading nodes ----
 
-// The string value of node decoded as UTF-8, up to a NUL it holds; empty for a null node,
-// a node that is not a string, an empty string or bytes that are not UTF-8. Read through
-// the node's length: libplist's copying getter aborts on a string holding U+0000.
+// The string value of node decoded as UTF-8, up to a NUL it holds (the library's own
+// reader of string nodes); empty for a null node, a node that is not a string, an empty
+// string or bytes that are not UTF-8.
 wxString StringOf(plist_t node) {
-    uint64_t length = 0;
-    const char* value = node != nullptr ? plist_get_string_ptr(node, &length) : nullptr;
-    if (value == nullptr) return wxString();
-    return wxString::FromUTF8(value, strnlen(value, static_cast<size_t>(length)));
+    std::string text;
+    return PlistStringText(node, &text) ? StringUtil::FromUtf8(text) : wxString();
 }
 
 // 0 when node is null or not an unsigned integer.
@@ -79,7 +80,7 @@ void AppendProperties(plist_t dict, std::vector<Contact::Property>& properties) 
         plist_dict_next_item(dict, iter.get(), &rawKey, &value);
         MallocText key(rawKey);
         if (!key) break;
-        wxString label = wxString::FromUTF8(key.get());
+        wxString label = StringUtil::FromUtf8(key.get());
         if (!label.empty()) properties.emplace_back(label, StringOf(value));
     }
 }

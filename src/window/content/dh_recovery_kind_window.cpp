@@ -34,6 +34,7 @@
 #include "common/image_util.h"
 #include "common/launcher.h"
 #include "common/product_info.h"
+#include "common/string_util.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
@@ -48,7 +49,7 @@
 namespace {
 
 wxString KindLabel(int kind) {
-    return wxGetTranslation(wxString::FromUTF8(KindTable::Find(kind)->label));
+    return wxGetTranslation(StringUtil::FromUtf8(KindTable::Find(kind)->label));
 }
 
 const int kButtonGap = 10;
@@ -187,7 +188,7 @@ void DhRecoveryKindWindow::UpdateSummary() {
             const bool arrived = slot != nullptr && *slot != nullptr;
             text += "\n" + KindLabel(kind) + ":  " +
                     (arrived ? wxString::Format("%d", static_cast<int>((*slot)->size()))
-                             : wxString::FromUTF8("\u2026"));
+                             : StringUtil::FromUtf8("\u2026"));
         }
         text += "\n\n" + _("Pick a kind on the left to see and recover its items.");
         summaryText_->SetLabel(text);

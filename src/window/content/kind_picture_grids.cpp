@@ -42,8 +42,8 @@ void KindPictureGrids::Init(wxGrid* grid) {
     grid->SetRowLabelSize(kRowLabelWidth);
     grid->SetDefaultRowSize(kRowHeight);
     grid->SetScrollLineX(1);
-    grid->SetLabelFont(wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL,
-                              false, "Arial"));
+    grid->SetLabelFont(
+        wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial"));
     grid->SetSelectionMode(wxGrid::wxGridSelectCells);
     grid->EnableEditing(false);
     grid->SetCellHighlightPenWidth(0);

@@ -153,8 +153,7 @@ void KindReportGrids::OnGridMouse(wxMouseEvent& event) {
     event.Skip();
 }
 
-void KindReportGrids::QueueRows(wxGrid* grid, RecordList* records, unsigned long count,
-                                int kind) {
+void KindReportGrids::QueueRows(wxGrid* grid, RecordList* records, unsigned long count, int kind) {
     const auto queue = [&](unsigned long first, unsigned long end) {
         wxCommandEvent* batch = new wxCommandEvent(wxEVT_SHOW_REPORT, 0);
         batch->SetExtraLong(static_cast<long>(first));
