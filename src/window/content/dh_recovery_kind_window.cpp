@@ -402,7 +402,7 @@ void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
 }
 
 void DhRecoveryKindWindow::OnBackupUnreadableEvent(wxThreadEvent& event) {
-    // The load sends this instead of its eleven kinds: nothing else is pending from it.
+    // The load sends this instead of its kinds: nothing else is pending from it.
     pending_ = std::max(0, pending_ - TreeCtrlIcon_Count);
     if (pending_ == 0) {
         backButton_->Enable();

@@ -140,7 +140,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
   private:
     static wxString FailureText(int failure);
     void CreateSummary();
-    // Shows the eleven counts in the grid's place while no kind is on show.
+    // Shows every kind's count in the grid's place while no kind is on show.
     void UpdateSummary();
     void PaintProgress(wxDC& dc);
     // The result message, with a button that opens the folder when anything was written.
