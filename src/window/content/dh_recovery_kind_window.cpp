@@ -1,6 +1,7 @@
 /*
  * Content browser. Three kinds of background work report here through queued events:
- * the content load (one event per kind, its content type as id), thumbnail loads
+ * the content load (one event per kind, its content type as id, then one per kind with its
+ * deleted items, id kDeletedListEventId + content type), thumbnail loads
  * (batches, id 12, then id 13) and exports (id 14). `pending` counts what has been started
  * and has not reported its end; Back stays disabled while it is above zero, so a device is
  * never left while a worker may still post into its lists or grids.
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/domain_quarn.h"
@@ -33,6 +35,7 @@
 #include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/launcher.h"
+#include "common/on_off_setting.h"
 #include "common/product_info.h"
 #include "common/string_util.h"
 #include "export/domain_export.h"
@@ -47,6 +50,9 @@
 #include "window/content/report_table.h"
 
 namespace {
+
+// "Show deleted items", kept across runs.
+const OnOffSetting kShowDeletedSetting("show_deleted.txt");
 
 wxString KindLabel(int kind) {
     return wxGetTranslation(StringUtil::FromUtf8(KindTable::Find(kind)->label));
@@ -117,8 +123,10 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator)) {
         return false;
     }
-    // Every kind's load event, whatever the kind table holds.
+    // Every kind's load event, whatever the kind table holds, and its deleted items'.
     Bind(wxEVT_THREAD, &DhRecoveryKindWindow::OnLoadKindEvent, this, 0, KindTable::kCount - 1);
+    Bind(wxEVT_THREAD, &DhRecoveryKindWindow::OnLoadDeletedEvent, this, kDeletedListEventId,
+         kDeletedListEventId + KindTable::kCount - 1);
     AddKindNode();
     const wxRect grid = *DomainFace::GetEntry("/face/kindwindow/grid");
     gridX_ = grid.x;
@@ -150,6 +158,12 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
     heicJpeg_->Hide();
     heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
+    showDeleted_ = new wxCheckBox(this, kShowDeletedId, "..", checkAll_->GetPosition());
+    showDeleted_->SetBackgroundColour(*wxWHITE);
+    showDeleted_->SetForegroundColour(*wxBLACK);
+    showDeleted_->SetValue(kShowDeletedSetting.Get());
+    showDeleted_->Hide();
+    showDeleted_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnShowDeleted, this);
 
     messageView_ =
         new DhKindMessageWindow(this, wxID_ANY, wxPoint(gridX_ + kMessageListWidth, gridY_),
@@ -238,7 +252,17 @@ void DhRecoveryKindWindow::AddKindNode() {
 
 void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxString& label,
                                            int count) {
-    tree_->SetItemText(node, wxString::Format("%s (%d)", label, count));
+    wxString text = wxString::Format("%s (%d)", label, count);
+    const int deleted = node.IsOk() ? DeletedCount(KindOfNode(node)) : 0;
+    // TRANSLATORS: after a kind's count in the tree, how many of its items were deleted
+    if (deleted > 0)
+        text += wxString::Format(" \u00B7 %s", wxString::Format(_("%d deleted"), deleted));
+    tree_->SetItemText(node, text);
+}
+
+int DhRecoveryKindWindow::DeletedCount(int kind) const {
+    DeletedList** slot = device_ != nullptr ? device_->DeletedSlot(kind) : nullptr;
+    return slot != nullptr && *slot != nullptr ? static_cast<int>((*slot)->records.size()) : 0;
 }
 
 void DhRecoveryKindWindow::ResetTree() {
@@ -268,6 +292,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     checkAll_->SetSize(checkAll_->GetBestSize());
     heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
+    showDeleted_->SetLabel(_("Show deleted items"));
+    showDeleted_->SetSize(showDeleted_->GetBestSize());
     PlaceHeicJpeg();
     if (reset) {
         ResetTree();
@@ -314,8 +340,8 @@ void DhRecoveryKindWindow::AcceptMessage(CjxSubject*, void* message) {
     }
     backButton_->Disable();
     // Stopped thumbnail loads of the backup shown before may still be winding down.
-    pending_ += TreeCtrlIcon_Count;
-    total_ += TreeCtrlIcon_Count;
+    pending_ += DomainQuarn::LoadEventCount();
+    total_ += DomainQuarn::LoadEventCount();
     SetProgress(0);
     UpdateSummary();
     StartTask(new LoadTaskObj(device_, GetEventHandler(), nullptr, nullptr, -1),
@@ -374,6 +400,51 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
     EnableBackOnFinishLoad();
 }
 
+void DhRecoveryKindWindow::OnLoadDeletedEvent(wxThreadEvent& event) {
+    const int kind = event.GetId() - kDeletedListEventId;
+    std::unique_ptr<DeletedList> deleted(Payload<DeletedList>(event));
+    DeletedList** slot = device_ != nullptr ? device_->DeletedSlot(kind) : nullptr;
+    EnableBackOnFinishLoad();
+    if (slot == nullptr || *slot != nullptr) return;
+    *slot = deleted ? deleted.release() : new DeletedList();
+    RecordList** live = device_->ListSlot(kind);
+    SetTreeItemText(kindNodes_[kind], KindLabel(kind),
+                    live != nullptr && *live != nullptr ? static_cast<int>((*live)->size()) : 0);
+    // The kind on show takes its deleted items in when the user asked for them.
+    if (kind == currentKind_ && currentGrid_ != nullptr && currentGrid_->IsShown() &&
+        showDeleted_->GetValue() && !(*slot)->records.empty()) {
+        currentGrid_->Hide();
+        ShowKind(kind);
+        currentGrid_->Show();
+    }
+}
+
+void DhRecoveryKindWindow::OnShowDeleted(wxCommandEvent&) {
+    kShowDeletedSetting.Set(showDeleted_->GetValue());
+    if (currentGrid_ == nullptr || !currentGrid_->IsShown() || currentKind_ < 0) return;
+    checkAll_->SetValue(false);
+    currentGrid_->Hide();
+    ShowKind(currentKind_);
+    currentGrid_->Show();
+    if (currentKind_ == TreeCtrlIcon_Note) ShowNote(currentGrid_->GetGridCursorRow());
+    UpdateSummary();
+}
+
+RecordList* DhRecoveryKindWindow::RecordsToShow(int kind) const {
+    RecordList** live = device_->ListSlot(kind);
+    if (showDeleted_->GetValue() && DeletedCount(kind) > 0) {
+        if (RecordList* both = device_->WithDeleted(kind)) return both;
+    }
+    return live != nullptr ? *live : nullptr;
+}
+
+wxGrid** DhRecoveryKindWindow::GridSlotToShow(int kind) const {
+    return RecordsToShow(kind) == device_->WithDeleted(kind) && DeletedCount(kind) > 0 &&
+                   showDeleted_->GetValue()
+               ? device_->WithDeletedGridSlot(kind)
+               : device_->GridSlot(kind);
+}
+
 void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent& event) {
     wxGrid* grid = event.GetPayload<wxGrid*>();
     const bool resume = pictures_.Loads().Finish(grid);
@@ -403,7 +474,7 @@ void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
 
 void DhRecoveryKindWindow::OnBackupUnreadableEvent(wxThreadEvent& event) {
     // The load sends this instead of its kinds: nothing else is pending from it.
-    pending_ = std::max(0, pending_ - TreeCtrlIcon_Count);
+    pending_ = std::max(0, pending_ - DomainQuarn::LoadEventCount());
     if (pending_ == 0) {
         backButton_->Enable();
         total_ = 0;
@@ -536,6 +607,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     messageView_->Hide();
     notePane_->Hide();
     heicJpeg_->Hide();
+    showDeleted_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
@@ -566,7 +638,10 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
 }
 
 void DhRecoveryKindWindow::ShowKind(int kind) {
-    wxGrid** slot = device_->GridSlot(kind);
+    currentRecords_ = RecordsToShow(kind);
+    wxGrid** slot = GridSlotToShow(kind);
+    const bool withDeleted = slot == device_->WithDeletedGridSlot(kind);
+    showDeleted_->Show();
     heicJpeg_->Show(IsPictureKind(kind));
     if (IsPictureKind(kind)) {
         messageView_->Hide();
@@ -586,8 +661,11 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         } else if (kind == TreeCtrlIcon_Note) {
             width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
         }
+        RecordList** live = device_->ListSlot(kind);
         *slot = reports_.Create(wxRect(gridX_, gridY_, width, gridHeight_), kind, currentRecords_,
-                                words_, wordsGeneration_);
+                                words_, wordsGeneration_,
+                                withDeleted ? *device_->DeletedSlot(kind) : nullptr,
+                                withDeleted ? (*live)->size() : 0);
         reports_.QueueRows(*slot, currentRecords_, currentRecords_->size(), kind);
     }
     ReportTable* table = TableOf(*slot);
@@ -675,6 +753,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     // The grids keep what has arrived; showing them again loads the rest.
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
+    showDeleted_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
         currentGrid_ = nullptr;
@@ -723,4 +802,7 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/heic-jpeg");
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+    // After the HEIC box, which picture grids show, so that neither moves.
+    const wxRect* after = DomainFace::GetEntry("/face/kindwindow/show-deleted");
+    showDeleted_->Move(heicJpeg_->GetRect().GetRight() + 1 + after->x, checkAll.y + after->y);
 }

@@ -52,6 +52,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
     static constexpr int kSearchId = 5;
+    static constexpr int kShowDeletedId = 6;
     // Pictures per grid row.
     static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
     static constexpr int kMessageListWidth = 280;
@@ -101,6 +102,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
     void OnHeicJpeg(wxCommandEvent& event);
+    // A kind's deleted items arrived (id kDeletedListEventId + its content type).
+    void OnLoadDeletedEvent(wxThreadEvent& event);
+    // "Show deleted items" changed: stored at once, and the kind on show shown anew.
+    void OnShowDeleted(wxCommandEvent& event);
     // The search field changed: the grid on show keeps the rows that match.
     void OnSearch(wxCommandEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
@@ -121,6 +126,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
+    wxCheckBox* GetShowDeleted() const { return showDeleted_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
@@ -153,6 +159,11 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void SetProgress(int value);
     void PlaceHeicJpeg();
+    // The records (live, or live and deleted as the user asks) and the grid slot of a kind.
+    RecordList* RecordsToShow(int kind) const;
+    wxGrid** GridSlotToShow(int kind) const;
+    // How many deleted items of the kind arrived; 0 while none has.
+    int DeletedCount(int kind) const;
 
     DhWordButton* backButton_;
     DhWordButton* recoverButton_;
@@ -162,7 +173,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxPanel* summary_ = nullptr;
     wxStaticText* summaryText_ = nullptr;
     wxCheckBox* checkAll_;
-    wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
+    wxCheckBox* heicJpeg_;               // beside Check All, on picture grids only
+    wxCheckBox* showDeleted_ = nullptr;  // after them, on every grid
     wxBitmap* background_;
     DhTreeCtrl* tree_;
     Device* device_;
