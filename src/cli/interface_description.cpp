@@ -17,7 +17,8 @@ bool IsHidden(const CLI::App* command) {
 nlohmann::ordered_json InterfaceDescription::Describe(const CLI::App& app) {
     nlohmann::ordered_json description = DescribeCommand(app);
     nlohmann::ordered_json kinds = nlohmann::ordered_json::array();
-    for (const KindDescriptor& kind : KindTable::All()) kinds.push_back(kind.commandName);
+    for (const KindDescriptor& kind : KindTable::All())
+        kinds.push_back({{"name", kind.commandName}, {"label", kind.label}});
     description["kinds"] = kinds;
     description["formats"] = ContentListDumper::FormatNames();
     return description;
