@@ -21,7 +21,7 @@
 #include "fixture/address_book_fixture.h"
 #include "fixture/backup_builder.h"
 #include "fixture/sms_fixture.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

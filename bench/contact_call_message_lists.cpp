@@ -11,13 +11,13 @@
 #include <memory>
 #include <string>
 
-#include "backup_database.h"
+#include "base/backup_database.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
 #include "fixture/sms_fixture.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

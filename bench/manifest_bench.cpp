@@ -28,9 +28,9 @@
 
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
-#include "manifest_db.h"
-#include "mbdb.h"
-#include "service.h"
+#include "manifest/manifest_db.h"
+#include "manifest/mbdb.h"
+#include "service/service.h"
 
 // ---- heap accounting: every C++ allocation, in allocator chunk bytes ----------------
 

@@ -14,7 +14,7 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/sms_fixture.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

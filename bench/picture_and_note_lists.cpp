@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
+#include "base/vq_tool.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
-#include "kind.h"
-#include "manifest_db.h"
-#include "note.h"
-#include "photo.h"
-#include "quarn_handles.h"
-#include "vq_tool.h"
+#include "kinds/kind.h"
+#include "kinds/note.h"
+#include "kinds/photo.h"
+#include "manifest/manifest_db.h"
 
 namespace {
 

@@ -27,10 +27,10 @@
 #include <thread>
 #include <vector>
 
-#include "bridge/thumbnail_pool.h"
 #include "demo_media.h"
 #include "fixture/backup_builder.h"
 #include "fixture/camera_files.h"
+#include "picture/thumbnail_pool.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "backup_database.h"
+#include "base/backup_database.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
@@ -40,7 +40,7 @@
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
 #include "fixture/sms_fixture.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include <string>
 
-#include "file_decryptor.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
-#include "private_folder.h"
-#include "secret_bytes.h"
-#include "service.h"
+#include "protection/file_decryptor.h"
+#include "protection/private_folder.h"
+#include "protection/secret_bytes.h"
+#include "service/service.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "keybag.h"
+#include "protection/keybag.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Keybag keybag;

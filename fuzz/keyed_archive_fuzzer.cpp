@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "keyed_archive.h"
+#include "base/keyed_archive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KeyedArchive archive;

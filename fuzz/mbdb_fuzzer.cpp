@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "mbdb.h"
+#include "manifest/mbdb.h"
 
 namespace {
 

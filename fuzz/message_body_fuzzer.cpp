@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "message_body_decoder.h"
+#include "kinds/message_body_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view body(reinterpret_cast<const char*>(data), size);

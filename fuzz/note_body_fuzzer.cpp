@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "note_body_decoder.h"
+#include "kinds/note_body_decoder.h"
 
 namespace {
 

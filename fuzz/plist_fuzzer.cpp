@@ -13,11 +13,11 @@
 #include <cstring>
 #include <string>
 
-#include "backup_analysis.h"
-#include "backup_discovery.h"
+#include "base/quarn_handles.h"
 #include "fixture/plist_text.h"
-#include "history.h"
-#include "quarn_handles.h"
+#include "kinds/history.h"
+#include "service/backup_analysis.h"
+#include "service/backup_discovery.h"
 
 namespace {
 

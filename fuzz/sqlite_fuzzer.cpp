@@ -15,10 +15,10 @@
 #include <cstring>
 #include <string>
 
-#include "backup_analysis.h"
+#include "base/quarn_handles.h"
 #include "fixture/fuzz_database_layout.h"
 #include "fixture/plist_text.h"
-#include "quarn_handles.h"
+#include "service/backup_analysis.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "calendar.h"
+#include "kinds/calendar.h"
 
 #include <sqlite3.h>
 
 #include <cstring>
 #include <string>
 
-#include "backup_database.h"
-#include "date_text.h"
-#include "plist_file.h"
-#include "reminder_store.h"
-#include "row_value.h"
+#include "base/backup_database.h"
+#include "base/date_text.h"
+#include "base/plist_file.h"
+#include "base/row_value.h"
+#include "kinds/reminder_store.h"
 
 namespace {
 

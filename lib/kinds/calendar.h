@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "calendar_item.h"
-#include "kind.h"
+#include "kinds/calendar_item.h"
+#include "kinds/kind.h"
 
 class Calendar : public Kind {
   public:

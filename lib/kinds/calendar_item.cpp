@@ -1,3 +1,3 @@
-#include "calendar_item.h"
+#include "kinds/calendar_item.h"
 
 CalendarItem::~CalendarItem() = default;

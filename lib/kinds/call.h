@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class Call : public VqBase {
   public:

@@ -1,4 +1,4 @@
-#include "call_history.h"
+#include "kinds/call_history.h"
 
 #include <plist/plist.h>
 #include <sqlite3.h>
@@ -7,11 +7,11 @@
 #include <climits>
 #include <cmath>
 
-#include "backup_database.h"
-#include "boundary_guard.h"
-#include "contact.h"
-#include "date_text.h"
-#include "row_value.h"
+#include "base/backup_database.h"
+#include "base/boundary_guard.h"
+#include "base/date_text.h"
+#include "base/row_value.h"
+#include "kinds/contact.h"
 
 namespace {
 

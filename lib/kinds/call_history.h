@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "call.h"
-#include "kind.h"
+#include "kinds/call.h"
+#include "kinds/kind.h"
 
 class Contact;
 

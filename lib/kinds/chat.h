@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class Chat : public VqBase {
   public:

@@ -1,4 +1,4 @@
-#include "contact.h"
+#include "kinds/contact.h"
 
 #include <plist/plist.h>
 #include <sqlite3.h>
@@ -7,12 +7,12 @@
 #include <cstring>
 #include <system_error>
 
-#include "backup_database.h"
-#include "date_text.h"
-#include "plist_file.h"
-#include "row_value.h"
-#include "spare_cores.h"
-#include "text_util.h"
+#include "base/backup_database.h"
+#include "base/date_text.h"
+#include "base/plist_file.h"
+#include "base/row_value.h"
+#include "base/spare_cores.h"
+#include "base/text_util.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kind.h"
-#include "person.h"
+#include "kinds/kind.h"
+#include "kinds/person.h"
 
 class Contact : public Kind {
   public:

@@ -1,3 +1,3 @@
-#include "generic_asset.h"
+#include "kinds/generic_asset.h"
 
 GenericAsset::~GenericAsset() = default;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class GenericAsset : public VqBase {
   public:

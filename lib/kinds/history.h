@@ -7,7 +7,7 @@
 #ifndef QUARN_HISTORY_H
 #define QUARN_HISTORY_H
 
-#include "kind.h"
+#include "kinds/kind.h"
 
 class History : public Kind {
   public:

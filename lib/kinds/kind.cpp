@@ -1,9 +1,9 @@
-#include "kind.h"
+#include "kinds/kind.h"
 
 #include <sqlite3.h>
 
-#include "boundary_guard.h"
-#include "quarn_handles.h"
+#include "base/boundary_guard.h"
+#include "base/quarn_handles.h"
 
 namespace {
 

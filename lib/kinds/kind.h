@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "backup_manifest.h"
-#include "service.h"
-#include "vq_base.h"
+#include "base/vq_base.h"
+#include "manifest/backup_manifest.h"
+#include "service/service.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

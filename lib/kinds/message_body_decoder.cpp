@@ -1,4 +1,4 @@
-#include "message_body_decoder.h"
+#include "kinds/message_body_decoder.h"
 
 #include <cstdint>
 

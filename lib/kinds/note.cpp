@@ -1,15 +1,15 @@
-#include "note.h"
+#include "kinds/note.h"
 
 #include <sqlite3.h>
 
 #include <string>
 
-#include "backup_database.h"
-#include "date_text.h"
-#include "note_body_decoder.h"
-#include "plist_file.h"
-#include "quarn_handles.h"
-#include "row_value.h"
+#include "base/backup_database.h"
+#include "base/date_text.h"
+#include "base/plist_file.h"
+#include "base/quarn_handles.h"
+#include "base/row_value.h"
+#include "kinds/note_body_decoder.h"
 
 namespace {
 

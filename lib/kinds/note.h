@@ -9,7 +9,7 @@
 #ifndef QUARN_NOTE_H
 #define QUARN_NOTE_H
 
-#include "kind.h"
+#include "kinds/kind.h"
 
 class Note : public Kind {
   public:

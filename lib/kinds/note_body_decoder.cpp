@@ -1,4 +1,4 @@
-#include "note_body_decoder.h"
+#include "kinds/note_body_decoder.h"
 
 #include <zlib.h>
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class Person : public VqBase {
   public:

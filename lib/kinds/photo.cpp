@@ -1,12 +1,12 @@
-#include "photo.h"
+#include "kinds/photo.h"
 
 #include <sqlite3.h>
 
 #include <string>
 
-#include "backup_database.h"
-#include "plist_file.h"
-#include "row_value.h"
+#include "base/backup_database.h"
+#include "base/plist_file.h"
+#include "base/row_value.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "generic_asset.h"
-#include "kind.h"
+#include "kinds/generic_asset.h"
+#include "kinds/kind.h"
 
 class Photo : public Kind {
   public:

@@ -1,14 +1,14 @@
-#include "recording.h"
+#include "kinds/recording.h"
 
 #include <sqlite3.h>
 
 #include <set>
 #include <string>
 
-#include "backup_database.h"
-#include "date_text.h"
-#include "plist_file.h"
-#include "row_value.h"
+#include "base/backup_database.h"
+#include "base/date_text.h"
+#include "base/plist_file.h"
+#include "base/row_value.h"
 
 namespace {
 

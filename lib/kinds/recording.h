@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "kind.h"
-#include "voice_memos.h"
+#include "kinds/kind.h"
+#include "kinds/voice_memos.h"
 
 class Recording : public Kind {
   public:

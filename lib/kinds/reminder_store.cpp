@@ -1,12 +1,12 @@
-#include "reminder_store.h"
+#include "kinds/reminder_store.h"
 
 #include <sqlite3.h>
 
 #include <string>
 
-#include "backup_database.h"
-#include "date_text.h"
-#include "kind.h"
+#include "base/backup_database.h"
+#include "base/date_text.h"
+#include "kinds/kind.h"
 
 namespace {
 

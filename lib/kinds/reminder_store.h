@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "calendar_item.h"
+#include "kinds/calendar_item.h"
 
 class ReminderStore {
   public:

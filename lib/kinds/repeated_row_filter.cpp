@@ -1,4 +1,4 @@
-#include "repeated_row_filter.h"
+#include "kinds/repeated_row_filter.h"
 
 #include <sqlite3.h>
 

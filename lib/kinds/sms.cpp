@@ -1,4 +1,4 @@
-#include "sms.h"
+#include "kinds/sms.h"
 
 #include <plist/plist.h>
 #include <sqlite3.h>
@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "backup_database.h"
-#include "boundary_guard.h"
-#include "contact.h"
-#include "date_text.h"
-#include "message_body_decoder.h"
-#include "plist_file.h"
-#include "repeated_row_filter.h"
-#include "row_value.h"
+#include "base/backup_database.h"
+#include "base/boundary_guard.h"
+#include "base/date_text.h"
+#include "base/plist_file.h"
+#include "base/row_value.h"
+#include "kinds/contact.h"
+#include "kinds/message_body_decoder.h"
+#include "kinds/repeated_row_filter.h"
 
 namespace {
 

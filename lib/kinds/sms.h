@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "chat.h"
-#include "kind.h"
+#include "kinds/chat.h"
+#include "kinds/kind.h"
 
 class Contact;
 

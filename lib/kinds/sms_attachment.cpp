@@ -1,12 +1,12 @@
-#include "sms_attachment.h"
+#include "kinds/sms_attachment.h"
 
 #include <plist/plist.h>
 #include <sqlite3.h>
 
 #include <cstring>
 
-#include "backup_database.h"
-#include "plist_file.h"
+#include "base/backup_database.h"
+#include "base/plist_file.h"
 
 namespace {
 

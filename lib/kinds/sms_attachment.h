@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "attachment_asset.h"
-#include "kind.h"
+#include "kinds/attachment_asset.h"
+#include "kinds/kind.h"
 
 class SmsAttachment : public Kind {
   public:

@@ -1,3 +1,3 @@
-#include "voice_memos.h"
+#include "kinds/voice_memos.h"
 
 VoiceMemos::~VoiceMemos() = default;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class VoiceMemos : public VqBase {
   public:

@@ -1,12 +1,12 @@
-#include "backup_manifest.h"
+#include "manifest/backup_manifest.h"
 
 #include <system_error>
 
-#include "manifest_db.h"
-#include "mbdb.h"
-#include "path_hash.h"
-#include "path_index.h"
-#include "vq_tool.h"
+#include "base/vq_tool.h"
+#include "manifest/manifest_db.h"
+#include "manifest/mbdb.h"
+#include "manifest/path_hash.h"
+#include "manifest/path_index.h"
 
 namespace {
 

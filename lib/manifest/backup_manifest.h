@@ -27,8 +27,8 @@
 #include <thread>
 #include <vector>
 
-#include "protected_files.h"
-#include "vq_base.h"
+#include "base/vq_base.h"
+#include "protection/protected_files.h"
 
 class PathHash;
 class PathIndex;

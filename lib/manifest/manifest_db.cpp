@@ -1,14 +1,14 @@
-#include "manifest_db.h"
+#include "manifest/manifest_db.h"
 
 #include <sqlite3.h>
 
 #include <memory>
 #include <string_view>
 
-#include "backup_database.h"
-#include "path_index.h"
-#include "quarn_handles.h"
-#include "vq_tool.h"
+#include "base/backup_database.h"
+#include "base/quarn_handles.h"
+#include "base/vq_tool.h"
+#include "manifest/path_index.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "backup_manifest.h"
-#include "path_map.h"
-#include "record_pool.h"
-#include "text_store.h"
-#include "vq_base.h"
+#include "base/vq_base.h"
+#include "manifest/backup_manifest.h"
+#include "manifest/path_map.h"
+#include "manifest/record_pool.h"
+#include "manifest/text_store.h"
 
 class ManifestDb : public BackupManifest {
   public:

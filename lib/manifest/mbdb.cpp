@@ -1,16 +1,16 @@
-#include "mbdb.h"
+#include "manifest/mbdb.h"
 
 #include <gcrypt.h>
 
 #include <cstring>
 #include <utility>
 
-#include "big_endian_bit_converter.h"
-#include "gz_decompress.h"
-#include "path_index.h"
-#include "quarn_gcry.h"
-#include "quarn_handles.h"
-#include "vq_tool.h"
+#include "base/big_endian_bit_converter.h"
+#include "base/gz_decompress.h"
+#include "base/quarn_gcry.h"
+#include "base/quarn_handles.h"
+#include "base/vq_tool.h"
+#include "manifest/path_index.h"
 
 namespace {
 

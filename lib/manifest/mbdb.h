@@ -20,11 +20,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backup_manifest.h"
-#include "path_map.h"
-#include "record_pool.h"
-#include "text_store.h"
-#include "vq_base.h"
+#include "base/vq_base.h"
+#include "manifest/backup_manifest.h"
+#include "manifest/path_map.h"
+#include "manifest/record_pool.h"
+#include "manifest/text_store.h"
 
 class Mbdb : public BackupManifest {
   public:

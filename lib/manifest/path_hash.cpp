@@ -1,4 +1,4 @@
-#include "path_hash.h"
+#include "manifest/path_hash.h"
 
 #include <algorithm>
 #include <utility>

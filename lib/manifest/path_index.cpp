@@ -1,4 +1,4 @@
-#include "path_index.h"
+#include "manifest/path_index.h"
 
 #include <algorithm>
 #include <cstring>

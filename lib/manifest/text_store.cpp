@@ -1,4 +1,4 @@
-#include "text_store.h"
+#include "manifest/text_store.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "backup_analysis.h"
+#include "service/backup_analysis.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,21 +7,21 @@
 #include <mutex>
 #include <vector>
 
-#include "backup_manifest.h"
-#include "boundary_guard.h"
-#include "calendar.h"
-#include "call_history.h"
-#include "contact.h"
-#include "content_preparation.h"
-#include "history.h"
-#include "note.h"
-#include "photo.h"
-#include "recording.h"
-#include "sms.h"
-#include "sms_attachment.h"
-#include "spare_cores.h"
-#include "unlock_registry.h"
-#include "vq_exception.h"
+#include "base/boundary_guard.h"
+#include "base/spare_cores.h"
+#include "base/vq_exception.h"
+#include "kinds/calendar.h"
+#include "kinds/call_history.h"
+#include "kinds/contact.h"
+#include "kinds/history.h"
+#include "kinds/note.h"
+#include "kinds/photo.h"
+#include "kinds/recording.h"
+#include "kinds/sms.h"
+#include "kinds/sms_attachment.h"
+#include "manifest/backup_manifest.h"
+#include "service/content_preparation.h"
+#include "service/unlock_registry.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #ifndef QUARN_BACKUP_ANALYSIS_H
 #define QUARN_BACKUP_ANALYSIS_H
 
-#include "service.h"
+#include "service/service.h"
 
 // Creates the record's manifest reader and extractors (releasing those of an earlier
 // analysis) and reads the manifest. Returns 1 when the manifest was read, else 0; the

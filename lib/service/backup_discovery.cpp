@@ -1,17 +1,17 @@
-#include "backup_discovery.h"
+#include "service/backup_discovery.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "backup_analysis.h"
-#include "backup_manifest.h"
-#include "boundary_guard.h"
-#include "date_text.h"
-#include "platform_paths.h"
-#include "plist_file.h"
-#include "quarn_handles.h"
-#include "vq_tool.h"
+#include "base/boundary_guard.h"
+#include "base/date_text.h"
+#include "base/platform_paths.h"
+#include "base/plist_file.h"
+#include "base/quarn_handles.h"
+#include "base/vq_tool.h"
+#include "manifest/backup_manifest.h"
+#include "service/backup_analysis.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "service.h"
+#include "service/service.h"
 
 // Returns the head of a new list in folder-listing order (released with
 // FreeBackupDevice), or null when no backup folder is found or the listing failed (logged).

@@ -1,11 +1,11 @@
-#include "backup_unlock.h"
+#include "service/backup_unlock.h"
 
 #include <memory>
 
-#include "boundary_guard.h"
-#include "private_folder.h"
-#include "unlock_registry.h"
-#include "unlocked_backup.h"
+#include "base/boundary_guard.h"
+#include "protection/private_folder.h"
+#include "protection/unlocked_backup.h"
+#include "service/unlock_registry.h"
 
 namespace {
 

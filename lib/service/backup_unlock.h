@@ -4,7 +4,7 @@
 #ifndef QUARN_BACKUP_UNLOCK_H
 #define QUARN_BACKUP_UNLOCK_H
 
-#include "service.h"
+#include "service/service.h"
 
 // 0 unlocked, 1 wrong password (the record stays as it was, ready for another try), -1
 // not a readable protected backup. See service.h for the whole contract.

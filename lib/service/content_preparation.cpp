@@ -1,11 +1,11 @@
-#include "content_preparation.h"
+#include "service/content_preparation.h"
 
 #include <plist/plist.h>
 
 #include <algorithm>
 #include <system_error>
 
-#include "backup_database.h"
+#include "base/backup_database.h"
 
 ContentPreparation::ContentPreparation(Producer produce, std::vector<std::vector<unsigned>> groups,
                                        unsigned workers, std::function<void()> starting)

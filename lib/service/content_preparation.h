@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "service.h"
+#include "service/service.h"
 
 class ContentPreparation {
   public:

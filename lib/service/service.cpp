@@ -3,14 +3,14 @@
  * Every operation in the table guards itself (BoundaryGuard), so a slot holds the
  * operation's own address.
  */
-#include "service.h"
+#include "service/service.h"
 
 #include <cstdlib>
 
-#include "backup_analysis.h"
-#include "backup_discovery.h"
-#include "backup_unlock.h"
-#include "boundary_guard.h"
+#include "base/boundary_guard.h"
+#include "service/backup_analysis.h"
+#include "service/backup_discovery.h"
+#include "service/backup_unlock.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "unlock_registry.h"
+#include "service/unlock_registry.h"
 
 #include <map>
 #include <mutex>
 
-#include "unlocked_backup.h"
+#include "protection/unlocked_backup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <memory>
 
-#include "service.h"
+#include "service/service.h"
 
 class UnlockedBackup;
 

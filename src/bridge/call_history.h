@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class CallHistory : public VqBase {
   public:

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
+#include "base/vq_base.h"
 #include "bridge/record_list.h"
-#include "service.h"
-#include "vq_base.h"
+#include "service/service.h"
 
 class wxGrid;
 

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 
+#include "base/quarn_handles.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
@@ -16,7 +17,6 @@
 #include "bridge/thumbnail_load.h"
 #include "bridge/thumbnail_task.h"
 #include "common/string_util.h"
-#include "quarn_handles.h"
 
 DataRecoveryService* DomainQuarn::service = nullptr;
 

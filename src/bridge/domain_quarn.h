@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "service.h"
+#include "service/service.h"
 
 class Device;
 

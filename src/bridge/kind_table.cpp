@@ -9,6 +9,7 @@
 
 #include <cstring>
 
+#include "base/quarn_handles.h"
 #include "bridge/calendar.h"
 #include "bridge/call_history.h"
 #include "bridge/contact.h"
@@ -21,7 +22,6 @@
 #include "bridge/sms.h"
 #include "bridge/voice_memos.h"
 #include "common/file_util.h"
-#include "quarn_handles.h"
 
 namespace {
 

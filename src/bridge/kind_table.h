@@ -16,9 +16,9 @@
 
 #include <cstddef>
 
+#include "base/vq_base.h"
 #include "bridge/record_list.h"
-#include "service.h"
-#include "vq_base.h"
+#include "service/service.h"
 
 class DataWords;
 class Device;

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class Message : public VqBase {
   public:

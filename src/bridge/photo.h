@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class Photo : public VqBase {
   public:

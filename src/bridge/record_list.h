@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 typedef std::vector<VqBase*> RecordList;
 

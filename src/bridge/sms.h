@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/vq_base.h"
 #include "bridge/message.h"
-#include "vq_base.h"
 
 class Sms : public VqBase {
   public:

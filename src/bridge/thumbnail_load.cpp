@@ -7,10 +7,10 @@
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/photo.h"
-#include "bridge/thumbnail_pool.h"
 #include "bridge/thumbnail_task.h"
 #include "common/image_util.h"
 #include "common/string_util.h"
+#include "picture/thumbnail_pool.h"
 
 namespace {
 

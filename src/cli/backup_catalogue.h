@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/exit_status.h"
-#include "service.h"
+#include "service/service.h"
 
 class PasswordSource;
 

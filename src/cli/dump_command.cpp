@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
 #include "cli/backup_catalogue.h"
 #include "cli/content_list_dumper.h"
@@ -9,7 +10,6 @@
 #include "cli/progress_reporter.h"
 #include "cli/stdio_stream_buffer.h"
 #include "export/temp_output_file.h"
-#include "quarn_handles.h"
 
 namespace {
 

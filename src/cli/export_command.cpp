@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "cli/backup_catalogue.h"
@@ -12,7 +13,6 @@
 #include "common/string_util.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
-#include "quarn_handles.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <iostream>
 
+#include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
 #include "cli/backup_catalogue.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
-#include "quarn_handles.h"
 
 SummaryCommand::SummaryCommand(BackupCatalogue& catalogue, const BackupOptions& options)
     : catalogue_(catalogue), options_(options) {}

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "quarn_handles.h"
+#include "base/quarn_handles.h"
 
 class FileUtil {
   public:

@@ -28,7 +28,7 @@
 #include "export/export_result.h"
 #include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

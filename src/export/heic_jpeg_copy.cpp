@@ -12,10 +12,10 @@
 #include <ctime>
 #include <memory>
 
-#include "common/heif_thumbnail_decoder.h"
-#include "common/picture_format.h"
-#include "common/thumbnail_maker.h"
 #include "export/report_writer.h"
+#include "picture/heif_thumbnail_decoder.h"
+#include "picture/picture_format.h"
+#include "picture/thumbnail_maker.h"
 
 namespace {
 

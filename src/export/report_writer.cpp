@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/vq_tool.h"
 #include "common/file_util.h"
 #include "export/dh_array.h"
 #include "export/temp_output_file.h"
-#include "vq_tool.h"
 
 namespace {
 

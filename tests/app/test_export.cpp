@@ -28,7 +28,7 @@
 #include "export/export_result.h"
 #include "fixture/backup_builder.h"
 #include "fixture/small_mount.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

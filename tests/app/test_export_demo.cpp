@@ -21,13 +21,13 @@
 #include "bridge/load_task_obj.h"
 #include "bridge/photo.h"
 #include "bridge/voice_memos.h"
-#include "common/picture_format.h"
-#include "common/thumbnail_maker.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
 #include "fixture/backup_builder.h"
-#include "service.h"
+#include "picture/picture_format.h"
+#include "picture/thumbnail_maker.h"
+#include "service/service.h"
 
 namespace {
 

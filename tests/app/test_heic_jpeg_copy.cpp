@@ -17,13 +17,13 @@
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/photo.h"
-#include "common/exif_orientation.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
 #include "fixture/backup_builder.h"
 #include "fixture/camera_files.h"
-#include "service.h"
+#include "picture/exif_orientation.h"
+#include "service/service.h"
 
 namespace {
 

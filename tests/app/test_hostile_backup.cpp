@@ -20,7 +20,7 @@
 #include "fixture/backup_builder.h"
 #include "fixture/hostile_files.h"
 #include "fixture/hostile_plist.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

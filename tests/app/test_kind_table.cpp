@@ -10,10 +10,10 @@
 #include <set>
 #include <string>
 
+#include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
 #include "fixture/backup_builder.h"
-#include "quarn_handles.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

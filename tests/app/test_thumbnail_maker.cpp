@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "common/heif_thumbnail_decoder.h"
-#include "common/jpeg_thumbnail_decoder.h"
-#include "common/thumbnail_maker.h"
 #include "fixture/backup_builder.h"
 #include "fixture/camera_files.h"
+#include "picture/heif_thumbnail_decoder.h"
+#include "picture/jpeg_thumbnail_decoder.h"
+#include "picture/thumbnail_maker.h"
 
 namespace {
 

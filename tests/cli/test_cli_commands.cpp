@@ -15,7 +15,7 @@
 #include "cli_run.h"
 #include "fixture/backup_builder.h"
 #include "fixture/idevicebackup2_layout.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

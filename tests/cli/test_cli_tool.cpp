@@ -21,7 +21,7 @@
 #include "cli_fixture_backup.h"
 #include "cli_run.h"
 #include "fixture/backup_builder.h"
-#include "service.h"
+#include "service/service.h"
 #include "strict_csv_reader.h"
 #include "strict_vcard_reader.h"
 

@@ -35,7 +35,7 @@
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "common/product_info.h"
 #include "gui_test_support.h"
-#include "service.h"
+#include "service/service.h"
 #include "shell/main_app.h"
 #include "shell/main_frame_idevice_backup.h"
 

@@ -27,7 +27,7 @@
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "fixture/backup_builder.h"
 #include "gui_test_support.h"
-#include "service.h"
+#include "service/service.h"
 #include "shell/main_frame_idevice_backup.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"

@@ -18,7 +18,7 @@
 #include "common/product_info.h"
 #include "fixture/backup_builder.h"
 #include "gui_test_support.h"
-#include "service.h"
+#include "service/service.h"
 #include "shell/main_frame_idevice_backup.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"

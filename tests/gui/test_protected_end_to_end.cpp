@@ -24,7 +24,7 @@
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
 #include "gui_test_support.h"
-#include "service.h"
+#include "service/service.h"
 #include "shell/main_frame_idevice_backup.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"

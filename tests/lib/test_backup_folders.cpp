@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "backup_analysis.h"
-#include "backup_discovery.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
 #include "fixture/idevicebackup2_layout.h"
+#include "service/backup_analysis.h"
+#include "service/backup_discovery.h"
 
 namespace {
 

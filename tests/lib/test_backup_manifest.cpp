@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "backup_analysis.h"
-#include "backup_manifest.h"
-#include "boundary_guard.h"
+#include "base/boundary_guard.h"
+#include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
-#include "kind.h"
-#include "manifest_db.h"
-#include "mbdb.h"
-#include "quarn_handles.h"
+#include "kinds/kind.h"
+#include "manifest/backup_manifest.h"
+#include "manifest/manifest_db.h"
+#include "manifest/mbdb.h"
+#include "service/backup_analysis.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "calendar.h"
-#include "date_text.h"
+#include "base/date_text.h"
+#include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/calendar_fixture.h"
 #include "fixture/content_list_helpers.h"
-#include "quarn_handles.h"
+#include "kinds/calendar.h"
 
 namespace {
 

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "backup_database.h"
-#include "call_history.h"
-#include "date_text.h"
+#include "base/backup_database.h"
+#include "base/date_text.h"
+#include "base/quarn_handles.h"
+#include "base/row_value.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
 #include "fixture/content_list_helpers.h"
-#include "quarn_handles.h"
-#include "row_value.h"
+#include "kinds/call_history.h"
 
 namespace {
 

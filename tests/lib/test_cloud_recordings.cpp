@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/recordings_fixture.h"
-#include "quarn_handles.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "contact.h"
+#include "base/quarn_handles.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
-#include "quarn_handles.h"
+#include "kinds/contact.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "backup_database.h"
-#include "content_preparation.h"
+#include "base/backup_database.h"
+#include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/plist_text.h"
-#include "kind.h"
-#include "quarn_handles.h"
+#include "kinds/kind.h"
+#include "service/content_preparation.h"
 
 namespace {
 

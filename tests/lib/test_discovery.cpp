@@ -11,10 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "backup_analysis.h"
-#include "backup_discovery.h"
 #include "fixture/backup_builder.h"
 #include "fixture/unprivileged_run.h"
+#include "service/backup_analysis.h"
+#include "service/backup_discovery.h"
 
 namespace {
 

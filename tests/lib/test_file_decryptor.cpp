@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "file_decryptor.h"
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
-#include "secret_bytes.h"
+#include "protection/file_decryptor.h"
+#include "protection/secret_bytes.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/safari_fixture.h"
-#include "history.h"
-#include "quarn_handles.h"
+#include "kinds/history.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "backup_analysis.h"
-#include "backup_database.h"
-#include "backup_discovery.h"
-#include "backup_manifest.h"
+#include "base/backup_database.h"
+#include "base/gz_decompress.h"
+#include "base/plist_file.h"
+#include "base/quarn_handles.h"
+#include "base/vq_tool.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/hostile_files.h"
@@ -21,12 +22,11 @@
 #include "fixture/recordings_fixture.h"
 #include "fixture/safari_fixture.h"
 #include "fixture/sms_fixture.h"
-#include "gz_decompress.h"
-#include "manifest_db.h"
-#include "mbdb.h"
-#include "plist_file.h"
-#include "quarn_handles.h"
-#include "vq_tool.h"
+#include "manifest/backup_manifest.h"
+#include "manifest/manifest_db.h"
+#include "manifest/mbdb.h"
+#include "service/backup_analysis.h"
+#include "service/backup_discovery.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "backup_analysis.h"
-#include "backup_discovery.h"
+#include "base/plist_file.h"
+#include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/hostile_plist.h"
 #include "fixture/plist_text.h"
-#include "history.h"
-#include "plist_file.h"
-#include "quarn_handles.h"
+#include "kinds/history.h"
+#include "service/backup_analysis.h"
+#include "service/backup_discovery.h"
 
 namespace {
 

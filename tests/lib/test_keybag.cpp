@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/keyed_archive.h"
 #include "fixture/backup_builder.h"
-#include "keybag.h"
-#include "keyed_archive.h"
+#include "protection/keybag.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "backup_analysis.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
@@ -19,7 +18,8 @@
 #include "fixture/plist_text.h"
 #include "fixture/recordings_fixture.h"
 #include "fixture/sms_fixture.h"
-#include "kind.h"
+#include "kinds/kind.h"
+#include "service/backup_analysis.h"
 
 namespace {
 

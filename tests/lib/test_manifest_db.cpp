@@ -12,8 +12,8 @@
 
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
-#include "manifest_db.h"
-#include "mbdb.h"
+#include "manifest/manifest_db.h"
+#include "manifest/mbdb.h"
 
 namespace {
 

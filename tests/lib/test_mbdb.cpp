@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixture/backup_builder.h"
-#include "mbdb.h"
+#include "manifest/mbdb.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "path_map.h"
+#include "manifest/path_map.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "fixture/backup_builder.h"
 #include "fixture/sms_fixture.h"
-#include "message_body_decoder.h"
+#include "kinds/message_body_decoder.h"
 
 namespace {
 

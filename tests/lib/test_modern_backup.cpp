@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "base/quarn_handles.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/notes_fixture.h"
@@ -15,7 +16,6 @@
 #include "fixture/recordings_fixture.h"
 #include "fixture/reminders_fixture.h"
 #include "fixture/sms_fixture.h"
-#include "quarn_handles.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/notes_fixture.h"
-#include "note.h"
-#include "quarn_handles.h"
+#include "kinds/note.h"
 
 namespace {
 

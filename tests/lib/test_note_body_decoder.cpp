@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fixture/notes_fixture.h"
-#include "note_body_decoder.h"
+#include "kinds/note_body_decoder.h"
 
 namespace {
 

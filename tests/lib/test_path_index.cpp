@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "path_index.h"
+#include "manifest/path_index.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
+#include "base/vq_tool.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/photos_fixture.h"
-#include "kind.h"
-#include "manifest_db.h"
-#include "mbdb.h"
-#include "photo.h"
-#include "quarn_handles.h"
-#include "vq_tool.h"
+#include "kinds/kind.h"
+#include "kinds/photo.h"
+#include "manifest/manifest_db.h"
+#include "manifest/mbdb.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/backup_encryptor.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/plist_text.h"
 #include "fixture/protected_backup.h"
-#include "quarn_handles.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

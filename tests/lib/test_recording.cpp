@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/recordings_fixture.h"
-#include "quarn_handles.h"
-#include "recording.h"
+#include "kinds/recording.h"
 
 namespace {
 

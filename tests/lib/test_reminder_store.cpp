@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/backup_builder.h"
 #include "fixture/calendar_fixture.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/reminders_fixture.h"
-#include "quarn_handles.h"
 
 namespace {
 

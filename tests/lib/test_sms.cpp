@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "contact.h"
+#include "base/quarn_handles.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/sms_fixture.h"
-#include "quarn_handles.h"
-#include "sms.h"
+#include "kinds/contact.h"
+#include "kinds/sms.h"
 
 namespace {
 

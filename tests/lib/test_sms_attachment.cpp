@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/sms_fixture.h"
-#include "quarn_handles.h"
-#include "sms_attachment.h"
+#include "kinds/sms_attachment.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/sms_fixture.h"
-#include "quarn_handles.h"
 
 namespace {
 

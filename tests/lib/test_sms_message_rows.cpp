@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "backup_database.h"
+#include "base/backup_database.h"
 #include "fixture/backup_builder.h"
 #include "fixture/sms_fixture.h"
-#include "sms.h"
+#include "kinds/sms.h"
 
 namespace {
 

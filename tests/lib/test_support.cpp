@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "big_endian_bit_converter.h"
-#include "date_text.h"
+#include "base/big_endian_bit_converter.h"
+#include "base/date_text.h"
+#include "base/gz_decompress.h"
+#include "base/plist_file.h"
+#include "base/quarn_handles.h"
+#include "base/row_value.h"
+#include "base/text_util.h"
+#include "base/vq_tool.h"
 #include "fixture/backup_builder.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/plist_text.h"
-#include "gz_decompress.h"
-#include "plist_file.h"
-#include "quarn_handles.h"
-#include "row_value.h"
-#include "text_util.h"
-#include "vq_tool.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "backup_database.h"
+#include "base/backup_database.h"
 #include "fixture/backup_builder.h"
 
 namespace {

@@ -12,13 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "base/plist_file.h"
+#include "base/quarn_handles.h"
 #include "fixture/backup_encryptor.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/protected_backup.h"
-#include "plist_file.h"
-#include "private_folder.h"
-#include "quarn_handles.h"
-#include "service.h"
+#include "protection/private_folder.h"
+#include "service/service.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "fixture/backup_builder.h"
-#include "service.h"
+#include "service/service.h"
 
 namespace {
 

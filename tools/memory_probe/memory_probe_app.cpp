@@ -17,7 +17,7 @@
 #include "bridge/sms.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
-#include "service.h"
+#include "service/service.h"
 #include "window/content/dh_kind_message_window.h"
 
 namespace {

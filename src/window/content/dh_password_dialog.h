@@ -12,7 +12,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
-#include "service.h"
+#include "service/service.h"
 
 class wxButton;
 class wxGauge;

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "vq_base.h"
+#include "base/vq_base.h"
 
 class WXDLLIMPEXP_FWD_CORE wxBitmap;
 

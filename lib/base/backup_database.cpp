@@ -1,0 +1,63 @@
+/*
+ * Opening a backup's SQLite files. The path travels as a file: URI so that SQLite can be
+ * told the file is read-only and immutable: it then takes no locks and never creates a
+ * journal, -wal or -shm file, which lets it read backups on read-only media and WAL-mode
+ * databases copied without their side files.
+ */
+#include "base/backup_database.h"
+
+#include <cstdio>
+
+#include "base/vq_tool.h"
+
+namespace {
+
+thread_local const std::atomic<bool>* stopQueries = nullptr;
+
+// Asked by SQLite every kStopCheck steps, on the thread that runs the statement: a
+// connection may serve several threads in turn, each with its own flag or none.
+const int kStopCheck = 1000;
+int StopRequested(void*) {
+    return stopQueries != nullptr && stopQueries->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+// Everything but unreserved characters and "/" is percent-encoded, byte by byte, so that
+// "?", "#", "%", blanks and UTF-8 in folder names reach the file system unchanged.
+std::string EncodeUriPath(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(path.size() * 3);
+    for (unsigned char c : path) {
+        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        if (plain) {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+}  // namespace
+
+SqlitePtr OpenBackupDatabase(const std::string& path) {
+    // SQLite would follow a link and block on a FIFO: only a regular file is opened.
+    if (path.empty() || !VQIsFileExists(path.c_str())) return nullptr;
+    std::string uri = "file:" + EncodeUriPath(path) + "?mode=ro&immutable=1";
+    sqlite3* db = nullptr;
+    // Every connection is opened, read and closed by one thread, so the connection's own
+    // mutex (taken on every step and column read) is dropped.
+    int result = sqlite3_open_v2(
+        uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqlitePtr handle(db);
+    if (result != SQLITE_OK) return nullptr;
+    sqlite3_progress_handler(db, kStopCheck, &StopRequested, nullptr);
+    return handle;
+}
+
+void StopQueriesWhen(const std::atomic<bool>* stop) {
+    stopQueries = stop;
+}

@@ -1,0 +1,7 @@
+#include "base/vq_exception.h"
+
+void VqException::ThrowException() {}
+
+void VqException::ThrowObjectNotAliveException() {}
+
+void VqException::ThrowObjectIsNullException() {}

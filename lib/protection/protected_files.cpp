@@ -1,0 +1,85 @@
+#include "protection/protected_files.h"
+
+#include <sqlite3.h>
+
+#include "base/backup_database.h"
+#include "protection/file_decryptor.h"
+#include "protection/unlocked_backup.h"
+
+namespace {
+
+const char kArchiveQuery[] = "select file from Files where fileID = ?";
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The reader keeps a data field as its bytes when they are all printable, else as
+// upper-case hex; a wrapped key is binary, so it nearly always comes as hex.
+std::string FieldBytes(std::string_view field) {
+    if (field.size() % 2 != 0) return std::string(field);
+    std::string bytes;
+    bytes.reserve(field.size() / 2);
+    for (size_t i = 0; i < field.size(); i += 2) {
+        const int high = HexDigit(field[i]);
+        const int low = HexDigit(field[i + 1]);
+        if (high < 0 || low < 0) return std::string(field);
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return bytes;
+}
+
+}  // namespace
+
+ProtectedFiles::ProtectedFiles() = default;
+ProtectedFiles::~ProtectedFiles() = default;
+
+void ProtectedFiles::Set(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked) {
+    protected_ = isProtected || unlocked != nullptr;
+    unlocked_ = std::move(unlocked);
+}
+
+std::string ProtectedFiles::ManifestDbPath(const std::string& folder) {
+    manifestPath_ = unlocked_ != nullptr ? unlocked_->ManifestDbPath() : folder + "Manifest.db";
+    return manifestPath_;
+}
+
+std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
+                                           const std::string& storedPath) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+    std::lock_guard<std::mutex> turn(lookups_);
+    if (!archive_) {
+        if (!manifest_) manifest_ = OpenBackupDatabase(manifestPath_);
+        sqlite3_stmt* raw = nullptr;
+        if (!manifest_ ||
+            sqlite3_prepare_v2(manifest_.get(), kArchiveQuery, -1, &raw, nullptr) != SQLITE_OK) {
+            return "";
+        }
+        archive_.reset(raw);
+    }
+    sqlite3_stmt* statement = archive_.get();
+    sqlite3_reset(statement);
+    sqlite3_bind_text(statement, 1, fileID.data(), static_cast<int>(fileID.size()),
+                      SQLITE_TRANSIENT);
+    std::string path;
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+        const void* blob = sqlite3_column_blob(statement, 0);
+        const int size = sqlite3_column_bytes(statement, 0);
+        path = unlocked_->PlainCopyFromArchive(fileID, storedPath, blob,
+                                               size > 0 ? static_cast<size_t>(size) : 0);
+    }
+    sqlite3_reset(statement);
+    return path;
+}
+
+std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::string& storedPath,
+                                     std::string_view encryptionKey, int64_t size) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr) return "";
+    std::lock_guard<std::mutex> turn(lookups_);
+    return unlocked_->PlainCopy(fileID, storedPath, FieldBytes(encryptionKey),
+                                size >= 0 ? size : FileDecryptor::kUnknownSize);
+}

@@ -1,0 +1,59 @@
+/*
+ * What a manifest reader hands out for the files of a password-protected backup. An
+ * unprotected backup's files are read where they lie. A protected one's are read only as
+ * plaintext copies made through its unlocked state, from the wrapped key that the
+ * manifest keeps for each file: the keyed archive in Manifest.db's Files.file, or the
+ * encryption-key field of a Manifest.mbdb record. A file without a usable key, a cut one,
+ * and every file of a backup that is still locked, gets no path: the readers treat it
+ * like a file the backup lacks. Lists prepared on several threads look files up at once;
+ * the lookups of one backup take turns, since they share the manifest's statement and the
+ * table of copies made.
+ */
+#ifndef QUARN_PROTECTED_FILES_H
+#define QUARN_PROTECTED_FILES_H
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "base/quarn_handles.h"
+
+class UnlockedBackup;
+
+class ProtectedFiles {
+  public:
+    ProtectedFiles();
+    ~ProtectedFiles();
+    ProtectedFiles(const ProtectedFiles&) = delete;
+    ProtectedFiles& operator=(const ProtectedFiles&) = delete;
+
+    // isProtected: the backup's Manifest.plist says so; unlocked: its state after
+    // UnlockBackup, or null while it is locked. Called before the manifest is read.
+    void Set(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked);
+    bool IsProtected() const { return protected_; }
+
+    // The Manifest.db to open in folder (ending in "/"): a plaintext copy when the
+    // manifest is encrypted and the backup unlocked, else the backup's own. "" when the
+    // copy cannot be made.
+    std::string ManifestDbPath(const std::string& folder);
+
+    // The readable path of a Manifest.db record whose backup file is storedPath.
+    std::string ManifestDbFile(const std::string& fileID, const std::string& storedPath) const;
+
+    // The readable path of a Manifest.mbdb record. encryptionKey: the record's field as
+    // the reader keeps it (its bytes, or their upper-case hex); size: the record's size.
+    std::string MbdbFile(const std::string& fileID, const std::string& storedPath,
+                         std::string_view encryptionKey, int64_t size) const;
+
+  private:
+    bool protected_ = false;
+    std::shared_ptr<UnlockedBackup> unlocked_;
+    std::string manifestPath_;  // the Manifest.db that ManifestDbPath gave
+    mutable std::mutex lookups_;
+    mutable SqlitePtr manifest_;  // opened on the first file lookup
+    mutable StatementPtr archive_;
+};
+
+#endif

@@ -1,0 +1,157 @@
+#include "protection/unlocked_backup.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "base/keyed_archive.h"
+#include "base/plist_file.h"
+#include "base/quarn_handles.h"
+#include "protection/file_decryptor.h"
+#include "protection/keybag.h"
+
+namespace {
+
+const size_t kClassSize = 4;
+
+uint32_t LittleEndian32(const char* p) {
+    const auto* b = reinterpret_cast<const uint8_t*>(p);
+    return uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+}
+
+bool DataValue(plist_t dict, const char* key, std::string& bytes) {
+    plist_t node = plist_dict_get_item(dict, key);
+    if (node == nullptr || plist_get_node_type(node) != PLIST_DATA) return false;
+    char* raw = nullptr;
+    uint64_t length = 0;
+    plist_get_data_val(node, &raw, &length);
+    MallocText owned(raw);
+    bytes.assign(raw != nullptr ? raw : "", raw != nullptr ? length : 0);
+    return true;
+}
+
+bool IsEncrypted(plist_t dict) {
+    plist_t node = plist_dict_get_item(dict, "IsEncrypted");
+    uint8_t value = 0;
+    if (node == nullptr || plist_get_node_type(node) != PLIST_BOOLEAN) return false;
+    plist_get_bool_val(node, &value);
+    return value != 0;
+}
+
+// Opens a file of the backup for reading: never through a link, never blocking on a
+// special file, only a regular file.
+int OpenBackupFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const char* password,
+                                            std::unique_ptr<UnlockedBackup>& unlocked) {
+    if (password == nullptr) return Result::Unreadable;
+    PlistPtr manifest(ReadPlist((folder + "Manifest.plist").c_str()));
+    if (!manifest || plist_get_node_type(manifest.get()) != PLIST_DICT ||
+        !IsEncrypted(manifest.get())) {
+        return Result::Unreadable;
+    }
+    std::string keybagBytes;
+    Keybag keybag;
+    if (!DataValue(manifest.get(), "BackupKeyBag", keybagBytes) ||
+        !keybag.Parse(reinterpret_cast<const uint8_t*>(keybagBytes.data()), keybagBytes.size())) {
+        return Result::Unreadable;
+    }
+    std::string manifestKey;
+    const bool hasManifestKey = DataValue(manifest.get(), "ManifestKey", manifestKey);
+    if (hasManifestKey && (manifestKey.size() != kClassSize + BackupKey::kWrappedKeySize ||
+                           keybag.Find(LittleEndian32(manifestKey.data())) == nullptr)) {
+        return Result::Unreadable;
+    }
+
+    std::unique_ptr<UnlockedBackup> state(new UnlockedBackup);
+    state->folder_ = folder;
+    switch (state->keys_.Open(keybag, password, std::strlen(password))) {
+        case BackupKey::Result::WrongPassword:
+            return Result::WrongPassword;
+        case BackupKey::Result::Unreadable:
+            return Result::Unreadable;
+        case BackupKey::Result::Unlocked:
+            break;
+    }
+    if (hasManifestKey && !state->keys_.UnwrapKey(LittleEndian32(manifestKey.data()),
+                                                  std::string_view(manifestKey).substr(kClassSize),
+                                                  state->manifestKey_)) {
+        return Result::Unreadable;
+    }
+    unlocked = std::move(state);
+    return Result::Unlocked;
+}
+
+std::string UnlockedBackup::ManifestDbPath() {
+    if (manifestKey_.empty()) return folder_ + "Manifest.db";
+    if (manifestCopy_.empty()) {
+        manifestCopy_ = Decrypt("Manifest.db", folder_ + "Manifest.db", manifestKey_,
+                                FileDecryptor::kUnknownSize);
+    }
+    return manifestCopy_;
+}
+
+std::string UnlockedBackup::PlainCopy(const std::string& fileID, const std::string& encryptedPath,
+                                      std::string_view keyBlob, int64_t size) {
+    auto cached = copies_.find(fileID);
+    if (cached != copies_.end()) return cached->second;
+    std::string path;
+    SecretBytes key;
+    if (keyBlob.size() > kClassSize &&
+        keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
+        // The manifest's own copy holds the name "Manifest.db"; identifiers are hex.
+        path = Decrypt("f-" + fileID, encryptedPath, key, size);
+    }
+    copies_[fileID] = path;
+    return path;
+}
+
+std::string UnlockedBackup::PlainCopyFromArchive(const std::string& fileID,
+                                                 const std::string& encryptedPath,
+                                                 const void* archive, size_t archiveSize) {
+    auto cached = copies_.find(fileID);
+    if (cached != copies_.end()) return cached->second;
+    KeyedArchive parsed;
+    std::string keyBlob;
+    if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
+        !parsed.GetData("EncryptionKey", keyBlob)) {
+        copies_[fileID] = "";
+        return "";
+    }
+    uint64_t size = 0;
+    const int64_t plainSize = parsed.GetInteger("Size", size) && size <= INT64_MAX
+                                  ? static_cast<int64_t>(size)
+                                  : FileDecryptor::kUnknownSize;
+    return PlainCopy(fileID, encryptedPath, keyBlob, plainSize);
+}
+
+std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& encryptedPath,
+                                    const SecretBytes& key, int64_t size) {
+    const int in = OpenBackupFile(encryptedPath);
+    if (in < 0) return "";
+    const int out = private_.CreateFile(name);
+    if (out < 0) {
+        close(in);
+        return "";
+    }
+    const bool ok = FileDecryptor::Decrypt(key, in, out, size);
+    close(in);
+    if (close(out) != 0 || !ok) {
+        private_.RemoveFile(name);
+        return "";
+    }
+    return private_.Path() + "/" + name;
+}

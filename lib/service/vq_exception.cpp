@@ -1,7 +1,0 @@
-#include "vq_exception.h"
-
-void VqException::ThrowException() {}
-
-void VqException::ThrowObjectNotAliveException() {}
-
-void VqException::ThrowObjectIsNullException() {}

@@ -1,0 +1,32 @@
+#include "picture/picture_copy_option.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "common/file_util.h"
+#include "common/product_info.h"
+#include "common/string_util.h"
+
+namespace {
+
+struct FileClose {
+    void operator()(FILE* file) const { fclose(file); }
+};
+
+}  // namespace
+
+wxString PictureCopyOption::FilePath() {
+    return kAppSupportDir + "/heic_jpeg.txt";
+}
+
+bool PictureCopyOption::GetHeicAsJpeg() {
+    std::unique_ptr<FILE, FileClose> file(
+        FileUtil::WXfopen(StringUtil::ToUtf8(FilePath()).c_str(), "rb"));
+    return file && fgetc(file.get()) == '1';
+}
+
+void PictureCopyOption::SetHeicAsJpeg(bool on) {
+    std::unique_ptr<FILE, FileClose> file(
+        FileUtil::WXfopen(StringUtil::ToUtf8(FilePath()).c_str(), "wb"));
+    if (file) fputc(on ? '1' : '0', file.get());
+}
