@@ -39,7 +39,8 @@ nlohmann::ordered_json InterfaceDescription::DescribeCommand(const CLI::App& com
     description["options"] = options;
     description["positionals"] = positionals;
     nlohmann::ordered_json commands = nlohmann::ordered_json::array();
-    for (const CLI::App* sub : command.get_subcommands([](const CLI::App* c) { return !IsHidden(c); }))
+    for (const CLI::App* sub :
+         command.get_subcommands([](const CLI::App* c) { return !IsHidden(c); }))
         commands.push_back(DescribeCommand(*sub));
     description["commands"] = commands;
     return description;

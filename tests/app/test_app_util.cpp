@@ -44,7 +44,8 @@ TEST(AppUtil, InstallDirectoryBesideOrInShareKelvane) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string root = pattern;
     auto run = [](const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0); };
-    run("mkdir -p '" + root + "/usr/bin' '" + root + "/usr/share/kelvane' '" + root + "/build/bin'");
+    run("mkdir -p '" + root + "/usr/bin' '" + root + "/usr/share/kelvane' '" + root +
+        "/build/bin'");
     run("touch '" + root + "/usr/share/kelvane/option.cfg' '" + root + "/build/bin/option.cfg'");
     const wxString base = StringUtil::FromUtf8(root);
     EXPECT_EQ(AppUtil::getInstallDirectory(base + "/usr/bin"), base + "/usr/share/kelvane");

@@ -20,10 +20,12 @@ Command ReadCommand(const nlohmann::json& node) {
     command.name = node.at("name").get<std::string>();
     command.description = node.at("description").get<std::string>();
     command.footer = node.value("footer", std::string());
-    for (const nlohmann::json& option : node.at("options")) command.options.push_back(ReadOption(option));
+    for (const nlohmann::json& option : node.at("options"))
+        command.options.push_back(ReadOption(option));
     for (const nlohmann::json& option : node.at("positionals"))
         command.positionals.push_back(ReadOption(option));
-    for (const nlohmann::json& sub : node.at("commands")) command.commands.push_back(ReadCommand(sub));
+    for (const nlohmann::json& sub : node.at("commands"))
+        command.commands.push_back(ReadCommand(sub));
     return command;
 }
 
@@ -44,7 +46,8 @@ bool CommandLineModel::Read(const std::string& text, CommandLineModel* model, st
         model->root = ReadCommand(document);
         model->kinds.clear();
         for (const nlohmann::json& kind : document.at("kinds"))
-            model->kinds.push_back({kind.at("name").get<std::string>(), kind.at("label").get<std::string>()});
+            model->kinds.push_back(
+                {kind.at("name").get<std::string>(), kind.at("label").get<std::string>()});
         model->formats = document.at("formats").get<std::vector<std::string>>();
         return true;
     } catch (const nlohmann::json::exception& e) {

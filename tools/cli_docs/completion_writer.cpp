@@ -17,12 +17,18 @@ std::string Join(const std::vector<std::string>& words, const std::string& separ
 // The name bash and fish take for a value kind.
 const char* SlotName(ValueKind kind) {
     switch (kind) {
-        case ValueKind::kKind: return "kind";
-        case ValueKind::kFormat: return "format";
-        case ValueKind::kFolder: return "folder";
-        case ValueKind::kFile: return "file";
-        case ValueKind::kText: return "text";
-        case ValueKind::kNone: break;
+        case ValueKind::kKind:
+            return "kind";
+        case ValueKind::kFormat:
+            return "format";
+        case ValueKind::kFolder:
+            return "folder";
+        case ValueKind::kFile:
+            return "file";
+        case ValueKind::kText:
+            return "text";
+        case ValueKind::kNone:
+            break;
     }
     return "";
 }
@@ -37,7 +43,7 @@ std::vector<std::string> CommandNames(const Command& command) {
 
 CompletionWriter::CompletionWriter(const CommandLineModel& model) : model_(model) {
     std::function<void(const Command&, const std::string&)> add = [&](const Command& command,
-                                                                       const std::string& path) {
+                                                                      const std::string& path) {
         entries_.push_back({path, &command});
         for (const Command& sub : command.commands)
             add(sub, path.empty() ? sub.name : path + " " + sub.name);
@@ -95,8 +101,8 @@ void CompletionWriter::WriteBash(std::ostream& out) const {
     for (const Entry& entry : entries_) {
         const std::string key = entry.path.empty() ? tool : tool + " " + entry.path;
         const Command& command = *entry.command;
-        out << "    commands[" << SingleQuoted(key) << "]=" << SingleQuoted(Join(CommandNames(command)))
-            << "\n";
+        out << "    commands[" << SingleQuoted(key)
+            << "]=" << SingleQuoted(Join(CommandNames(command))) << "\n";
         std::vector<std::string> names;
         for (const CommandOption& option : command.options) {
             for (const std::string& name : option.names) {
@@ -109,15 +115,16 @@ void CompletionWriter::WriteBash(std::ostream& out) const {
         out << "    options[" << SingleQuoted(key) << "]=" << SingleQuoted(Join(names)) << "\n";
         std::vector<std::string> slots;
         for (const CommandOption& positional : command.positionals)
-            slots.push_back(std::string(SlotName(positional.Kind())) + (positional.repeatable ? "+" : ""));
+            slots.push_back(std::string(SlotName(positional.Kind())) +
+                            (positional.repeatable ? "+" : ""));
         out << "    positionals[" << SingleQuoted(key) << "]=" << SingleQuoted(Join(slots)) << "\n";
     }
     out << "    local kinds=" << SingleQuoted(ValueWords(ValueKind::kKind)) << "\n";
     out << "    local formats=" << SingleQuoted(ValueWords(ValueKind::kFormat)) << "\n";
     out << R"(
     # The command path so far, and how many positional arguments it already has.
-    local path=)" << tool
-        << R"( position=0 skip=0 i word
+    local path=)"
+        << tool << R"( position=0 skip=0 i word
     for ((i = 1; i < cword; i++)); do
         word=${words[i]}
         if ((skip)); then
@@ -178,11 +185,15 @@ std::string CompletionWriter::ZshFunction(const std::string& path) {
 std::string CompletionWriter::ZshAction(const CommandOption& option) const {
     switch (option.Kind()) {
         case ValueKind::kKind:
-        case ValueKind::kFormat: return "(" + ValueWords(option.Kind()) + ")";
-        case ValueKind::kFolder: return "_files -/";
-        case ValueKind::kFile: return "_files";
+        case ValueKind::kFormat:
+            return "(" + ValueWords(option.Kind()) + ")";
+        case ValueKind::kFolder:
+            return "_files -/";
+        case ValueKind::kFile:
+            return "_files";
         case ValueKind::kText:
-        case ValueKind::kNone: break;
+        case ValueKind::kNone:
+            break;
     }
     return " ";
 }
@@ -216,10 +227,12 @@ void CompletionWriter::WriteZshCommand(const Entry& entry, std::ostream& out) co
         return;
     }
     out << " \\\n        '1: :->command' \\\n        '*:: :->argument' && return\n";
-    out << "    case $state in\n        command)\n            local -a commands\n            commands=(";
+    out << "    case $state in\n        command)\n            local -a commands\n            "
+           "commands=(";
     for (const Command& sub : command.commands)
         out << "\n                " << SingleQuoted(sub.name + ":" + Brief(sub.description));
-    out << "\n            )\n            _describe -t commands " << SingleQuoted("kelvane-cli command")
+    out << "\n            )\n            _describe -t commands "
+        << SingleQuoted("kelvane-cli command")
         << " commands\n            ;;\n        argument)\n            case $words[1] in\n";
     for (const Command& sub : command.commands) {
         const std::string subPath = entry.path.empty() ? sub.name : entry.path + " " + sub.name;
@@ -245,8 +258,10 @@ std::string CompletionWriter::FishCondition(const std::string& path, const Comma
         size_t start = 0;
         while (start <= path.size()) {
             const size_t end = path.find(' ', start);
-            const std::string word = path.substr(start, end == std::string::npos ? end : end - start);
-            condition += (condition.empty() ? "" : "; and ") + std::string("__fish_seen_subcommand_from ") + word;
+            const std::string word =
+                path.substr(start, end == std::string::npos ? end : end - start);
+            condition += (condition.empty() ? "" : "; and ") +
+                         std::string("__fish_seen_subcommand_from ") + word;
             if (end == std::string::npos) break;
             start = end + 1;
         }
@@ -275,18 +290,28 @@ void CompletionWriter::WriteFish(std::ostream& out) const {
                 out << (name.size() == 2 ? " -s " + name.substr(1) : " -l " + name.substr(2));
             switch (option.Kind()) {
                 case ValueKind::kKind:
-                case ValueKind::kFormat: out << " -x -a " << SingleQuoted(ValueWords(option.Kind())); break;
-                case ValueKind::kFolder: out << " -x -a " << SingleQuoted(folders); break;
-                case ValueKind::kFile: out << " -r -F"; break;
-                case ValueKind::kText: out << " -x"; break;
-                case ValueKind::kNone: break;
+                case ValueKind::kFormat:
+                    out << " -x -a " << SingleQuoted(ValueWords(option.Kind()));
+                    break;
+                case ValueKind::kFolder:
+                    out << " -x -a " << SingleQuoted(folders);
+                    break;
+                case ValueKind::kFile:
+                    out << " -r -F";
+                    break;
+                case ValueKind::kText:
+                    out << " -x";
+                    break;
+                case ValueKind::kNone:
+                    break;
             }
             out << " -d " << SingleQuoted(Brief(option.description)) << "\n";
         }
         for (const CommandOption& positional : command.positionals) {
             const ValueKind kind = positional.Kind();
             if (kind == ValueKind::kKind || kind == ValueKind::kFormat)
-                out << start << " -a " << SingleQuoted(ValueWords(kind)) << " -d " << positional.name << "\n";
+                out << start << " -a " << SingleQuoted(ValueWords(kind)) << " -d "
+                    << positional.name << "\n";
             else if (kind == ValueKind::kFolder)
                 out << start << " -a " << SingleQuoted(folders) << "\n";
             else if (kind == ValueKind::kFile)

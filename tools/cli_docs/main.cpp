@@ -59,9 +59,11 @@ int main(int argc, char** argv) {
     const ManPageWriter manual(model, argv[2], argv[3]);
     const CompletionWriter completion(model);
     const bool written =
-        WriteFile(manualFolder + "/" + tool + ".1", [&](std::ostream& out) { manual.Write(include, out); }) &&
+        WriteFile(manualFolder + "/" + tool + ".1",
+                  [&](std::ostream& out) { manual.Write(include, out); }) &&
         WriteFile(folder + "/" + tool, [&](std::ostream& out) { completion.WriteBash(out); }) &&
         WriteFile(folder + "/_" + tool, [&](std::ostream& out) { completion.WriteZsh(out); }) &&
-        WriteFile(folder + "/" + tool + ".fish", [&](std::ostream& out) { completion.WriteFish(out); });
+        WriteFile(folder + "/" + tool + ".fish",
+                  [&](std::ostream& out) { completion.WriteFish(out); });
     return written ? 0 : 1;
 }

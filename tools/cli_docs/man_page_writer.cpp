@@ -30,7 +30,8 @@ void ManPageWriter::Write(const std::string& include, std::ostream& out) const {
         << "\" \"User Commands\"\n";
     // The name line: the description up to its first colon or full stop, lower-cased.
     std::string summary = root.description.substr(0, root.description.find_first_of(":.\n"));
-    if (!summary.empty()) summary[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(summary[0])));
+    if (!summary.empty())
+        summary[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(summary[0])));
     out << ".SH NAME\n" << Escape(root.name) << " \\- " << Escape(summary) << "\n";
     WriteSynopsis(out);
     out << ".SH DESCRIPTION\n";

@@ -279,8 +279,8 @@ void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
     wxFont first = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     first.SetPointSize(description1Font_.height);
     dc.SetFont(first);
-    dc.DrawText(_("Select the backup of your iOS device below to scan."),
-                description1_.x, description1_.y);
+    dc.DrawText(_("Select the backup of your iOS device below to scan."), description1_.x,
+                description1_.y);
     dc.SetFont(ArialFont(description2Font_.height));
     dc.DrawText(_("If your iOS device is not listed here, this computer may not have a backup of "
                   "it yet."),
