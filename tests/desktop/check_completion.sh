@@ -4,7 +4,7 @@
 # completion must offer, or must not. The zsh and fish scripts are checked for syntax,
 # and fish's completion is run too, where those shells are installed.
 set -uo pipefail
-folder=$1
+folder=$(realpath "$1")
 loader=/usr/share/bash-completion/bash_completion
 if [ ! -f "$loader" ]; then
   echo "bash-completion is not installed (tools/setup-deps.sh installs it); skipped"

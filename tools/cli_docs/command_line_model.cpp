@@ -32,11 +32,12 @@ Command ReadCommand(const nlohmann::json& node) {
 }  // namespace
 
 ValueKind CommandOption::Kind() const {
+    // A positional is known by its name, an option by its value's type name.
     const std::string& what = names.empty() ? name : value;
-    if (what == "KIND" || value == "KIND") return ValueKind::kKind;
-    if (what == "FORMAT" || value == "FORMAT") return ValueKind::kFormat;
-    if (what == "DIR" || what == "BACKUP" || value == "DIR") return ValueKind::kFolder;
-    if (what == "FILE" || value == "FILE") return ValueKind::kFile;
+    if (what == "KIND") return ValueKind::kKind;
+    if (what == "FORMAT") return ValueKind::kFormat;
+    if (what == "DIR" || what == "FOLDER" || what == "BACKUP") return ValueKind::kFolder;
+    if (what == "FILE" || what == "PATH") return ValueKind::kFile;
     return TakesValue() ? ValueKind::kText : ValueKind::kNone;
 }
 

@@ -21,8 +21,8 @@ struct CommandOption {
     bool repeatable = false;
 
     bool TakesValue() const { return !value.empty(); }
-    // What the value is: KIND and FORMAT by name or type name, DIR and BACKUP folders,
-    // FILE files, any other value free text.
+    // What the value is (a positional's name, an option's type name): KIND and FORMAT
+    // their words, DIR, FOLDER and BACKUP folders, FILE and PATH files, anything else text.
     ValueKind Kind() const;
 };
 
