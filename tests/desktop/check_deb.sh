@@ -27,6 +27,8 @@ outside=$(cd "$root" && find . -mindepth 1 -maxdepth 1 ! -name usr)
 [ -z "$outside" ] || { echo "files outside /usr: $outside"; exit 1; }
 [ -f "$root/usr/share/doc/kelvane/copyright" ] && gzip -t "$root/usr/share/doc/kelvane/changelog.gz" ||
   { echo "no copyright or changelog"; exit 1; }
+# Debian's zsh reads completions from vendor-completions, not site-functions.
+[ -f "$root/usr/share/zsh/vendor-completions/_kelvane-cli" ] || { echo "no zsh completion"; exit 1; }
 
 run() { env -u DISPLAY -u WAYLAND_DISPLAY ASAN_OPTIONS=detect_leaks=0 HOME="$work/home" \
   XDG_DATA_HOME="$work/home/data" "$@"; }

@@ -18,7 +18,7 @@ for file in bin/kelvane bin/kelvane-cli lib/kelvane/libquarn.so $data/option.cfg
   share/applications/com.tarvix.kelvane.desktop share/metainfo/com.tarvix.kelvane.metainfo.xml \
   share/icons/hicolor/scalable/apps/com.tarvix.kelvane.svg \
   share/man/man1/kelvane.1.gz share/man/man1/kelvane-cli.1.gz \
-  share/bash-completion/completions/kelvane-cli share/zsh/site-functions/_kelvane-cli \
+  share/bash-completion/completions/kelvane-cli share/zsh/vendor-completions/_kelvane-cli \
   share/fish/vendor_completions.d/kelvane-cli.fish share/doc/kelvane/copyright \
   share/doc/kelvane/changelog.gz; do
   [ -f "$dir/$file" ] || { echo "missing: $file"; status=1; }
