@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the generated bash completion of kelvane-cli the way bash does on Tab: each case
 # gives the words of a command line (the last one being completed) and what the
-# completion must offer, or must not. The zsh and fish scripts are checked for syntax,
-# and fish's completion is run too, where those shells are installed.
+# completion must offer. Where zsh and fish are installed, their scripts are checked for
+# syntax and their completion is run on a few lines too.
 set -uo pipefail
 folder=$(realpath "$1")
 loader=/usr/share/bash-completion/bash_completion
@@ -63,6 +63,28 @@ expect "--json" kelvane-cli list --j
 
 if command -v zsh >/dev/null; then
   zsh -n "$folder/_kelvane-cli" || { echo "FAIL: zsh rejects _kelvane-cli"; failures=$((failures + 1)); }
+  # An interactive zsh on a pseudo-terminal completes the line on Tab; a compadd wrapper
+  # writes down every word the completion offers.
+  cat >"$work/complete.zsh" <<'ZSH'
+zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "fpath=($1 \$fpath); autoload -U compinit; compinit -u -D"
+zpty -w z "compadd() { local -a hits; builtin compadd -O hits \"\$@\"; print -rl -- \$hits >> $2; builtin compadd \"\$@\" }"
+zpty -n -w z "$3"$'\t'
+sleep 1
+zpty -d z
+ZSH
+  zsh_expect() {
+    local want=$1 line=$2 got
+    rm -f "$work/offered"
+    timeout 20 zsh "$work/complete.zsh" "$folder" "$work/offered" "$line"
+    got=$(grep -v '^$' "$work/offered" 2>/dev/null | sort -u | tr '\n' ' ' | sed 's/ $//')
+    [ "$got" = "$want" ] || { echo "FAIL: zsh offered '$got' for '$line', expected '$want'"; failures=$((failures + 1)); }
+  }
+  zsh_expect "dump export list summary" "kelvane-cli "
+  zsh_expect "csv ics json vcf" "kelvane-cli dump 1 calls --format "
+  zsh_expect "$kinds" "kelvane-cli dump 1 "
+  zsh_expect "--password-file --password-stdin" "kelvane-cli export --p"
 fi
 if command -v fish >/dev/null; then
   fish -n "$folder/kelvane-cli.fish" ||
