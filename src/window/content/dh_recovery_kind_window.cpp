@@ -255,8 +255,7 @@ void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxStr
     wxString text = wxString::Format("%s (%d)", label, count);
     const int deleted = node.IsOk() ? DeletedCount(KindOfNode(node)) : 0;
     // TRANSLATORS: after a kind's count in the tree, how many of its items were deleted
-    if (deleted > 0)
-        text += wxString::Format(" \u00B7 %s", wxString::Format(_("%d deleted"), deleted));
+    if (deleted > 0) text += wxString(L" \u00B7 ") + wxString::Format(_("%d deleted"), deleted);
     tree_->SetItemText(node, text);
 }
 
@@ -641,6 +640,7 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
     currentRecords_ = RecordsToShow(kind);
     wxGrid** slot = GridSlotToShow(kind);
     const bool withDeleted = slot == device_->WithDeletedGridSlot(kind);
+    PlaceShowDeleted(IsPictureKind(kind));
     showDeleted_->Show();
     heicJpeg_->Show(IsPictureKind(kind));
     if (IsPictureKind(kind)) {
@@ -802,7 +802,12 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/heic-jpeg");
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
-    // After the HEIC box, which picture grids show, so that neither moves.
-    const wxRect* after = DomainFace::GetEntry("/face/kindwindow/show-deleted");
-    showDeleted_->Move(heicJpeg_->GetRect().GetRight() + 1 + after->x, checkAll.y + after->y);
+    PlaceShowDeleted(false);
+}
+
+void DhRecoveryKindWindow::PlaceShowDeleted(bool afterHeicJpeg) {
+    // After the HEIC box where picture grids show it, else after Check All.
+    const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/show-deleted");
+    const wxRect before = (afterHeicJpeg ? heicJpeg_ : checkAll_)->GetRect();
+    showDeleted_->Move(before.GetRight() + 1 + gap->x, checkAll_->GetRect().y + gap->y);
 }

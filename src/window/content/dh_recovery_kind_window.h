@@ -159,6 +159,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void SetProgress(int value);
     void PlaceHeicJpeg();
+    void PlaceShowDeleted(bool afterHeicJpeg);
     // The records (live, or live and deleted as the user asks) and the grid slot of a kind.
     RecordList* RecordsToShow(int kind) const;
     wxGrid** GridSlotToShow(int kind) const;
