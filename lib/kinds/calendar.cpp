@@ -78,7 +78,7 @@ plist_t Calendar::FindDeletedContent(void* device, int flag) {
          DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
         SqlitePtr live = OpenBackupDatabase(path);
         std::vector<RecoveredRecord> records;
-        if (!live || !RecoveredRecords(path, &records)) continue;
+        if (!live || !KeptRecoveredRecords(path, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             SqlitePtr db = RecoveredDatabase::Build(
                 live.get(), records, origin, {"CalendarItem", "Event"}, {"Location", "Calendar"});

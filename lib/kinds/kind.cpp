@@ -57,6 +57,17 @@ plist_t Kind::FindDeletedContent(void*, int) {
     return plist_new_array();
 }
 
+bool Kind::KeptRecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    if (path != keptPath_) {
+        kept_.clear();
+        keptRead_ = RecoveredRecords(path, &kept_);
+        keptPath_ = path;
+    }
+    *records = kept_;
+    return keptRead_;
+}
+
 void Kind::MarkDeleted(plist_t item, const char* from, const std::string& deletedDate) {
     InsertPlistDictString(item, "deleted_from", from);
     if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());

@@ -7,6 +7,7 @@
 #define QUARN_KIND_H
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,9 +77,20 @@ class Kind : public VqBase {
     // the database file at path, into records; false when the file is not a database.
     static bool RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records);
 
+    // RecoveredRecords for an extractor that serves two kinds from one database: the
+    // records of the last path asked are kept, so the second kind does not read the file
+    // again. Thread-safe; only the deleted lists use it.
+    bool KeptRecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records);
+
     // Marks a deleted item: "deleted_from" is where it was found ("recently-deleted"), and
     // "deleted_date" its deletion date when known (deletedDate not empty).
     static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate);
+
+  private:
+    std::mutex keptMutex_;
+    std::string keptPath_;  // "" until the first reading
+    bool keptRead_ = false;
+    std::vector<RecoveredRecord> kept_;
 };
 
 #endif

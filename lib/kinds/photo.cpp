@@ -66,7 +66,7 @@ plist_t Photo::FindDeletedContent(void* device, int flag) {
     for (const std::string& path : paths) {
         SqlitePtr live = OpenBackupDatabase(path);
         std::vector<RecoveredRecord> records;
-        if (!live || !RecoveredRecords(path, &records)) continue;
+        if (!live || !KeptRecoveredRecords(path, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
                                                     {"ZGENERICASSET", "Photo", "ZASSET"});
