@@ -21,6 +21,7 @@
 #include "fixture/backup_builder.h"
 #include "fixture/plist_text.h"
 #include "kinds/kind.h"
+#include "service/content_kinds.h"
 #include "service/content_preparation.h"
 
 namespace {
@@ -28,7 +29,7 @@ namespace {
 using Groups = std::vector<std::vector<unsigned>>;
 
 // Groups as the library forms them: two pairs served by one extractor each.
-const Groups kGroups = {{1}, {0}, {4}, {5}, {6, 7}, {2}, {3}, {8}, {9, 10}};
+const Groups kGroups = ContentKinds::Groups();
 
 std::string Text(plist_t list) {
     char* text = nullptr;
@@ -154,9 +155,7 @@ TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
     EXPECT_TRUE(finished);
 }
 
-const iDeviceContentType kOrder[] = {CT_CONTACT,    CT_CALL_HISTORY, CT_NOTE, CT_SAFARI,
-                                     CT_CALENDAR,   CT_REMINDER,     CT_SMS,  CT_SMS_ATTACHMENT,
-                                     CT_VOICE_MEMO, CT_CAMERA_ROLL,  CT_PHOTO};
+const std::vector<iDeviceContentType> kOrder = ContentKinds::Order();
 
 std::string ListText(DataRecoveryService* service, BackupDevice* device, iDeviceContentType type) {
     PlistPtr list(service->GetContentList(device, type));
