@@ -24,6 +24,7 @@ namespace {
 // the process exits.
 std::mutex preparationsMutex;
 auto* const preparations = new std::map<const BackupDevice*, std::unique_ptr<ContentPreparation>>;
+bool exiting = false;  // under preparationsMutex: exit has begun, no worker may start
 
 ContentPreparation* PreparationOf(const BackupDevice* device) {
     std::lock_guard<std::mutex> lock(preparationsMutex);
@@ -31,11 +32,13 @@ ContentPreparation* PreparationOf(const BackupDevice* device) {
     return found == preparations->end() ? nullptr : found->second.get();
 }
 
-// A program may exit with records it never freed: their workers stop first, before
-// the handlers and objects of exit they might still use are gone; the threads the
-// extractors and manifests started stop at their next step.
+// A program may exit with records it never freed, and with a thread still reading lists:
+// their workers stop first, before the handlers and objects of exit they might still use
+// are gone, and none starts from then on; the threads the extractors and manifests
+// started stop at their next step.
 void StopEveryPreparation() {
     std::lock_guard<std::mutex> lock(preparationsMutex);
+    exiting = true;
     for (auto& entry : *preparations) entry.second->Stop();
 }
 
@@ -100,6 +103,7 @@ const std::atomic<bool>* StartPreparation(BackupDevice* device) {
     static std::once_flag atExit;
     std::call_once(atExit, [] { std::atexit(&StopEveryPreparation); });
     std::lock_guard<std::mutex> lock(preparationsMutex);
+    if (exiting) preparation->Stop();
     (*preparations)[device] = std::move(preparation);
     return stop;
 }
