@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "base/joined_thread.h"
 #include "base/thread_stop.h"
@@ -74,9 +75,9 @@ bool Names(const DatabaseFile& file, std::string_view relativePath) {
 
 constexpr size_t kKeyCount = static_cast<size_t>(DatabaseKey::Count);
 
-}  // namespace
-
 enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
+
+}  // namespace
 
 // Members in the order they may be used by what follows them: the builder thread uses
 // the texts and the lookup structures, so it is declared last and joined first.
@@ -218,12 +219,12 @@ void BackupManifest::PrepareLookups(const std::atomic<bool>* stop) {
     // A structure that could not be built there (no thread, out of memory, a stop) is
     // built, or fails inside the library's guard, on the thread of the lookup that needs it.
     try {
-        state.builder.Start([&state, stop, snapshot = RelativePaths()] {
+        state.builder.Start([&state, stop, snapshot = RelativePaths()]() mutable {
             ThreadStop::Set(stop);
-            auto paths = [&snapshot] { return snapshot; };
             try {
-                if (!ThreadStop::Requested()) state.Hash(paths);
-                if (!ThreadStop::Requested()) state.Index(paths);
+                if (!ThreadStop::Requested()) state.Hash([&snapshot] { return snapshot; });
+                if (!ThreadStop::Requested())
+                    state.Index([&snapshot] { return std::move(snapshot); });
             } catch (...) {
             }
         });
