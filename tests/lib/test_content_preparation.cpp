@@ -42,7 +42,8 @@ std::string Text(plist_t list) {
 // notes which threads made lists and whether one group's kinds ever overlapped.
 class RecordingProducer {
   public:
-    explicit RecordingProducer(const Groups& groups) : inGroup_(11), groupOf_(11) {
+    explicit RecordingProducer(const Groups& groups)
+        : inGroup_(ContentKinds::kCount), groupOf_(ContentKinds::kCount) {
         for (size_t g = 0; g < groups.size(); ++g) {
             for (unsigned kind : groups[g]) groupOf_[kind] = g;
         }
@@ -95,14 +96,14 @@ TEST(ContentPreparation, EveryListIsHandedOverOnceAndMadeAfreshWhenAskedAgain) {
         ContentPreparation preparation([&](unsigned kind) { return producer(kind); }, kGroups,
                                        workers);
         // Reversed, so that the caller keeps asking for kinds a worker may be at.
-        for (unsigned kind = 11; kind-- > 0;) {
+        for (unsigned kind = ContentKinds::kCount; kind-- > 0;) {
             PlistPtr list(preparation.Take(kind));
             const std::string text = Text(list.get());
             EXPECT_EQ(text.substr(0, text.find('/')), std::to_string(kind)) << workers;
         }
-        EXPECT_EQ(producer.calls(), 11) << workers;
+        EXPECT_EQ(producer.calls(), static_cast<int>(ContentKinds::kCount)) << workers;
         PlistPtr again(preparation.Take(CT_CAMERA_ROLL));
-        EXPECT_EQ(Text(again.get()), "9/12") << workers;
+        EXPECT_EQ(Text(again.get()), "9/" + std::to_string(ContentKinds::kCount + 1)) << workers;
         EXPECT_FALSE(producer.overlapped()) << workers;
         EXPECT_EQ(producer.threads().size() > 1, workers > 0) << workers;
     }
