@@ -71,7 +71,7 @@ void ReleaseAnalysis(BackupDevice* device) {
 plist_t ContentList(BackupDevice* device, unsigned index) {
     const ContentKind* kind = device != nullptr ? ContentKinds::Find(index) : nullptr;
     if (kind == nullptr) return nullptr;
-    Kind* extractor = kind->extractor(device);
+    Kind* extractor = kind->Extractor(device);
     if (extractor == nullptr) return nullptr;
     if (!extractor->IsAlive()) {
         VqException::ThrowObjectNotAliveException();

@@ -16,7 +16,7 @@
 namespace {
 
 template <class E, E* BackupDevice::*Field>
-Kind* Extractor(const BackupDevice* device) {
+Kind* Get(const BackupDevice* device) {
     return device->*Field;
 }
 
@@ -39,12 +39,13 @@ void Release(BackupDevice* device) {
     device->*Field = nullptr;
 }
 
-#define QUARN_EXTRACTOR(E, field)                                        \
-    Extractor<E, &BackupDevice::field>, Create<E, &BackupDevice::field>, \
-        Release<E, &BackupDevice::field>
-#define QUARN_NAMED_EXTRACTOR(E, field)                                       \
-    Extractor<E, &BackupDevice::field>, CreateNamed<E, &BackupDevice::field>, \
-        Release<E, &BackupDevice::field>
+template <class E, E* BackupDevice::*Field>
+const ExtractorSlot kOwn = {Get<E, Field>, Create<E, Field>, Release<E, Field>, false};
+template <class E, E* BackupDevice::*Field>
+const ExtractorSlot kNamed = {Get<E, Field>, CreateNamed<E, Field>, Release<E, Field>, false};
+const ExtractorSlot kContacts = {Get<Contact, &BackupDevice::contact>,
+                                 Create<Contact, &BackupDevice::contact>,
+                                 Release<Contact, &BackupDevice::contact>, true};
 
 constexpr DatabaseKey kEnd = DatabaseKey::Count;
 constexpr FileLookup kNone = FileLookup::None;
@@ -52,73 +53,60 @@ constexpr FileLookup kNone = FileLookup::None;
 // Contacts first, since calls and messages take names from them; then the kinds a window
 // shows first.
 const ContentKind kKinds[ContentKinds::kCount] = {
-    {CT_CONTACT, 0, QUARN_EXTRACTOR(Contact, contact), true, {DatabaseKey::Contact, kEnd}, {kNone}},
+    {CT_CONTACT, 0, &kContacts, {DatabaseKey::Contact, kEnd}, {kNone}},
     {CT_CALL_HISTORY,
      0,
-     QUARN_NAMED_EXTRACTOR(CallHistory, callHistory),
-     false,
+     &kNamed<CallHistory, &BackupDevice::callHistory>,
      {DatabaseKey::CallHistory, DatabaseKey::CallHistoryStoreOlder, DatabaseKey::CallHistoryStore,
       DatabaseKey::Contact},
      {kNone}},
     {CT_NOTE,
      0,
-     QUARN_EXTRACTOR(Note, note),
-     false,
+     &kOwn<Note, &BackupDevice::note>,
      {DatabaseKey::Note, DatabaseKey::NoteStore, kEnd},
      {kNone}},
     {CT_SAFARI,
      0,
-     QUARN_EXTRACTOR(History, history),
-     false,
+     &kOwn<History, &BackupDevice::history>,
      {DatabaseKey::SafariHistoryPlist, DatabaseKey::SafariHistoryDb, DatabaseKey::SafariBookmark,
       kEnd},
      {kNone}},
     {CT_CALENDAR,
      1,
-     QUARN_EXTRACTOR(Calendar, calendar),
-     false,
+     &kOwn<Calendar, &BackupDevice::calendar>,
      {DatabaseKey::Calendar, DatabaseKey::ReminderStore, kEnd},
      {kNone}},
     {CT_REMINDER,
      0,
-     QUARN_EXTRACTOR(Calendar, calendar),
-     false,
+     &kOwn<Calendar, &BackupDevice::calendar>,
      {DatabaseKey::Calendar, DatabaseKey::ReminderStore, kEnd},
      {kNone}},
     {CT_SMS,
      0,
-     QUARN_NAMED_EXTRACTOR(Sms, sms),
-     false,
+     &kNamed<Sms, &BackupDevice::sms>,
      {DatabaseKey::Sms, DatabaseKey::Contact, kEnd},
      {kNone}},
     {CT_SMS_ATTACHMENT,
      0,
-     QUARN_EXTRACTOR(SmsAttachment, smsAttachment),
-     false,
+     &kOwn<SmsAttachment, &BackupDevice::smsAttachment>,
      {DatabaseKey::Sms, kEnd},
      {FileLookup::Attachment, kNone}},
     {CT_VOICE_MEMO,
      0,
-     QUARN_EXTRACTOR(Recording, recording),
-     false,
+     &kOwn<Recording, &BackupDevice::recording>,
      {DatabaseKey::Recording, DatabaseKey::CloudRecording, DatabaseKey::CloudRecordingGroup, kEnd},
      {FileLookup::VoiceMemo, kNone}},
     {CT_CAMERA_ROLL,
      1,
-     QUARN_EXTRACTOR(Photo, photo),
-     false,
+     &kOwn<Photo, &BackupDevice::photo>,
      {DatabaseKey::Photo, kEnd},
      {FileLookup::CameraRollPicture, FileLookup::OtherPicture}},
     {CT_PHOTO,
      0,
-     QUARN_EXTRACTOR(Photo, photo),
-     false,
+     &kOwn<Photo, &BackupDevice::photo>,
      {DatabaseKey::Photo, kEnd},
      {FileLookup::OtherPicture, FileLookup::CameraRollPicture}},
 };
-
-#undef QUARN_EXTRACTOR
-#undef QUARN_NAMED_EXTRACTOR
 
 // Whether kind is the first of its group in the table.
 bool OpensGroup(const ContentKind& kind) {
@@ -150,7 +138,7 @@ std::vector<iDeviceContentType> ContentKinds::Order() {
 
 std::vector<std::vector<unsigned>> ContentKinds::Groups() {
     std::vector<std::vector<unsigned>> groups;
-    std::vector<Kind* (*)(const BackupDevice*)> extractors;
+    std::vector<const ExtractorSlot*> extractors;
     for (const ContentKind& kind : kKinds) {
         auto same = std::find(extractors.begin(), extractors.end(), kind.extractor);
         if (same == extractors.end()) {
@@ -167,22 +155,22 @@ std::vector<std::vector<unsigned>> ContentKinds::Groups() {
 void ContentKinds::CreateExtractors(BackupDevice* device, const std::atomic<bool>* stop) {
     for (const ContentKind& kind : kKinds) {
         if (!OpensGroup(kind)) continue;
-        kind.create(device);
-        kind.extractor(device)->StopWhen(stop);
+        kind.extractor->create(device);
+        kind.Extractor(device)->StopWhen(stop);
     }
 }
 
 void ContentKinds::ReleaseExtractors(BackupDevice* device) {
     for (size_t i = kCount; i-- > 0;) {
-        if (OpensGroup(kKinds[i])) kKinds[i].release(device);
+        if (OpensGroup(kKinds[i])) kKinds[i].extractor->release(device);
     }
 }
 
 // The old extractor goes first: should the new one fail to come, the field stays null and
 // the kind's lists come out null, as for a record never analysed.
 void ContentKinds::RenewIfStopped(BackupDevice* device, const ContentKind& kind) {
-    if (kind.lent || !ThreadStop::Requested()) return;
-    kind.release(device);
-    kind.create(device);
-    kind.extractor(device)->StopWhen(ThreadStop::Flag());
+    if (kind.extractor->lent || !ThreadStop::Requested()) return;
+    kind.extractor->release(device);
+    kind.extractor->create(device);
+    kind.Extractor(device)->StopWhen(ThreadStop::Flag());
 }

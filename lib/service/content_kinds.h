@@ -19,26 +19,31 @@
 
 class Kind;
 
-struct ContentKind {
-    static constexpr size_t kMaxKeys = 4;
-    static constexpr size_t kMaxLookups = 2;
-
-    iDeviceContentType type;
-    int flag;  // which half of its extractor's kinds (Kind::FindContent)
-    // The extractor serving the kind (null before an analysis); kinds of one group give the
-    // same function.
-    Kind* (*extractor)(const BackupDevice* device);
-    // Makes the group's extractor into its field (the extractors it borrows from must
-    // exist: they come earlier in the table), or deletes it and clears the field.
+// Where one extractor lives on a record, and how it is made and released.
+struct ExtractorSlot {
+    Kind* (*get)(const BackupDevice* device);  // null before an analysis
+    // Makes the extractor into its field (the extractors it borrows from must exist: they
+    // come earlier in the table), or deletes it and clears the field.
     void (*create)(BackupDevice* device);
     void (*release)(BackupDevice* device);
     // Lent to other extractors, so never replaced while the analysis lives; it keeps no
     // reading that a stop cut short.
     bool lent;
+};
+
+struct ContentKind {
+    static constexpr size_t kMaxKeys = 4;
+    static constexpr size_t kMaxLookups = 2;
+
+    iDeviceContentType type;
+    int flag;                        // which half of its extractor's kinds (Kind::FindContent)
+    const ExtractorSlot* extractor;  // the kinds of one group share it
     // The databases the kind reads, its borrowed extractors' included (DatabaseKey::Count
     // ends a shorter list), and the files it looks up (FileLookup::None ends the list).
     DatabaseKey keys[kMaxKeys];
     FileLookup lookups[kMaxLookups];
+
+    Kind* Extractor(const BackupDevice* device) const { return extractor->get(device); }
 };
 
 class ContentKinds {

@@ -61,12 +61,12 @@ TEST(ContentKinds, CreateEveryExtractorOnceAndReleaseThemAll) {
     auto* device = static_cast<BackupDevice*>(calloc(1, sizeof(BackupDevice)));
     ContentKinds::CreateExtractors(device, nullptr);
     for (const ContentKind& kind : ContentKinds::All())
-        EXPECT_NE(kind.extractor(device), nullptr) << kind.type;
+        EXPECT_NE(kind.Extractor(device), nullptr) << kind.type;
     EXPECT_EQ(device->callHistory->contact, device->contact);
     EXPECT_EQ(device->sms->contact, device->contact);
     ContentKinds::ReleaseExtractors(device);
     for (const ContentKind& kind : ContentKinds::All())
-        EXPECT_EQ(kind.extractor(device), nullptr) << kind.type;
+        EXPECT_EQ(kind.Extractor(device), nullptr) << kind.type;
     free(device);
 }
 

@@ -178,12 +178,12 @@ TEST(Stop, AnExtractorWhoseListAStopCutIsReplacedSoTheNextListIsWhole) {
     const ContentKind& kind = *ContentKinds::Find(CT_CALENDAR);
     {
         Stopped stopped;
-        PlistPtr cut(kind.extractor(device)->FindContent(device, kind.flag));
+        PlistPtr cut(kind.Extractor(device)->FindContent(device, kind.flag));
         EXPECT_LT(SizeOf(cut), kRows);  // the stop did cut the query short
         ContentKinds::RenewIfStopped(device, kind);
     }
     ASSERT_NE(device->calendar, nullptr);
-    PlistPtr whole(kind.extractor(device)->FindContent(device, kind.flag));
+    PlistPtr whole(kind.Extractor(device)->FindContent(device, kind.flag));
     EXPECT_EQ(SizeOf(whole), kRows);
     // Without a stop nothing is replaced, and the lent contacts extractor never is.
     Calendar* kept = device->calendar;
