@@ -1,7 +1,7 @@
 // Stopping a record's work: a stop and a caller taking lists on two threads at once (the
 // thread sanitizer build watches them), a process that exits while a list is being made,
 // and readings a stop cut short, which are never kept: the address books, an extractor's
-// rows, a decrypted file.
+// rows, a decrypted file; and a protected backup's copies made from several threads.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <plist/plist.h>
@@ -23,8 +23,10 @@
 #include "fixture/backup_encryptor.h"
 #include "fixture/calendar_fixture.h"
 #include "fixture/content_list_helpers.h"
+#include "fixture/protected_backup.h"
 #include "kinds/calendar.h"
 #include "kinds/contact.h"
+#include "kinds/kind.h"
 #include "protection/file_decryptor.h"
 #include "protection/secret_bytes.h"
 #include "service/content_kinds.h"
@@ -221,5 +223,43 @@ TEST(Stop, ADecryptionStopsBetweenChunks) {
     EXPECT_TRUE(decrypt());
     EXPECT_TRUE(fixture::ReadFile(tmp.Path("out")) == plain);
 }
+
+// One unlocked protected backup, its picture looked up from several threads at once: one
+// copy, the same for all, equal to the plain file; a lookup whose stop cut the decryption
+// short finds nothing, and the next one makes the copy whole.
+class ProtectedCopies : public ::testing::TestWithParam<ManifestKind> {};
+
+TEST_P(ProtectedCopies, AreMadeOnceForManyThreadsAndNeverKeptCut) {
+    fixture::ProtectedBackup backup(GetParam());
+    ASSERT_TRUE(backup.ok());
+    fixture::DevicePtr device = backup.Listed();
+    DataRecoveryService* service = CreateDataRecoveryService();
+    ASSERT_EQ(service->UnlockBackup(device.get(), backup.options().password.c_str()), 0);
+    ASSERT_EQ(service->AnalyzeBackup(device.get()), 1);
+    FreeiDeviceBackupService(service);
+    const BackupManifest* manifest = Kind::ManifestOf(device.get());
+    ASSERT_NE(manifest, nullptr);
+    const char* picture = fixture::ProtectedBackup::kCameraPicture;
+    {
+        Stopped stopped;
+        BackupManifest::Lookup cut;
+        EXPECT_FALSE(manifest->FindExact(picture, cut));
+    }
+    std::vector<std::string> paths(8);
+    std::vector<std::thread> threads;
+    for (std::string& path : paths) {
+        threads.emplace_back([&] {
+            BackupManifest::Lookup lookup;
+            if (manifest->FindExact(picture, lookup)) path = lookup.path;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_FALSE(paths[0].empty());
+    for (const std::string& path : paths) EXPECT_EQ(path, paths[0]);
+    EXPECT_TRUE(fixture::ReadFile(paths[0]) == backup.PictureBytes(picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, ProtectedCopies,
+                         ::testing::Values(ManifestKind::Db, ManifestKind::Mbdb));
 
 }  // namespace
