@@ -6,6 +6,7 @@
 #ifndef QUARN_KIND_H
 #define QUARN_KIND_H
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,11 @@ class Kind : public VqBase {
     // empty when there are none. It reads the databases afresh and nothing the extractor
     // keeps, so it may run while another thread makes the kind's live list.
     virtual plist_t FindDeletedContent(void* device, int flag);
+
+    // The stop of the record this extractor works for, which every thread it starts
+    // answers to (ThreadStop); null: none. Set once, before the first list; the flag
+    // outlives the extractor.
+    void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // The device's manifest reader, or null when the device has none.
     static const BackupManifest* ManifestOf(const BackupDevice* device);
@@ -86,7 +92,11 @@ class Kind : public VqBase {
     // "deleted_date" its deletion date when known (deletedDate not empty).
     static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate);
 
+  protected:
+    const std::atomic<bool>* StopFlag() const { return stop_; }
+
   private:
+    const std::atomic<bool>* stop_ = nullptr;
     std::mutex keptMutex_;
     std::string keptPath_;  // "" until the first reading
     bool keptRead_ = false;
