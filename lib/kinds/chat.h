@@ -8,6 +8,7 @@
 #define QUARN_CHAT_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,13 +35,9 @@ class Chat : public VqBase {
         std::string name;
     };
 
-    struct Message {
-        std::string country;
-        std::string service;
-        std::string text;
-        std::string date;  // local "YYYY-MM-DD HH:MM:SS"
-        int32_t type = 0;  // 1: sent by the device's owner, 0: received
-        int64_t rowId = 0;  // the message's row in its database; 0 where the schema has none
+    // What few messages have beyond their text; kept apart so that a conversation of
+    // plain messages costs what it did.
+    struct Links {
         std::string sender;  // received group messages: the sender's address
         std::string senderName;
         std::vector<Reaction> reactions;
@@ -49,6 +46,21 @@ class Chat : public VqBase {
         bool unsent = false;
         int64_t replyTo = -1;  // index in the conversation of the message answered
         std::vector<size_t> attachments;  // positions in the attachments list
+    };
+
+    struct Message {
+        std::string country;
+        std::string service;
+        std::string text;
+        std::string date;  // local "YYYY-MM-DD HH:MM:SS"
+        int32_t type = 0;  // 1: sent by the device's owner, 0: received
+        int64_t rowId = 0;  // the message's row in its database; 0 where the schema has none
+        std::unique_ptr<Links> links;  // null while the message has none
+
+        Links& Linked() {
+            if (!links) links = std::make_unique<Links>();
+            return *links;
+        }
     };
 
     std::string id;       // chat identifier, or the conversation's row id as decimal text

@@ -50,18 +50,20 @@ Chat* GroupFor(Sms::ChatMap* map, const std::string& id) {
 }  // namespace
 
 void GroupChats::Read(sqlite3* db, bool withBody, Sms::Reading* reading) {
-    ReadMembers(db, reading);
-    ReadMessages(db, withBody, reading);
+    // Most conversations are one-to-one: without a group chat the join is not read at all.
+    if (ReadMembers(db, reading)) ReadMessages(db, withBody, reading);
 }
 
-void GroupChats::ReadMembers(sqlite3* db, Sms::Reading* reading) {
+bool GroupChats::ReadMembers(sqlite3* db, Sms::Reading* reading) {
     StatementPtr statement = Prepare(db, kMemberQuery);
-    if (statement == nullptr) return;
+    if (statement == nullptr) return false;
+    bool any = false;
     sqlite3_stmt* row = statement.get();
     while (sqlite3_step(row) == SQLITE_ROW) {
         const char* id = Kind::ColumnText(row, 0);
         if (id == nullptr || *id == '\0') continue;
         Chat* chat = GroupFor(reading->map, id);
+        any = true;
         if (chat->another.empty()) chat->another = GetEmptyStringIsNull(Kind::ColumnText(row, 1));
         std::string phone = MessageFields::PhoneOf(GetEmptyStringIsNull(Kind::ColumnText(row, 2)));
         if (phone.empty()) continue;
@@ -69,6 +71,7 @@ void GroupChats::ReadMembers(sqlite3* db, Sms::Reading* reading) {
         for (const Chat::Member& member : chat->members) known = known || member.phone == phone;
         if (!known) chat->members.push_back({phone, ""});
     }
+    return any;
 }
 
 void GroupChats::ReadMessages(sqlite3* db, bool withBody, Sms::Reading* reading) {
@@ -92,7 +95,8 @@ void GroupChats::ReadMessages(sqlite3* db, bool withBody, Sms::Reading* reading)
         message.type = GetZeroIntIsNull(Kind::ColumnText(row, 5));
         message.rowId = rowId;
         if (message.type == 0) {
-            message.sender = MessageFields::PhoneOf(GetEmptyStringIsNull(Kind::ColumnText(row, 6)));
+            message.Linked().sender =
+                MessageFields::PhoneOf(GetEmptyStringIsNull(Kind::ColumnText(row, 6)));
         }
         chat->messages.push_back(std::move(message));
     }

@@ -21,7 +21,8 @@ class GroupChats {
     static void Read(sqlite3* db, bool withBody, Sms::Reading* reading);
 
   private:
-    static void ReadMembers(sqlite3* db, Sms::Reading* reading);
+    // Whether db has a group chat.
+    static bool ReadMembers(sqlite3* db, Sms::Reading* reading);
     static void ReadMessages(sqlite3* db, bool withBody, Sms::Reading* reading);
 };
 

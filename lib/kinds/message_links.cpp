@@ -19,14 +19,7 @@ const int kAddReaction = 2000;
 const int kRemoveReaction = 3000;
 const int kReactionKinds = 7;
 
-const char kReactionRows[] =
-    " from message m left join handle h on h.ROWID = m.handle_id where "
-    "m.associated_message_type between 2000 and 2006 or m.associated_message_type between "
-    "3000 and 3006 order by m.date,m.ROWID";
 const char kGuidLookup[] = "select ROWID from message where guid = ?";
-const char kReplyQuery[] =
-    "select m.ROWID,t.ROWID from message m join message t on t.guid = m.thread_originator_guid "
-    "where m.thread_originator_guid is not null";
 const char kAttachmentJoinQuery[] =
     "select message_id,attachment_id from message_attachment_join order by ROWID";
 
@@ -66,155 +59,117 @@ MessageLinks::MessageLinks(sqlite3* db, Sms::ChatMap* map, const SmsAttachment* 
     : db_(db), map_(map), attachments_(attachments), database_(database) {}
 
 void MessageLinks::Read() {
-    // Tapback rows leave the conversations before any message is found by its place.
-    ReadReactions();
-    ReadReplies();
-    ReadEdits();
+    ReadRows();
     ReadAttachments();
+    if (reactionRows_.empty() && wanted_.empty()) return;
+    Place();
+    for (const Reaction& reaction : reactions_) Apply(reaction);
+    for (const Reply& reply : replies_) {
+        Chat* chat = nullptr;
+        Chat* answered = nullptr;
+        size_t index = 0;
+        Chat::Message* message = Find(reply.message, &chat);
+        if (message != nullptr && Find(reply.answered, &answered, &index) != nullptr &&
+            answered == chat) {
+            message->Linked().replyTo = static_cast<int64_t>(index);
+        }
+    }
+    for (Edit& edit : edits_) {
+        Chat::Message* message = Find(edit.message);
+        if (message == nullptr) continue;
+        Chat::Links& links = message->Linked();
+        links.edited = edit.edited;
+        links.editHistory = std::move(edit.history);
+        if (edit.unsent) {
+            links.unsent = true;
+            message->text.clear();
+        }
+    }
+    for (auto& files : files_) {
+        Chat::Message* message = Find(files.first);
+        if (message != nullptr) message->Linked().attachments = std::move(files.second);
+    }
 }
 
 std::string MessageLinks::Column(const char* column) const {
     return HasColumn(db_, "message", column) ? std::string("m.") + column : std::string("NULL");
 }
 
-void MessageLinks::ReadReactions() {
-    if (!HasColumn(db_, "message", "associated_message_type") ||
-        !HasColumn(db_, "message", "associated_message_guid")) {
-        return;
-    }
-    StatementPtr rows = Prepare(
-        db_, "select m.ROWID,m.associated_message_guid,m.associated_message_type," +
-                 Column("associated_message_emoji") + ",m.is_from_me,h.id" + kReactionRows);
-    StatementPtr lookup = Prepare(db_, kGuidLookup);
-    if (rows == nullptr || lookup == nullptr) return;
-    std::unordered_set<int64_t> reactionRows;
-    std::vector<Pending> pending;
-    sqlite3_stmt* row = rows.get();
-    while (sqlite3_step(row) == SQLITE_ROW) {
-        reactionRows.insert(sqlite3_column_int64(row, 0));
-        const char* stored = Kind::ColumnText(row, 1);
-        std::string_view guid = TargetGuid(stored != nullptr ? stored : "");
-        if (guid.empty()) continue;
-        sqlite3_reset(lookup.get());
-        sqlite3_bind_text(lookup.get(), 1, guid.data(), static_cast<int>(guid.size()),
-                          SQLITE_TRANSIENT);
-        if (sqlite3_step(lookup.get()) != SQLITE_ROW) continue;
-        Pending reaction;
-        reaction.target = sqlite3_column_int64(lookup.get(), 0);
-        const int type = sqlite3_column_int(row, 2);
-        reaction.removes = type >= kRemoveReaction;
-        reaction.reaction.kind = type - (reaction.removes ? kRemoveReaction : kAddReaction);
-        if (reaction.reaction.kind < 0 || reaction.reaction.kind >= kReactionKinds) continue;
-        reaction.reaction.emoji = GetEmptyStringIsNull(Kind::ColumnText(row, 3));
-        if (sqlite3_column_int(row, 4) == 0) {
-            reaction.reaction.from =
-                MessageFields::PhoneOf(GetEmptyStringIsNull(Kind::ColumnText(row, 5)));
-        }
-        pending.push_back(std::move(reaction));
-    }
-    if (reactionRows.empty()) return;
-    RemoveReactionRows(reactionRows);
-    for (const Pending& reaction : pending) Apply(reaction);
-}
-
-void MessageLinks::RemoveReactionRows(const std::unordered_set<int64_t>& rows) {
-    for (auto& entry : *map_) {
-        std::vector<Chat::Message>& messages = entry.second->messages;
-        size_t kept = 0;
-        for (size_t i = 0; i < messages.size(); ++i) {
-            if (rows.count(messages[i].rowId) != 0) continue;
-            if (kept != i) messages[kept] = std::move(messages[i]);
-            ++kept;
-        }
-        messages.resize(kept);
-    }
-    indexed_ = false;
-}
-
-void MessageLinks::IndexMessages() {
-    index_.clear();
-    indexed_ = true;
-    for (auto& entry : *map_) {
-        Chat* chat = entry.second.get();
-        for (size_t i = 0; i < chat->messages.size(); ++i) {
-            if (chat->messages[i].rowId != 0) index_.emplace(chat->messages[i].rowId, std::make_pair(chat, i));
-        }
-    }
-}
-
-Chat::Message* MessageLinks::Find(int64_t rowId, Chat** chat, size_t* index) {
-    if (!indexed_) IndexMessages();
-    auto found = index_.find(rowId);
-    if (found == index_.end()) return nullptr;
-    if (chat != nullptr) *chat = found->second.first;
-    if (index != nullptr) *index = found->second.second;
-    return &found->second.first->messages[found->second.second];
-}
-
-void MessageLinks::Apply(const Pending& pending) {
-    Chat::Message* message = Find(pending.target);
-    if (message == nullptr) return;
-    std::vector<Chat::Reaction>& reactions = message->reactions;
-    if (!pending.removes) {
-        reactions.push_back(pending.reaction);
-        return;
-    }
-    // The latest of the sender's reactions of that kind, else the sender's latest.
-    for (int sameKind = 1; sameKind >= 0; --sameKind) {
-        for (size_t i = reactions.size(); i-- > 0;) {
-            if (reactions[i].from == pending.reaction.from &&
-                (sameKind == 0 || reactions[i].kind == pending.reaction.kind)) {
-                reactions.erase(reactions.begin() + static_cast<std::ptrdiff_t>(i));
-                return;
-            }
-        }
-    }
-}
-
-void MessageLinks::ReadReplies() {
-    if (!HasColumn(db_, "message", "thread_originator_guid")) return;
-    StatementPtr rows = Prepare(db_, kReplyQuery);
-    if (rows == nullptr) return;
-    while (sqlite3_step(rows.get()) == SQLITE_ROW) {
-        Chat* chat = nullptr;
-        Chat* answered = nullptr;
-        size_t index = 0;
-        Chat::Message* reply = Find(sqlite3_column_int64(rows.get(), 0), &chat);
-        if (reply == nullptr || Find(sqlite3_column_int64(rows.get(), 1), &answered, &index) == nullptr ||
-            answered != chat) {
-            continue;
-        }
-        reply->replyTo = static_cast<int64_t>(index);
-    }
-}
-
-void MessageLinks::ReadEdits() {
+void MessageLinks::ReadRows() {
+    const std::string type = Column("associated_message_type");
+    const std::string guid = Column("associated_message_guid");
+    const std::string thread = Column("thread_originator_guid");
     const std::string edited = Column("date_edited");
     const std::string retracted = Column("date_retracted");
     const std::string summary = Column("message_summary_info");
-    if (edited == "NULL" && retracted == "NULL" && summary == "NULL") return;
+    const std::string none = "NULL";
+    if ((type == none || guid == none) && thread == none && edited == none &&
+        retracted == none && summary == none) {
+        return;
+    }
     StatementPtr rows = Prepare(
-        db_, "select m.ROWID," + edited + "," + retracted + "," + summary +
-                 " from message m where coalesce(" + edited + ",0) <> 0 or coalesce(" +
-                 retracted + ",0) <> 0 or " + summary + " is not null");
-    if (rows == nullptr) return;
-    sqlite3_stmt* row = rows.get();
+        db_, "select m.ROWID," + type + "," + guid + "," + Column("associated_message_emoji") +
+                 ",m.is_from_me,h.id," + thread + "," + edited + "," + retracted + "," + summary +
+                 " from message m left join handle h on h.ROWID = m.handle_id where " + type +
+                 " between 2000 and 2006 or " + type + " between 3000 and 3006 or " + thread +
+                 " is not null or coalesce(" + edited + ",0) <> 0 or coalesce(" + retracted +
+                 ",0) <> 0 or " + summary + " is not null order by m.date,m.ROWID");
+    StatementPtr lookup = Prepare(db_, kGuidLookup);
+    if (rows == nullptr || lookup == nullptr) return;
+    // The row id of the message with the guid; 0 when there is none.
+    const auto rowOf = [&](std::string_view wanted) -> int64_t {
+        if (wanted.empty()) return 0;
+        sqlite3_reset(lookup.get());
+        sqlite3_bind_text(lookup.get(), 1, wanted.data(), static_cast<int>(wanted.size()),
+                          SQLITE_TRANSIENT);
+        return sqlite3_step(lookup.get()) == SQLITE_ROW ? sqlite3_column_int64(lookup.get(), 0) : 0;
+    };
     MessageSummaryDecoder decoder;
+    sqlite3_stmt* row = rows.get();
     while (sqlite3_step(row) == SQLITE_ROW) {
-        Chat::Message* message = Find(sqlite3_column_int64(row, 0));
-        if (message == nullptr) continue;
-        const bool known = decoder.Decode(BlobOf(row, 3));
-        if (sqlite3_column_int64(row, 1) != 0) {
-            message->edited = true;
+        const int64_t rowId = sqlite3_column_int64(row, 0);
+        const int kind = sqlite3_column_int(row, 1);
+        if ((kind >= kAddReaction && kind < kAddReaction + kReactionKinds) ||
+            (kind >= kRemoveReaction && kind < kRemoveReaction + kReactionKinds)) {
+            reactionRows_.insert(rowId);
+            const char* stored = Kind::ColumnText(row, 2);
+            Reaction reaction;
+            reaction.target = rowOf(TargetGuid(stored != nullptr ? stored : ""));
+            if (reaction.target == 0) continue;
+            reaction.removes = kind >= kRemoveReaction;
+            reaction.reaction.kind = kind - (reaction.removes ? kRemoveReaction : kAddReaction);
+            reaction.reaction.emoji = GetEmptyStringIsNull(Kind::ColumnText(row, 3));
+            if (sqlite3_column_int(row, 4) == 0) {
+                reaction.reaction.from =
+                    MessageFields::PhoneOf(GetEmptyStringIsNull(Kind::ColumnText(row, 5)));
+            }
+            wanted_.insert(reaction.target);
+            reactions_.push_back(std::move(reaction));
+            continue;
+        }
+        const char* answered = Kind::ColumnText(row, 6);
+        if (answered != nullptr) {
+            Reply reply{rowId, rowOf(answered)};
+            if (reply.answered != 0) {
+                wanted_.insert(rowId);
+                wanted_.insert(reply.answered);
+                replies_.push_back(reply);
+            }
+        }
+        Edit edit;
+        edit.message = rowId;
+        const bool known = decoder.Decode(BlobOf(row, 9));
+        edit.edited = sqlite3_column_int64(row, 7) != 0;
+        edit.unsent = sqlite3_column_int64(row, 8) != 0 || (known && decoder.Retracted());
+        if (!edit.edited && !edit.unsent) continue;
+        if (edit.edited) {
             for (const MessageSummaryDecoder::Version& version : decoder.Earlier()) {
-                message->editHistory.push_back(
+                edit.history.push_back(
                     {version.text, version.date != 0 ? MessageFields::Date2001(version.date) : ""});
             }
         }
-        if (sqlite3_column_int64(row, 2) != 0 || (known && decoder.Retracted())) {
-            message->unsent = true;
-            message->text.clear();
-        }
+        wanted_.insert(rowId);
+        edits_.push_back(std::move(edit));
     }
 }
 
@@ -233,21 +188,63 @@ void MessageLinks::ReadAttachments() {
     if (joins == nullptr) {
         // The older schema names the message on the attachment row itself.
         if (!HasColumn(db_, "madrid_attachment", "message_id")) return;
-        for (const auto& entry : byKey) {
-            Chat::Message* message = Find(entry.first);
-            if (message != nullptr) message->attachments = entry.second;
+        files_ = std::move(byKey);
+    } else {
+        while (sqlite3_step(joins.get()) == SQLITE_ROW) {
+            auto positions = byKey.find(sqlite3_column_int64(joins.get(), 1));
+            if (positions == byKey.end()) continue;
+            std::vector<size_t>& held = files_[sqlite3_column_int64(joins.get(), 0)];
+            for (size_t position : positions->second) {
+                bool known = false;
+                for (size_t kept : held) known = known || kept == position;
+                if (!known) held.push_back(position);
+            }
         }
+    }
+    for (const auto& files : files_) wanted_.insert(files.first);
+}
+
+void MessageLinks::Place() {
+    places_.reserve(wanted_.size());
+    for (auto& entry : *map_) {
+        Chat* chat = entry.second.get();
+        std::vector<Chat::Message>& messages = chat->messages;
+        size_t kept = 0;
+        for (size_t i = 0; i < messages.size(); ++i) {
+            const int64_t rowId = messages[i].rowId;
+            if (!reactionRows_.empty() && reactionRows_.count(rowId) != 0) continue;
+            if (kept != i) messages[kept] = std::move(messages[i]);
+            if (wanted_.count(rowId) != 0) places_.emplace(rowId, std::make_pair(chat, kept));
+            ++kept;
+        }
+        messages.resize(kept);
+    }
+}
+
+Chat::Message* MessageLinks::Find(int64_t rowId, Chat** chat, size_t* index) {
+    auto found = places_.find(rowId);
+    if (found == places_.end()) return nullptr;
+    if (chat != nullptr) *chat = found->second.first;
+    if (index != nullptr) *index = found->second.second;
+    return &found->second.first->messages[found->second.second];
+}
+
+void MessageLinks::Apply(const Reaction& pending) {
+    Chat::Message* message = Find(pending.target);
+    if (message == nullptr) return;
+    std::vector<Chat::Reaction>& reactions = message->Linked().reactions;
+    if (!pending.removes) {
+        reactions.push_back(pending.reaction);
         return;
     }
-    while (sqlite3_step(joins.get()) == SQLITE_ROW) {
-        auto positions = byKey.find(sqlite3_column_int64(joins.get(), 1));
-        if (positions == byKey.end()) continue;
-        Chat::Message* message = Find(sqlite3_column_int64(joins.get(), 0));
-        if (message == nullptr) continue;
-        for (size_t position : positions->second) {
-            bool known = false;
-            for (size_t held : message->attachments) known = known || held == position;
-            if (!known) message->attachments.push_back(position);
+    // The latest of the sender's reactions of that kind, else the sender's latest.
+    for (int sameKind = 1; sameKind >= 0; --sameKind) {
+        for (size_t i = reactions.size(); i-- > 0;) {
+            if (reactions[i].from == pending.reaction.from &&
+                (sameKind == 0 || reactions[i].kind == pending.reaction.kind)) {
+                reactions.erase(reactions.begin() + static_cast<std::ptrdiff_t>(i));
+                return;
+            }
         }
     }
 }

@@ -4,7 +4,9 @@
  * and 3000 to 3006 taking one back) leave the conversations and go onto the message their
  * associated_message_guid names; edits and retractions from date_edited, date_retracted
  * and message_summary_info; the message a reply answers (thread_originator_guid); and the
- * attachments of each message. Columns a database lacks are read as absent.
+ * attachments of each message. Columns a database lacks are read as absent. One scan of
+ * the messages finds every such row, and one walk over the conversations finds the places
+ * of the messages they name, so a database of a hundred thousand messages costs little.
  */
 #ifndef QUARN_MESSAGE_LINKS_H
 #define QUARN_MESSAGE_LINKS_H
@@ -17,6 +19,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "kinds/sms.h"
 
@@ -32,21 +35,29 @@ class MessageLinks {
     void Read();
 
   private:
-    struct Pending {
+    struct Reaction {
         int64_t target = 0;
-        int32_t kind = 0;  // 0 to 6; taken back when removes
-        bool removes = false;
+        bool removes = false;  // a 3000 type: takes the sender's earlier one back
         Chat::Reaction reaction;
     };
+    struct Reply {
+        int64_t message = 0;
+        int64_t answered = 0;
+    };
+    struct Edit {
+        int64_t message = 0;
+        bool edited = false;
+        bool unsent = false;
+        std::vector<Chat::Edit> history;
+    };
 
-    void ReadReactions();
-    void RemoveReactionRows(const std::unordered_set<int64_t>& rows);
-    void IndexMessages();
-    void Apply(const Pending& pending);
-    void ReadReplies();
-    void ReadEdits();
+    void ReadRows();
     void ReadAttachments();
+    // Takes the tapback rows out of the conversations and notes where the messages that
+    // the other rows name now stand.
+    void Place();
     Chat::Message* Find(int64_t rowId, Chat** chat = nullptr, size_t* index = nullptr);
+    void Apply(const Reaction& reaction);
     // "m.column", or "NULL" when message has no such column.
     std::string Column(const char* column) const;
 
@@ -54,8 +65,13 @@ class MessageLinks {
     Sms::ChatMap* map_;
     const SmsAttachment* attachments_;
     size_t database_;
-    std::unordered_map<int64_t, std::pair<Chat*, size_t>> index_;  // row id to place
-    bool indexed_ = false;
+    std::unordered_set<int64_t> reactionRows_;
+    std::vector<Reaction> reactions_;  // in date order
+    std::vector<Reply> replies_;
+    std::vector<Edit> edits_;
+    std::unordered_map<int64_t, std::vector<size_t>> files_;  // message row id: positions
+    std::unordered_set<int64_t> wanted_;
+    std::unordered_map<int64_t, std::pair<Chat*, size_t>> places_;
 };
 
 #endif

@@ -170,23 +170,25 @@ plist_t MessagePlist(const Chat::Message& message, const SmsAttachment* attachme
     InsertPlistDictString(item, "text", message.text.c_str());
     InsertPlistDictString(item, "date", message.date.c_str());
     InsertUint(item, "type", static_cast<uint64_t>(static_cast<int64_t>(message.type)));
-    if (!message.sender.empty()) {
-        InsertPlistDictString(item, "sender", message.sender.c_str());
-        InsertPlistDictString(item, "sender_name", message.senderName.c_str());
+    if (!message.links) return item;
+    const Chat::Links& links = *message.links;
+    if (!links.sender.empty()) {
+        InsertPlistDictString(item, "sender", links.sender.c_str());
+        InsertPlistDictString(item, "sender_name", links.senderName.c_str());
     }
-    if (!message.reactions.empty()) {
-        plist_dict_set_item(item, "reactions", ReactionsPlist(message.reactions));
+    if (!links.reactions.empty()) {
+        plist_dict_set_item(item, "reactions", ReactionsPlist(links.reactions));
     }
-    if (message.edited) {
+    if (links.edited) {
         InsertPlistDictString(item, "edited", "1");
-        if (!message.editHistory.empty()) {
-            plist_dict_set_item(item, "edit_history", EditsPlist(message.editHistory));
+        if (!links.editHistory.empty()) {
+            plist_dict_set_item(item, "edit_history", EditsPlist(links.editHistory));
         }
     }
-    if (message.unsent) InsertPlistDictString(item, "unsent", "1");
-    if (message.replyTo >= 0) InsertUint(item, "reply_to", static_cast<uint64_t>(message.replyTo));
+    if (links.unsent) InsertPlistDictString(item, "unsent", "1");
+    if (links.replyTo >= 0) InsertUint(item, "reply_to", static_cast<uint64_t>(links.replyTo));
     plist_t files = nullptr;
-    for (size_t position : message.attachments) {
+    for (size_t position : links.attachments) {
         plist_t file = attachments != nullptr ? attachments->AssetDict(position) : nullptr;
         if (file == nullptr) continue;
         if (files == nullptr) files = plist_new_array();
@@ -266,8 +268,10 @@ void Sms::NameConversations(void* device, ChatMap* map) {
             if (name != nullptr && chat.another.empty()) chat.another.append(name);
         }
         for (Chat::Message& message : chat.messages) {
-            if (!message.sender.empty()) message.senderName = NameOf(device, message.sender);
-            for (Chat::Reaction& reaction : message.reactions) {
+            if (!message.links) continue;
+            Chat::Links& links = *message.links;
+            if (!links.sender.empty()) links.senderName = NameOf(device, links.sender);
+            for (Chat::Reaction& reaction : links.reactions) {
                 reaction.fromName = NameOf(device, reaction.from);
             }
         }
@@ -348,7 +352,8 @@ void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
             message.type = sqlite3_column_int64(row, 4) == kGroupSentFlags ? 1 : 0;
             message.rowId = sqlite3_column_int64(row, 6);
             if (chat->second->group && message.type == 0) {
-                message.sender = MessageFields::PhoneOf(GetEmptyStringIsNull(Kind::ColumnText(row, 5)));
+                message.Linked().sender =
+                    MessageFields::PhoneOf(GetEmptyStringIsNull(Kind::ColumnText(row, 5)));
             }
             chat->second->messages.push_back(std::move(message));
         }

@@ -75,7 +75,7 @@ int SmsAttachment::PhotoMadridDbCallback(void* context, int columns, char** text
 // their numbers then leave gaps.
 void SmsAttachment::ResolveFiles(const BackupDevice* device) {
     const BackupManifest* manifest = ManifestOf(device);
-    if (manifest == nullptr) return;
+    if (manifest == nullptr || assets_.empty()) return;
     std::vector<BackupManifest::Lookup> lookups(assets_.size());
     for (size_t i = 0; i < assets_.size(); ++i) lookups[i].queryPath = assets_[i]->queryPath;
     manifest->FindAttachments(lookups);
