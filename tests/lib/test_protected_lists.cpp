@@ -6,11 +6,10 @@
 // copies leave out exactly the damaged file.
 #include <dirent.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
