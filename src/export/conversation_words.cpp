@@ -14,13 +14,13 @@ std::string Text(const char* english) {
 
 ConversationWords ConversationWords::Translated() {
     ConversationWords words;
-    words.conversations = Text("Conversations");
-    words.conversation = Text("Conversation");
-    words.messages = Text("Messages");
-    words.first = Text("First message");
-    words.last = Text("Last message");
-    words.edited = Text("Edited");
-    words.unsent = Text("This message was unsent.");
-    words.me = Text("Me");
+    words.conversations = Text(wxTRANSLATE("Conversations"));
+    words.conversation = Text(wxTRANSLATE("Conversation"));
+    words.messages = Text(wxTRANSLATE("Messages"));
+    words.first = Text(wxTRANSLATE("First message"));
+    words.last = Text(wxTRANSLATE("Last message"));
+    words.edited = Text(wxTRANSLATE("Edited"));
+    words.unsent = Text(wxTRANSLATE("This message was unsent."));
+    words.me = Text(wxTRANSLATE("Me"));
     return words;
 }
