@@ -81,8 +81,7 @@ plist_t List(BackupDevice* device, iDeviceContentType type) {
 
 // Times one list on a freshly analysed backup; the address book is read first, untimed,
 // as the program asks for contacts before the other kinds.
-void ContentList(benchmark::State& state, iDeviceContentType type,
-                 LargeBackup& backup = Backup()) {
+void ContentList(benchmark::State& state, iDeviceContentType type, LargeBackup& backup = Backup()) {
     for (auto _ : state) {
         state.PauseTiming();
         fixture::DevicePtr device = fixture::AnalyzedDevice(*backup.builder);

@@ -44,7 +44,7 @@ class Chat : public VqBase {
         bool edited = false;
         std::vector<Edit> editHistory;  // oldest first
         bool unsent = false;
-        int64_t replyTo = -1;  // index in the conversation of the message answered
+        int64_t replyTo = -1;             // index in the conversation of the message answered
         std::vector<size_t> attachments;  // positions in the attachments list
     };
 
@@ -52,8 +52,8 @@ class Chat : public VqBase {
         std::string country;
         std::string service;
         std::string text;
-        std::string date;  // local "YYYY-MM-DD HH:MM:SS"
-        int32_t type = 0;  // 1: sent by the device's owner, 0: received
+        std::string date;   // local "YYYY-MM-DD HH:MM:SS"
+        int32_t type = 0;   // 1: sent by the device's owner, 0: received
         int64_t rowId = 0;  // the message's row in its database; 0 where the schema has none
         std::unique_ptr<Links> links;  // null while the message has none
 

@@ -103,8 +103,8 @@ void MessageLinks::ReadRows() {
     const std::string retracted = Column("date_retracted");
     const std::string summary = Column("message_summary_info");
     const std::string none = "NULL";
-    if ((type == none || guid == none) && thread == none && edited == none &&
-        retracted == none && summary == none) {
+    if ((type == none || guid == none) && thread == none && edited == none && retracted == none &&
+        summary == none) {
         return;
     }
     StatementPtr rows = Prepare(

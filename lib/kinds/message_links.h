@@ -29,8 +29,7 @@ class MessageLinks {
   public:
     // attachments (may be null): the device's attachment list, resolved, of which the rows
     // of the database-th message database belong to this one.
-    MessageLinks(sqlite3* db, Sms::ChatMap* map, const SmsAttachment* attachments,
-                 size_t database);
+    MessageLinks(sqlite3* db, Sms::ChatMap* map, const SmsAttachment* attachments, size_t database);
 
     void Read();
 

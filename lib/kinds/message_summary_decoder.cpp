@@ -42,9 +42,8 @@ std::string TextOf(plist_t node) {
     uint64_t length = 0;
     const char* bytes = plist_get_data_ptr(node, &length);
     std::string_view text;
-    if (bytes == nullptr ||
-        !MessageBodyDecoder::DecodeText(std::string_view(bytes, static_cast<size_t>(length)),
-                                        &text)) {
+    if (bytes == nullptr || !MessageBodyDecoder::DecodeText(
+                                std::string_view(bytes, static_cast<size_t>(length)), &text)) {
         return "";
     }
     std::string result(text);
@@ -77,8 +76,8 @@ bool MessageSummaryDecoder::Decode(std::string_view summary) {
         for (uint32_t i = 0; i + 1 < count; ++i) {
             plist_t version = plist_array_get_item(versions, i);
             if (!IsType(version, PLIST_DICT)) continue;
-            earlier_.push_back(
-                {TextOf(plist_dict_get_item(version, "t")), DateOf(plist_dict_get_item(version, "d"))});
+            earlier_.push_back({TextOf(plist_dict_get_item(version, "t")),
+                                DateOf(plist_dict_get_item(version, "d"))});
         }
     }
     return true;

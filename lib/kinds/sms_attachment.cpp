@@ -14,8 +14,7 @@ namespace {
 // The third column ties a row to its message: the attachment's row id, which
 // message_attachment_join names, or in the older schema the message's own row id.
 const char kAttachmentQuery[] = "select filename,mime_type,ROWID from attachment";
-const char kMadridAttachmentQuery[] =
-    "select filename,mime_type,message_id from madrid_attachment";
+const char kMadridAttachmentQuery[] = "select filename,mime_type,message_id from madrid_attachment";
 const char kBareMadridAttachmentQuery[] = "select filename,mime_type from madrid_attachment";
 
 // Newer databases store "~/..." and older ones "/var/mobile/..."; both cut by count.

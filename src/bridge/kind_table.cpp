@@ -183,7 +183,8 @@ void ReadReactions(plist_t node, VqBase& record) {
 
 void ReadEditHistory(plist_t node, VqBase& record) {
     EachDict(node, [&](plist_t dict) {
-        static_cast<Message&>(record).editHistory.push_back({Item(dict, "text"), Item(dict, "date")});
+        static_cast<Message&>(record).editHistory.push_back(
+            {Item(dict, "text"), Item(dict, "date")});
     });
 }
 
@@ -263,7 +264,6 @@ const KindKey kSmsKeys[] = {
     {"members", PLIST_ARRAY, ReadMembers, kMemberKeys, Count(kMemberKeys)},
     {"message", PLIST_ARRAY, ReadMessages, kMessageKeys, Count(kMessageKeys)},
 };
-
 
 const KindKey kNoteKeys[] = {
     {"create_date", PLIST_STRING, ReadText<Note, &Note::createDate>, nullptr, 0},

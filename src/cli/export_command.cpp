@@ -112,7 +112,8 @@ ExitStatus ExportCommand::Run() const {
     }
     for (const std::string* date : {&messages_.since, &messages_.until}) {
         if (!date->empty() && !IsDate(*date)) {
-            std::cerr << "kelvane-cli: " << *date << " is no date (YYYY-MM-DD or YYYY-MM-DD hh:mm:ss)\n";
+            std::cerr << "kelvane-cli: " << *date
+                      << " is no date (YYYY-MM-DD or YYYY-MM-DD hh:mm:ss)\n";
             return kExitUsage;
         }
     }

@@ -144,13 +144,13 @@ void ConversationExport::Write(const ExportObj& order, const std::vector<const S
         std::string written;
         if (pages) {
             const Copies copies = CopyFiles(order, *chat, folder, base, result);
-            written = WriteFree(ConversationPage::Html(*chat, words, keep,
-                                                       [&copies](size_t m, size_t f) {
-                                                           return copies.links[m][f];
-                                                       }),
+            written = WriteFree(ConversationPage::Html(
+                                    *chat, words, keep,
+                                    [&copies](size_t m, size_t f) { return copies.links[m][f]; }),
                                 folder, base, ".html");
         } else {
-            written = WriteFree(ConversationPage::PlainText(*chat, words, keep), folder, base, ".txt");
+            written =
+                WriteFree(ConversationPage::PlainText(*chat, words, keep), folder, base, ".txt");
         }
         if (written.empty()) {
             if (order.failures != nullptr) order.failures->push_back("the page of " + title);
@@ -167,8 +167,8 @@ void ConversationExport::Write(const ExportObj& order, const std::vector<const S
         index.push_back(line);
     }
     if (!pages || index.empty()) return;
-    const std::string indexName =
-        WriteFree(ConversationPage::Index(index, words), folder, SafeName(words.conversations), ".html");
+    const std::string indexName = WriteFree(ConversationPage::Index(index, words), folder,
+                                            SafeName(words.conversations), ".html");
     if (indexName.empty()) {
         if (order.failures != nullptr) order.failures->push_back("the index page");
         result->failure = ExportResult::kWriteError;

@@ -67,7 +67,8 @@ std::string Reactions(const Message& message) {
     if (message.reactions.empty()) return "";
     std::string out = "<div class=\"reactions\">";
     for (const Message::Reaction& reaction : message.reactions) {
-        const std::string from = Utf8(reaction.fromName.empty() ? reaction.from : reaction.fromName);
+        const std::string from =
+            Utf8(reaction.fromName.empty() ? reaction.from : reaction.fromName);
         out += "<span class=\"reaction " + ConversationPage::Escape(Utf8(reaction.type)) +
                "\" title=\"" + ConversationPage::Escape(from) + "\">" +
                ConversationPage::Escape(
@@ -80,7 +81,8 @@ std::string Reactions(const Message& message) {
 std::string Files(const Message& message, size_t index, const ConversationPage::Links& links) {
     std::string out;
     for (size_t f = 0; f < message.attachments.size(); ++f) {
-        const ConversationPage::FileLink link = links ? links(index, f) : ConversationPage::FileLink();
+        const ConversationPage::FileLink link =
+            links ? links(index, f) : ConversationPage::FileLink();
         const std::string name = ConversationPage::Escape(Utf8(message.attachments[f].fileName));
         if (link.href.empty()) {
             out += "<span class=\"file missing\">" + name + "</span>";
@@ -88,8 +90,8 @@ std::string Files(const Message& message, size_t index, const ConversationPage::
             out += "<a href=\"" + ConversationPage::Escape(link.href) + "\"><img src=\"" +
                    ConversationPage::Escape(link.href) + "\" alt=\"" + name + "\"></a>";
         } else {
-            out += "<a class=\"file\" href=\"" + ConversationPage::Escape(link.href) + "\">" + name +
-                   "</a>";
+            out += "<a class=\"file\" href=\"" + ConversationPage::Escape(link.href) + "\">" +
+                   name + "</a>";
         }
     }
     return out;
@@ -101,8 +103,8 @@ std::string Bubble(const Sms& chat, size_t index, const ConversationWords& words
     const bool sent = message.type != 0;
     std::string out = "<div class=\"message " + std::string(sent ? "sent" : "received") +
                       (message.unsent ? " unsent" : "") +
-                      (message.reactions.empty() ? "" : " reacted") + "\" id=\"m" + std::to_string(index) +
-                      "\">";
+                      (message.reactions.empty() ? "" : " reacted") + "\" id=\"m" +
+                      std::to_string(index) + "\">";
     if (chat.group && !sent) {
         out += "<div class=\"sender\">" + ConversationPage::Escape(SenderOf(message, words)) +
                "</div>";
@@ -161,7 +163,8 @@ std::string ConversationPage::PlainText(const Sms& chat, const ConversationWords
         out += Utf8(message.date) + ", " + SenderOf(message, words) + ": " +
                (message.unsent ? words.unsent : Utf8(message.text));
         if (message.edited) out += " (" + words.edited + ")";
-        for (const Message::File& file : message.attachments) out += " [" + Utf8(file.fileName) + "]";
+        for (const Message::File& file : message.attachments)
+            out += " [" + Utf8(file.fileName) + "]";
         out += "\n";
     }
     return out;
@@ -174,8 +177,8 @@ std::string ConversationPage::Index(const std::vector<IndexLine>& lines,
                        "</th><th>" + Escape(words.last) + "</th></tr>\n";
     for (const IndexLine& line : lines) {
         page += "<tr><td><a href=\"" + Escape(line.href) + "\">" + Escape(line.title) +
-                "</a></td><td>" + std::to_string(line.messages) + "</td><td>" +
-                Escape(line.first) + "</td><td>" + Escape(line.last) + "</td></tr>\n";
+                "</a></td><td>" + std::to_string(line.messages) + "</td><td>" + Escape(line.first) +
+                "</td><td>" + Escape(line.last) + "</td></tr>\n";
     }
     return page + "</table>\n</body></html>\n";
 }
@@ -190,12 +193,23 @@ std::string ConversationPage::Escape(const std::string& text) {
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -205,8 +219,8 @@ std::string ConversationPage::UrlPath(const std::string& relative) {
     std::string out;
     for (unsigned char c : relative) {
         const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-                           c == '~' || c == '/';
+                           (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~' ||
+                           c == '/';
         if (plain) {
             out.push_back(static_cast<char>(c));
         } else {

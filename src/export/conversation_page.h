@@ -47,8 +47,7 @@ class ConversationPage {
                             const Links& links);
     // The same as text: "date, sender: text [file names]" a line, newlines inside a text
     // kept as its continuation lines.
-    static std::string PlainText(const Sms& chat, const ConversationWords& words,
-                                 const Keep& keep);
+    static std::string PlainText(const Sms& chat, const ConversationWords& words, const Keep& keep);
     static std::string Index(const std::vector<IndexLine>& lines, const ConversationWords& words);
 
     // The conversation's name: its party's or group's name, else its handle, else its id.

@@ -20,11 +20,11 @@
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
+#include "bridge/sms.h"
 #include "bridge/task_thread.h"
 #include "common/app_util.h"
 #include "common/file_util.h"
 #include "common/string_util.h"
-#include "bridge/sms.h"
 #include "export/conversation_export.h"
 #include "export/dh_array.h"
 #include "export/export_obj.h"

@@ -46,8 +46,8 @@ std::unique_ptr<Sms> Group(const std::string& picture, const std::string& film) 
     chat->another = wxString::FromUTF8("Climbing <b>club</b>");
     chat->group = true;
     chat->members = {{"+15551234567", "Ann Lee"}, {"+15557654321", "Bob"}, {"+4420", ""}};
-    chat->messages.push_back(Said("2024-03-01 10:00:00", false, "Saturday at the crag?",
-                                  "+15551234567", "Ann Lee"));
+    chat->messages.push_back(
+        Said("2024-03-01 10:00:00", false, "Saturday at the crag?", "+15551234567", "Ann Lee"));
     chat->messages.back()->reactions.push_back({"love", "", "+15557654321", "Bob"});
     chat->messages.push_back(Said("2024-03-01 10:05:00", true, "I'm in"));
     chat->messages.back()->edited = true;
@@ -70,8 +70,8 @@ struct Exported {
     std::vector<std::string> failures;
 };
 
-void Export(const Sms& chat, ExportObj::MessagesAs as, Exported* exported,
-            const char* since = "", const char* until = "") {
+void Export(const Sms& chat, ExportObj::MessagesAs as, Exported* exported, const char* since = "",
+            const char* until = "") {
     RecordList records = {const_cast<Sms*>(&chat)};
     auto* order = new ExportObj;
     order->records = &records;
@@ -114,7 +114,8 @@ TEST(ConversationPages, AHeadlessBrowserShowsBubblesSendersATapbackAndTheLoadedP
     TempDir source;
     wxImage magenta(160, 120);
     magenta.SetRGB(wxRect(0, 0, 160, 120), 255, 0, 255);
-    ASSERT_TRUE(magenta.SaveFile(wxString::FromUTF8(source.Path("picture.jpg")), wxBITMAP_TYPE_JPEG));
+    ASSERT_TRUE(
+        magenta.SaveFile(wxString::FromUTF8(source.Path("picture.jpg")), wxBITMAP_TYPE_JPEG));
     ASSERT_TRUE(fixture::WriteFile(source.Path("film.mov"), "film"));
     std::unique_ptr<Sms> chat = Group(source.Path("picture.jpg"), source.Path("film.mov"));
     Exported exported;

@@ -73,15 +73,16 @@ std::string MessageLine(plist_t message) {
     std::string line =
         std::to_string(fixture::DictUint(message, "type")) + "|" + DictString(message, "text");
     if (plist_dict_get_item(message, "sender") != nullptr) {
-        line += "|sender=" + DictString(message, "sender") + "/" + DictString(message, "sender_name");
+        line +=
+            "|sender=" + DictString(message, "sender") + "/" + DictString(message, "sender_name");
     }
     plist_t reactions = plist_dict_get_item(message, "reactions");
     if (reactions != nullptr) {
         line += "|reactions=";
         for (uint32_t i = 0; i < plist_array_get_size(reactions); ++i) {
             plist_t r = plist_array_get_item(reactions, i);
-            line += (i > 0 ? "," : "") + DictString(r, "type") + "/" + DictString(r, "from") +
-                    "/" + DictString(r, "from_name");
+            line += (i > 0 ? "," : "") + DictString(r, "type") + "/" + DictString(r, "from") + "/" +
+                    DictString(r, "from_name");
             if (plist_dict_get_item(r, "emoji") != nullptr) line += "/" + DictString(r, "emoji");
         }
     }
@@ -169,7 +170,8 @@ TEST_P(SmsConversationTest, TapbacksAreReactionsOnTheirMessageAndNeverBubbles) {
     const int64_t seeYou = sms.LastMessage();
     int64_t group = sms.AddGroupChat("chat333", "Trip", {kAnn, kBob, kCarol});
     int64_t plan = sms.AddGroupMessage(group, kBob, "Plan", 700000010);
-    for (int kind = 0; kind < 6; ++kind) sms.AddReaction(plan, 2000 + kind, kCarol, 700000020 + kind);
+    for (int kind = 0; kind < 6; ++kind)
+        sms.AddReaction(plan, 2000 + kind, kCarol, 700000020 + kind);
     sms.AddReaction(plan, 2006, kAnn, 700000030, "🎉", true);
     sms.AddReaction(plan, 2001, kBob, 700000031);
     sms.AddReaction(plan, 3001, kBob, 700000032);    // Bob takes his like back
@@ -207,8 +209,9 @@ TEST_P(SmsConversationTest, EditsUnsendsAndRepliesAreMarked) {
     const int64_t dinner = sms.LastMessage();
     sms.AddReaction(dinner, 2000, nullptr, 700000001);
     sms.AddMessage(ann, "Dinner at 8", 700000010, 1);
-    sms.SetEdited(sms.LastMessage(), 700000060000000000LL,
-                  {{"Dinner at 6", 700000010000000000LL}, {"Dinner at 7:30", 700000030000000000LL}});
+    sms.SetEdited(
+        sms.LastMessage(), 700000060000000000LL,
+        {{"Dinner at 6", 700000010000000000LL}, {"Dinner at 7:30", 700000030000000000LL}});
     sms.AddMessage(ann, "oops", 700000020, 1);
     sms.SetUnsent(sms.LastMessage(), 700000025);
     sms.AddMessage(ann, "typo", 700000021, 1);
@@ -220,8 +223,10 @@ TEST_P(SmsConversationTest, EditsUnsendsAndRepliesAreMarked) {
                std::to_string(sms.LastMessage()) + ";");
     // A summary that is no property list: edited, without a history.
     sms.AddMessage(ann, "Damaged", 700000050, 1);
-    sms.AddSql("UPDATE message SET date_edited = 1, message_summary_info = x'62706c6973743030ff' "
-               "WHERE ROWID = " + std::to_string(sms.LastMessage()) + ";");
+    sms.AddSql(
+        "UPDATE message SET date_edited = 1, message_summary_info = x'62706c6973743030ff' "
+        "WHERE ROWID = " +
+        std::to_string(sms.LastMessage()) + ";");
     ConversationBackup backup(GetParam(), sms.Sql());
     std::vector<std::vector<std::string>> expected = {{
         "+1 555-123-4567|+15551234567|Ann Lee",
@@ -268,9 +273,10 @@ TEST_P(SmsConversationTest, MessagesCarryTheirAttachmentsAsTheAttachmentsListNam
     // The dictionaries are those of the attachments list, key for key.
     PlistPtr files = backup.List(CT_SMS_ATTACHMENT);
     plist_t first = plist_array_get_item(
-        plist_dict_get_item(plist_array_get_item(
-                                plist_dict_get_item(plist_array_get_item(list.get(), 0), "message"), 0),
-                            "attachments"),
+        plist_dict_get_item(
+            plist_array_get_item(
+                plist_dict_get_item(plist_array_get_item(list.get(), 0), "message"), 0),
+            "attachments"),
         0);
     EXPECT_EQ(fixture::XmlText(first), fixture::XmlText(plist_array_get_item(files.get(), 0)));
 }
@@ -318,8 +324,7 @@ TEST_P(SmsConversationTest, OlderSchemasGiveAttachmentsAndGroups) {
     ConversationBackup oldest(GetParam(), ios4.Sql());
     std::vector<std::vector<std::string>> expectedGroup = {
         {"group-1||Ann Lee, +49999, Bob|group=1|+15551234567/Ann Lee,+49999/,+15557654321/Bob",
-         "0|From Ann|sender=+15551234567/Ann Lee", "1|Mine",
-         "0|From Bob|sender=+15557654321/Bob"}};
+         "0|From Ann|sender=+15551234567/Ann Lee", "1|Mine", "0|From Bob|sender=+15557654321/Bob"}};
     EXPECT_EQ(Read(oldest.List().get()), expectedGroup);
 }
 

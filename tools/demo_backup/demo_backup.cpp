@@ -187,7 +187,8 @@ void AddGroupChats(fixture::SmsFixture& sms) {
     const char camille[] = "+33612345678";
     const char sam[] = "+14155550142";
     const auto at = [](int hour, int minute) { return Nanos(2024, 11, 15, hour, minute); };
-    const int64_t garden = sms.AddGroupChat("chat718204937561", "Gartenhaus 🏡", {lukas, camille, sam});
+    const int64_t garden =
+        sms.AddGroupChat("chat718204937561", "Gartenhaus 🏡", {lukas, camille, sam});
     const int64_t plan =
         sms.AddGroupMessage(garden, lukas, "Samstag bauen wir das Dach. Wer ist dabei?", at(10, 0));
     sms.AddReaction(plan, 2000, camille, at(10, 1));
@@ -199,7 +200,8 @@ void AddGroupChats(fixture::SmsFixture& sms) {
     sms.AddReaction(early, 2002, sam, at(10, 9));
     sms.AddReaction(early, 3002, sam, at(10, 10));
     sms.AddReaction(early, 2005, camille, at(10, 11));
-    const int64_t oops = sms.AddGroupMessage(garden, camille, "Oups, mauvaise conversation", at(10, 12));
+    const int64_t oops =
+        sms.AddGroupMessage(garden, camille, "Oups, mauvaise conversation", at(10, 12));
     sms.SetUnsent(oops, at(10, 13));
     const int64_t ladder =
         sms.AddGroupMessage(garden, sam, "Count me in, I'll bring the ladder.", at(10, 20));
@@ -467,9 +469,10 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
             return false;
         }
     }
-    backup.AddFile("MediaDomain",
-                   "Library/SMS/Attachments/5e/24/F4A5B6C7-D8E9-4F0A-1B2C-3D4E5F607182/IMG_5122.MOV",
-                   DemoMedia::Film());
+    backup.AddFile(
+        "MediaDomain",
+        "Library/SMS/Attachments/5e/24/F4A5B6C7-D8E9-4F0A-1B2C-3D4E5F607182/IMG_5122.MOV",
+        DemoMedia::Film());
     return scratch.Add(backup, "MediaDomain", "Media/Recordings/Recordings.db", memos) &&
            scratch.Add(backup, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos);
 }
@@ -624,9 +627,10 @@ bool WriteOlderMedia(Scratch& scratch, BackupBuilder& backup) {
             Scene::Sunset, 1632, 1224, Format::Jpeg, 1)) {
         return false;
     }
-    backup.AddFile("MediaDomain",
-                   "Library/SMS/Attachments/5e/24/F4A5B6C7-D8E9-4F0A-1B2C-3D4E5F607182/IMG_5122.MOV",
-                   DemoMedia::Film());
+    backup.AddFile(
+        "MediaDomain",
+        "Library/SMS/Attachments/5e/24/F4A5B6C7-D8E9-4F0A-1B2C-3D4E5F607182/IMG_5122.MOV",
+        DemoMedia::Film());
     return scratch.Add(backup, "MediaDomain", "Media/Recordings/Recordings.db", memos) &&
            scratch.Add(backup, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos);
 }

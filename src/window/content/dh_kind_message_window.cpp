@@ -19,8 +19,8 @@
 #include <functional>
 
 #include "bridge/sms.h"
-#include "common/string_util.h"
 #include "common/image_util.h"
+#include "common/string_util.h"
 #include "window/base/display_text.h"
 
 namespace {
@@ -90,7 +90,8 @@ wxString Quote(const Message& message) {
     if (message.unsent) return _("This message was unsent.");
     wxString line = message.text.BeforeFirst('\n');
     if (line.empty() && !message.attachments.empty()) line = message.attachments[0].fileName;
-    if (line.length() > kQuoteLength) line = line.Left(kQuoteLength) + wxString::FromUTF8("\xE2\x80\xA6");
+    if (line.length() > kQuoteLength)
+        line = line.Left(kQuoteLength) + wxString::FromUTF8("\xE2\x80\xA6");
     return line;
 }
 const wxColour kMarkColour(255, 224, 102);
@@ -329,7 +330,8 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
         show.editTip += edit.date + ": " + DisplayText::Cut(edit.text);
     }
     for (const Message::Reaction& reaction : message.reactions) show.badges += Glyph(reaction);
-    if (message.replyTo >= 0 && static_cast<size_t>(message.replyTo) < conversation.messages.size()) {
+    if (message.replyTo >= 0 &&
+        static_cast<size_t>(message.replyTo) < conversation.messages.size()) {
         show.quote = Quote(*conversation.messages[static_cast<size_t>(message.replyTo)]);
     }
     const int labelHeight = labelHeight_;
@@ -361,8 +363,8 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
         show.lineCount = static_cast<int32_t>(CountLines(show.text, GetWrapWidth()));
     }
     show.textOffset = show.quote.empty() ? 0 : show.lineHeight + show.lineSpacing;
-    show.centerHeight = show.textTop + show.textOffset +
-                        show.lineCount * (show.lineSpacing + show.lineHeight);
+    show.centerHeight =
+        show.textTop + show.textOffset + show.lineCount * (show.lineSpacing + show.lineHeight);
     // Several lines fill the widest bubble; a single line gets what it needs, never less
     // than the bubble's picture.
     const int margin = show.topImage->GetWidth() - kWrapWidth;
@@ -398,7 +400,8 @@ int DhKindMessageWindow::AddFiles(MessageShow& show, const Message& message, int
         shown.path = file.path;
         shown.thumbnail = HasThumbnail(file);
         const int height = shown.thumbnail ? kThumbnailBox : show.lineHeight;
-        shown.rect = wxRect(show.centerX + show.textX, y, shown.thumbnail ? kThumbnailBox : show.width - 2 * show.textX, height);
+        shown.rect = wxRect(show.centerX + show.textX, y,
+                            shown.thumbnail ? kThumbnailBox : show.width - 2 * show.textX, height);
         if (shown.thumbnail) {
             shown.picture = jobs->size();
             ThumbnailPool::Job job;
@@ -519,8 +522,9 @@ void DhKindMessageWindow::DrawExtras(wxDC& dc, const MessageShow& show) {
             dc.DrawRectangle(file.rect);
         }
         dc.SetTextForeground(kTextColour);
-        dc.DrawText(wxString::FromUTF8("\xF0\x9F\x93\x8E ") + file.name, file.rect.x,
-                    file.rect.y + (file.thumbnail ? file.rect.height / 2 - show.lineHeight / 2 : 0));
+        dc.DrawText(
+            wxString::FromUTF8("\xF0\x9F\x93\x8E ") + file.name, file.rect.x,
+            file.rect.y + (file.thumbnail ? file.rect.height / 2 - show.lineHeight / 2 : 0));
     }
     if (!show.badges.empty()) {
         wxSize extent = dc.GetTextExtent(show.badges);
@@ -558,14 +562,16 @@ void DhKindMessageWindow::OnDoubleClick(wxMouseEvent& event) {
 void DhKindMessageWindow::OpenFile(const MessageShow::File& file) {
     if (openFolder_.empty()) {
         wxString base;
-        if (!wxGetEnv("XDG_RUNTIME_DIR", &base) || !wxDirExists(base)) base = wxFileName::GetTempDir();
+        if (!wxGetEnv("XDG_RUNTIME_DIR", &base) || !wxDirExists(base))
+            base = wxFileName::GetTempDir();
         std::string pattern = StringUtil::ToUtf8(base + "/kelvane-open-XXXXXX");
         if (mkdtemp(&pattern[0]) == nullptr) return;  // made with mode 0700
         openFolder_ = StringUtil::FromUtf8(pattern);
     }
     // The copy carries the file's own name, so that the viewer knows its kind.
     const wxString name = file.name.AfterLast('/');
-    const wxString copy = openFolder_ + "/" + (name.empty() || name == "." || name == ".." ? wxString("file") : name);
+    const wxString copy =
+        openFolder_ + "/" + (name.empty() || name == "." || name == ".." ? wxString("file") : name);
     if (!wxFileExists(copy) && !wxCopyFile(file.path, copy, false)) return;
     wxLaunchDefaultApplication(copy);
 }
@@ -575,8 +581,8 @@ void DhKindMessageWindow::OnMotion(wxMouseEvent& event) {
     wxString tip;
     for (const std::unique_ptr<MessageShow>& show : shows_) {
         if (!show->edited || show->editTip.empty()) continue;
-        const wxRect label(show->bottomX, show->bottomY + show->bottomImage->GetHeight(), show->width,
-                           show->lineHeight);
+        const wxRect label(show->bottomX, show->bottomY + show->bottomImage->GetHeight(),
+                           show->width, show->lineHeight);
         if (label.Contains(point)) {
             tip = show->editTip;
             break;

@@ -101,7 +101,7 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     int32_t firstY_;
     int32_t layoutHeight_;
     int labelHeight_ = 0;  // a line of the view's font: sender names and "Edited"
-    wxString mark_;  // lowered; the search of the message list
+    wxString mark_;        // lowered; the search of the message list
     std::unique_ptr<MessagePictures> pictures_;
     wxString openFolder_;  // private folder of the files opened; made on the first one
     std::unique_ptr<wxBitmap> incomingBottom_;
