@@ -6,6 +6,7 @@
 #include "cli/backup_catalogue.h"
 #include "cli/dump_command.h"
 #include "cli/export_command.h"
+#include "cli/interface_description.h"
 #include "cli/list_command.h"
 #include "cli/summary_command.h"
 #include "common/platform.h"
@@ -58,6 +59,7 @@ std::string CliApp::DefaultPerUserFolder() {
 int CliApp::Run(int argc, char** argv, std::ostream& out) {
     CLI::App app(kDescription, "kelvane-cli");
     app.require_subcommand(1);
+    app.set_version_flag("--version", "kelvane-cli " KELVANE_VERSION, "Print the version and exit");
 
     CLI::App* list = app.add_subcommand("list", "List the backups, numbered for BACKUP");
     AddRootOption(list, &options_);
@@ -70,9 +72,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     AddBackupOptions(summary, &options_);
 
     CLI::App* dump = app.add_subcommand(
-        "dump",
-        "Write the content list of one kind: calls, contacts, messages, attachments, "
-        "notes, safari, calendar, reminders, voice-memos, camera-roll, photos");
+        "dump", "Write the content list of one kind: " + DumpCommand::KindNames());
     AddBackupOptions(dump, &options_);
     dump->add_option("KIND", kind_, "The kind to dump")->required();
     dump->add_option("--format", format_,
@@ -110,12 +110,19 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
                      "repeatable")
         ->type_name("ID");
 
+    // Hidden: the build makes the manual page and the shell completions from its output.
+    CLI::App* describe = app.add_subcommand("describe-interface")->group("");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     if (list->parsed()) return RunList(out);
+    if (describe->parsed()) {
+        out << InterfaceDescription::Describe(app).dump(2) << "\n";
+        return kExitDone;
+    }
     BackupCatalogue catalogue;
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);

@@ -223,7 +223,7 @@ DhKindMessageWindow::~DhKindMessageWindow() {
 void DhKindMessageWindow::LoadPictures() {
     const auto load = [](const char* entry) {
         return std::unique_ptr<wxBitmap>(ImageUtil::GetBitmapResourceP(
-            wxString::FromUTF8("image/content/message/") + entry, wxBITMAP_TYPE_PNG));
+            StringUtil::FromUtf8("image/content/message/") + entry, wxBITMAP_TYPE_PNG));
     };
     incomingBottom_ = load("incoming_bottom.png");
     incomingCenter_ = load("incoming_center.png");
