@@ -150,7 +150,6 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     heicJpeg_->SetForegroundColour(*wxBLACK);
     heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
     heicJpeg_->Hide();
-    pagesBox_->Hide();
     heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
     // Messages: a page per conversation instead of the one table report.
     pagesBox_ = new wxCheckBox(this, wxID_ANY, "..", checkAll_->GetPosition());
