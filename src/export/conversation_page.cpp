@@ -49,9 +49,12 @@ std::string Head(const std::string& title) {
            "</style></head>\n<body>\n<h1>" + ConversationPage::Escape(title) + "</h1>\n";
 }
 
-std::string SenderOf(const Message& message, const ConversationWords& words) {
+// Who wrote a message: the owner, a group's member, or the other party of a conversation.
+std::string SenderOf(const Sms& chat, const Message& message, const ConversationWords& words) {
     if (message.type != 0) return words.me;
-    return Utf8(message.senderName.empty() ? message.sender : message.senderName);
+    if (!message.senderName.empty()) return Utf8(message.senderName);
+    if (!message.sender.empty() || chat.group) return Utf8(message.sender);
+    return ConversationPage::Title(chat);
 }
 
 // The first line of what a message says, cut to a quote's length.
@@ -106,7 +109,7 @@ std::string Bubble(const Sms& chat, size_t index, const ConversationWords& words
                       (message.reactions.empty() ? "" : " reacted") + "\" id=\"m" +
                       std::to_string(index) + "\">";
     if (chat.group && !sent) {
-        out += "<div class=\"sender\">" + ConversationPage::Escape(SenderOf(message, words)) +
+        out += "<div class=\"sender\">" + ConversationPage::Escape(SenderOf(chat, message, words)) +
                "</div>";
     }
     out += "<div class=\"bubble\">";
@@ -160,7 +163,7 @@ std::string ConversationPage::PlainText(const Sms& chat, const ConversationWords
     for (const std::unique_ptr<Message>& item : chat.messages) {
         const Message& message = *item;
         if (keep && !keep(message)) continue;
-        out += Utf8(message.date) + ", " + SenderOf(message, words) + ": " +
+        out += Utf8(message.date) + ", " + SenderOf(chat, message, words) + ": " +
                (message.unsent ? words.unsent : Utf8(message.text));
         if (message.edited) out += " (" + words.edited + ")";
         for (const Message::File& file : message.attachments)
