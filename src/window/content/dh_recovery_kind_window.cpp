@@ -95,6 +95,7 @@ DhRecoveryKindWindow::DhRecoveryKindWindow()
       gauge_(nullptr),
       checkAll_(nullptr),
       heicJpeg_(nullptr),
+      pagesBox_(nullptr),
       background_(nullptr),
       tree_(nullptr),
       device_(nullptr),
@@ -164,6 +165,11 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     showDeleted_->SetValue(kShowDeletedSetting.Get());
     showDeleted_->Hide();
     showDeleted_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnShowDeleted, this);
+    // Messages: a page per conversation instead of the one table report.
+    pagesBox_ = new wxCheckBox(this, wxID_ANY, "..", checkAll_->GetPosition());
+    pagesBox_->SetBackgroundColour(*wxWHITE);
+    pagesBox_->SetForegroundColour(*wxBLACK);
+    pagesBox_->Hide();
 
     messageView_ =
         new DhKindMessageWindow(this, wxID_ANY, wxPoint(gridX_ + kMessageListWidth, gridY_),
@@ -293,6 +299,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
     showDeleted_->SetLabel(_("Show deleted items"));
     showDeleted_->SetSize(showDeleted_->GetBestSize());
+    pagesBox_->SetLabel(_("Conversations as pages"));
+    pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
     if (reset) {
         ResetTree();
@@ -607,6 +615,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     notePane_->Hide();
     heicJpeg_->Hide();
     showDeleted_->Hide();
+    pagesBox_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
@@ -640,9 +649,12 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
     currentRecords_ = RecordsToShow(kind);
     wxGrid** slot = GridSlotToShow(kind);
     const bool withDeleted = slot == device_->WithDeletedGridSlot(kind);
-    PlaceShowDeleted(IsPictureKind(kind));
+    PlaceShowDeleted(IsPictureKind(kind)        ? static_cast<wxWindow*>(heicJpeg_)
+                     : kind == TreeCtrlIcon_Sms ? static_cast<wxWindow*>(pagesBox_)
+                                                : static_cast<wxWindow*>(checkAll_));
     showDeleted_->Show();
     heicJpeg_->Show(IsPictureKind(kind));
+    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
@@ -744,6 +756,10 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     order->grid = currentGrid_;
     DomainExport::PrepareTexts(order.get());
     order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
+    if (currentKind_ == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
+        order->messagesAs = ExportObj::MessagesAs::kPages;
+        order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
+    }
     AddCount();
     backButton_->Disable();
     StartTask(order.release(), DomainExport::ExportData);
@@ -754,6 +770,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
     showDeleted_->Hide();
+    pagesBox_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
         currentGrid_ = nullptr;
@@ -802,12 +819,12 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/heic-jpeg");
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
-    PlaceShowDeleted(false);
+    pagesBox_->Move(heicJpeg_->GetPosition());
+    PlaceShowDeleted(checkAll_);
 }
 
-void DhRecoveryKindWindow::PlaceShowDeleted(bool afterHeicJpeg) {
-    // After the HEIC box where picture grids show it, else after Check All.
+void DhRecoveryKindWindow::PlaceShowDeleted(const wxWindow* before) {
+    // After the box beside Check All that the kind shows, if any.
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/show-deleted");
-    const wxRect before = (afterHeicJpeg ? heicJpeg_ : checkAll_)->GetRect();
-    showDeleted_->Move(before.GetRight() + 1 + gap->x, checkAll_->GetRect().y + gap->y);
+    showDeleted_->Move(before->GetRect().GetRight() + 1 + gap->x, checkAll_->GetRect().y + gap->y);
 }

@@ -127,6 +127,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
     wxCheckBox* GetShowDeleted() const { return showDeleted_; }
+    wxCheckBox* GetPagesBox() const { return pagesBox_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
@@ -159,7 +160,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void SetProgress(int value);
     void PlaceHeicJpeg();
-    void PlaceShowDeleted(bool afterHeicJpeg);
+    void PlaceShowDeleted(const wxWindow* before);
     // The records (live, or live and deleted as the user asks) and the grid slot of a kind.
     RecordList* RecordsToShow(int kind) const;
     wxGrid** GridSlotToShow(int kind) const;
@@ -175,6 +176,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxStaticText* summaryText_ = nullptr;
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;               // beside Check All, on picture grids only
+    wxCheckBox* pagesBox_;               // messages: Recover writes a page per conversation
     wxCheckBox* showDeleted_ = nullptr;  // after them, on every grid
     wxBitmap* background_;
     DhTreeCtrl* tree_;
