@@ -16,6 +16,7 @@
 #include "fixture/content_list_helpers.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
+#include "fixture/sms_fixture.h"
 
 namespace {
 
@@ -188,6 +189,38 @@ TEST_P(DeletedItemsTest, DeletedPicturesComeBackWhileTheirFilesRemain) {
     AddDatabase(kCameraRoll, "Media/PhotoData/Photos.sqlite", photos.Sql(),
                 "DELETE FROM ZASSET WHERE Z_PK IN (2, 6);\n");
     ExpectDeletedComeBack(CT_CAMERA_ROLL, 1);
+}
+
+// Deleted message rows come back under their conversation: by their join row and chat,
+// else by their handle, whose rows stay live.
+TEST_P(DeletedItemsTest, DeletedMessagesComeBackInTheirConversation) {
+    fixture::SmsFixture sms;
+    const int64_t ann = sms.AddChat("+15551234567");
+    const int64_t bo = sms.AddChat("+15550001111");
+    for (int i = 0; i < 6; ++i) {
+        const std::string text = "Message number " + std::to_string(i) + " to Ann";
+        sms.AddMessage(ann, text.c_str(), 700000000 + i * 60, i % 2);
+    }
+    sms.AddMessage(bo, "Lunch on Friday?", 700001000, 0);
+    sms.AddMessage(bo, "Sure, at noon", 700001060, 1);
+    AddDatabase(kHome, "Library/SMS/sms.db", sms.Sql(),
+                "DELETE FROM chat_message_join WHERE message_id IN (3, 8);\n"
+                "DELETE FROM message WHERE ROWID IN (3, 8);\n");
+    BackupDevice* device = after_.AnalyzedOnce();
+    PlistPtr deleted = DeletedList(device, CT_SMS);
+    std::vector<std::string> found;
+    for (uint32_t c = 0; deleted && c < plist_array_get_size(deleted.get()); ++c) {
+        plist_t conversation = plist_array_get_item(deleted.get(), c);
+        plist_t messages = plist_dict_get_item(conversation, "message");
+        for (uint32_t m = 0; messages && m < plist_array_get_size(messages); ++m) {
+            plist_t message = plist_array_get_item(messages, m);
+            found.push_back(fixture::DictString(conversation, "id") + "|" +
+                            fixture::DictString(message, "text") + "|" +
+                            fixture::DictString(message, "deleted_from"));
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"+15550001111|Sure, at noon|free-space",
+                                               "+15551234567|Message number 2 to Ann|free-space"}));
 }
 
 TEST_P(DeletedItemsTest, NothingDeletedGivesEmptyLists) {

@@ -13,6 +13,7 @@
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
 #include "fixture/recordings_fixture.h"
+#include "fixture/sms_fixture.h"
 
 namespace {
 
@@ -127,6 +128,37 @@ TEST_P(RecentlyDeletedTest, EvictedRecordingsAreDeletedAndNoLongerLive) {
     EXPECT_EQ(Items(DeletedList(device, CT_VOICE_MEMO).get(),
                     {"title", "name", "deleted_from", "deleted_date"}),
               std::vector<std::string>{"Gone|Gone.m4a|recently-deleted|"});
+}
+
+// iOS 16 and later keep a deleted message for about 30 days: it leaves its conversation in
+// the live list and comes back in the deleted list under the same conversation, with its
+// deletion date and, when the phone took it out of the row, its text from the parts.
+TEST_P(RecentlyDeletedTest, RecentlyDeletedMessagesLeaveTheLiveConversation) {
+    fixture::SmsFixture sms(fixture::SmsFixture::Columns::Edits);
+    const int64_t ann = sms.AddChat("+15551234567");
+    sms.AddMessage(ann, "Kept", 700000000, 1);
+    sms.AddMessage(ann, "Regretted", 700000060, 1);
+    sms.RecentlyDelete(sms.LastMessage(), 700000500LL * 1000000000LL);
+    sms.AddMessage(ann, "", 700000120, 0);
+    sms.RecentlyDelete(sms.LastMessage(), 700000600LL * 1000000000LL,
+                       fixture::TypedStreamBody("Moved to the parts"));
+    ASSERT_TRUE(backup_.AddDatabase("HomeDomain", "Library/SMS/sms.db", sms.Sql()));
+    BackupDevice* device = backup_.AnalyzedOnce();
+
+    PlistPtr live = backup_.List(CT_SMS);
+    ASSERT_EQ(plist_array_get_size(live.get()), 1u);
+    EXPECT_EQ(Items(plist_dict_get_item(plist_array_get_item(live.get(), 0), "message"), {"text"}),
+              std::vector<std::string>{"Kept"});
+    PlistPtr deleted = DeletedList(device, CT_SMS);
+    ASSERT_EQ(plist_array_get_size(deleted.get()), 1u);
+    plist_t conversation = plist_array_get_item(deleted.get(), 0);
+    EXPECT_EQ(DictString(conversation, "id"), "+15551234567");
+    EXPECT_EQ(DictString(conversation, "deleted_from"), "recently-deleted");
+    EXPECT_EQ(Items(plist_dict_get_item(conversation, "message"),
+                    {"text", "deleted_from", "deleted_date"}),
+              (std::vector<std::string>{
+                  "Regretted|recently-deleted|" + Date2001Text(700000500),
+                  "Moved to the parts|recently-deleted|" + Date2001Text(700000600)}));
 }
 
 TEST_P(RecentlyDeletedTest, KindsWithNothingDeletedGiveEmptyListsAndBadRequestsNull) {
