@@ -111,7 +111,7 @@ fixture::CallHistoryStoreFixture Calls() {
 // Every text only in attributedBody, as the device writes it; the attachment's message
 // carries the placeholder in front of its words.
 fixture::SmsFixture Messages() {
-    fixture::SmsFixture sms;
+    fixture::SmsFixture sms(fixture::SmsFixture::Columns::Edits);
     struct Line {
         int day, hour, minute;
         bool mine;
@@ -139,8 +139,15 @@ fixture::SmsFixture Messages() {
            "Dachstein gehen? Ich nehme das Seil und die Expressen mit, du den Proviant und "
            "die Stirnlampen, falls es später wird als geplant."},
           {5, 7, 45, true, "Passt! Treffpunkt 6 Uhr am Parkplatz 🧗"}});
+    const int64_t jakob = sms.LastMessage();
     chat("+817012345678", {{6, 12, 0, false, "来月の京都旅行、楽しみですね！"},
-                           {6, 12, 10, true, "はい！お寺をたくさん回りましょう。"}});
+                           {6, 12, 10, true, "はい！お寺をたくさん回りましょう。"},
+                           {6, 12, 30, true, "新幹線の切符、もう予約した？"}});
+    // Deleted on the phone: one message in Recently Deleted, one for good (its bytes stay).
+    sms.RecentlyDelete(jakob, Nanos(2024, 6, 6, 9, 0));
+    sms.AddSql("PRAGMA secure_delete = OFF;\nDELETE FROM chat_message_join WHERE message_id = " +
+               std::to_string(sms.LastMessage()) + ";\nDELETE FROM message WHERE ROWID = " +
+               std::to_string(sms.LastMessage()) + ";");
     return sms;
 }
 
