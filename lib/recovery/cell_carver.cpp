@@ -57,10 +57,12 @@ bool CellCarver::Fits(int table, const std::vector<uint64_t>& types, bool allowS
 
 bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body,
                         uint32_t bodySize, CarvedCell* cell) {
-    if (!RecordCodec::DecodeBody(types, body, pages_.header().encoding(), true, &cell->values))
+    if (bodySize == 0 ||
+        !RecordCodec::DecodeBody(types, body, pages_.header().encoding(), true, &cell->values))
         return false;
     // Zeroed bytes (secure deletion, cleared pages) read as records of NULLs, zeros and
-    // empty texts; such a record tells nothing and is far likelier a phantom than a row.
+    // empty texts; such a record, or one without a body, tells nothing and is far likelier
+    // a phantom than a row.
     bool empty = true;
     for (const RecordValue& value : cell->values) {
         switch (value.kind) {
@@ -240,18 +242,22 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
             std::vector<uint64_t> full;
             full.reserve(columns);
             if (choice == 12) {
-                // A text or blob that fills the block to its end.
-                const int64_t left = int64_t(avail) - 2 - headerSize - known;
-                if (known < 0 || left < 0 || left > 57) continue;
-                // Text first: bytes that read as valid text are taken for text, never also
-                // for a blob of the same bytes.
-                for (uint64_t kind : {uint64_t(13), uint64_t(12)}) {
-                    full.assign(1, kind + 2 * uint64_t(left));
-                    full.insert(full.end(), rest.begin(), rest.end());
-                    const size_t before = options->size();
-                    if (Fits(table, full, false))
-                        TryDamaged(block, pos, size, table, 2, headerSize, full, options);
-                    if (options->size() > before) break;
+                // A text or blob of up to 57 bytes (a one-byte serial type): its size is what
+                // fills the block, or what leaves the cells after it readable. Bytes that read
+                // as valid text are taken for text, never also for a blob of the same bytes.
+                const int64_t filling = int64_t(avail) - 2 - headerSize - known;
+                for (int64_t left = 0; known >= 0 && left <= 57; ++left) {
+                    for (uint64_t kind : {uint64_t(13), uint64_t(12)}) {
+                        full.assign(1, kind + 2 * uint64_t(left));
+                        full.insert(full.end(), rest.begin(), rest.end());
+                        const size_t before = options->size();
+                        if (Fits(table, full, false))
+                            TryDamaged(block, pos, size, table, 2, headerSize, full, options);
+                        if (options->size() > before) {
+                            options->back().sizeFromRest = left != filling;
+                            break;
+                        }
+                    }
                 }
                 continue;
             }
@@ -261,6 +267,13 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
                 TryDamaged(block, pos, size, table, 2, headerSize, full, options);
         }
     }
+}
+
+bool CellCarver::StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const {
+    if (pos + 4 > size) return false;
+    const uint32_t next = RecordCodec::Get16(block + pos);
+    const uint32_t length = RecordCodec::Get16(block + pos + 2);
+    return length >= 4 && length <= pages_.usableSize() && next < pages_.usableSize();
 }
 
 bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first,
@@ -278,21 +291,37 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
     } else {
         for (size_t t = 0; t < tables_.size(); ++t) DamagedOptions(block, pos, size, int(t), &options);
     }
+    // Readings rank by what follows them: the block's end, more freed cells, a fragment of
+    // at most three bytes, or the stale header of a freeblock whose cell a later cell partly
+    // overwrote. Only the best rank counts, and it must give one record.
+    int best = -1;
     bool found = false;
     std::vector<CarvedCell> chosen;
     for (CarvedCell& option : options) {
         std::vector<CarvedCell> rest;
-        if (!Solve(block, pos + option.length, size, false, context, failed, &rest)) continue;
-        if (found) {
+        const uint32_t after = pos + option.length;
+        int rank = -1;
+        if (after == size) {
+            rank = 3;
+        } else if (Solve(block, after, size, false, context, failed, &rest)) {
+            rank = rest.empty() ? 1 : 2;
+        } else if (StaleFreeblock(block, after, size)) {
+            rank = 0;
+        }
+        if (option.sizeFromRest && rank < 2) rank = -1;
+        if (rank < 0 || rank < best) continue;
+        if (rank == best && found) {
             // Two readings of the same bytes: the same record in two tables of one shape
             // leaves the table open; different records mean the bytes decide nothing.
             if (chosen[0].hash != option.hash || chosen[0].length != option.length) {
                 found = false;
-                break;
+            } else if (chosen[0].table != option.table) {
+                chosen[0].table = -1;
             }
-            if (chosen[0].table != option.table) chosen[0].table = -1;
             continue;
         }
+        if (rank == best) continue;  // this rank is already ambiguous
+        best = rank;
         found = true;
         chosen.clear();
         chosen.push_back(std::move(option));

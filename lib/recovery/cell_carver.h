@@ -58,6 +58,7 @@ class CellCarver {
     bool Fits(int table, const std::vector<uint64_t>& types, bool allowShort) const;
 
   private:
+    bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
     bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, int context,
                std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
     void DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t size, int table,
