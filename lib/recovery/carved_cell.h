@@ -19,7 +19,7 @@ struct CarvedCell {
     uint32_t length = 0;    // bytes of the page the cell took
     bool overflowed = false;  // the payload was completed from an overflow chain
     int table = -1;         // the table the rebuild assumed (-1: not yet chosen)
-    bool sizeFromRest = false;  // a rebuilt text or blob whose size only the cells after it tell
+    bool guessed = false;  // rebuilt with a serial type chosen among several, not read
 };
 
 #endif

@@ -32,7 +32,13 @@ std::vector<uint64_t> LostTypeChoices(const TableSchema& table) {
 
 CellCarver::CellCarver(const PageSource& pages, const std::vector<TableSchema>& tables,
                        const std::vector<uint8_t>& roles)
-    : pages_(pages), tables_(tables), roles_(roles), scratch_(pages.pageSize()) {}
+    : pages_(pages), tables_(tables), roles_(roles), scratch_(pages.pageSize()) {
+    NewPage();
+}
+
+void CellCarver::NewPage() {
+    budget_ = int64_t(pages_.usableSize()) * 4;
+}
 
 uint32_t CellCarver::LocalSize(uint64_t payload) const {
     const uint64_t usable = pages_.usableSize();
@@ -164,7 +170,7 @@ void CellCarver::TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, i
                             const std::vector<uint64_t>& types, std::vector<CarvedCell>* options) {
     const uint32_t avail = size - pos;
     const int64_t body = RecordCodec::BodySize(types);
-    if (body < 0) return;
+    if (body < 0 || --budget_ <= 0) return;
     const uint64_t payload = headerSize + uint64_t(body);
     if (payload > pages_.usableSize() - 35) return;  // a rebuilt record never overflows
     if (VarintLength(payload) >= prefix) return;     // the rowid needs a byte of the prefix
@@ -179,6 +185,7 @@ void CellCarver::TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, i
 
 void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t size, int table,
                                 std::vector<CarvedCell>* options) {
+    --budget_;
     const TableSchema& schema = tables_[size_t(table)];
     const size_t columns = schema.columns.size();
     const uint32_t avail = size - pos;
@@ -245,7 +252,6 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
                 // A text or blob of up to 57 bytes (a one-byte serial type): its size is what
                 // fills the block, or what leaves the cells after it readable. Bytes that read
                 // as valid text are taken for text, never also for a blob of the same bytes.
-                const int64_t filling = int64_t(avail) - 2 - headerSize - known;
                 for (int64_t left = 0; known >= 0 && left <= 57; ++left) {
                     for (uint64_t kind : {uint64_t(13), uint64_t(12)}) {
                         full.assign(1, kind + 2 * uint64_t(left));
@@ -254,7 +260,7 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
                         if (Fits(table, full, false))
                             TryDamaged(block, pos, size, table, 2, headerSize, full, options);
                         if (options->size() > before) {
-                            options->back().sizeFromRest = left != filling;
+                            options->back().guessed = true;
                             break;
                         }
                     }
@@ -263,8 +269,10 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
             }
             full.assign(1, choice);
             full.insert(full.end(), rest.begin(), rest.end());
+            const size_t before = options->size();
             if (Fits(table, full, false))
                 TryDamaged(block, pos, size, table, 2, headerSize, full, options);
+            if (options->size() > before) options->back().guessed = schema.rowidColumn != 0;
         }
     }
 }
@@ -277,10 +285,10 @@ bool CellCarver::StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t siz
 }
 
 bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first,
-                       int context, std::map<uint32_t, bool>* failed,
+                       bool staleBlock, int context, std::map<uint32_t, bool>* failed,
                        std::vector<CarvedCell>* cells) {
     if (size - pos <= 3) return !first;
-    if (failed->count(pos) != 0) return false;
+    if (failed->count(pos) != 0 || budget_ <= 0) return false;
     std::vector<CarvedCell> options;
     if (!first) {
         CarvedCell whole;
@@ -303,12 +311,14 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         int rank = -1;
         if (after == size) {
             rank = 3;
-        } else if (Solve(block, after, size, false, context, failed, &rest)) {
+        } else if (Solve(block, after, size, false, staleBlock, context, failed, &rest)) {
             rank = rest.empty() ? 1 : 2;
         } else if (StaleFreeblock(block, after, size)) {
             rank = 0;
         }
-        if (option.sizeFromRest && rank < 2) rank = -1;
+        // A guessed type needs the strongest evidence: the block's end or cells after it,
+        // and never in a block that only a stale header found.
+        if (option.guessed && (rank < 2 || (first && staleBlock))) rank = -1;
         if (rank < 0 || rank < best) continue;
         if (rank == best && found) {
             // Two readings of the same bytes: the same record in two tables of one shape
@@ -338,7 +348,7 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
 void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size, int context,
                            std::vector<CarvedCell>* cells) {
     std::map<uint32_t, bool> failed;
-    if (Solve(image + offset, 0, size, true, context, &failed, cells)) return;
+    if (Solve(image + offset, 0, size, true, false, context, &failed, cells)) return;
     // The first cell could not be rebuilt; cells freed after it may still lie whole.
     if (size > 4) ScanRegion(image, offset + 4, offset + size, context, cells);
 }
@@ -370,7 +380,7 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         if (size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
             std::map<uint32_t, bool> failed;
             std::vector<CarvedCell> freed;
-            if (Solve(image + at, 0, size, true, context, &failed, &freed)) {
+            if (Solve(image + at, 0, size, true, true, context, &failed, &freed)) {
                 for (CarvedCell& one : freed) found.push_back({at, std::move(one)});
                 at += size;
                 continue;

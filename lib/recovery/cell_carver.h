@@ -40,6 +40,10 @@ class CellCarver {
     CellCarver(const PageSource& pages, const std::vector<TableSchema>& tables,
                const std::vector<uint8_t>& roles);
 
+    // Starts the work allowance of a new page image: rebuilding freed cells tries at most a
+    // few readings per byte of a page, so a hostile page costs time linear in its size.
+    void NewPage();
+
     // The whole cell at image[offset, limit), or false.
     bool WholeCell(const uint8_t* image, uint32_t offset, uint32_t limit, CarvedCell* cell);
 
@@ -59,8 +63,8 @@ class CellCarver {
 
   private:
     bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
-    bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, int context,
-               std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
+    bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, bool staleBlock,
+               int context, std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
     void DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t size, int table,
                         std::vector<CarvedCell>* options);
     void TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, int table,
@@ -78,6 +82,7 @@ class CellCarver {
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> payload_;
     std::vector<uint64_t> types_;
+    int64_t budget_ = 0;
 };
 
 #endif

@@ -152,7 +152,11 @@ bool RecordCodec::DecodeBody(const std::vector<uint64_t>& types, const uint8_t* 
             uint64_t bits = 0;
             for (size_t k = 0; k < 8; ++k) bits = bits << 8 | body[k];
             std::memcpy(&value.real, &bits, sizeof bits);
-            if (std::isnan(value.real) && strict) return false;
+            // SQLite stores no NaN; a carved real far outside what data holds is bytes of
+            // something else.
+            const double size = std::fabs(value.real);
+            if (strict && (std::isnan(value.real) || size > 1e50 || (size != 0 && size < 1e-50)))
+                return false;
         } else if (type == 8 || type == 9) {
             value.integer = int64_t(type - 8);
         } else if (value.kind == RecordValue::Kind::Blob) {

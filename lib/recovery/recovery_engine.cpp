@@ -180,6 +180,7 @@ void RecoveryEngine::WalkLiveTrees() {
 
 void RecoveryEngine::CarveLivePage(uint32_t page, const uint8_t* image, const BtreePage& header,
                                    int table) {
+    carver_->NewPage();
     std::vector<CarvedCell> cells;
     if (header.leaf()) {
         CarveFreeblocks(image, header, table, &cells);
@@ -238,6 +239,7 @@ void RecoveryEngine::CarveFreePages() {
             continue;
         }
         // trunk: next trunk, leaf count, leaf numbers; the rest still holds older bytes.
+        carver_->NewPage();
         const uint32_t leaves = std::min(RecordCodec::Get32(image_.data() + 4), usable / 4 - 2);
         std::vector<CarvedCell> cells;
         carver_->ScanRegion(image_.data(), 8 + 4 * leaves, usable, -1, &cells);
@@ -271,6 +273,7 @@ void RecoveryEngine::CarveOlderImages() {
 }
 
 void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char* source) {
+    carver_->NewPage();
     const uint32_t usable = pages_->usableSize();
     BtreePage header;
     std::vector<CarvedCell> cells;
