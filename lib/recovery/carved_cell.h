@@ -19,7 +19,8 @@ struct CarvedCell {
     uint32_t length = 0;    // bytes of the page the cell took
     bool overflowed = false;  // the payload was completed from an overflow chain
     int table = -1;         // the table the rebuild assumed (-1: not yet chosen)
-    bool guessed = false;  // rebuilt with a serial type chosen among several, not read
+    bool guessed = false;     // rebuilt with a serial type chosen among several, not read
+    bool headerRead = false;  // rebuilt with every serial type read (only the rowid lost)
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "recovery/cell_carver.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "recovery/record_codec.h"
@@ -180,6 +181,7 @@ void CellCarver::TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, i
     if (!Finish(types, block + pos + prefix + headerSize, uint32_t(body), &cell)) return;
     cell.length = uint32_t(length);
     cell.table = table;
+    cell.headerRead = prefix >= 4;
     options->push_back(std::move(cell));
 }
 
@@ -205,7 +207,7 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
         }
         uint64_t headerSize = 0;
         const size_t c = RecordCodec::ReadVarint(g + r, end, &headerSize);
-        if (c == 0 || headerSize < 2 || r + headerSize > avail) continue;
+        if (c == 0 || headerSize < 2 || headerSize > avail - r) continue;
         if (!RecordCodec::ReadTypes(g + r + c, g + r + headerSize, columns, &types)) continue;
         if (!Fits(table, types, false)) continue;
         TryDamaged(block, pos, size, table, r, uint32_t(headerSize), types,
@@ -249,20 +251,20 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
             std::vector<uint64_t> full;
             full.reserve(columns);
             if (choice == 12) {
-                // A text or blob of up to 57 bytes (a one-byte serial type): its size is what
-                // fills the block, or what leaves the cells after it readable. Bytes that read
-                // as valid text are taken for text, never also for a blob of the same bytes.
-                for (int64_t left = 0; known >= 0 && left <= 57; ++left) {
-                    for (uint64_t kind : {uint64_t(13), uint64_t(12)}) {
-                        full.assign(1, kind + 2 * uint64_t(left));
-                        full.insert(full.end(), rest.begin(), rest.end());
-                        const size_t before = options->size();
-                        if (Fits(table, full, false))
-                            TryDamaged(block, pos, size, table, 2, headerSize, full, options);
-                        if (options->size() > before) {
-                            options->back().guessed = true;
-                            break;
-                        }
+                // A text or blob of up to 57 bytes (a one-byte serial type) that fills the
+                // block to its end: only the end can tell its size. Bytes that read as valid
+                // text are taken for text, never also for a blob of the same bytes.
+                const int64_t left = int64_t(avail) - 2 - headerSize - known;
+                if (known < 0 || left < 0 || left > 57) continue;
+                for (uint64_t kind : {uint64_t(13), uint64_t(12)}) {
+                    full.assign(1, kind + 2 * uint64_t(left));
+                    full.insert(full.end(), rest.begin(), rest.end());
+                    const size_t before = options->size();
+                    if (Fits(table, full, false))
+                        TryDamaged(block, pos, size, table, 2, headerSize, full, options);
+                    if (options->size() > before) {
+                        options->back().guessed = true;
+                        break;
                     }
                 }
                 continue;
@@ -275,6 +277,16 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
             if (options->size() > before) options->back().guessed = schema.rowidColumn != 0;
         }
     }
+}
+
+bool CellCarver::HasBytes(const CarvedCell& cell) {
+    for (size_t i = 1; i < cell.values.size(); ++i) {
+        const RecordValue::Kind kind = cell.values[i].kind;
+        if ((kind == RecordValue::Kind::Text || kind == RecordValue::Kind::Blob) &&
+            cell.values[i].bytes.size() >= 4)
+            return true;
+    }
+    return false;
 }
 
 bool CellCarver::StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const {
@@ -316,9 +328,15 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         } else if (StaleFreeblock(block, after, size)) {
             rank = 0;
         }
-        // A guessed type needs the strongest evidence: the block's end or cells after it,
-        // and never in a block that only a stale header found.
-        if (option.guessed && (rank < 2 || (first && staleBlock))) rank = -1;
+        // A guessed type needs the strongest evidence: the block's end or cells after it, a
+        // text or blob of its own record beside the guess (numbers alone fit anywhere), and
+        // never in a block that only a stale header found.
+        if (option.guessed && (rank < 2 || (first && staleBlock) || !HasBytes(option))) rank = -1;
+        // A rebuilt record of numbers alone fits too many bytes, unless its table's first
+        // column is the rowid alias (whose NULL the rebuild relies on).
+        if (option.table >= 0 && !option.headerRead && !HasBytes(option) &&
+            tables_[size_t(option.table)].rowidColumn != 0)
+            rank = -1;
         if (rank < 0 || rank < best) continue;
         if (rank == best && found) {
             // Two readings of the same bytes: the same record in two tables of one shape
@@ -354,7 +372,8 @@ void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size,
 }
 
 void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context,
-                            std::vector<CarvedCell>* cells) {
+                            std::vector<CarvedCell>* cells, std::vector<uint32_t> anchors) {
+    std::sort(anchors.begin(), anchors.end());
     // Whole cells at every offset, and freed cells behind old freeblock headers. A stale
     // cell whose tail a later cell overwrote still parses (its header is intact) but
     // carries the later cell's bytes: where two cells overlap, the one that starts later
@@ -389,12 +408,17 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         ++at;
     }
     std::vector<bool> dropped(found.size(), false);
+    auto anchored = [&anchors, &found](size_t i) {
+        return std::binary_search(anchors.begin(), anchors.end(), found[i].start);
+    };
     for (size_t i = 0; i < found.size(); ++i) {
         const uint32_t endOfI = found[i].start + found[i].cell.length;
         for (size_t j = i + 1; j < found.size() && found[j].start < endOfI; ++j) {
             if (found[j].start == found[i].start) continue;  // cells of one freeblock
-            dropped[i] = true;
-            if (found[j].start + found[j].cell.length <= endOfI) dropped[j] = true;
+            // A weak reading inside a cell is no evidence that the cell was overwritten.
+            if (found[j].cell.table == kWeak) continue;
+            if (!anchored(i)) dropped[i] = true;
+            if (found[j].start + found[j].cell.length <= endOfI && !anchored(j)) dropped[j] = true;
         }
     }
     for (size_t i = 0; i < found.size(); ++i) {

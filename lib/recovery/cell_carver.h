@@ -54,14 +54,18 @@ class CellCarver {
 
     // Every cell found in image[begin, end): whole cells, and freed cells behind the
     // freeblock headers that unallocated space keeps where it swallowed a freeblock.
+    // anchors: offsets that an older cell pointer array names, whose cells are kept even
+    // where a later reading overlaps them.
     void ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context,
-                    std::vector<CarvedCell>* cells);
+                    std::vector<CarvedCell>* cells, std::vector<uint32_t> anchors = {});
 
     // Whether a table accepts the types (a shorter record only in the context table,
     // whose columns may have been added after the row was written).
     bool Fits(int table, const std::vector<uint64_t>& types, bool allowShort) const;
 
   private:
+    // Whether a rebuilt record holds a text or blob of 4 bytes or more past its first column.
+    static bool HasBytes(const CarvedCell& cell);
     bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
     bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, bool staleBlock,
                int context, std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);

@@ -241,8 +241,16 @@ void RecoveryEngine::CarveFreePages() {
         // trunk: next trunk, leaf count, leaf numbers; the rest still holds older bytes.
         carver_->NewPage();
         const uint32_t leaves = std::min(RecordCodec::Get32(image_.data() + 4), usable / 4 - 2);
+        // A freed leaf page that became a trunk lost its b-tree header, but the rest of its
+        // cell pointer array still names where its cells lie.
+        std::vector<uint32_t> anchors;
+        for (uint32_t at = 8 + 4 * leaves; at + 2 <= usable; at += 2) {
+            const uint32_t pointer = RecordCodec::Get16(image_.data() + at);
+            if (pointer <= at || pointer >= usable) break;
+            anchors.push_back(pointer);
+        }
         std::vector<CarvedCell> cells;
-        carver_->ScanRegion(image_.data(), 8 + 4 * leaves, usable, -1, &cells);
+        carver_->ScanRegion(image_.data(), 8 + 4 * leaves, usable, -1, &cells, anchors);
         Add(&cells, kFreePage, page, -1, -1);
     }
 }
