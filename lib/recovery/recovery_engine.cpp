@@ -1,8 +1,6 @@
 #include "recovery/recovery_engine.h"
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -412,28 +410,29 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
     }
 }
 
-void RecoveryEngine::Report(const std::vector<int>& tables,
-                            std::vector<RecoveredRecord>* records) const {
+void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<RecoveredRecord>* records) {
     // One report per record: the first place it was found, a known rowid over an unknown.
-    std::set<std::tuple<int, int64_t, uint64_t>> withRowid;
-    std::unordered_set<uint64_t> known;  // hashes of records read with their rowid
-    std::set<std::pair<int, uint64_t>> withoutRowid;
+    std::unordered_set<uint64_t> withRowid;     // (table, rowid, record) mixed
+    std::unordered_set<uint64_t> known;         // hashes of records read with their rowid
+    std::unordered_set<uint64_t> withoutRowid;  // (table, record) mixed
+    auto mix = [](uint64_t a, uint64_t b) { return (a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2))) * 0xFF51AFD7ED558CCDull; };
     for (const Candidate& candidate : candidates_) {
         if (candidate.cell.hasRowid) known.insert(candidate.cell.hash);
     }
     for (size_t i = 0; i < candidates_.size(); ++i) {
         if (live_[i]) continue;
-        const Candidate& candidate = candidates_[i];
-        const CarvedCell& cell = candidate.cell;
+        Candidate& candidate = candidates_[i];
+        CarvedCell& cell = candidate.cell;
         const int t = tables[i];
         if (cell.hasRowid) {
-            if (!withRowid.insert(std::make_tuple(t, cell.rowid, cell.hash)).second) continue;
+            if (!withRowid.insert(mix(mix(uint64_t(t + 1), uint64_t(cell.rowid)), cell.hash)).second)
+                continue;
         } else {
             if (known.count(cell.hash) != 0) continue;
-            if (!withoutRowid.insert({t, cell.hash}).second) continue;
+            if (!withoutRowid.insert(mix(uint64_t(t + 1), cell.hash)).second) continue;
         }
         RecoveredRecord record;
-        record.values = cell.values;
+        record.values = std::move(cell.values);
         if (t >= 0) {
             const TableSchema& schema = tables_[size_t(t)];
             record.table = schema.name;
