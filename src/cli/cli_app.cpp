@@ -6,6 +6,7 @@
 #include "cli/backup_catalogue.h"
 #include "cli/dump_command.h"
 #include "cli/export_command.h"
+#include "cli/interface_description.h"
 #include "cli/list_command.h"
 #include "cli/recover_db_command.h"
 #include "cli/summary_command.h"
@@ -60,6 +61,7 @@ std::string CliApp::DefaultPerUserFolder() {
 int CliApp::Run(int argc, char** argv, std::ostream& out) {
     CLI::App app(kDescription, "kelvane-cli");
     app.require_subcommand(1);
+    app.set_version_flag("--version", "kelvane-cli " KELVANE_VERSION, "Print the version and exit");
 
     CLI::App* list = app.add_subcommand("list", "List the backups, numbered for BACKUP");
     AddRootOption(list, &options_);
@@ -112,6 +114,9 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     recoverDb->add_option("-o,--output", output_, "Write into FILE instead of standard output")
         ->type_name("FILE");
 
+    // Hidden: the build makes the manual page and the shell completions from its output.
+    CLI::App* describe = app.add_subcommand("describe-interface")->group("");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -119,6 +124,10 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     }
     if (list->parsed()) return RunList(out);
     if (recoverDb->parsed()) return RecoverDbCommand(databaseFile_, format_, table_, output_).Run(out);
+    if (describe->parsed()) {
+        out << InterfaceDescription::Describe(app).dump(2) << "\n";
+        return kExitDone;
+    }
     BackupCatalogue catalogue;
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);
