@@ -67,7 +67,8 @@ void Generate(const std::string& path, int megabytes) {
                        -1, &insert, nullptr);
     std::string body(120, 'b');
     for (int64_t i = 0; i < messages; ++i) {
-        const std::string guid = "G-" + std::to_string(i * 2654435761u % 1000000007u) + "-" + std::to_string(i);
+        const std::string guid =
+            "G-" + std::to_string(i * 2654435761u % 1000000007u) + "-" + std::to_string(i);
         std::string text = "Message number " + std::to_string(i) + " about the weekend plans ";
         text.append(size_t(i % 100), 'x');
         body[size_t(i % 120)] = char('a' + i % 26);
@@ -103,9 +104,11 @@ size_t ReadAndWalk(const std::string& path) {
     sqlite3_open_v2(("file:" + path + "?mode=ro&immutable=1").c_str(), &db,
                     SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     sqlite3_stmt* roots = nullptr;
-    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE rootpage > 0", -1, &roots, nullptr);
+    sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE rootpage > 0", -1, &roots,
+                       nullptr);
     std::vector<uint32_t> rootPages{1};
-    while (sqlite3_step(roots) == SQLITE_ROW) rootPages.push_back(uint32_t(sqlite3_column_int64(roots, 0)));
+    while (sqlite3_step(roots) == SQLITE_ROW)
+        rootPages.push_back(uint32_t(sqlite3_column_int64(roots, 0)));
     sqlite3_finalize(roots);
     sqlite3_close(db);
     TreeWalker walker(pages);
@@ -138,10 +141,10 @@ double ShellRecover(const std::string& path) {
     if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) return -1;
     // On a copy: the shell opens the database through SQLite, which may touch its files.
     const std::string copy = path + ".shell-copy";
-    std::system(("cp '" + path + "' '" + copy + "' && cp '" + path + "-wal' '" + copy + "-wal'").c_str());
-    const double took = Seconds([&copy] {
-        std::system(("sqlite3 '" + copy + "' .recover > /dev/null 2>&1").c_str());
-    });
+    std::system(
+        ("cp '" + path + "' '" + copy + "' && cp '" + path + "-wal' '" + copy + "-wal'").c_str());
+    const double took = Seconds(
+        [&copy] { std::system(("sqlite3 '" + copy + "' .recover > /dev/null 2>&1").c_str()); });
     for (const char* suffix : {"", "-wal", "-shm"}) unlink((copy + suffix).c_str());
     return took;
 }
@@ -158,7 +161,8 @@ int main(int argc, char** argv) {
         const size_t records = Recover(argv[2]);
         struct rusage usage;
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%zu records, peak resident %.1f MB\n", records, double(usage.ru_maxrss) / 1024);
+        std::printf("%zu records, peak resident %.1f MB\n", records,
+                    double(usage.ru_maxrss) / 1024);
         return 0;
     }
     const std::string folder = argv[2];
@@ -188,6 +192,7 @@ int main(int argc, char** argv) {
                     FileMegabytes(path), records, baseline, times.back());
         for (const char* suffix : {"", "-wal", "-shm"}) unlink((path + suffix).c_str());
     }
-    std::printf("growth exponent x1 to x8: %.3f\n", std::log(times.back() / times.front()) / std::log(8.0));
+    std::printf("growth exponent x1 to x8: %.3f\n",
+                std::log(times.back() / times.front()) / std::log(8.0));
     return 0;
 }

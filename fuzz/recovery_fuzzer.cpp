@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (size < 5) return 0;
     const uint8_t mode = data[0] % 3;
-    size_t databaseSize = size_t(data[1]) << 24 | size_t(data[2]) << 16 | size_t(data[3]) << 8 | data[4];
+    size_t databaseSize =
+        size_t(data[1]) << 24 | size_t(data[2]) << 16 | size_t(data[3]) << 8 | data[4];
     data += 5;
     size -= 5;
     if (databaseSize > size) databaseSize = size;

@@ -62,8 +62,8 @@ bool CellCarver::Fits(int table, const std::vector<uint64_t>& types, bool allowS
     return true;
 }
 
-bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body,
-                        uint32_t bodySize, CarvedCell* cell) {
+bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body, uint32_t bodySize,
+                        CarvedCell* cell) {
     if (bodySize == 0 ||
         !RecordCodec::DecodeBody(types, body, pages_.header().encoding(), true, &cell->values))
         return false;
@@ -103,8 +103,7 @@ bool CellCarver::ReadOverflow(uint32_t first, uint64_t total, uint32_t local,
     while (remaining > 0) {
         if (page == 0 || page > pages_.pageCount() || pagesLeft-- == 0) return false;
         const uint8_t role = roles_[page];
-        if (role == kLiveTree || role == kLiveOverflow || role == kFreeTrunk ||
-            role == kPointerMap)
+        if (role == kLiveTree || role == kLiveOverflow || role == kFreeTrunk || role == kPointerMap)
             return false;
         if (!pages_.ReadCurrent(page, scratch_.data())) return false;
         const uint32_t next = RecordCodec::Get32(scratch_.data());
@@ -210,8 +209,7 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
         if (c == 0 || headerSize < 2 || headerSize > avail - r) continue;
         if (!RecordCodec::ReadTypes(g + r + c, g + r + headerSize, columns, &types)) continue;
         if (!Fits(table, types, false)) continue;
-        TryDamaged(block, pos, size, table, r, uint32_t(headerSize), types,
-                   options);
+        TryDamaged(block, pos, size, table, r, uint32_t(headerSize), types, options);
     }
 
     // Reads exactly count serial types from g + from; their bytes go to *bytes.
@@ -309,7 +307,8 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
     if (context >= 0) {
         DamagedOptions(block, pos, size, context, &options);
     } else {
-        for (size_t t = 0; t < tables_.size(); ++t) DamagedOptions(block, pos, size, int(t), &options);
+        for (size_t t = 0; t < tables_.size(); ++t)
+            DamagedOptions(block, pos, size, int(t), &options);
     }
     // Readings rank by what follows them: the block's end, more freed cells, a fragment of
     // at most three bytes, or the stale header of a freeblock whose cell a later cell partly

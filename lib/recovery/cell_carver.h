@@ -71,12 +71,13 @@ class CellCarver {
                int context, std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
     void DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t size, int table,
                         std::vector<CarvedCell>* options);
-    void TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, int table,
-                    uint32_t prefix, uint32_t headerSize, const std::vector<uint64_t>& types,
+    void TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, int table, uint32_t prefix,
+                    uint32_t headerSize, const std::vector<uint64_t>& types,
                     std::vector<CarvedCell>* options);
     bool Finish(const std::vector<uint64_t>& types, const uint8_t* body, uint32_t bodySize,
                 CarvedCell* cell);
-    bool ReadOverflow(uint32_t first, uint64_t total, uint32_t local, std::vector<uint8_t>* payload);
+    bool ReadOverflow(uint32_t first, uint64_t total, uint32_t local,
+                      std::vector<uint8_t>* payload);
     uint32_t LocalSize(uint64_t payload) const;
     bool StrongEnough(const CarvedCell& cell, int context) const;
 

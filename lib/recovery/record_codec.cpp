@@ -39,8 +39,11 @@ bool CheckUtf8(const uint8_t* p, size_t size, bool strict, std::string* out) {
     size_t i = 0;
     while (i < size) {
         uint32_t c = p[i];
-        const size_t extra =
-            c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        const size_t extra = c < 0x80         ? 0
+                             : (c >> 5) == 6  ? 1
+                             : (c >> 4) == 14 ? 2
+                             : (c >> 3) == 30 ? 3
+                                              : 9;
         if (extra == 9 || i + extra >= size) return false;
         uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
         for (size_t k = 1; k <= extra; ++k) {
@@ -136,8 +139,7 @@ int64_t RecordCodec::BodySize(const std::vector<uint64_t>& types) {
 }
 
 bool RecordCodec::DecodeBody(const std::vector<uint64_t>& types, const uint8_t* body,
-                             TextEncoding encoding, bool strict,
-                             std::vector<RecordValue>* values) {
+                             TextEncoding encoding, bool strict, std::vector<RecordValue>* values) {
     values->assign(types.size(), RecordValue());
     for (size_t i = 0; i < types.size(); ++i) {
         const uint64_t type = types[i];

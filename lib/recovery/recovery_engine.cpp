@@ -74,36 +74,36 @@ bool RecoveryEngine::Run(const std::string& path, std::vector<RecoveredRecord>* 
 
 void RecoveryEngine::ReadSchema() {
     std::vector<CarvedCell> rows;
-    walker_->Walk(1, &roles_, CellCarver::kLiveTree,
-                  [this, &rows](uint32_t page, const uint8_t* image, const BtreePage& header) {
-                      if (!header.leaf()) return;
-                      masterLeaves_.push_back(page);
-                      std::vector<uint8_t> payload;
-                      for (uint32_t i = 0; i < header.cellCount(); ++i) {
-                          TreeWalker::Payload cell;
-                          const uint32_t offset = header.CellOffset(image, i);
-                          if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell))
-                              continue;
-                          walker_->MarkChain(cell, &roles_, CellCarver::kLiveOverflow);
-                          if (!walker_->ReadPayload(image, cell, &payload)) continue;
-                          CarvedCell row;
-                          uint64_t headerSize = 0;
-                          const uint8_t* end = payload.data() + payload.size();
-                          const size_t c = RecordCodec::ReadVarint(payload.data(), end, &headerSize);
-                          std::vector<uint64_t> types;
-                          if (c == 0 || headerSize > payload.size() ||
-                              !RecordCodec::ReadTypes(payload.data() + c, payload.data() + headerSize,
-                                                      64, &types))
-                              continue;
-                          const int64_t body = RecordCodec::BodySize(types);
-                          if (body < 0 || headerSize + uint64_t(body) != payload.size()) continue;
-                          if (!RecordCodec::DecodeBody(types, payload.data() + headerSize,
-                                                       pages_->header().encoding(), false,
-                                                       &row.values))
-                              continue;
-                          rows.push_back(std::move(row));
-                      }
-                  });
+    walker_->Walk(
+        1, &roles_, CellCarver::kLiveTree,
+        [this, &rows](uint32_t page, const uint8_t* image, const BtreePage& header) {
+            if (!header.leaf()) return;
+            masterLeaves_.push_back(page);
+            std::vector<uint8_t> payload;
+            for (uint32_t i = 0; i < header.cellCount(); ++i) {
+                TreeWalker::Payload cell;
+                const uint32_t offset = header.CellOffset(image, i);
+                if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell))
+                    continue;
+                walker_->MarkChain(cell, &roles_, CellCarver::kLiveOverflow);
+                if (!walker_->ReadPayload(image, cell, &payload)) continue;
+                CarvedCell row;
+                uint64_t headerSize = 0;
+                const uint8_t* end = payload.data() + payload.size();
+                const size_t c = RecordCodec::ReadVarint(payload.data(), end, &headerSize);
+                std::vector<uint64_t> types;
+                if (c == 0 || headerSize > payload.size() ||
+                    !RecordCodec::ReadTypes(payload.data() + c, payload.data() + headerSize, 64,
+                                            &types))
+                    continue;
+                const int64_t body = RecordCodec::BodySize(types);
+                if (body < 0 || headerSize + uint64_t(body) != payload.size()) continue;
+                if (!RecordCodec::DecodeBody(types, payload.data() + headerSize,
+                                             pages_->header().encoding(), false, &row.values))
+                    continue;
+                rows.push_back(std::move(row));
+            }
+        });
     for (const CarvedCell& row : rows) {
         const std::vector<RecordValue>& v = row.values;
         if (v.size() < 5 || v[3].kind != RecordValue::Kind::Integer || v[3].integer <= 1 ||
@@ -352,8 +352,8 @@ int RecoveryEngine::Assign(const Candidate& candidate) const {
 void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
     live_.assign(candidates_.size(), false);
     // Per live table: candidates by (rowid, record hash), and those without rowid by hash.
-    std::unordered_map<int, std::unordered_map<std::pair<int64_t, uint64_t>, std::vector<size_t>,
-                                               PairHash>>
+    std::unordered_map<
+        int, std::unordered_map<std::pair<int64_t, uint64_t>, std::vector<size_t>, PairHash>>
         byRowid;
     std::unordered_map<int, std::unordered_map<uint64_t, std::vector<size_t>>> byHash;
     // A record is compared with its own table and with every live table it would fit, so
@@ -415,7 +415,9 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
     std::unordered_set<uint64_t> withRowid;     // (table, rowid, record) mixed
     std::unordered_set<uint64_t> known;         // hashes of records read with their rowid
     std::unordered_set<uint64_t> withoutRowid;  // (table, record) mixed
-    auto mix = [](uint64_t a, uint64_t b) { return (a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2))) * 0xFF51AFD7ED558CCDull; };
+    auto mix = [](uint64_t a, uint64_t b) {
+        return (a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2))) * 0xFF51AFD7ED558CCDull;
+    };
     for (const Candidate& candidate : candidates_) {
         if (candidate.cell.hasRowid) known.insert(candidate.cell.hash);
     }
@@ -425,7 +427,8 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
         CarvedCell& cell = candidate.cell;
         const int t = tables[i];
         if (cell.hasRowid) {
-            if (!withRowid.insert(mix(mix(uint64_t(t + 1), uint64_t(cell.rowid)), cell.hash)).second)
+            if (!withRowid.insert(mix(mix(uint64_t(t + 1), uint64_t(cell.rowid)), cell.hash))
+                     .second)
                 continue;
         } else {
             if (known.count(cell.hash) != 0) continue;

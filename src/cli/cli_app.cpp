@@ -123,7 +123,8 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     if (list->parsed()) return RunList(out);
-    if (recoverDb->parsed()) return RecoverDbCommand(databaseFile_, format_, table_, output_).Run(out);
+    if (recoverDb->parsed())
+        return RecoverDbCommand(databaseFile_, format_, table_, output_).Run(out);
     if (describe->parsed()) {
         out << InterfaceDescription::Describe(app).dump(2) << "\n";
         return kExitDone;

@@ -40,11 +40,21 @@ std::string Describe(const RecoveredRecord& record) {
                        ":";
     for (const RecordValue& value : record.values) {
         switch (value.kind) {
-            case RecordValue::Kind::Null: text += " NULL"; break;
-            case RecordValue::Kind::Integer: text += " " + std::to_string(value.integer); break;
-            case RecordValue::Kind::Real: text += " " + std::to_string(value.real); break;
-            case RecordValue::Kind::Text: text += " '" + value.bytes.substr(0, 40) + "'"; break;
-            case RecordValue::Kind::Blob: text += " blob" + std::to_string(value.bytes.size()); break;
+            case RecordValue::Kind::Null:
+                text += " NULL";
+                break;
+            case RecordValue::Kind::Integer:
+                text += " " + std::to_string(value.integer);
+                break;
+            case RecordValue::Kind::Real:
+                text += " " + std::to_string(value.real);
+                break;
+            case RecordValue::Kind::Text:
+                text += " '" + value.bytes.substr(0, 40) + "'";
+                break;
+            case RecordValue::Kind::Blob:
+                text += " blob" + std::to_string(value.bytes.size());
+                break;
         }
     }
     return text + "\n";
@@ -80,8 +90,8 @@ RecoveryScore::RecoveryScore(const DeletedRowsFixture& truth,
         }
     }
     for (size_t i = 0; i < old.size(); ++i) {
-        if (!found[i] && (old[i].state == TruthRow::State::Whole ||
-                          old[i].state == TruthRow::State::Damaged) &&
+        if (!found[i] &&
+            (old[i].state == TruthRow::State::Whole || old[i].state == TruthRow::State::Damaged) &&
             missed_.size() < 2000) {
             missed_ += old[i].table + " rowid " + std::to_string(old[i].rowid) +
                        (old[i].state == TruthRow::State::Whole ? " whole\n" : " damaged\n");

@@ -77,7 +77,8 @@ struct DeviceSchema {
 std::vector<DeviceSchema> DeviceSchemas() {
     using fixture::DeletedRowsFixture;
     return {
-        {"sms.db (chat, handle, message)", DeletedRowsFixture::SchemaOf(fixture::SmsFixture().Sql())},
+        {"sms.db (chat, handle, message)",
+         DeletedRowsFixture::SchemaOf(fixture::SmsFixture().Sql())},
         {"sms.db (madrid)", DeletedRowsFixture::SchemaOf(fixture::MadridSmsFixture().Sql())},
         {"sms.db (iOS 4 groups)",
          DeletedRowsFixture::SchemaOf(
@@ -108,8 +109,8 @@ struct Totals {
         damagedFound += size_t(score.damagedRecall() * double(score.damaged()) + 0.5);
     }
     void Check() const {
-        std::cout << "| all settings | " << wholeFound << "/" << whole << " | " << damagedFound << "/"
-                  << damaged << " |" << std::endl;
+        std::cout << "| all settings | " << wholeFound << "/" << whole << " | " << damagedFound
+                  << "/" << damaged << " |" << std::endl;
         // Whole records: the target. Freed cells with overwritten headers: the engine refuses
         // every reading that another reading of the same bytes contradicts, or that numbers
         // alone support, so part of them stays out (the target of 0.85 is not reached yet;
@@ -125,7 +126,8 @@ void Score(const std::string& schema, const RecoverySetting& setting, const std:
     fixture::TempDir tmp;
     // KELVANE_RECOVERY_KEEP=DIR keeps the database to look at by hand.
     const char* keep = std::getenv("KELVANE_RECOVERY_KEEP");
-    const std::string path = keep != nullptr ? std::string(keep) + "/recover.db" : tmp.Path("recover.db");
+    const std::string path =
+        keep != nullptr ? std::string(keep) + "/recover.db" : tmp.Path("recover.db");
     fixture::DeletedRowsFixture rows(schema);
     ASSERT_TRUE(rows.Write(path, setting));
     const std::string before = fixture::ReadFile(path);

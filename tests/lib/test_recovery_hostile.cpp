@@ -37,7 +37,8 @@ uint32_t Get32(const std::string& bytes, size_t at) {
 }
 
 // A fixture database with overflow pages and a freelist, 1024-byte pages.
-std::string Build(const std::string& path, RecoverySetting::Journal journal = RecoverySetting::Journal::Delete) {
+std::string Build(const std::string& path,
+                  RecoverySetting::Journal journal = RecoverySetting::Journal::Delete) {
     RecoverySetting setting;
     setting.pageSize = 1024;
     setting.overflowTexts = true;
@@ -80,20 +81,33 @@ TEST(RecoveryHostile, DamagedFilesGiveWhatCanBeReadQuietly) {
         {"root pages in the schema past the end",
          [](std::string* b) {
              for (size_t at = 100; at + 4 < 1024; ++at) {
-                 if ((*b)[at] == 'C' && b->compare(at, 12, "CREATE TABLE") == 0) (*b)[at - 1] = char(0x7F);
+                 if ((*b)[at] == 'C' && b->compare(at, 12, "CREATE TABLE") == 0)
+                     (*b)[at - 1] = char(0x7F);
              }
          },
          true},
         {"b-tree child pointers past the end",
          [pages](std::string* b) {
              for (uint32_t p = 2; p <= pages; ++p) {
-                 if ((*b)[size_t(p - 1) * 1024] == 0x05) Put32(b, size_t(p - 1) * 1024 + 8, 0xFFFFFF00u);
+                 if ((*b)[size_t(p - 1) * 1024] == 0x05)
+                     Put32(b, size_t(p - 1) * 1024 + 8, 0xFFFFFF00u);
              }
          },
          true},
         {"cut in the middle of a page", [](std::string* b) { b->resize(b->size() - 700); }, true},
-        {"page size 3", [](std::string* b) { (*b)[16] = 0; (*b)[17] = 3; }, false},
-        {"reserved bytes leaving less than 480", [](std::string* b) { (*b)[20] = char(600); (*b)[16] = 2; (*b)[17] = 0; }, false},
+        {"page size 3",
+         [](std::string* b) {
+             (*b)[16] = 0;
+             (*b)[17] = 3;
+         },
+         false},
+        {"reserved bytes leaving less than 480",
+         [](std::string* b) {
+             (*b)[20] = char(600);
+             (*b)[16] = 2;
+             (*b)[17] = 0;
+         },
+         false},
         {"magic text wrong", [](std::string* b) { (*b)[0] = 'X'; }, false},
         {"only the header", [](std::string* b) { b->resize(100); }, false},
         {"empty", [](std::string* b) { b->clear(); }, false},
@@ -144,9 +158,9 @@ TEST(RecoveryHostile, LogFramesAfterABadChecksumOrSaltNeverDefineTheCurrentState
         EXPECT_EQ(source.wal().frames().size(), frames);  // still carved as older images
         for (const auto& current : source.wal().committed()) {
             const auto& all = source.wal().frames();
-            const auto where = std::find_if(all.begin(), all.end(), [&current](const WalFile::Frame& f) {
-                return f.offset == current.second;
-            });
+            const auto where = std::find_if(
+                all.begin(), all.end(),
+                [&current](const WalFile::Frame& f) { return f.offset == current.second; });
             ASSERT_NE(where, all.end());
             EXPECT_LT(size_t(where - all.begin()), valid);
         }
@@ -243,7 +257,8 @@ TEST(RecoveryCorpus, EveryInputReadsQuietly) {
         ASSERT_TRUE(fixture::WriteFile(path, bytes.substr(5, length)));
         const int mode = uint8_t(bytes[0]) % 3;
         if (mode != 0)
-            ASSERT_TRUE(fixture::WriteFile(path + (mode == 1 ? "-wal" : "-journal"), bytes.substr(5 + length)));
+            ASSERT_TRUE(fixture::WriteFile(path + (mode == 1 ? "-wal" : "-journal"),
+                                           bytes.substr(5 + length)));
         PlistPtr list(RecoverDatabaseRecords(path.c_str()));
     }
 }
