@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "recovery/record_codec.h"
 
@@ -352,13 +353,15 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         found = true;
         chosen.clear();
         chosen.push_back(std::move(option));
-        chosen.insert(chosen.end(), rest.begin(), rest.end());
+        chosen.insert(chosen.end(), std::make_move_iterator(rest.begin()),
+                      std::make_move_iterator(rest.end()));
     }
     if (!found) {
         (*failed)[pos] = true;
         return false;
     }
-    cells->insert(cells->end(), chosen.begin(), chosen.end());
+    cells->insert(cells->end(), std::make_move_iterator(chosen.begin()),
+                  std::make_move_iterator(chosen.end()));
     return true;
 }
 

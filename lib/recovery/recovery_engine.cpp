@@ -30,11 +30,9 @@ const std::string* TextAt(const std::vector<RecordValue>& values, size_t i) {
     return &values[i].bytes;
 }
 
-struct PairHash {
-    size_t operator()(const std::pair<int64_t, uint64_t>& key) const {
-        return std::hash<uint64_t>()(uint64_t(key.first) * 0x9E3779B97F4A7C15ull ^ key.second);
-    }
-};
+uint64_t Mix(uint64_t a, uint64_t b) {
+    return (a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2))) * 0xFF51AFD7ED558CCDull;
+}
 
 }  // namespace
 
@@ -351,40 +349,56 @@ int RecoveryEngine::Assign(const Candidate& candidate) const {
 
 void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
     live_.assign(candidates_.size(), false);
-    // Per live table: candidates by (rowid, record hash), and those without rowid by hash.
-    std::unordered_map<
-        int, std::unordered_map<std::pair<int64_t, uint64_t>, std::vector<size_t>, PairHash>>
-        byRowid;
-    std::unordered_map<int, std::unordered_map<uint64_t, std::vector<size_t>>> byHash;
-    // A record is compared with its own table and with every live table it would fit, so
-    // that a copy of a live row whose table was left open is not taken for a deleted one.
+    // Per live table, sorted keys of its candidates: (rowid, record) for those read with a
+    // rowid, (record) for the others. A record is compared with its own table and with
+    // every live table it would fit, so that a copy of a live row whose table was left open
+    // is not taken for a deleted one.
+    struct Key {
+        uint64_t key;
+        size_t candidate;
+        bool operator<(const Key& other) const { return key < other.key; }
+    };
+    std::vector<std::vector<Key>> byRowid(tables_.size());
+    std::vector<std::vector<Key>> byRecord(tables_.size());
     for (size_t i = 0; i < candidates_.size(); ++i) {
         const CarvedCell& cell = candidates_[i].cell;
         for (size_t t = 0; t < tables_.size(); ++t) {
             if (tables_[t].rootPage == 0) continue;
             if (int(t) != tables[i] && !carver_->Fits(int(t), cell.types, true)) continue;
             if (cell.hasRowid) {
-                byRowid[int(t)][{cell.rowid, cell.hash}].push_back(i);
+                byRowid[t].push_back({Mix(uint64_t(cell.rowid), cell.hash), i});
             } else {
-                byHash[int(t)][cell.hash].push_back(i);
+                byRecord[t].push_back({cell.hash, i});
             }
         }
     }
     std::vector<uint8_t> seen(roles_.size(), 0);
     std::vector<uint8_t> payload;
     std::vector<uint64_t> types;
+    auto mark = [this](const std::vector<Key>& keys, uint64_t key) {
+        auto range = std::equal_range(keys.begin(), keys.end(), Key{key, 0});
+        for (auto it = range.first; it != range.second; ++it) live_[it->candidate] = true;
+    };
     for (size_t t = 0; t < tables_.size(); ++t) {
-        auto rowids = byRowid.find(int(t));
-        auto hashes = byHash.find(int(t));
-        if (rowids == byRowid.end() && hashes == byHash.end()) continue;
+        std::vector<Key>& rowids = byRowid[t];
+        std::vector<Key>& records = byRecord[t];
+        if (rowids.empty() && records.empty()) continue;
+        std::sort(rowids.begin(), rowids.end());
+        std::sort(records.begin(), records.end());
+        // Rowids of the candidates, so that a live row no candidate shares is skipped
+        // unhashed when no candidate lacks its rowid.
+        std::unordered_set<int64_t> wanted;
+        for (const Key& key : rowids) wanted.insert(candidates_[key.candidate].cell.rowid);
         auto visit = [&](uint32_t, const uint8_t* image, const BtreePage& header) {
             if (header.type() != BtreePage::kLeafTable) return;
             for (uint32_t i = 0; i < header.cellCount(); ++i) {
                 TreeWalker::Payload cell;
                 const uint32_t offset = header.CellOffset(image, i);
-                if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell) ||
-                    !walker_->ReadPayload(image, cell, &payload))
+                if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell))
                     continue;
+                const bool byItsRowid = wanted.count(cell.rowid) != 0;
+                if (!byItsRowid && records.empty()) continue;
+                if (!walker_->ReadPayload(image, cell, &payload)) continue;
                 uint64_t headerSize = 0;
                 const uint8_t* end = payload.data() + payload.size();
                 const size_t c = RecordCodec::ReadVarint(payload.data(), end, &headerSize);
@@ -394,16 +408,8 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
                     continue;
                 const uint64_t hash = RecordCodec::Hash(types, payload.data() + headerSize,
                                                         payload.size() - headerSize);
-                if (rowids != byRowid.end()) {
-                    auto found = rowids->second.find({cell.rowid, hash});
-                    if (found != rowids->second.end())
-                        for (size_t k : found->second) live_[k] = true;
-                }
-                if (hashes != byHash.end()) {
-                    auto found = hashes->second.find(hash);
-                    if (found != hashes->second.end())
-                        for (size_t k : found->second) live_[k] = true;
-                }
+                if (byItsRowid) mark(rowids, Mix(uint64_t(cell.rowid), hash));
+                if (!records.empty()) mark(records, hash);
             }
         };
         walker_->Walk(tables_[t].rootPage, &seen, 1, visit);
@@ -415,9 +421,6 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
     std::unordered_set<uint64_t> withRowid;     // (table, rowid, record) mixed
     std::unordered_set<uint64_t> known;         // hashes of records read with their rowid
     std::unordered_set<uint64_t> withoutRowid;  // (table, record) mixed
-    auto mix = [](uint64_t a, uint64_t b) {
-        return (a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2))) * 0xFF51AFD7ED558CCDull;
-    };
     for (const Candidate& candidate : candidates_) {
         if (candidate.cell.hasRowid) known.insert(candidate.cell.hash);
     }
@@ -427,12 +430,12 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
         CarvedCell& cell = candidate.cell;
         const int t = tables[i];
         if (cell.hasRowid) {
-            if (!withRowid.insert(mix(mix(uint64_t(t + 1), uint64_t(cell.rowid)), cell.hash))
+            if (!withRowid.insert(Mix(Mix(uint64_t(t + 1), uint64_t(cell.rowid)), cell.hash))
                      .second)
                 continue;
         } else {
             if (known.count(cell.hash) != 0) continue;
-            if (!withoutRowid.insert(mix(uint64_t(t + 1), cell.hash)).second) continue;
+            if (!withoutRowid.insert(Mix(uint64_t(t + 1), cell.hash)).second) continue;
         }
         RecoveredRecord record;
         record.values = std::move(cell.values);
