@@ -331,10 +331,14 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         // A guessed type needs the strongest evidence: the block's end or cells after it, a
         // text or blob of its own record beside the guess (numbers alone fit anywhere), and
         // never in a block that only a stale header found.
-        if (option.guessed && (rank < 2 || (first && staleBlock) || !HasBytes(option))) rank = -1;
+        // A text that exactly fills the block and reads as valid text counts as its own.
+        const bool ownText = rank == 3 && option.values[0].kind == RecordValue::Kind::Text &&
+                             option.values[0].bytes.size() >= 8;
+        if (option.guessed && (rank < 2 || (first && staleBlock) || !(HasBytes(option) || ownText)))
+            rank = -1;
         // A rebuilt record of numbers alone fits too many bytes, unless its table's first
         // column is the rowid alias (whose NULL the rebuild relies on).
-        if (option.table >= 0 && !option.headerRead && !HasBytes(option) &&
+        if (option.table >= 0 && !option.headerRead && !HasBytes(option) && !ownText &&
             tables_[size_t(option.table)].rowidColumn != 0)
             rank = -1;
         if (rank < 0 || rank < best) continue;

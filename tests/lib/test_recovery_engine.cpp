@@ -137,6 +137,7 @@ void Score(const std::string& schema, const RecoverySetting& setting, const std:
     const fixture::RecoveryScore score(rows, records);
     std::cout << score.Line(name) << std::endl;
     totals->Add(score);
+    if (std::getenv("KELVANE_RECOVERY_MISSED") != nullptr) std::cout << score.Missed();
     EXPECT_GE(score.precision(), 0.99) << score.Wrong();
     EXPECT_EQ(score.liveReported(), 0u) << score.Wrong();
     EXPECT_EQ(fixture::ReadFile(path), before);  // read only
