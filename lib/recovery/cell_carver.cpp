@@ -17,16 +17,14 @@ size_t VarintLength(uint64_t value) {
 }
 
 // The one-byte serial types a lost first column may have had: none but NULL for a rowid
-// alias, every fixed-size type for a number, and a text or blob whose size the block
-// decides (marked by the placeholder 12).
+// alias, every fixed-size type for a number. A lost text or blob is not tried: any size
+// that fills the block would read, so the block's end would be no evidence for it.
 std::vector<uint64_t> LostTypeChoices(const TableSchema& table) {
     if (table.rowidColumn == 0) return {0};
     std::vector<uint64_t> choices;
     for (uint64_t type = 0; type <= 9; ++type) {
         if (table.Accepts(0, RecordCodec::KindOf(type))) choices.push_back(type);
     }
-    if (table.Accepts(0, RecordValue::Kind::Text) || table.Accepts(0, RecordValue::Kind::Blob))
-        choices.push_back(12);
     return choices;
 }
 
@@ -249,25 +247,6 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
         for (uint64_t choice : LostTypeChoices(schema)) {
             std::vector<uint64_t> full;
             full.reserve(columns);
-            if (choice == 12) {
-                // A text or blob of up to 57 bytes (a one-byte serial type) that fills the
-                // block to its end: only the end can tell its size. Bytes that read as valid
-                // text are taken for text, never also for a blob of the same bytes.
-                const int64_t left = int64_t(avail) - 2 - headerSize - known;
-                if (known < 0 || left < 0 || left > 57) continue;
-                for (uint64_t kind : {uint64_t(13), uint64_t(12)}) {
-                    full.assign(1, kind + 2 * uint64_t(left));
-                    full.insert(full.end(), rest.begin(), rest.end());
-                    const size_t before = options->size();
-                    if (Fits(table, full, false))
-                        TryDamaged(block, pos, size, table, 2, headerSize, full, options);
-                    if (options->size() > before) {
-                        options->back().guessed = true;
-                        break;
-                    }
-                }
-                continue;
-            }
             full.assign(1, choice);
             full.insert(full.end(), rest.begin(), rest.end());
             const size_t before = options->size();
@@ -330,17 +309,10 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         }
         // A guessed type needs the strongest evidence: the block's end or cells after it, a
         // text or blob of its own record beside the guess (numbers alone fit anywhere), and
-        // never in a block that only a stale header found.
-        // A text that exactly fills the block and reads as valid text counts as its own.
-        const bool ownText = rank == 3 && option.values[0].kind == RecordValue::Kind::Text &&
-                             option.values[0].bytes.size() >= 8;
-        if (option.guessed && (rank < 2 || (first && staleBlock) || !(HasBytes(option) || ownText)))
-            rank = -1;
-        // A rebuilt record of numbers alone fits too many bytes, unless its table's first
-        // column is the rowid alias (whose NULL the rebuild relies on).
-        if (option.table >= 0 && !option.headerRead && !HasBytes(option) && !ownText &&
-            tables_[size_t(option.table)].rowidColumn != 0)
-            rank = -1;
+        // never in a block that only a stale header found. Any rebuilt record whose header
+        // was not read whole needs such a text or blob.
+        if (option.guessed && (rank < 2 || (first && staleBlock))) rank = -1;
+        if (option.table >= 0 && !option.headerRead && !HasBytes(option)) rank = -1;
         if (rank < 0 || rank < best) continue;
         if (rank == best && found) {
             // Two readings of the same bytes: the same record in two tables of one shape
@@ -374,11 +346,12 @@ void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size,
     std::map<uint32_t, bool> failed;
     if (Solve(image + offset, 0, size, true, false, context, &failed, cells)) return;
     // The first cell could not be rebuilt; cells freed after it may still lie whole.
-    if (size > 4) ScanRegion(image, offset + 4, offset + size, context, cells);
+    if (size > 4) ScanRegion(image, offset + 4, offset + size, context, false, cells);
 }
 
 void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context,
-                            std::vector<CarvedCell>* cells, std::vector<uint32_t> anchors) {
+                            bool stale, std::vector<CarvedCell>* cells,
+                            std::vector<uint32_t> anchors) {
     std::sort(anchors.begin(), anchors.end());
     // Whole cells at every offset, and freed cells behind old freeblock headers. A stale
     // cell whose tail a later cell overwrote still parses (its header is intact) but
@@ -402,7 +375,7 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         }
         const uint32_t next = RecordCodec::Get16(image + at);
         const uint32_t size = RecordCodec::Get16(image + at + 2);
-        if (size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
+        if (stale && size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
             std::map<uint32_t, bool> failed;
             std::vector<CarvedCell> freed;
             if (Solve(image + at, 0, size, true, true, context, &failed, &freed)) {

@@ -52,11 +52,11 @@ class CellCarver {
     void Freeblock(const uint8_t* image, uint32_t offset, uint32_t size, int context,
                    std::vector<CarvedCell>* cells);
 
-    // Every cell found in image[begin, end): whole cells, and freed cells behind the
-    // freeblock headers that unallocated space keeps where it swallowed a freeblock.
-    // anchors: offsets that an older cell pointer array names, whose cells are kept even
-    // where a later reading overlaps them.
-    void ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context,
+    // Every cell found in image[begin, end): whole cells and, in the unallocated space of a
+    // b-tree page (stale true), freed cells behind the freeblock headers it keeps where it
+    // swallowed a freeblock. anchors: offsets that an older cell pointer array names, whose
+    // cells are kept even where a later reading overlaps them.
+    void ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context, bool stale,
                     std::vector<CarvedCell>* cells, std::vector<uint32_t> anchors = {});
 
     // Whether a table accepts the types (a shorter record only in the context table,

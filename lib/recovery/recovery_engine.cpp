@@ -183,7 +183,7 @@ void RecoveryEngine::CarveLivePage(uint32_t page, const uint8_t* image, const Bt
         Add(&cells, kFreeblock, page, table, -1);
     }
     carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(),
-                        header.leaf() ? table : -1, &cells);
+                        header.leaf() ? table : -1, true, &cells);
     Add(&cells, kUnallocated, page, header.leaf() ? table : -1, -1);
 }
 
@@ -246,7 +246,7 @@ void RecoveryEngine::CarveFreePages() {
             anchors.push_back(pointer);
         }
         std::vector<CarvedCell> cells;
-        carver_->ScanRegion(image_.data(), 8 + 4 * leaves, usable, -1, &cells, anchors);
+        carver_->ScanRegion(image_.data(), 8 + 4 * leaves, usable, -1, false, &cells, anchors);
         Add(&cells, kFreePage, page, -1, -1);
     }
 }
@@ -282,7 +282,7 @@ void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char*
     BtreePage header;
     std::vector<CarvedCell> cells;
     if (!header.Parse(image, usable, page == 1)) {
-        carver_->ScanRegion(image, page == 1 ? 100 : 0, usable, -1, &cells);
+        carver_->ScanRegion(image, page == 1 ? 100 : 0, usable, -1, false, &cells);
         Add(&cells, source, page, -1, Vote(cells));
         return;
     }
@@ -298,7 +298,7 @@ void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char*
         vote = Vote(cells);
         CarveFreeblocks(image, header, vote, &cells);
     }
-    carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), vote, &cells);
+    carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), vote, true, &cells);
     Add(&cells, source, page, -1, vote);
 }
 
