@@ -243,7 +243,6 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
     if (columns >= 1 && readTypes(4, columns - 1, &visible) && 2 + visible < 128) {
         const uint32_t headerSize = 2 + visible;
         const std::vector<uint64_t> rest = types;
-        const int64_t known = RecordCodec::BodySize(rest);
         for (uint64_t choice : LostTypeChoices(schema)) {
             std::vector<uint64_t> full;
             full.reserve(columns);

@@ -51,8 +51,9 @@ TEST_F(CliRecoverDb, JsonHasOneObjectPerRecordWithTheEnginesFields) {
         for (const nlohmann::json& value : record.at("values")) {
             if (value.is_object()) blob = blob || value.at("blob").is_string();
         }
-        if (record.at("table") == "message" && record.at("rowid").is_number_integer())
+        if (record.at("table") == "message" && record.at("rowid").is_number_integer()) {
             EXPECT_EQ(record.at("values")[0], record.at("rowid"));  // the rowid alias
+        }
     }
     EXPECT_TRUE(blob);
 }

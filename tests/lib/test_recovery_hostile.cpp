@@ -256,9 +256,10 @@ TEST(RecoveryCorpus, EveryInputReadsQuietly) {
         unlink((path + "-journal").c_str());
         ASSERT_TRUE(fixture::WriteFile(path, bytes.substr(5, length)));
         const int mode = uint8_t(bytes[0]) % 3;
-        if (mode != 0)
+        if (mode != 0) {
             ASSERT_TRUE(fixture::WriteFile(path + (mode == 1 ? "-wal" : "-journal"),
                                            bytes.substr(5 + length)));
+        }
         PlistPtr list(RecoverDatabaseRecords(path.c_str()));
     }
 }
