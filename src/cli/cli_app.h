@@ -12,6 +12,7 @@
 
 #include "cli/backup_options.h"
 #include "cli/exit_status.h"
+#include "cli/export_command.h"
 
 class BackupCatalogue;
 
@@ -39,6 +40,7 @@ class CliApp {
     std::vector<std::string> exportKinds_;
     std::string databaseFile_;
     std::string table_;
+    MessageExportOptions messageExport_;
 };
 
 #endif
