@@ -11,6 +11,7 @@
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
 #include "service/backup_unlock.h"
+#include "service/database_recovery.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ DataRecoveryService* NewTable() {
     table->GetContentList = &GetContentList;
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
+    table->RecoverDatabaseRecords = &RecoverDatabaseRecords;
     return table;
 }
 

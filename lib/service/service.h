@@ -166,6 +166,32 @@ typedef struct DataRecoveryService {
      * "/". Null when folder is null, empty, not a folder or holds no backup. The caller
      * frees the list with FreeBackupDevice. Reads only. */
     BackupDevice* (*GetBackupDeviceListAt)(const char* folder);
+    /* Slot 7: the deleted and overwritten rows still lying in one SQLite database file
+     * (any file, from a backup or not), read from its free space, its freed pages, the
+     * older page images of the "-wal" and "-journal" files beside it, and the overflow
+     * pages of those rows. Reads only: the files are opened read-only, never through
+     * SQLite, nothing is created beside them. Returns an array of dictionaries, one per
+     * record, in the order found:
+     *   "table"  the table whose columns the record fits ("" when none fits; a dropped
+     *            table's name when its CREATE TABLE text was found in the free space);
+     *   "rowid"  (uint) the row's rowid, absent when it was overwritten (a negative one as
+     *            its two's complement);
+     *   "values" (array) one node per column: a string for text, uint for an integer
+     *            (negative ones as their two's complement), real, data for a blob, and an
+     *            empty string for NULL; an INTEGER PRIMARY KEY column holds the rowid, or
+     *            NULL when the rowid is unknown;
+     *   "types"  (array) per column "null", "integer", "real", "text" or "blob";
+     *   "source" where the record lay: "freeblock", "unallocated" (between a page's cell
+     *            pointers and its cells), "free-page" (a freelist page or a page no tree
+     *            uses), "overflow" (a record completed from a freed overflow chain), "wal"
+     *            (a log frame older than its page's current image, or the main file's
+     *            image of a page the log replaces) or "journal";
+     *   "page"   (uint) the page the record's cell lies in.
+     * A record equal to a live row of its table (same rowid and values) is left out, and
+     * one found in several places is listed once. NULL when path is null, unreadable or
+     * not a SQLite database; an empty array when nothing deleted remains. A damaged file
+     * gives what can be read. The caller frees the array with plist_free. */
+    plist_t (*RecoverDatabaseRecords)(const char* path);
 } DataRecoveryService;
 
 /* Returns a new table (malloc); the caller releases it with FreeiDeviceBackupService. */

@@ -8,6 +8,7 @@
 #include "cli/export_command.h"
 #include "cli/interface_description.h"
 #include "cli/list_command.h"
+#include "cli/recover_db_command.h"
 #include "cli/summary_command.h"
 #include "common/platform.h"
 #include "common/string_util.h"
@@ -18,7 +19,8 @@ const char kDescription[] =
     "Reads the local backups of iOS devices: lists them, counts what each holds, dumps one "
     "kind as JSON, CSV, vCard or iCalendar, and recovers kinds into a folder.\n"
     "Exit status: 0 done, 1 usage error, 2 backup or kind not found, 3 wrong password, "
-    "4 finished with failures.";
+    "4 finished with failures.\n"
+    "Example: kelvane-cli recover-db sms.db --table message --format csv -o deleted.csv";
 
 void AddRootOption(CLI::App* command, BackupOptions* options) {
     command
@@ -110,6 +112,23 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
                      "repeatable")
         ->type_name("ID");
 
+    CLI::App* recoverDb = app.add_subcommand(
+        "recover-db",
+        "Write the deleted and overwritten records still lying in one SQLite database (any "
+        "file; its -wal and -journal are read too, nothing is written): table, rowid, values, "
+        "where each lay (freeblock, unallocated, free-page, overflow, wal, journal) and its "
+        "page. Example: kelvane-cli recover-db sms.db --table message");
+    recoverDb->add_option("FILE", databaseFile_, "The database file")->required();
+    recoverDb
+        ->add_option("--format", format_,
+                     "json (the default: one object per record, rowid null when unknown, blobs "
+                     "as {\"blob\": hex}) or csv (table, rowid, source, page, then the values; "
+                     "no header row)")
+        ->type_name("FORMAT");
+    recoverDb->add_option("--table", table_, "Only the records of this table")->type_name("NAME");
+    recoverDb->add_option("-o,--output", output_, "Write into FILE instead of standard output")
+        ->type_name("FILE");
+
     // Hidden: the build makes the manual page and the shell completions from its output.
     CLI::App* describe = app.add_subcommand("describe-interface")->group("");
 
@@ -119,6 +138,8 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     if (list->parsed()) return RunList(out);
+    if (recoverDb->parsed())
+        return RecoverDbCommand(databaseFile_, format_, table_, output_).Run(out);
     if (describe->parsed()) {
         out << InterfaceDescription::Describe(app).dump(2) << "\n";
         return kExitDone;

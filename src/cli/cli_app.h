@@ -38,6 +38,8 @@ class CliApp {
     std::string output_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
+    std::string databaseFile_;
+    std::string table_;
     MessageExportOptions messageExport_;
 };
 
