@@ -247,3 +247,8 @@ const PathIndex& BackupManifest::Index() const {
     std::call_once(indexOnce_, [this] { index_ = std::make_unique<PathIndex>(RelativePaths()); });
     return *index_;
 }
+
+bool BackupManifest::WritePlaintext(const BackupFile& file, int out) const {
+    if (!IsFileIdentifier(file.fileID)) return false;
+    return files_.WritePlaintext(StoredFilePath(file.fileID), file.keyBlob, file.size, out);
+}

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/vq_base.h"
@@ -57,6 +58,13 @@ class ManifestDb : public BackupManifest {
     void FindAttachments(std::vector<Lookup>& attachments) const override;
     void FindVoiceMemos(std::vector<Lookup>& memos) const override;
 
+    // From a second reading of table Files with its "file" column (the keyed archive that
+    // holds size, time and protection class), read apart from ReadDb so that analysing a
+    // backup never pays for the archives.
+    bool VisitFiles(const std::function<void(const BackupFile&)>& visit) const override;
+    bool FindFile(std::string_view fileID, BackupFile& file) const override;
+    std::string ManifestPath() const override;
+
     // The views below are owned by the reader and never change after ReadDb. The first
     // call of the list or the map tests every backup file.
     const PathKeyMap& GetQueryPathKeyMap() const;
@@ -81,6 +89,7 @@ class ManifestDb : public BackupManifest {
     std::string_view FileIDAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
     void BuildViews() const;
+    const DBFileRecord* RecordOf(std::string_view fileID) const;
 
     std::string backupPath_;
     RecordPool<DBFileRecord> records_;
@@ -90,6 +99,8 @@ class ManifestDb : public BackupManifest {
     mutable std::once_flag viewsOnce_;
     mutable PathKeyMap map_;
     mutable std::vector<DBFileRecord*> list_;
+    mutable std::once_flag byFileIDOnce_;
+    mutable std::unordered_map<std::string_view, const DBFileRecord*> byFileID_;
 };
 
 #endif

@@ -96,6 +96,10 @@ class Mbdb : public BackupManifest {
     void FindAttachments(std::vector<Lookup>& attachments) const override;
     void FindVoiceMemos(std::vector<Lookup>& memos) const override;
 
+    bool VisitFiles(const std::function<void(const BackupFile&)>& visit) const override;
+    bool FindFile(std::string_view fileID, BackupFile& file) const override;
+    std::string ManifestPath() const override;
+
     // The views below are owned by the reader and never change after ReadMBDB. The first
     // call of the list or the map tests every backup file.
     const std::vector<MBFileRecord*>& GetContentList() const;
@@ -125,6 +129,7 @@ class Mbdb : public BackupManifest {
     static bool ReadRecord(FILE* file, Scratch& scratch);
     bool ComputeFileID(Scratch& scratch);
     void Keep(Scratch& scratch);
+    static void Describe(const MBFileRecord& record, BackupFile& file);
     size_t RecordCount() const override;
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;

@@ -10,6 +10,7 @@
 #include "base/boundary_guard.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
+#include "service/backup_files.h"
 #include "service/backup_unlock.h"
 
 namespace {
@@ -23,6 +24,11 @@ DataRecoveryService* NewTable() {
     table->GetContentList = &GetContentList;
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
+    table->RecoverDatabaseRecords = nullptr;
+    table->GetDeletedContentList = nullptr;
+    table->GetContentStatus = nullptr;
+    table->GetBackupFileList = &GetBackupFileList;
+    table->ExtractBackupFile = &ExtractBackupFile;
     return table;
 }
 
