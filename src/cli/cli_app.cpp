@@ -15,7 +15,8 @@ namespace {
 
 const char kDescription[] =
     "Reads the local backups of iOS devices: lists them, counts what each holds, dumps one "
-    "kind as JSON, CSV, vCard or iCalendar, and recovers kinds into a folder.\n"
+    "kind as JSON, CSV, vCard or iCalendar, recovers kinds into a folder, lists and extracts "
+    "any file of a backup and decrypts a protected backup into a plain one.\n"
     "Exit status: 0 done, 1 usage error, 2 backup or kind not found, 3 wrong password, "
     "4 finished with failures.";
 
@@ -92,6 +93,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         ->required()
         ->type_name("DIR");
     recover->add_option("KIND", exportKinds_, "The kinds to recover");
+    examiner_.Add(app, [this](CLI::App* command) { AddBackupOptions(command, &options_); });
 
     try {
         app.parse(argc, argv);
@@ -103,6 +105,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);
     if (dump->parsed()) return DumpCommand(catalogue, options_, kind_, format_, output_).Run(out);
+    if (examiner_.Parsed()) return examiner_.Run(catalogue, options_, out);
     return ExportCommand(catalogue, options_, exportFolder_, exportKinds_).Run();
 }
 

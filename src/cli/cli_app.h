@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/backup_options.h"
+#include "cli/examiner_commands.h"
 #include "cli/exit_status.h"
 
 class BackupCatalogue;
@@ -37,6 +38,7 @@ class CliApp {
     std::string output_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
+    ExaminerCommands examiner_;
 };
 
 #endif
