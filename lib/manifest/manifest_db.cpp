@@ -9,6 +9,7 @@
 #include "base/keyed_archive.h"
 #include "base/quarn_handles.h"
 #include "base/vq_tool.h"
+#include "manifest/file_archive.h"
 #include "manifest/path_index.h"
 
 namespace {
@@ -26,6 +27,17 @@ BackupFile::Kind KindOf(int flags) {
     if (flags == kFlagFolder) return BackupFile::Kind::Folder;
     if (flags == kFlagLink) return BackupFile::Kind::Link;
     return BackupFile::Kind::File;
+}
+
+// Size, time and protection class of a file description, by either archive reader.
+template <class Archive>
+void ArchiveFields(const Archive& archive, BackupFile& file) {
+    uint64_t value = 0;
+    if (archive.GetInteger("Size", value)) file.size = value;
+    if (archive.GetInteger("LastModified", value) && value <= INT64_MAX)
+        file.modified = static_cast<int64_t>(value);
+    if (archive.GetInteger("ProtectionClass", value) && value <= UINT32_MAX)
+        file.protection = static_cast<uint32_t>(value);
 }
 
 // The row's columns, the size, time and class from its keyed archive, and with keyBlob
@@ -47,17 +59,15 @@ bool RowFile(sqlite3_stmt* statement, bool withKey, BackupFile& file) {
     file.keyBlob.clear();
     const void* blob = sqlite3_column_blob(statement, 4);
     const int bytes = sqlite3_column_bytes(statement, 4);
-    KeyedArchive archive;
-    if (blob == nullptr || bytes <= 0 ||
-        !archive.Parse(static_cast<const char*>(blob), static_cast<size_t>(bytes))) {
+    if (blob == nullptr || bytes <= 0) return true;
+    FileArchive binary;
+    if (binary.Parse(blob, static_cast<size_t>(bytes)) && !withKey) {
+        ArchiveFields(binary, file);
         return true;
     }
-    uint64_t value = 0;
-    if (archive.GetInteger("Size", value)) file.size = value;
-    if (archive.GetInteger("LastModified", value) && value <= INT64_MAX)
-        file.modified = static_cast<int64_t>(value);
-    if (archive.GetInteger("ProtectionClass", value) && value <= UINT32_MAX)
-        file.protection = static_cast<uint32_t>(value);
+    KeyedArchive archive;
+    if (!archive.Parse(static_cast<const char*>(blob), static_cast<size_t>(bytes))) return true;
+    ArchiveFields(archive, file);
     if (withKey) archive.GetData("EncryptionKey", file.keyBlob);
     return true;
 }
