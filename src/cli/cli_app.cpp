@@ -87,12 +87,16 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     CLI::App* recover = app.add_subcommand(
         "export",
         "Recover every item of the named kinds (all kinds when none is named) into "
-        "a folder, as the program's Recover does: HTML reports and file copies");
+        "a folder, as the program's Recover does: HTML reports, and file copies in a folder "
+        "per kind with their device names and times; manifest.csv, manifest.json and "
+        "manifest.sha256 list every copy with its SHA-256");
     AddBackupOptions(recover, &options_);
     recover->add_option("--to", exportFolder_, "The folder to recover into (created if missing)")
         ->required()
         ->type_name("DIR");
     recover->add_option("KIND", exportKinds_, "The kinds to recover");
+    recover->add_flag("--heic-jpeg", heicAsJpeg_,
+                      "Also save each HEIC picture as an upright JPEG beside its copy");
     examiner_.Add(app, [this](CLI::App* command) { AddBackupOptions(command, &options_); });
 
     try {
@@ -106,7 +110,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);
     if (dump->parsed()) return DumpCommand(catalogue, options_, kind_, format_, output_).Run(out);
     if (examiner_.Parsed()) return examiner_.Run(catalogue, options_, out);
-    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_).Run();
+    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, heicAsJpeg_).Run();
 }
 
 ExitStatus CliApp::RunList(std::ostream& out) const {

@@ -38,6 +38,7 @@ class CliApp {
     std::string output_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
+    bool heicAsJpeg_ = false;
     ExaminerCommands examiner_;
 };
 

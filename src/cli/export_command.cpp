@@ -11,7 +11,9 @@
 #include "cli/progress_reporter.h"
 #include "common/platform.h"
 #include "common/string_util.h"
+#include "export/backup_file_index.h"
 #include "export/domain_export.h"
+#include "export/export_manifest.h"
 #include "export/export_obj.h"
 
 namespace {
@@ -38,11 +40,12 @@ void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) 
 }  // namespace
 
 ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
-                             std::string folder, std::vector<std::string> kinds)
+                             std::string folder, std::vector<std::string> kinds, bool heicAsJpeg)
     : catalogue_(catalogue),
       options_(options),
       folder_(std::move(folder)),
-      kinds_(std::move(kinds)) {}
+      kinds_(std::move(kinds)),
+      heicAsJpeg_(heicAsJpeg) {}
 
 bool ExportCommand::Kinds(std::vector<const KindDescriptor*>* kinds) const {
     if (kinds_.empty()) {
@@ -88,6 +91,13 @@ ExitStatus ExportCommand::Run() const {
         return opened;
     }
 
+    DataRecoveryService* service = catalogue_.service();
+    BackupFileIndex files;
+    if (service->GetBackupFileList != nullptr) {
+        PlistPtr list(service->GetBackupFileList(backup));
+        files = BackupFileIndex(list.get());
+    }
+    ExportManifest manifest;
     ProgressReporter progress(options_.quiet);
     std::vector<std::string> failures;
     size_t step = 0;
@@ -105,6 +115,10 @@ ExitStatus ExportCommand::Run() const {
         for (size_t i = 0; i < owned.records.size(); ++i)
             order->selection.push_back(static_cast<int32_t>(i));
         order->failures = &failures;
+        order->folderPerKind = true;
+        order->heicAsJpeg = heicAsJpeg_;
+        order->files = &files;
+        order->manifest = &manifest;
         if (kind->picture || kind->reportColumnCount == 0) {
             const std::string name = kind->commandName;
             order->progress = [&progress, name](size_t done, size_t total) {
@@ -115,6 +129,7 @@ ExitStatus ExportCommand::Run() const {
         DomainExport::ExportData(order);
     }
     progress.Finish();
+    if (!manifest.Write(folder)) failures.push_back("the manifest in " + folder);
     for (const std::string& failure : failures)
         std::cerr << "kelvane-cli: failed: " << failure << '\n';
     return failures.empty() ? kExitDone : kExitFailures;
