@@ -190,6 +190,10 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
     heicJpeg_->Hide();
     heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
+    folderPerKind_ = new wxCheckBox(this, kFolderPerKindId, "..", checkAll_->GetPosition());
+    folderPerKind_->SetBackgroundColour(*wxWHITE);
+    folderPerKind_->SetForegroundColour(*wxBLACK);
+    folderPerKind_->Hide();
 
     messageView_ =
         new DhKindMessageWindow(this, wxID_ANY, wxPoint(gridX_ + kMessageListWidth, gridY_),
@@ -308,6 +312,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     checkAll_->SetSize(checkAll_->GetBestSize());
     heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
+    folderPerKind_->SetLabel(_("A folder per kind"));
+    folderPerKind_->SetSize(folderPerKind_->GetBestSize());
     PlaceHeicJpeg();
     if (reset) {
         ResetTree();
@@ -568,6 +574,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     messageView_->Hide();
     notePane_->Hide();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
@@ -599,7 +606,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
 
 void DhRecoveryKindWindow::ShowKind(int kind) {
     wxGrid** slot = device_->GridSlot(kind);
-    heicJpeg_->Show(IsPictureKind(kind));
+    ShowCopyOptions(kind);
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
@@ -696,6 +703,7 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     order->grid = currentGrid_;
     DomainExport::PrepareTexts(order.get());
     order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
+    order->folderPerKind = folderPerKind_->IsShown() && folderPerKind_->GetValue();
     AddCount();
     backButton_->Disable();
     StartTask(order.release(), DomainExport::ExportData);
@@ -705,6 +713,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     // The grids keep what has arrived; showing them again loads the rest.
     pictureLoads_.StopAll();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
         currentGrid_ = nullptr;
@@ -1103,4 +1112,13 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/heic-jpeg");
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+    const wxRect before = heicJpeg_->IsShown() ? heicJpeg_->GetRect() : checkAll;
+    folderPerKind_->Move(before.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+}
+
+void DhRecoveryKindWindow::ShowCopyOptions(int kind) {
+    const KindDescriptor* descriptor = KindTable::Find(kind);
+    heicJpeg_->Show(IsPictureKind(kind));
+    folderPerKind_->Show(descriptor != nullptr && descriptor->filePath != nullptr);
+    PlaceHeicJpeg();
 }

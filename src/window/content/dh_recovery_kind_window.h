@@ -60,6 +60,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kTreeId = 2;
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
+    static constexpr int kFolderPerKindId = 5;
     static constexpr int kSearchId = 5;
     // Rows per report batch and pictures per grid row.
     static constexpr int kReportBatch = 50;
@@ -166,6 +167,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
+    wxCheckBox* GetFolderPerKind() const { return folderPerKind_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictureLoads_.Running(); }
     wxGauge* GetGauge() const { return gauge_; }
@@ -198,6 +200,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowNote(int row);
     void FitColumns(wxGrid* grid, int kind);
     void PlaceHeicJpeg();
+    // Shows the copy options of the kind on show: the HEIC box for pictures, the folder box
+    // for every kind copied as files, each after the one before it.
+    void ShowCopyOptions(int kind);
 
     DhWordButton* backButton_;
     DhWordButton* recoverButton_;
@@ -208,6 +213,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxStaticText* summaryText_ = nullptr;
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
+    // Beside them, for every kind copied as files: copies go into a folder named after
+    // their kind instead of the chosen folder itself.
+    wxCheckBox* folderPerKind_ = nullptr;
     wxBitmap* background_;
     DhTreeCtrl* tree_;
     Device* device_;
