@@ -12,16 +12,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <ctime>
 #include <string>
 
 #include "base/boundary_guard.h"
 #include "base/exclusive_output.h"
-#include "base/quarn_handles.h"
 #include "base/vq_exception.h"
 #include "manifest/backup_manifest.h"
 #include "protection/unlocked_backup.h"
+#include "service/file_list_builder.h"
 
 namespace {
 
@@ -29,48 +27,6 @@ const char kManifestDbName[] = "Manifest.db";
 const char kManifestMbdbName[] = "Manifest.mbdb";
 
 enum ExtractResult { kDone = 0, kNoSuchFile = 1, kUnreadable = 2, kCannotWrite = 3 };
-
-// "2024-11-10T16:20:00+01:00": the instant in the process's zone with its offset.
-std::string IsoTime(int64_t seconds) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm local;
-    if (localtime_r(&t, &local) == nullptr) return std::string();
-    const long offset = local.tm_gmtoff;
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                  local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-    return text;
-}
-
-const char* KindName(BackupFile::Kind kind) {
-    switch (kind) {
-        case BackupFile::Kind::Folder:
-            return "folder";
-        case BackupFile::Kind::Link:
-            return "link";
-        case BackupFile::Kind::File:
-            break;
-    }
-    return "file";
-}
-
-void SetString(plist_t dict, const char* key, std::string_view text) {
-    plist_dict_set_item(dict, key, plist_new_string(std::string(text).c_str()));
-}
-
-plist_t FileDictionary(const BackupFile& file, bool isProtected) {
-    plist_t dict = plist_new_dict();
-    SetString(dict, "domain", file.domain);
-    SetString(dict, "path", file.relativePath);
-    SetString(dict, "file_id", file.fileID);
-    plist_dict_set_item(dict, "kind", plist_new_string(KindName(file.kind)));
-    plist_dict_set_item(dict, "size", plist_new_uint(file.size));
-    if (file.modified > 0) SetString(dict, "modified", IsoTime(file.modified));
-    if (isProtected) plist_dict_set_item(dict, "protection", plist_new_uint(file.protection));
-    return dict;
-}
 
 const BackupManifest* ManifestOf(const BackupDevice* device) {
     if (device == nullptr || device->manifest == nullptr) return nullptr;
@@ -84,14 +40,11 @@ const BackupManifest* ManifestOf(const BackupDevice* device) {
 plist_t FileList(const BackupDevice* device) {
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr) return nullptr;
-    PlistPtr list(plist_new_array());
-    const bool isProtected = manifest->IsProtected();
-    if (!manifest->VisitFiles([&](const BackupFile& file) {
-            plist_array_append_item(list.get(), FileDictionary(file, isProtected));
-        })) {
+    FileListBuilder builder(manifest->IsProtected());
+    if (!manifest->VisitFiles([&builder](const BackupFile& file) { builder.Add(file); })) {
         return nullptr;
     }
-    return list.release();
+    return builder.Finish();
 }
 
 bool CopyManifest(const std::string& path, int out, int64_t& modified) {
