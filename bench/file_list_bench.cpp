@@ -68,9 +68,9 @@ struct Backups {
         for (uint32_t i = 0; i < kRows && ok; ++i) {
             const Row row = MakeRow(i);
             const std::string id = fixture::FileIdFor(row.domain, row.path);
-            const std::string archive = fixture::MbFileArchive(
-                row.path, row.isFile ? i : 0, 3, row.isFile ? 0100644 : 040755, 1700000000 + i,
-                nullptr);
+            const std::string archive =
+                fixture::MbFileArchive(row.path, row.isFile ? i : 0, 3,
+                                       row.isFile ? 0100644 : 040755, 1700000000 + i, nullptr);
             sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 2, row.domain.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(insert, 3, row.path.c_str(), -1, SQLITE_TRANSIENT);

@@ -19,8 +19,8 @@ struct BackupFile {
     std::string_view domain;
     std::string_view relativePath;
     Kind kind = Kind::File;
-    uint64_t size = 0;      // the plaintext's bytes as recorded
-    int64_t modified = 0;   // seconds since 1970-01-01 UTC; 0 when the manifest has none
+    uint64_t size = 0;     // the plaintext's bytes as recorded
+    int64_t modified = 0;  // seconds since 1970-01-01 UTC; 0 when the manifest has none
     uint32_t protection = 0;
     // Only from BackupManifest::FindFile of a protected backup: the protection class
     // (4 bytes, little-endian) followed by the wrapped file key; empty when it has none.

@@ -26,7 +26,7 @@ class FileArchive {
 
   private:
     struct Object {
-        uint8_t type = 0;   // high nibble of the marker
+        uint8_t type = 0;    // high nibble of the marker
         uint64_t count = 0;  // low nibble, or the length that follows it
         size_t at = 0;       // first byte after the marker (and length)
     };

@@ -94,7 +94,8 @@ int Extract(const BackupDevice* device, const char* fileId, const char* destinat
     const bool read = wholeManifest ? CopyManifest(manifest->ManifestPath(), output.fd(), modified)
                                     : manifest->WritePlaintext(file, output.fd());
     // A write that found no room is the destination's failure, not the backup's.
-    if (!read) return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? kCannotWrite : kUnreadable;
+    if (!read)
+        return errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? kCannotWrite : kUnreadable;
     return output.Commit(modified) ? kDone : kCannotWrite;
 }
 

@@ -170,10 +170,12 @@ size_t DecryptCommand::WriteFiles(BackupDevice* backup, SafeTree& tree) const {
             ++failures;
             continue;
         }
-        const int folder = tree.Folder(db ? std::vector<std::string>{place} : std::vector<std::string>{});
-        const int result = folder < 0 ? 3
-                                      : service->ExtractBackupFile(
-                                            backup, id.c_str(), SafeTree::PathIn(folder, id).c_str());
+        const int folder =
+            tree.Folder(db ? std::vector<std::string>{place} : std::vector<std::string>{});
+        const int result = folder < 0
+                               ? 3
+                               : service->ExtractBackupFile(backup, id.c_str(),
+                                                            SafeTree::PathIn(folder, id).c_str());
         if (result == 0 || (result == 2 && !Exists(stored))) continue;
         progress.Finish();
         std::cerr << "kelvane-cli: failed: " << FileSelection::Text(record, "domain") << "/"
@@ -201,7 +203,8 @@ ExitStatus DecryptCommand::Run() const {
     if (!WriteProperties(backup, tree))
         return Fail(kExitFailures, "the property lists could not be copied into " + folder_);
     const char* manifest = backup->manifestKind == 1 ? "Manifest.db" : "Manifest.mbdb";
-    if (service->ExtractBackupFile(backup, manifest, SafeTree::PathIn(tree.Folder({}), manifest).c_str()) != 0)
+    if (service->ExtractBackupFile(backup, manifest,
+                                   SafeTree::PathIn(tree.Folder({}), manifest).c_str()) != 0)
         return Fail(kExitFailures, std::string("the ") + manifest + " could not be written");
     return WriteFiles(backup, tree) == 0 ? kExitDone : kExitFailures;
 }

@@ -85,9 +85,10 @@ ExitStatus ExtractCommand::Run(std::ostream& out) const {
         components.pop_back();
         const int folder = tree.Folder(components);
         const std::string id = FileSelection::Text(record, "file_id");
-        const int result = folder < 0 ? 3
-                                      : service->ExtractBackupFile(
-                                            backup, id.c_str(), SafeTree::PathIn(folder, name).c_str());
+        const int result = folder < 0
+                               ? 3
+                               : service->ExtractBackupFile(backup, id.c_str(),
+                                                            SafeTree::PathIn(folder, name).c_str());
         if (result == 0) {
             out << shown << '\n';
             continue;

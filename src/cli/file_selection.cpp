@@ -22,7 +22,8 @@ std::string FileSelection::Text(plist_t record, const char* key) {
 uint64_t FileSelection::Number(plist_t record, const char* key) {
     plist_t node = plist_dict_get_item(record, key);
     uint64_t value = 0;
-    if (node != nullptr && plist_get_node_type(node) == PLIST_UINT) plist_get_uint_val(node, &value);
+    if (node != nullptr && plist_get_node_type(node) == PLIST_UINT)
+        plist_get_uint_val(node, &value);
     return value;
 }
 

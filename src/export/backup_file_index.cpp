@@ -64,7 +64,8 @@ const BackupFileIndex::File* BackupFileIndex::Find(const std::string& devicePath
     std::vector<std::string> tries = {devicePath, "Media/" + devicePath};
     for (const char* prefix : kHomePrefixes) {
         const std::string home = prefix;
-        if (devicePath.compare(0, home.size(), home) == 0) tries.push_back(devicePath.substr(home.size()));
+        if (devicePath.compare(0, home.size(), home) == 0)
+            tries.push_back(devicePath.substr(home.size()));
     }
     for (const std::string& path : tries) {
         auto found = byPath_.find(path);

@@ -29,8 +29,8 @@
 #include "common/app_util.h"
 #include "common/file_util.h"
 #include "common/string_util.h"
-#include "export/dh_array.h"
 #include "export/backup_file_index.h"
+#include "export/dh_array.h"
 #include "export/export_manifest.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
@@ -254,7 +254,8 @@ int OpenCopyFolder(const ExportObj& order, const KindDescriptor& kind, std::stri
 // list's own name for it, each made safe.
 std::vector<std::string> CopyNames(const KindDescriptor& kind, const VqBase& record) {
     std::vector<std::string> names;
-    const std::string device = LastComponent(StringUtil::FromUtf8(DevicePath(kind, record).c_str()));
+    const std::string device =
+        LastComponent(StringUtil::FromUtf8(DevicePath(kind, record).c_str()));
     if (!device.empty()) names.push_back(device);
     const std::string listed = LastComponent(kind.fileName(record));
     if (!listed.empty() && listed != device) names.push_back(listed);
@@ -291,8 +292,7 @@ ExportResult::Failure CopyOne(const ExportObj& order, const KindDescriptor& kind
     HashedCopy copy;
     errno = 0;
     const HashedCopy::Result copied = copy.Copy(source, folder, names, modified);
-    const ExportResult::Failure failure =
-        CopyFailure(copied, errno, Utf8(order.outputFolder));
+    const ExportResult::Failure failure = CopyFailure(copied, errno, Utf8(order.outputFolder));
     if (failure != ExportResult::kNoFailure) return failure;
     *copiedName = copy.name();
     if (order.manifest != nullptr) {

@@ -93,17 +93,15 @@ std::string ExportManifest::Json() const {
         const Copy& c = copies_[i];
         json += std::string(i > 0 ? "," : "") + "\n{\"name\":" + JsonText(c.name) +
                 ",\"kind\":" + JsonText(c.kind) + ",\"domain\":" + JsonText(c.domain) +
-                ",\"device_path\":" + JsonText(c.devicePath) + ",\"file_id\":" +
-                JsonText(c.fileId) + ",\"size\":" + std::to_string(c.size) +
-                ",\"modified\":" + JsonText(c.modified) + ",\"sha256\":" + JsonText(c.sha256) +
-                "}";
+                ",\"device_path\":" + JsonText(c.devicePath) +
+                ",\"file_id\":" + JsonText(c.fileId) + ",\"size\":" + std::to_string(c.size) +
+                ",\"modified\":" + JsonText(c.modified) + ",\"sha256\":" + JsonText(c.sha256) + "}";
     }
     json += "],\n\"reports\":[";
     for (size_t i = 0; i < reports_.size(); ++i) {
         const Report& r = reports_[i];
         json += std::string(i > 0 ? "," : "") + "\n{\"name\":" + JsonText(r.name) +
-                ",\"kind\":" + JsonText(r.kind) + ",\"records\":" + std::to_string(r.records) +
-                "}";
+                ",\"kind\":" + JsonText(r.kind) + ",\"records\":" + std::to_string(r.records) + "}";
     }
     return json + "]}\n";
 }

@@ -121,9 +121,9 @@ TEST(ExportNames, DeviceNamesTimesAndOneCopyPerContent) {
     const std::string out = tmp.Path("out");
     ASSERT_TRUE(fixture::MakeDirs(out));
     Export(&pictures.list, CT_SMS_ATTACHMENT, out, &files, false);
-    const Strings expected = {"IMG_2.jpeg",    "IMG_3.png",     "IMG_4711.jpeg",
-                              "evil_name.jpg", "manifest.csv",  "manifest.json",
-                              "manifest.sha256", std::string(250, 'x') + ".jpeg"};
+    const Strings expected = {
+        "IMG_2.jpeg",   "IMG_3.png",     "IMG_4711.jpeg",   "evil_name.jpg",
+        "manifest.csv", "manifest.json", "manifest.sha256", std::string(250, 'x') + ".jpeg"};
     EXPECT_EQ(Entries(out), expected);
     EXPECT_EQ(ReadFile(out + "/IMG_4711.jpeg"), "AAAA");
     EXPECT_EQ(ReadFile(out + "/IMG_2.jpeg"), "BBBB");

@@ -212,7 +212,8 @@ TEST(HashedCopy, CopiesBesideAnExistingFileAndOnlyOnce) {
     ASSERT_GE(out, 0);
 
     HashedCopy copy;
-    EXPECT_EQ(copy.Copy(tmp.Path("src/IMG_0001.JPG"), out, {"IMG_0001.JPG"}, 0), HashedCopy::kCopied);
+    EXPECT_EQ(copy.Copy(tmp.Path("src/IMG_0001.JPG"), out, {"IMG_0001.JPG"}, 0),
+              HashedCopy::kCopied);
     EXPECT_EQ(copy.name(), "IMG_0001(1).JPG");
     EXPECT_EQ(copy.size(), bytes.size());
     // The same bytes again: they are there already.
@@ -222,7 +223,8 @@ TEST(HashedCopy, CopiesBesideAnExistingFileAndOnlyOnce) {
     close(out);
     EXPECT_EQ(ReadFile(tmp.Path("out/IMG_0001.JPG")), "the user's own file");
     EXPECT_EQ(ReadFile(tmp.Path("out/IMG_0001(1).JPG")), bytes);
-    EXPECT_EQ(Entries(tmp.Path("out")), (std::vector<std::string>{"IMG_0001(1).JPG", "IMG_0001.JPG"}));
+    EXPECT_EQ(Entries(tmp.Path("out")),
+              (std::vector<std::string>{"IMG_0001(1).JPG", "IMG_0001.JPG"}));
 }
 
 TEST(HashedCopy, FailedCopiesLeaveNoFile) {
@@ -233,7 +235,8 @@ TEST(HashedCopy, FailedCopiesLeaveNoFile) {
     ASSERT_GE(out, 0);
 
     HashedCopy copy;
-    EXPECT_EQ(copy.Copy(tmp.Path("src/none.jpg"), out, {"none.jpg"}, 0), HashedCopy::kSourceMissing);
+    EXPECT_EQ(copy.Copy(tmp.Path("src/none.jpg"), out, {"none.jpg"}, 0),
+              HashedCopy::kSourceMissing);
     EXPECT_EQ(copy.Copy(tmp.Path("src"), out, {"folder.jpg"}, 0), HashedCopy::kSourceMissing);
     EXPECT_EQ(copy.Copy(tmp.Path("src/a.jpg"), -1, {"a.jpg"}, 0), HashedCopy::kWriteFailed);
     {

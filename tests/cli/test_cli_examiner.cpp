@@ -64,8 +64,8 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-const char* const kKinds[] = {"calls",     "contacts", "messages",    "attachments",
-                              "notes",     "safari",   "calendar",    "reminders",
+const char* const kKinds[] = {"calls",       "contacts",    "messages", "attachments",
+                              "notes",       "safari",      "calendar", "reminders",
                               "voice-memos", "camera-roll", "photos"};
 
 class CliExaminer : public ::testing::TestWithParam<ManifestKind> {
@@ -165,12 +165,9 @@ TEST_P(CliHostileExtract, NamesStayInsideAndLinksAreNotFollowed) {
     builder.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
     const std::string longName = std::string(300, 'n') + ".jpeg";
     const std::vector<std::pair<std::string, std::string>> hostile = {
-        {"HomeDomain", "../../escape.txt"},
-        {"HomeDomain", "/etc/absolute.txt"},
-        {"HomeDomain", "a/../../../up.txt"},
-        {"HomeDomain", "line\nbreak.txt"},
-        {"HomeDomain", "Library/" + longName},
-        {"..", "domain-dots.txt"},
+        {"HomeDomain", "../../escape.txt"},    {"HomeDomain", "/etc/absolute.txt"},
+        {"HomeDomain", "a/../../../up.txt"},   {"HomeDomain", "line\nbreak.txt"},
+        {"HomeDomain", "Library/" + longName}, {"..", "domain-dots.txt"},
         {"LinkedDomain", "through/link.txt"},
     };
     for (size_t i = 0; i < hostile.size(); ++i)
@@ -239,7 +236,8 @@ class CliDecrypt : public ::testing::TestWithParam<ManifestKind> {
         json all = json::object();
         for (const char* kind : kKinds) {
             std::vector<std::string> arguments = {"dump", backup, kind};
-            if (password) arguments.insert(arguments.end(), {"--password-file", tmp_.Path("password")});
+            if (password)
+                arguments.insert(arguments.end(), {"--password-file", tmp_.Path("password")});
             EXPECT_TRUE(run_(arguments));
             EXPECT_EQ(run_.status, 0) << kind << run_.err;
             json list = json::parse(run_.out);
@@ -282,13 +280,15 @@ TEST_P(CliDecrypt, APlainCopyListsWhatTheUnlockedBackupLists) {
     for (const json& record : plain) {
         if (record["kind"] != "file") continue;
         const std::string id = record["file_id"];
-        EXPECT_EQ(fixture::ReadFile(copy.StoredPath(id)), fixture::ReadFile(original.StoredPath(id)))
+        EXPECT_EQ(fixture::ReadFile(copy.StoredPath(id)),
+                  fixture::ReadFile(original.StoredPath(id)))
             << record["path"];
         ++files;
     }
     EXPECT_GE(files, 10u);
     if (GetParam() == ManifestKind::Db) {
-        const std::string command = "sqlite3 '" + out + "/Manifest.db' 'select count(*) from Files'";
+        const std::string command =
+            "sqlite3 '" + out + "/Manifest.db' 'select count(*) from Files'";
         std::unique_ptr<FILE, int (*)(FILE*)> shell(popen(command.c_str(), "r"), &pclose);
         char line[64] = {};
         ASSERT_TRUE(shell && fgets(line, sizeof line, shell.get()) != nullptr);

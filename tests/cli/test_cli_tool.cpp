@@ -385,7 +385,8 @@ TEST_P(CliTool, ExportWritesTheReportsAndCopiesEqualToTheOriginals) {
     EXPECT_TRUE(fs::exists(out + "/Voice Memos/20241103 184512.m4a"));
 
     // The manifest names every copy, and its hashes are those sha256sum finds.
-    const nlohmann::json manifest = nlohmann::json::parse(fixture::ReadFile(out + "/manifest.json"));
+    const nlohmann::json manifest =
+        nlohmann::json::parse(fixture::ReadFile(out + "/manifest.json"));
     EXPECT_EQ(manifest["files"].size(), copies.size());
     EXPECT_EQ(manifest["reports"].size(), 6u);
     for (const nlohmann::json& copy : manifest["files"]) {
@@ -408,7 +409,8 @@ TEST_P(CliTool, ExportWritesTheReportsAndCopiesEqualToTheOriginals) {
     EXPECT_FALSE(fs::exists(out + "/Camera Roll/IMG_0001(2).JPG"));
     EXPECT_EQ(fixture::ReadFile(out + "/Camera Roll/IMG_0001.JPG"), first);
     size_t again = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(out)) again += entry.is_regular_file();
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        again += entry.is_regular_file();
     EXPECT_EQ(again, copies.size() + 6 + 3);
 }
 

@@ -41,7 +41,8 @@ std::string Text(plist_t dict, const char* key) {
 uint64_t Number(plist_t dict, const char* key) {
     plist_t node = plist_dict_get_item(dict, key);
     uint64_t value = UINT64_MAX;
-    if (node != nullptr && plist_get_node_type(node) == PLIST_UINT) plist_get_uint_val(node, &value);
+    if (node != nullptr && plist_get_node_type(node) == PLIST_UINT)
+        plist_get_uint_val(node, &value);
     return value;
 }
 
@@ -63,7 +64,7 @@ int64_t ModifiedTime(const std::string& path) {
 size_t EntriesIn(const std::string& folder) {
     size_t count = 0;
     std::unique_ptr<FILE, int (*)(FILE*)> ls(popen(("ls -A '" + folder + "'").c_str(), "r"),
-                                            &pclose);
+                                             &pclose);
     char line[4096];
     while (ls && fgets(line, sizeof line, ls.get()) != nullptr) ++count;
     return count;
@@ -168,9 +169,9 @@ TEST_P(BackupFiles, TheManifestItselfComesOut) {
     ASSERT_EQ(service_->ExtractBackupFile(device_.get(), name.c_str(), target.c_str()), 0);
     EXPECT_EQ(fixture::ReadFile(target), fixture::ReadFile(tmp_.Path("backup/" + name)));
     const std::string other = db ? "Manifest.mbdb" : "Manifest.db";
-    EXPECT_EQ(service_->ExtractBackupFile(device_.get(), other.c_str(),
-                                          tmp_.Path("out/other").c_str()),
-              1);
+    EXPECT_EQ(
+        service_->ExtractBackupFile(device_.get(), other.c_str(), tmp_.Path("out/other").c_str()),
+        1);
 }
 
 TEST_P(BackupFiles, UnanalysedOrLockedGivesNoList) {
@@ -220,7 +221,8 @@ TEST_P(ProtectedBackupFiles, ListsAndExtractsThePlaintext) {
         for (const char* key : {"file_id", "kind", "size", "modified"}) {
             plist_t mine = plist_dict_get_item(dict, key);
             plist_t theirs = plist_dict_get_item(expected, key);
-            EXPECT_TRUE(mine != nullptr && theirs != nullptr && plist_compare_node_value(mine, theirs))
+            EXPECT_TRUE(mine != nullptr && theirs != nullptr &&
+                        plist_compare_node_value(mine, theirs))
                 << path << " " << key;
         }
         if (Text(dict, "kind") != "file") continue;
@@ -246,8 +248,7 @@ TEST_P(ProtectedBackupFiles, TheManifestComesOutInPlaintext) {
     const std::string target = tmp_.Path("out/" + name);
     ASSERT_EQ(service_->ExtractBackupFile(locked.get(), name.c_str(), target.c_str()), 0);
     const std::string bytes = fixture::ReadFile(target);
-    EXPECT_EQ(bytes.compare(0, db ? 16 : 4, db ? std::string("SQLite format 3\0", 16) : "mbdb"),
-              0);
+    EXPECT_EQ(bytes.compare(0, db ? 16 : 4, db ? std::string("SQLite format 3\0", 16) : "mbdb"), 0);
 }
 
 TEST_P(ProtectedBackupFiles, ALockedBackupListsNothing) {
@@ -262,8 +263,7 @@ TEST_P(ProtectedBackupFiles, ALockedBackupListsNothing) {
     ASSERT_NE(list, nullptr);
     plist_t first = plist_array_get_item(list.get(), 1);
     const std::string id = Text(first, "file_id");
-    EXPECT_EQ(service_->ExtractBackupFile(locked.get(), id.c_str(), tmp_.Path("out/x").c_str()),
-              2);
+    EXPECT_EQ(service_->ExtractBackupFile(locked.get(), id.c_str(), tmp_.Path("out/x").c_str()), 2);
     EXPECT_EQ(EntriesIn(tmp_.Path("out")), 0u);
 }
 

@@ -63,9 +63,9 @@ TEST(FileArchive, ReadsWhatTheKeyedArchiveReads) {
     const std::string key(44, '\x07');
     for (uint64_t size : {uint64_t(0), uint64_t(200), uint64_t(70000), uint64_t(5000000000)}) {
         SCOPED_TRACE(size);
-        ExpectAgreement(fixture::MbFileArchive("Media/DCIM/IMG_1.JPG", size, 3, 0100644,
-                                               1731252000, &key),
-                        true);
+        ExpectAgreement(
+            fixture::MbFileArchive("Media/DCIM/IMG_1.JPG", size, 3, 0100644, 1731252000, &key),
+            true);
         ExpectAgreement(fixture::MbFileArchive("Documents", size, 0, 040755, 0, nullptr), true);
     }
 }
@@ -73,7 +73,8 @@ TEST(FileArchive, ReadsWhatTheKeyedArchiveReads) {
 TEST(FileArchive, NeverGivesAWrongValueForDamage) {
     const std::string clean =
         fixture::MbFileArchive("Library/SMS/sms.db", 86016, 3, 0100644, 1731252000, nullptr);
-    for (size_t cut = 0; cut < clean.size(); ++cut) ExpectAgreement(clean.substr(0, cut), false, clean);
+    for (size_t cut = 0; cut < clean.size(); ++cut)
+        ExpectAgreement(clean.substr(0, cut), false, clean);
     for (size_t at = 0; at < clean.size(); ++at) {
         for (int bit = 0; bit < 8; ++bit) {
             std::string damaged = clean;

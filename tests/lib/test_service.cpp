@@ -28,8 +28,8 @@
 #include "manifest/mbdb.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
-#include "service/backup_unlock.h"
 #include "service/backup_files.h"
+#include "service/backup_unlock.h"
 #include "service/service.h"
 
 namespace {
