@@ -1,5 +1,6 @@
 #include "cli/export_command.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -92,8 +93,12 @@ ExitStatus ExportCommand::Run() const {
     }
 
     DataRecoveryService* service = catalogue_.service();
+    // The manifest's records give the copies their domains, identifiers and times; a run
+    // of reports alone needs none.
+    const bool copies = std::any_of(kinds.begin(), kinds.end(),
+                                    [](const KindDescriptor* kind) { return kind->filePath; });
     BackupFileIndex files;
-    if (service->GetBackupFileList != nullptr) {
+    if (copies && service->GetBackupFileList != nullptr) {
         PlistPtr list(service->GetBackupFileList(backup));
         files = BackupFileIndex(list.get());
     }
