@@ -269,3 +269,32 @@ TEST_P(ProtectedBackupFiles, ALockedBackupListsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, ProtectedBackupFiles,
                          ::testing::Values(ManifestKind::Mbdb, ManifestKind::Db));
+
+// A list long enough to be made on several threads keeps manifest order, record by record.
+TEST_P(BackupFiles, ALongListKeepsManifestOrder) {
+    fixture::TempDir tmp;
+    fixture::BackupBuilder builder(tmp.Path("long"), GetParam());
+    constexpr int kRecords = 20000;
+    for (int i = 0; i < kRecords; ++i) {
+        FileEntry entry;
+        entry.domain = "AppDomain-com.example.app" + std::to_string(i % 7);
+        entry.relativePath = "Documents/" + std::to_string(i);
+        entry.storeFile = false;
+        entry.size = i;
+        entry.modified = 1700000000 + i;
+        builder.Add(entry);
+    }
+    ASSERT_TRUE(builder.Write());
+    fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
+    PlistPtr list(service_->GetBackupFileList(device.get()));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(plist_array_get_size(list.get()), static_cast<uint32_t>(kRecords));
+    for (int i = 0; i < kRecords; ++i) {
+        plist_t dict = plist_array_get_item(list.get(), static_cast<uint32_t>(i));
+        ASSERT_EQ(Text(dict, "path"), "Documents/" + std::to_string(i));
+        ASSERT_EQ(Number(dict, "size"), static_cast<uint64_t>(i));
+        ASSERT_EQ(Text(dict, "file_id"),
+                  fixture::FileIdFor("AppDomain-com.example.app" + std::to_string(i % 7),
+                                     "Documents/" + std::to_string(i)));
+    }
+}
