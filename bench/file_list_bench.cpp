@@ -4,7 +4,8 @@
  * and as Manifest.mbdb. Each iteration times the list and, in the same run, the bare Files
  * query that reads the same columns (archive included) through the plain SQLite API, or
  * for Manifest.mbdb the bare read of the file. Reported: both times, their ratio (target
- * 1.5), and the part of the list that is the caller's plist_free afterwards.
+ * 1.5), the manifest's own pass without the tree (visit_ms), and the caller's plist_free
+ * afterwards.
  *
  *     build/bin/file_list_bench --benchmark_repetitions=3
  */
@@ -19,6 +20,7 @@
 #include "base/quarn_handles.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "manifest/backup_manifest.h"
 #include "service/service.h"
 
 namespace {
@@ -150,12 +152,19 @@ void RunList(benchmark::State& state, const std::string& folder, fixture::Manife
     }
     DataRecoveryService* service = CreateDataRecoveryService();
     fixture::DevicePtr device = fixture::AnalyzedDevice(folder, kind);
-    double listSeconds = 0, bareSeconds = 0, freeSeconds = 0;
+    double listSeconds = 0, bareSeconds = 0, freeSeconds = 0, visitSeconds = 0;
+    const auto* manifest = static_cast<const BackupManifest*>(device->manifest);
     uint32_t listed = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         bare(folder);
         bareSeconds += Seconds(start);
+        // The manifest's own pass, archives read, without the tree.
+        start = std::chrono::steady_clock::now();
+        size_t visited = 0;
+        manifest->VisitFiles([&visited](const BackupFile&) { ++visited; });
+        visitSeconds += Seconds(start);
+        benchmark::DoNotOptimize(visited);
         start = std::chrono::steady_clock::now();
         plist_t list = service->GetBackupFileList(device.get());
         const double elapsed = Seconds(start);
@@ -173,6 +182,7 @@ void RunList(benchmark::State& state, const std::string& folder, fixture::Manife
     state.counters["bare_ms"] = 1000 * bareSeconds / n;
     state.counters["ratio"] = listSeconds / bareSeconds;
     state.counters["free_ms"] = 1000 * freeSeconds / n;
+    state.counters["visit_ms"] = 1000 * visitSeconds / n;
     state.counters["rows"] = listed;
 }
 
