@@ -205,14 +205,10 @@ std::string LastComponent(const wxString& name) {
     return FileUtil::FitName(bytes);
 }
 
-bool IsPictureKind(iDeviceContentType type) {
-    return type == CT_SMS_ATTACHMENT || type == CT_CAMERA_ROLL || type == CT_PHOTO;
-}
-
 // The path the device kept the file under, as the content list gives it: pictures and
 // attachments carry it; a memo only its name.
 std::string DevicePath(const KindDescriptor& kind, const VqBase& record) {
-    if (IsPictureKind(kind.type)) return Utf8(static_cast<const Photo&>(record).queryPath);
+    if (kind.picture) return Utf8(static_cast<const Photo&>(record).queryPath);
     return std::string();
 }
 
@@ -333,7 +329,7 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult*
         if (order.failures != nullptr) order.failures->push_back("the folder " + folderText);
         return;
     }
-    const bool jpeg = order.heicAsJpeg && IsPictureKind(kind.type);
+    const bool jpeg = order.heicAsJpeg && kind.picture;
     for (size_t i = 0; i < records.size(); ++i) {
         if (TaskThread::StopRequested()) {
             result->stopped = true;
@@ -370,18 +366,12 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult*
 
 // A report for the kinds with report columns, a copy of each file for the others (and of
 // each HEIC picture as JPEG when the order asks for it).
-void ExportKind(ExportObj* order, iDeviceContentType type, ExportResult* result) {
-    const KindDescriptor& kind = *KindTable::Find(type);
+void ExportKind(ExportObj* order, const KindDescriptor& kind, ExportResult* result) {
     if (kind.reportColumnCount > 0) {
         WriteReport(*order, kind, result);
     } else {
         CopyFiles(*order, kind, result);
     }
-}
-
-void ExportKind(ExportObj* order, iDeviceContentType type) {
-    ExportResult ignored;
-    ExportKind(order, type, &ignored);
 }
 
 }  // namespace
@@ -396,15 +386,16 @@ void DomainExport::ExportData(void* data) {
     result->folder = order->outputFolder;
     result->selected = order->selection.size();
     // Without a chosen folder every path would start at the file-system root.
-    const int32_t kind = order->outputFolder.empty() ? -1 : order->kind;
-    if (KindTable::Find(kind) != nullptr) {
+    const KindDescriptor* kind =
+        order->outputFolder.empty() ? nullptr : KindTable::Find(order->kind);
+    if (kind != nullptr) {
         // An order without a manifest of its caller's writes its own beside what it wrote.
         std::unique_ptr<ExportManifest> own;
         if (order->manifest == nullptr) {
             own = std::make_unique<ExportManifest>();
             order->manifest = own.get();
         }
-        ExportKind(order, static_cast<iDeviceContentType>(kind), result);
+        ExportKind(order, *kind, result);
         if (own != nullptr && (result->written > 0 || !result->report.empty())) {
             own->Write(Utf8(order->outputFolder));
         }
@@ -427,44 +418,4 @@ void DomainExport::PrepareTexts(ExportObj* order) {
         order->columnTitles.push_back(Translated(kind->reportColumns[col].title));
     }
     order->reportName = ReportName(kind->reportName);
-}
-
-void DomainExport::ExportCallHistory(ExportObj* order) {
-    ExportKind(order, CT_CALL_HISTORY);
-}
-
-void DomainExport::ExportContacts(ExportObj* order) {
-    ExportKind(order, CT_CONTACT);
-}
-
-void DomainExport::ExportMessages(ExportObj* order) {
-    ExportKind(order, CT_SMS);
-}
-
-void DomainExport::ExportNotes(ExportObj* order) {
-    ExportKind(order, CT_NOTE);
-}
-
-void DomainExport::ExportSafari(ExportObj* order) {
-    ExportKind(order, CT_SAFARI);
-}
-
-void DomainExport::ExportCalendar(ExportObj* order) {
-    ExportKind(order, CT_CALENDAR);
-}
-
-void DomainExport::ExportReminders(ExportObj* order) {
-    ExportKind(order, CT_REMINDER);
-}
-
-void DomainExport::ExportVoiceMemos(ExportObj* order) {
-    ExportKind(order, CT_VOICE_MEMO);
-}
-
-void DomainExport::ExportCameraRoll(ExportObj* order) {
-    ExportKind(order, CT_CAMERA_ROLL);
-}
-
-void DomainExport::ExportPhotos(ExportObj* order) {
-    ExportKind(order, CT_PHOTO);
 }

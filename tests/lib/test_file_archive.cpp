@@ -25,7 +25,9 @@ void ExpectAgreement(const std::string& bytes, bool complete, const std::string&
     KeyedArchive full;
     const bool directParsed = direct.Parse(bytes.data(), bytes.size());
     const bool fullParsed = full.Parse(bytes.data(), bytes.size());
-    if (complete) EXPECT_EQ(directParsed, fullParsed);
+    if (complete) {
+        EXPECT_EQ(directParsed, fullParsed);
+    }
     for (const char* key : kKeys) {
         uint64_t mine = 0, theirs = 0;
         const bool hasMine = directParsed && direct.GetInteger(key, mine);
