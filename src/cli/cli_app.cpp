@@ -95,6 +95,23 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         ->required()
         ->type_name("DIR");
     recover->add_option("KIND", exportKinds_, "The kinds to recover");
+    recover
+        ->add_option("--messages-as", messageExport_.as,
+                     "Messages as one table report (table, the default), a page per "
+                     "conversation with its pictures and an index page (html), or a text file "
+                     "per conversation (txt)")
+        ->type_name("FORM");
+    recover
+        ->add_option("--since", messageExport_.since,
+                     "Messages from this date on (YYYY-MM-DD or \"YYYY-MM-DD hh:mm:ss\")")
+        ->type_name("DATE");
+    recover->add_option("--until", messageExport_.until, "Messages up to this date")
+        ->type_name("DATE");
+    recover
+        ->add_option("--conversation", messageExport_.conversations,
+                     "Only this conversation (its id, as \"dump BACKUP messages\" writes it); "
+                     "repeatable")
+        ->type_name("ID");
     recover->add_flag("--heic-jpeg", heicAsJpeg_,
                       "Also save each HEIC picture as an upright JPEG beside its copy");
     examiner_.Add(app, [this](CLI::App* command) { AddBackupOptions(command, &options_); });
@@ -117,7 +134,9 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);
     if (dump->parsed()) return DumpCommand(catalogue, options_, kind_, format_, output_).Run(out);
     if (examiner_.Parsed()) return examiner_.Run(catalogue, options_, out);
-    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, heicAsJpeg_).Run();
+    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_,
+                         heicAsJpeg_)
+        .Run();
 }
 
 ExitStatus CliApp::RunList(std::ostream& out) const {

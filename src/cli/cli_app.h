@@ -13,6 +13,7 @@
 #include "cli/backup_options.h"
 #include "cli/examiner_commands.h"
 #include "cli/exit_status.h"
+#include "cli/export_command.h"
 
 class BackupCatalogue;
 
@@ -38,6 +39,7 @@ class CliApp {
     std::string output_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
+    MessageExportOptions messageExport_;
     bool heicAsJpeg_ = false;
     ExaminerCommands examiner_;
 };

@@ -85,6 +85,17 @@ FilePtr CreateFreeTarget(const char* target, std::string& created) {
     return nullptr;
 }
 
+bool CopyStream(FILE* in, FILE* out) {
+    std::vector<char> chunk(kChunkSize);
+    size_t got;
+    while ((got = fread(chunk.data(), 1, chunk.size(), in)) > 0) {
+        if (fwrite(chunk.data(), 1, got, out) != got) {
+            return false;
+        }
+    }
+    return ferror(in) == 0;
+}
+
 }  // namespace
 
 bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
@@ -104,6 +115,28 @@ bool GenerateHtml(const char* templatePath, const char* reportPath, const Report
     setvbuf(report.Stream(), buffer.data(), _IOFBF, buffer.size());
     WriteReport(report.Stream(), text, writeRows, escapedTitle);
     return report.Commit();
+}
+
+int ExportFile(const char* sourcePath, const char* targetPath) {
+    // A backup's file is copied only when it is a regular file: a link would copy bytes
+    // from outside the backup (or /dev/zero until the disk is full), a FIFO would block.
+    FilePtr in(VQOpenRegularFile(sourcePath));
+    if (!in) {
+        return -1;
+    }
+    std::string created;
+    FilePtr out = CreateFreeTarget(targetPath, created);
+    if (!out) {
+        return -1;
+    }
+    bool ok = CopyStream(in.get(), out.get());
+    // Closed by hand here, because a failed close means the copy may be incomplete.
+    ok = (fclose(out.release()) == 0) && ok;
+    if (!ok) {
+        std::remove(created.c_str());
+        return -1;
+    }
+    return 0;
 }
 
 int ExportBytes(const std::string& bytes, const char* targetPath, std::string* created) {

@@ -89,6 +89,7 @@ DhRecoveryKindWindow::DhRecoveryKindWindow()
       gauge_(nullptr),
       checkAll_(nullptr),
       heicJpeg_(nullptr),
+      pagesBox_(nullptr),
       background_(nullptr),
       tree_(nullptr),
       device_(nullptr),
@@ -154,6 +155,11 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     folderPerKind_->SetBackgroundColour(*wxWHITE);
     folderPerKind_->SetForegroundColour(*wxBLACK);
     folderPerKind_->Hide();
+    // Messages: a page per conversation instead of the one table report.
+    pagesBox_ = new wxCheckBox(this, wxID_ANY, "..", checkAll_->GetPosition());
+    pagesBox_->SetBackgroundColour(*wxWHITE);
+    pagesBox_->SetForegroundColour(*wxBLACK);
+    pagesBox_->Hide();
 
     messageView_ =
         new DhKindMessageWindow(this, wxID_ANY, wxPoint(gridX_ + kMessageListWidth, gridY_),
@@ -274,6 +280,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
     folderPerKind_->SetLabel(_("A folder per kind"));
     folderPerKind_->SetSize(folderPerKind_->GetBestSize());
+    pagesBox_->SetLabel(_("Conversations as pages"));
+    pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
     if (reset) {
         ResetTree();
@@ -543,6 +551,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     notePane_->Hide();
     heicJpeg_->Hide();
     folderPerKind_->Hide();
+    pagesBox_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
@@ -674,6 +683,10 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     DomainExport::PrepareTexts(order.get());
     order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
     order->folderPerKind = folderPerKind_->IsShown() && folderPerKind_->GetValue();
+    if (currentKind_ == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
+        order->messagesAs = ExportObj::MessagesAs::kPages;
+        order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
+    }
     AddCount();
     backButton_->Disable();
     StartTask(order.release(), DomainExport::ExportData);
@@ -684,6 +697,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
     folderPerKind_->Hide();
+    pagesBox_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
         currentGrid_ = nullptr;
@@ -732,6 +746,7 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/heic-jpeg");
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+    pagesBox_->Move(heicJpeg_->GetPosition());
     const wxRect before = heicJpeg_->IsShown() ? heicJpeg_->GetRect() : checkAll;
     folderPerKind_->Move(before.GetRight() + 1 + gap->x, checkAll.y + gap->y);
 }
@@ -740,5 +755,6 @@ void DhRecoveryKindWindow::ShowCopyOptions(int kind) {
     const KindDescriptor* descriptor = KindTable::Find(kind);
     heicJpeg_->Show(IsPictureKind(kind));
     folderPerKind_->Show(descriptor != nullptr && descriptor->filePath != nullptr);
+    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
     PlaceHeicJpeg();
 }

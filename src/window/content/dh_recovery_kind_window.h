@@ -123,6 +123,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
     wxCheckBox* GetFolderPerKind() const { return folderPerKind_; }
+    wxCheckBox* GetPagesBox() const { return pagesBox_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
@@ -171,6 +172,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Beside them, for every kind copied as files: copies go into a folder named after
     // their kind instead of the chosen folder itself.
     wxCheckBox* folderPerKind_ = nullptr;
+    wxCheckBox* pagesBox_;  // messages: Recover writes a page per conversation
     wxBitmap* background_;
     DhTreeCtrl* tree_;
     Device* device_;
