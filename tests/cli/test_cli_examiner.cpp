@@ -64,6 +64,17 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// value without its "path" keys at any depth: plaintext copies lie elsewhere than the
+// files of a plain backup.
+void DropPaths(json& value) {
+    if (value.is_object()) {
+        value.erase("path");
+        for (auto& [key, item] : value.items()) DropPaths(item);
+    } else if (value.is_array()) {
+        for (json& item : value) DropPaths(item);
+    }
+}
+
 const char* const kKinds[] = {"calls",       "contacts",    "messages", "attachments",
                               "notes",       "safari",      "calendar", "reminders",
                               "voice-memos", "camera-roll", "photos"};
@@ -231,7 +242,7 @@ class CliDecrypt : public ::testing::TestWithParam<ManifestKind> {
 
     std::string Locked() const { return tmp_.Path("locked"); }
 
-    // A dump of every kind, with the files' bytes in place of their paths.
+    // A dump of every kind, without the paths of its files.
     std::string Dumps(const std::string& backup, bool password) {
         json all = json::object();
         for (const char* kind : kKinds) {
@@ -241,7 +252,7 @@ class CliDecrypt : public ::testing::TestWithParam<ManifestKind> {
             EXPECT_TRUE(run_(arguments));
             EXPECT_EQ(run_.status, 0) << kind << run_.err;
             json list = json::parse(run_.out);
-            for (json& item : list) item.erase("path");
+            DropPaths(list);
             all[kind] = list;
         }
         return all.dump();
