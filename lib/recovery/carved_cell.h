@@ -15,10 +15,12 @@ struct CarvedCell {
     std::vector<RecordValue> values;
     bool hasRowid = false;
     int64_t rowid = 0;
-    uint64_t hash = 0;      // RecordCodec::Hash of the types and the body
-    uint32_t length = 0;    // bytes of the page the cell took
+    uint64_t hash = 0;        // RecordCodec::Hash of the types and the body
+    uint32_t length = 0;      // bytes of the page the cell took
     bool overflowed = false;  // the payload was completed from an overflow chain
-    int table = -1;         // the table the rebuild assumed (-1: not yet chosen)
+    int table = -1;           // the table the rebuild assumed (-1: not yet chosen)
+    bool guessed = false;     // rebuilt with a serial type chosen among several, not read
+    bool headerRead = false;  // rebuilt with every serial type read (only the rowid lost)
 };
 
 #endif

@@ -1,6 +1,8 @@
 #include "recovery/cell_carver.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "recovery/record_codec.h"
 
@@ -15,16 +17,14 @@ size_t VarintLength(uint64_t value) {
 }
 
 // The one-byte serial types a lost first column may have had: none but NULL for a rowid
-// alias, every fixed-size type for a number, and a text or blob whose size the block
-// decides (marked by the placeholder 12).
+// alias, every fixed-size type for a number. A lost text or blob is not tried: any size
+// that fills the block would read, so the block's end would be no evidence for it.
 std::vector<uint64_t> LostTypeChoices(const TableSchema& table) {
     if (table.rowidColumn == 0) return {0};
     std::vector<uint64_t> choices;
     for (uint64_t type = 0; type <= 9; ++type) {
         if (table.Accepts(0, RecordCodec::KindOf(type))) choices.push_back(type);
     }
-    if (table.Accepts(0, RecordValue::Kind::Text) || table.Accepts(0, RecordValue::Kind::Blob))
-        choices.push_back(12);
     return choices;
 }
 
@@ -32,7 +32,13 @@ std::vector<uint64_t> LostTypeChoices(const TableSchema& table) {
 
 CellCarver::CellCarver(const PageSource& pages, const std::vector<TableSchema>& tables,
                        const std::vector<uint8_t>& roles)
-    : pages_(pages), tables_(tables), roles_(roles), scratch_(pages.pageSize()) {}
+    : pages_(pages), tables_(tables), roles_(roles), scratch_(pages.pageSize()) {
+    NewPage();
+}
+
+void CellCarver::NewPage() {
+    budget_ = int64_t(pages_.usableSize()) * 4;
+}
 
 uint32_t CellCarver::LocalSize(uint64_t payload) const {
     const uint64_t usable = pages_.usableSize();
@@ -55,12 +61,14 @@ bool CellCarver::Fits(int table, const std::vector<uint64_t>& types, bool allowS
     return true;
 }
 
-bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body,
-                        uint32_t bodySize, CarvedCell* cell) {
-    if (!RecordCodec::DecodeBody(types, body, pages_.header().encoding(), true, &cell->values))
+bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body, uint32_t bodySize,
+                        CarvedCell* cell) {
+    if (bodySize == 0 ||
+        !RecordCodec::DecodeBody(types, body, pages_.header().encoding(), true, &cell->values))
         return false;
     // Zeroed bytes (secure deletion, cleared pages) read as records of NULLs, zeros and
-    // empty texts; such a record tells nothing and is far likelier a phantom than a row.
+    // empty texts; such a record, or one without a body, tells nothing and is far likelier
+    // a phantom than a row.
     bool empty = true;
     for (const RecordValue& value : cell->values) {
         switch (value.kind) {
@@ -94,8 +102,7 @@ bool CellCarver::ReadOverflow(uint32_t first, uint64_t total, uint32_t local,
     while (remaining > 0) {
         if (page == 0 || page > pages_.pageCount() || pagesLeft-- == 0) return false;
         const uint8_t role = roles_[page];
-        if (role == kLiveTree || role == kLiveOverflow || role == kFreeTrunk ||
-            role == kPointerMap)
+        if (role == kLiveTree || role == kLiveOverflow || role == kFreeTrunk || role == kPointerMap)
             return false;
         if (!pages_.ReadCurrent(page, scratch_.data())) return false;
         const uint32_t next = RecordCodec::Get32(scratch_.data());
@@ -162,7 +169,7 @@ void CellCarver::TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, i
                             const std::vector<uint64_t>& types, std::vector<CarvedCell>* options) {
     const uint32_t avail = size - pos;
     const int64_t body = RecordCodec::BodySize(types);
-    if (body < 0) return;
+    if (body < 0 || --budget_ <= 0) return;
     const uint64_t payload = headerSize + uint64_t(body);
     if (payload > pages_.usableSize() - 35) return;  // a rebuilt record never overflows
     if (VarintLength(payload) >= prefix) return;     // the rowid needs a byte of the prefix
@@ -172,11 +179,13 @@ void CellCarver::TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, i
     if (!Finish(types, block + pos + prefix + headerSize, uint32_t(body), &cell)) return;
     cell.length = uint32_t(length);
     cell.table = table;
+    cell.headerRead = prefix >= 4;
     options->push_back(std::move(cell));
 }
 
 void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t size, int table,
                                 std::vector<CarvedCell>* options) {
+    --budget_;
     const TableSchema& schema = tables_[size_t(table)];
     const size_t columns = schema.columns.size();
     const uint32_t avail = size - pos;
@@ -196,11 +205,10 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
         }
         uint64_t headerSize = 0;
         const size_t c = RecordCodec::ReadVarint(g + r, end, &headerSize);
-        if (c == 0 || headerSize < 2 || r + headerSize > avail) continue;
+        if (c == 0 || headerSize < 2 || headerSize > avail - r) continue;
         if (!RecordCodec::ReadTypes(g + r + c, g + r + headerSize, columns, &types)) continue;
         if (!Fits(table, types, false)) continue;
-        TryDamaged(block, pos, size, table, r, uint32_t(headerSize), types,
-                   options);
+        TryDamaged(block, pos, size, table, r, uint32_t(headerSize), types, options);
     }
 
     // Reads exactly count serial types from g + from; their bytes go to *bytes.
@@ -235,39 +243,41 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
     if (columns >= 1 && readTypes(4, columns - 1, &visible) && 2 + visible < 128) {
         const uint32_t headerSize = 2 + visible;
         const std::vector<uint64_t> rest = types;
-        const int64_t known = RecordCodec::BodySize(rest);
         for (uint64_t choice : LostTypeChoices(schema)) {
             std::vector<uint64_t> full;
             full.reserve(columns);
-            if (choice == 12) {
-                // A text or blob that fills the block to its end.
-                const int64_t left = int64_t(avail) - 2 - headerSize - known;
-                if (known < 0 || left < 0 || left > 57) continue;
-                // Text first: bytes that read as valid text are taken for text, never also
-                // for a blob of the same bytes.
-                for (uint64_t kind : {uint64_t(13), uint64_t(12)}) {
-                    full.assign(1, kind + 2 * uint64_t(left));
-                    full.insert(full.end(), rest.begin(), rest.end());
-                    const size_t before = options->size();
-                    if (Fits(table, full, false))
-                        TryDamaged(block, pos, size, table, 2, headerSize, full, options);
-                    if (options->size() > before) break;
-                }
-                continue;
-            }
             full.assign(1, choice);
             full.insert(full.end(), rest.begin(), rest.end());
+            const size_t before = options->size();
             if (Fits(table, full, false))
                 TryDamaged(block, pos, size, table, 2, headerSize, full, options);
+            if (options->size() > before) options->back().guessed = schema.rowidColumn != 0;
         }
     }
 }
 
+bool CellCarver::HasBytes(const CarvedCell& cell) {
+    for (size_t i = 1; i < cell.values.size(); ++i) {
+        const RecordValue::Kind kind = cell.values[i].kind;
+        if ((kind == RecordValue::Kind::Text || kind == RecordValue::Kind::Blob) &&
+            cell.values[i].bytes.size() >= 4)
+            return true;
+    }
+    return false;
+}
+
+bool CellCarver::StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const {
+    if (pos + 4 > size) return false;
+    const uint32_t next = RecordCodec::Get16(block + pos);
+    const uint32_t length = RecordCodec::Get16(block + pos + 2);
+    return length >= 4 && length <= pages_.usableSize() && next < pages_.usableSize();
+}
+
 bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first,
-                       int context, std::map<uint32_t, bool>* failed,
+                       bool staleBlock, int context, std::map<uint32_t, bool>* failed,
                        std::vector<CarvedCell>* cells) {
     if (size - pos <= 3) return !first;
-    if (failed->count(pos) != 0) return false;
+    if (failed->count(pos) != 0 || budget_ <= 0) return false;
     std::vector<CarvedCell> options;
     if (!first) {
         CarvedCell whole;
@@ -276,46 +286,72 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
     if (context >= 0) {
         DamagedOptions(block, pos, size, context, &options);
     } else {
-        for (size_t t = 0; t < tables_.size(); ++t) DamagedOptions(block, pos, size, int(t), &options);
+        for (size_t t = 0; t < tables_.size(); ++t)
+            DamagedOptions(block, pos, size, int(t), &options);
     }
+    // Readings rank by what follows them: the block's end, more freed cells, a fragment of
+    // at most three bytes, or the stale header of a freeblock whose cell a later cell partly
+    // overwrote. Only the best rank counts, and it must give one record.
+    int best = -1;
     bool found = false;
     std::vector<CarvedCell> chosen;
     for (CarvedCell& option : options) {
         std::vector<CarvedCell> rest;
-        if (!Solve(block, pos + option.length, size, false, context, failed, &rest)) continue;
-        if (found) {
+        const uint32_t after = pos + option.length;
+        int rank = -1;
+        if (after == size) {
+            rank = 3;
+        } else if (Solve(block, after, size, false, staleBlock, context, failed, &rest)) {
+            rank = rest.empty() ? 1 : 2;
+        } else if (StaleFreeblock(block, after, size)) {
+            rank = 0;
+        }
+        // A guessed type needs the strongest evidence: the block's end or cells after it, a
+        // text or blob of its own record beside the guess (numbers alone fit anywhere), and
+        // never in a block that only a stale header found. Any rebuilt record whose header
+        // was not read whole needs such a text or blob.
+        if (option.guessed && (rank < 2 || (first && staleBlock))) rank = -1;
+        if (option.table >= 0 && !option.headerRead && !HasBytes(option)) rank = -1;
+        if (rank < 0 || rank < best) continue;
+        if (rank == best && found) {
             // Two readings of the same bytes: the same record in two tables of one shape
             // leaves the table open; different records mean the bytes decide nothing.
             if (chosen[0].hash != option.hash || chosen[0].length != option.length) {
                 found = false;
-                break;
+            } else if (chosen[0].table != option.table) {
+                chosen[0].table = -1;
             }
-            if (chosen[0].table != option.table) chosen[0].table = -1;
             continue;
         }
+        if (rank == best) continue;  // this rank is already ambiguous
+        best = rank;
         found = true;
         chosen.clear();
         chosen.push_back(std::move(option));
-        chosen.insert(chosen.end(), rest.begin(), rest.end());
+        chosen.insert(chosen.end(), std::make_move_iterator(rest.begin()),
+                      std::make_move_iterator(rest.end()));
     }
     if (!found) {
         (*failed)[pos] = true;
         return false;
     }
-    cells->insert(cells->end(), chosen.begin(), chosen.end());
+    cells->insert(cells->end(), std::make_move_iterator(chosen.begin()),
+                  std::make_move_iterator(chosen.end()));
     return true;
 }
 
 void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size, int context,
                            std::vector<CarvedCell>* cells) {
     std::map<uint32_t, bool> failed;
-    if (Solve(image + offset, 0, size, true, context, &failed, cells)) return;
+    if (Solve(image + offset, 0, size, true, false, context, &failed, cells)) return;
     // The first cell could not be rebuilt; cells freed after it may still lie whole.
-    if (size > 4) ScanRegion(image, offset + 4, offset + size, context, cells);
+    if (size > 4) ScanRegion(image, offset + 4, offset + size, context, false, cells);
 }
 
 void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context,
-                            std::vector<CarvedCell>* cells) {
+                            bool stale, std::vector<CarvedCell>* cells,
+                            std::vector<uint32_t> anchors) {
+    std::sort(anchors.begin(), anchors.end());
     // Whole cells at every offset, and freed cells behind old freeblock headers. A stale
     // cell whose tail a later cell overwrote still parses (its header is intact) but
     // carries the later cell's bytes: where two cells overlap, the one that starts later
@@ -338,10 +374,10 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         }
         const uint32_t next = RecordCodec::Get16(image + at);
         const uint32_t size = RecordCodec::Get16(image + at + 2);
-        if (size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
+        if (stale && size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
             std::map<uint32_t, bool> failed;
             std::vector<CarvedCell> freed;
-            if (Solve(image + at, 0, size, true, context, &failed, &freed)) {
+            if (Solve(image + at, 0, size, true, true, context, &failed, &freed)) {
                 for (CarvedCell& one : freed) found.push_back({at, std::move(one)});
                 at += size;
                 continue;
@@ -350,12 +386,17 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         ++at;
     }
     std::vector<bool> dropped(found.size(), false);
+    auto anchored = [&anchors, &found](size_t i) {
+        return std::binary_search(anchors.begin(), anchors.end(), found[i].start);
+    };
     for (size_t i = 0; i < found.size(); ++i) {
         const uint32_t endOfI = found[i].start + found[i].cell.length;
         for (size_t j = i + 1; j < found.size() && found[j].start < endOfI; ++j) {
             if (found[j].start == found[i].start) continue;  // cells of one freeblock
-            dropped[i] = true;
-            if (found[j].start + found[j].cell.length <= endOfI) dropped[j] = true;
+            // A weak reading inside a cell is no evidence that the cell was overwritten.
+            if (found[j].cell.table == kWeak) continue;
+            if (!anchored(i)) dropped[i] = true;
+            if (found[j].start + found[j].cell.length <= endOfI && !anchored(j)) dropped[j] = true;
         }
     }
     for (size_t i = 0; i < found.size(); ++i) {

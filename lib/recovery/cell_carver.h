@@ -40,6 +40,10 @@ class CellCarver {
     CellCarver(const PageSource& pages, const std::vector<TableSchema>& tables,
                const std::vector<uint8_t>& roles);
 
+    // Starts the work allowance of a new page image: rebuilding freed cells tries at most a
+    // few readings per byte of a page, so a hostile page costs time linear in its size.
+    void NewPage();
+
     // The whole cell at image[offset, limit), or false.
     bool WholeCell(const uint8_t* image, uint32_t offset, uint32_t limit, CarvedCell* cell);
 
@@ -48,26 +52,32 @@ class CellCarver {
     void Freeblock(const uint8_t* image, uint32_t offset, uint32_t size, int context,
                    std::vector<CarvedCell>* cells);
 
-    // Every cell found in image[begin, end): whole cells, and freed cells behind the
-    // freeblock headers that unallocated space keeps where it swallowed a freeblock.
-    void ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context,
-                    std::vector<CarvedCell>* cells);
+    // Every cell found in image[begin, end): whole cells and, in the unallocated space of a
+    // b-tree page (stale true), freed cells behind the freeblock headers it keeps where it
+    // swallowed a freeblock. anchors: offsets that an older cell pointer array names, whose
+    // cells are kept even where a later reading overlaps them.
+    void ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context, bool stale,
+                    std::vector<CarvedCell>* cells, std::vector<uint32_t> anchors = {});
 
     // Whether a table accepts the types (a shorter record only in the context table,
     // whose columns may have been added after the row was written).
     bool Fits(int table, const std::vector<uint64_t>& types, bool allowShort) const;
 
   private:
-    bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, int context,
-               std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
+    // Whether a rebuilt record holds a text or blob of 4 bytes or more past its first column.
+    static bool HasBytes(const CarvedCell& cell);
+    bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
+    bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, bool staleBlock,
+               int context, std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
     void DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t size, int table,
                         std::vector<CarvedCell>* options);
-    void TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, int table,
-                    uint32_t prefix, uint32_t headerSize, const std::vector<uint64_t>& types,
+    void TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, int table, uint32_t prefix,
+                    uint32_t headerSize, const std::vector<uint64_t>& types,
                     std::vector<CarvedCell>* options);
     bool Finish(const std::vector<uint64_t>& types, const uint8_t* body, uint32_t bodySize,
                 CarvedCell* cell);
-    bool ReadOverflow(uint32_t first, uint64_t total, uint32_t local, std::vector<uint8_t>* payload);
+    bool ReadOverflow(uint32_t first, uint64_t total, uint32_t local,
+                      std::vector<uint8_t>* payload);
     uint32_t LocalSize(uint64_t payload) const;
     bool StrongEnough(const CarvedCell& cell, int context) const;
 
@@ -77,6 +87,7 @@ class CellCarver {
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> payload_;
     std::vector<uint64_t> types_;
+    int64_t budget_ = 0;
 };
 
 #endif

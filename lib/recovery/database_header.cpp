@@ -14,8 +14,9 @@ bool DatabaseHeader::Parse(const uint8_t* bytes, uint64_t fileSize) {
     freelistCount_ = RecordCodec::Get32(bytes + 36);
     largestRoot_ = RecordCodec::Get32(bytes + 52);
     const uint32_t text = RecordCodec::Get32(bytes + 56);
-    encoding_ = text == 2 ? TextEncoding::Utf16Le : text == 3 ? TextEncoding::Utf16Be
-                                                               : TextEncoding::Utf8;
+    encoding_ = text == 2   ? TextEncoding::Utf16Le
+                : text == 3 ? TextEncoding::Utf16Be
+                            : TextEncoding::Utf8;
     const bool countValid = RecordCodec::Get32(bytes + 24) == RecordCodec::Get32(bytes + 92);
     pageCount_ = countValid ? RecordCodec::Get32(bytes + 28) : 0;
     return true;

@@ -55,8 +55,8 @@ bool PageSource::Open(const std::string& path) {
     const auto firstInLog = wal_.committed().find(1);
     if (firstInLog != wal_.committed().end()) {
         DatabaseHeader logged;
-        if (ReadAt(wal_fd_, first, sizeof first, firstInLog->second) &&
-            logged.Parse(first, size) && logged.pageSize() == header_.pageSize()) {
+        if (ReadAt(wal_fd_, first, sizeof first, firstInLog->second) && logged.Parse(first, size) &&
+            logged.pageSize() == header_.pageSize()) {
             header_ = logged;
         }
     }

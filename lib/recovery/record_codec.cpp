@@ -39,8 +39,11 @@ bool CheckUtf8(const uint8_t* p, size_t size, bool strict, std::string* out) {
     size_t i = 0;
     while (i < size) {
         uint32_t c = p[i];
-        const size_t extra =
-            c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 9;
+        const size_t extra = c < 0x80         ? 0
+                             : (c >> 5) == 6  ? 1
+                             : (c >> 4) == 14 ? 2
+                             : (c >> 3) == 30 ? 3
+                                              : 9;
         if (extra == 9 || i + extra >= size) return false;
         uint32_t code = extra == 0 ? c : c & (0x3F >> extra);
         for (size_t k = 1; k <= extra; ++k) {
@@ -136,8 +139,7 @@ int64_t RecordCodec::BodySize(const std::vector<uint64_t>& types) {
 }
 
 bool RecordCodec::DecodeBody(const std::vector<uint64_t>& types, const uint8_t* body,
-                             TextEncoding encoding, bool strict,
-                             std::vector<RecordValue>* values) {
+                             TextEncoding encoding, bool strict, std::vector<RecordValue>* values) {
     values->assign(types.size(), RecordValue());
     for (size_t i = 0; i < types.size(); ++i) {
         const uint64_t type = types[i];
@@ -152,7 +154,11 @@ bool RecordCodec::DecodeBody(const std::vector<uint64_t>& types, const uint8_t* 
             uint64_t bits = 0;
             for (size_t k = 0; k < 8; ++k) bits = bits << 8 | body[k];
             std::memcpy(&value.real, &bits, sizeof bits);
-            if (std::isnan(value.real) && strict) return false;
+            // SQLite stores no NaN; a carved real far outside what data holds is bytes of
+            // something else.
+            const double size = std::fabs(value.real);
+            if (strict && (std::isnan(value.real) || size > 1e50 || (size != 0 && size < 1e-50)))
+                return false;
         } else if (type == 8 || type == 9) {
             value.integer = int64_t(type - 8);
         } else if (value.kind == RecordValue::Kind::Blob) {

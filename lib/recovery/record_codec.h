@@ -38,7 +38,8 @@ class RecordCodec {
     // Decodes a body of exactly BodySize(types) bytes. With strict (carved bytes), texts must
     // be valid in the database's encoding, free of NUL and of control characters other than
     // tab, line feed and carriage return (a carved text that holds them was never one), and
-    // reals must be numbers (SQLite stores no NaN); false when a value fails. Without it
+    // reals must be numbers (SQLite stores no NaN) of a size data holds
+    // (0, or between 1e-50 and 1e50); false when a value fails. Without it
     // (live rows), texts are taken as they are, ill-formed UTF-16 replaced.
     static bool DecodeBody(const std::vector<uint64_t>& types, const uint8_t* body,
                            TextEncoding encoding, bool strict, std::vector<RecordValue>* values);

@@ -1,8 +1,6 @@
 #include "recovery/recovery_engine.h"
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -32,11 +30,9 @@ const std::string* TextAt(const std::vector<RecordValue>& values, size_t i) {
     return &values[i].bytes;
 }
 
-struct PairHash {
-    size_t operator()(const std::pair<int64_t, uint64_t>& key) const {
-        return std::hash<uint64_t>()(uint64_t(key.first) * 0x9E3779B97F4A7C15ull ^ key.second);
-    }
-};
+uint64_t Mix(uint64_t a, uint64_t b) {
+    return (a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2))) * 0xFF51AFD7ED558CCDull;
+}
 
 }  // namespace
 
@@ -76,36 +72,36 @@ bool RecoveryEngine::Run(const std::string& path, std::vector<RecoveredRecord>* 
 
 void RecoveryEngine::ReadSchema() {
     std::vector<CarvedCell> rows;
-    walker_->Walk(1, &roles_, CellCarver::kLiveTree,
-                  [this, &rows](uint32_t page, const uint8_t* image, const BtreePage& header) {
-                      if (!header.leaf()) return;
-                      masterLeaves_.push_back(page);
-                      std::vector<uint8_t> payload;
-                      for (uint32_t i = 0; i < header.cellCount(); ++i) {
-                          TreeWalker::Payload cell;
-                          const uint32_t offset = header.CellOffset(image, i);
-                          if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell))
-                              continue;
-                          walker_->MarkChain(cell, &roles_, CellCarver::kLiveOverflow);
-                          if (!walker_->ReadPayload(image, cell, &payload)) continue;
-                          CarvedCell row;
-                          uint64_t headerSize = 0;
-                          const uint8_t* end = payload.data() + payload.size();
-                          const size_t c = RecordCodec::ReadVarint(payload.data(), end, &headerSize);
-                          std::vector<uint64_t> types;
-                          if (c == 0 || headerSize > payload.size() ||
-                              !RecordCodec::ReadTypes(payload.data() + c, payload.data() + headerSize,
-                                                      64, &types))
-                              continue;
-                          const int64_t body = RecordCodec::BodySize(types);
-                          if (body < 0 || headerSize + uint64_t(body) != payload.size()) continue;
-                          if (!RecordCodec::DecodeBody(types, payload.data() + headerSize,
-                                                       pages_->header().encoding(), false,
-                                                       &row.values))
-                              continue;
-                          rows.push_back(std::move(row));
-                      }
-                  });
+    walker_->Walk(
+        1, &roles_, CellCarver::kLiveTree,
+        [this, &rows](uint32_t page, const uint8_t* image, const BtreePage& header) {
+            if (!header.leaf()) return;
+            masterLeaves_.push_back(page);
+            std::vector<uint8_t> payload;
+            for (uint32_t i = 0; i < header.cellCount(); ++i) {
+                TreeWalker::Payload cell;
+                const uint32_t offset = header.CellOffset(image, i);
+                if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell))
+                    continue;
+                walker_->MarkChain(cell, &roles_, CellCarver::kLiveOverflow);
+                if (!walker_->ReadPayload(image, cell, &payload)) continue;
+                CarvedCell row;
+                uint64_t headerSize = 0;
+                const uint8_t* end = payload.data() + payload.size();
+                const size_t c = RecordCodec::ReadVarint(payload.data(), end, &headerSize);
+                std::vector<uint64_t> types;
+                if (c == 0 || headerSize > payload.size() ||
+                    !RecordCodec::ReadTypes(payload.data() + c, payload.data() + headerSize, 64,
+                                            &types))
+                    continue;
+                const int64_t body = RecordCodec::BodySize(types);
+                if (body < 0 || headerSize + uint64_t(body) != payload.size()) continue;
+                if (!RecordCodec::DecodeBody(types, payload.data() + headerSize,
+                                             pages_->header().encoding(), false, &row.values))
+                    continue;
+                rows.push_back(std::move(row));
+            }
+        });
     for (const CarvedCell& row : rows) {
         const std::vector<RecordValue>& v = row.values;
         if (v.size() < 5 || v[3].kind != RecordValue::Kind::Integer || v[3].integer <= 1 ||
@@ -180,13 +176,14 @@ void RecoveryEngine::WalkLiveTrees() {
 
 void RecoveryEngine::CarveLivePage(uint32_t page, const uint8_t* image, const BtreePage& header,
                                    int table) {
+    carver_->NewPage();
     std::vector<CarvedCell> cells;
     if (header.leaf()) {
         CarveFreeblocks(image, header, table, &cells);
         Add(&cells, kFreeblock, page, table, -1);
     }
     carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(),
-                        header.leaf() ? table : -1, &cells);
+                        header.leaf() ? table : -1, true, &cells);
     Add(&cells, kUnallocated, page, header.leaf() ? table : -1, -1);
 }
 
@@ -238,9 +235,18 @@ void RecoveryEngine::CarveFreePages() {
             continue;
         }
         // trunk: next trunk, leaf count, leaf numbers; the rest still holds older bytes.
+        carver_->NewPage();
         const uint32_t leaves = std::min(RecordCodec::Get32(image_.data() + 4), usable / 4 - 2);
+        // A freed leaf page that became a trunk lost its b-tree header, but the rest of its
+        // cell pointer array still names where its cells lie.
+        std::vector<uint32_t> anchors;
+        for (uint32_t at = 8 + 4 * leaves; at + 2 <= usable; at += 2) {
+            const uint32_t pointer = RecordCodec::Get16(image_.data() + at);
+            if (pointer <= at || pointer >= usable) break;
+            anchors.push_back(pointer);
+        }
         std::vector<CarvedCell> cells;
-        carver_->ScanRegion(image_.data(), 8 + 4 * leaves, usable, -1, &cells);
+        carver_->ScanRegion(image_.data(), 8 + 4 * leaves, usable, -1, false, &cells, anchors);
         Add(&cells, kFreePage, page, -1, -1);
     }
 }
@@ -271,11 +277,12 @@ void RecoveryEngine::CarveOlderImages() {
 }
 
 void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char* source) {
+    carver_->NewPage();
     const uint32_t usable = pages_->usableSize();
     BtreePage header;
     std::vector<CarvedCell> cells;
     if (!header.Parse(image, usable, page == 1)) {
-        carver_->ScanRegion(image, page == 1 ? 100 : 0, usable, -1, &cells);
+        carver_->ScanRegion(image, page == 1 ? 100 : 0, usable, -1, false, &cells);
         Add(&cells, source, page, -1, Vote(cells));
         return;
     }
@@ -291,7 +298,7 @@ void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char*
         vote = Vote(cells);
         CarveFreeblocks(image, header, vote, &cells);
     }
-    carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), vote, &cells);
+    carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), vote, true, &cells);
     Add(&cells, source, page, -1, vote);
 }
 
@@ -342,40 +349,56 @@ int RecoveryEngine::Assign(const Candidate& candidate) const {
 
 void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
     live_.assign(candidates_.size(), false);
-    // Per live table: candidates by (rowid, record hash), and those without rowid by hash.
-    std::unordered_map<int, std::unordered_map<std::pair<int64_t, uint64_t>, std::vector<size_t>,
-                                               PairHash>>
-        byRowid;
-    std::unordered_map<int, std::unordered_map<uint64_t, std::vector<size_t>>> byHash;
-    // A record is compared with its own table and with every live table it would fit, so
-    // that a copy of a live row whose table was left open is not taken for a deleted one.
+    // Per live table, sorted keys of its candidates: (rowid, record) for those read with a
+    // rowid, (record) for the others. A record is compared with its own table and with
+    // every live table it would fit, so that a copy of a live row whose table was left open
+    // is not taken for a deleted one.
+    struct Key {
+        uint64_t key;
+        size_t candidate;
+        bool operator<(const Key& other) const { return key < other.key; }
+    };
+    std::vector<std::vector<Key>> byRowid(tables_.size());
+    std::vector<std::vector<Key>> byRecord(tables_.size());
     for (size_t i = 0; i < candidates_.size(); ++i) {
         const CarvedCell& cell = candidates_[i].cell;
         for (size_t t = 0; t < tables_.size(); ++t) {
             if (tables_[t].rootPage == 0) continue;
             if (int(t) != tables[i] && !carver_->Fits(int(t), cell.types, true)) continue;
             if (cell.hasRowid) {
-                byRowid[int(t)][{cell.rowid, cell.hash}].push_back(i);
+                byRowid[t].push_back({Mix(uint64_t(cell.rowid), cell.hash), i});
             } else {
-                byHash[int(t)][cell.hash].push_back(i);
+                byRecord[t].push_back({cell.hash, i});
             }
         }
     }
     std::vector<uint8_t> seen(roles_.size(), 0);
     std::vector<uint8_t> payload;
     std::vector<uint64_t> types;
+    auto mark = [this](const std::vector<Key>& keys, uint64_t key) {
+        auto range = std::equal_range(keys.begin(), keys.end(), Key{key, 0});
+        for (auto it = range.first; it != range.second; ++it) live_[it->candidate] = true;
+    };
     for (size_t t = 0; t < tables_.size(); ++t) {
-        auto rowids = byRowid.find(int(t));
-        auto hashes = byHash.find(int(t));
-        if (rowids == byRowid.end() && hashes == byHash.end()) continue;
+        std::vector<Key>& rowids = byRowid[t];
+        std::vector<Key>& records = byRecord[t];
+        if (rowids.empty() && records.empty()) continue;
+        std::sort(rowids.begin(), rowids.end());
+        std::sort(records.begin(), records.end());
+        // Rowids of the candidates, so that a live row no candidate shares is skipped
+        // unhashed when no candidate lacks its rowid.
+        std::unordered_set<int64_t> wanted;
+        for (const Key& key : rowids) wanted.insert(candidates_[key.candidate].cell.rowid);
         auto visit = [&](uint32_t, const uint8_t* image, const BtreePage& header) {
             if (header.type() != BtreePage::kLeafTable) return;
             for (uint32_t i = 0; i < header.cellCount(); ++i) {
                 TreeWalker::Payload cell;
                 const uint32_t offset = header.CellOffset(image, i);
-                if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell) ||
-                    !walker_->ReadPayload(image, cell, &payload))
+                if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell))
                     continue;
+                const bool byItsRowid = wanted.count(cell.rowid) != 0;
+                if (!byItsRowid && records.empty()) continue;
+                if (!walker_->ReadPayload(image, cell, &payload)) continue;
                 uint64_t headerSize = 0;
                 const uint8_t* end = payload.data() + payload.size();
                 const size_t c = RecordCodec::ReadVarint(payload.data(), end, &headerSize);
@@ -385,44 +408,37 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
                     continue;
                 const uint64_t hash = RecordCodec::Hash(types, payload.data() + headerSize,
                                                         payload.size() - headerSize);
-                if (rowids != byRowid.end()) {
-                    auto found = rowids->second.find({cell.rowid, hash});
-                    if (found != rowids->second.end())
-                        for (size_t k : found->second) live_[k] = true;
-                }
-                if (hashes != byHash.end()) {
-                    auto found = hashes->second.find(hash);
-                    if (found != hashes->second.end())
-                        for (size_t k : found->second) live_[k] = true;
-                }
+                if (byItsRowid) mark(rowids, Mix(uint64_t(cell.rowid), hash));
+                if (!records.empty()) mark(records, hash);
             }
         };
         walker_->Walk(tables_[t].rootPage, &seen, 1, visit);
     }
 }
 
-void RecoveryEngine::Report(const std::vector<int>& tables,
-                            std::vector<RecoveredRecord>* records) const {
+void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<RecoveredRecord>* records) {
     // One report per record: the first place it was found, a known rowid over an unknown.
-    std::set<std::tuple<int, int64_t, uint64_t>> withRowid;
-    std::unordered_set<uint64_t> known;  // hashes of records read with their rowid
-    std::set<std::pair<int, uint64_t>> withoutRowid;
+    std::unordered_set<uint64_t> withRowid;     // (table, rowid, record) mixed
+    std::unordered_set<uint64_t> known;         // hashes of records read with their rowid
+    std::unordered_set<uint64_t> withoutRowid;  // (table, record) mixed
     for (const Candidate& candidate : candidates_) {
         if (candidate.cell.hasRowid) known.insert(candidate.cell.hash);
     }
     for (size_t i = 0; i < candidates_.size(); ++i) {
         if (live_[i]) continue;
-        const Candidate& candidate = candidates_[i];
-        const CarvedCell& cell = candidate.cell;
+        Candidate& candidate = candidates_[i];
+        CarvedCell& cell = candidate.cell;
         const int t = tables[i];
         if (cell.hasRowid) {
-            if (!withRowid.insert(std::make_tuple(t, cell.rowid, cell.hash)).second) continue;
+            if (!withRowid.insert(Mix(Mix(uint64_t(t + 1), uint64_t(cell.rowid)), cell.hash))
+                     .second)
+                continue;
         } else {
             if (known.count(cell.hash) != 0) continue;
-            if (!withoutRowid.insert({t, cell.hash}).second) continue;
+            if (!withoutRowid.insert(Mix(uint64_t(t + 1), cell.hash)).second) continue;
         }
         RecoveredRecord record;
-        record.values = cell.values;
+        record.values = std::move(cell.values);
         if (t >= 0) {
             const TableSchema& schema = tables_[size_t(t)];
             record.table = schema.name;

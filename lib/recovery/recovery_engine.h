@@ -70,7 +70,8 @@ class RecoveryEngine {
     int Vote(const std::vector<CarvedCell>& cells) const;
     int Assign(const Candidate& candidate) const;
     void DropLiveRows(const std::vector<int>& tables);
-    void Report(const std::vector<int>& tables, std::vector<RecoveredRecord>* records) const;
+    // Moves the reported records' values out of the candidates.
+    void Report(const std::vector<int>& tables, std::vector<RecoveredRecord>* records);
 
     std::unique_ptr<PageSource> pages_;
     std::unique_ptr<CellCarver> carver_;

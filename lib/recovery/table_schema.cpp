@@ -62,8 +62,16 @@ TableSchema::Affinity TableSchema::AffinityOf(const std::string& declaredType) {
     return Affinity::Numeric;
 }
 
-bool TableSchema::FromSql(const std::string& sql, TableSchema* schema) {
-    if (!StartsWithCreateTable(sql) || sql.size() > 1000000) return false;
+bool TableSchema::FromSql(const std::string& text, TableSchema* schema) {
+    if (!StartsWithCreateTable(text) || text.size() > 1000000) return false;
+    // SQLite's own tables (sqlite_sequence, sqlite_stat1) cannot be created under their
+    // names; their columns are read under another and the name given back afterwards.
+    std::string sql = text;
+    const size_t named = Upper(sql).find("SQLITE_");
+    const bool internal =
+        named != std::string::npos &&
+        named == Upper(sql).find_first_not_of(" \t\r\n", Upper(sql).find("TABLE") + 5);
+    if (internal) sql[named + 5] = 'x';
     sqlite3* raw = nullptr;
     if (sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) !=
         SQLITE_OK) {
@@ -110,14 +118,14 @@ bool TableSchema::FromSql(const std::string& sql, TableSchema* schema) {
     }
 
     sqlite3_stmt* info = nullptr;
-    if (sqlite3_prepare_v2(raw, "SELECT type, pk FROM pragma_table_info(?1)", -1, &info,
-                           nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(raw, "SELECT type, pk FROM pragma_table_info(?1)", -1, &info, nullptr) !=
+        SQLITE_OK)
         return false;
     std::unique_ptr<sqlite3_stmt, StatementCloser> infoRows(info);
     sqlite3_bind_text(info, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     TableSchema result;
-    result.name = name;
-    result.sql = sql;
+    result.name = internal ? text.substr(named, name.size()) : name;
+    result.sql = text;
     int keyColumns = 0;
     int keyColumn = -1;
     std::string keyType;

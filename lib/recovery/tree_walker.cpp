@@ -72,8 +72,7 @@ bool TreeWalker::CellPayload(const uint8_t* image, uint32_t offset, uint8_t type
     return true;
 }
 
-void TreeWalker::MarkChain(const Payload& payload, std::vector<uint8_t>* seen,
-                           uint8_t mark) const {
+void TreeWalker::MarkChain(const Payload& payload, std::vector<uint8_t>* seen, uint8_t mark) const {
     const uint64_t chunk = pages_.usableSize() - 4;
     uint64_t left = (payload.size - payload.localSize + chunk - 1) / chunk;
     uint32_t page = payload.overflow;

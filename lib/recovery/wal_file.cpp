@@ -17,12 +17,13 @@ struct Checksum {
 // words read in the byte order the magic names.
 void Accumulate(const uint8_t* p, size_t size, bool bigEndian, Checksum* sum) {
     for (size_t i = 0; i + 8 <= size; i += 8) {
-        const uint32_t a = bigEndian ? RecordCodec::Get32(p + i)
-                                     : uint32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16 |
-                                                uint32_t(p[i + 3]) << 24);
-        const uint32_t b = bigEndian ? RecordCodec::Get32(p + i + 4)
-                                     : uint32_t(p[i + 4] | p[i + 5] << 8 | p[i + 6] << 16 |
-                                                uint32_t(p[i + 7]) << 24);
+        const uint32_t a =
+            bigEndian ? RecordCodec::Get32(p + i)
+                      : uint32_t(p[i] | p[i + 1] << 8 | p[i + 2] << 16 | uint32_t(p[i + 3]) << 24);
+        const uint32_t b =
+            bigEndian
+                ? RecordCodec::Get32(p + i + 4)
+                : uint32_t(p[i + 4] | p[i + 5] << 8 | p[i + 6] << 16 | uint32_t(p[i + 7]) << 24);
         sum->s0 += a + sum->s1;
         sum->s1 += b + sum->s0;
     }
@@ -48,8 +49,8 @@ void WalFile::Read(int fd, uint64_t fileSize, uint32_t pageSize) {
     const bool bigEndian = (magic & 1) != 0;
     Checksum sum;
     Accumulate(header, 24, bigEndian, &sum);
-    bool valid = sum.s0 == RecordCodec::Get32(header + 24) &&
-                 sum.s1 == RecordCodec::Get32(header + 28);
+    bool valid =
+        sum.s0 == RecordCodec::Get32(header + 24) && sum.s1 == RecordCodec::Get32(header + 28);
     const uint32_t salt1 = RecordCodec::Get32(header + 16);
     const uint32_t salt2 = RecordCodec::Get32(header + 20);
 

@@ -10,6 +10,7 @@
 #include "base/boundary_guard.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
+#include "service/backup_files.h"
 #include "service/backup_unlock.h"
 #include "service/database_recovery.h"
 
@@ -26,6 +27,9 @@ DataRecoveryService* NewTable() {
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
     table->RecoverDatabaseRecords = &RecoverDatabaseRecords;
     table->GetDeletedContentList = &GetDeletedContentList;
+    table->GetContentStatus = nullptr;
+    table->GetBackupFileList = &GetBackupFileList;
+    table->ExtractBackupFile = &ExtractBackupFile;
     return table;
 }
 

@@ -203,6 +203,41 @@ typedef struct DataRecoveryService {
      * above 10 or an unanalysed record. It may run while the kind's live list is being
      * prepared; the calling rules of GetContentList hold. */
     plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
+    /* Slot 9: an operation of another build, NULL here. */
+    int (*GetContentStatus)(BackupDevice* device, iDeviceContentType type);
+    /* Slot 10: every file of an analysed backup (after AnalyzeBackup, and for a protected
+     * one after UnlockBackup), as its manifest records it: a new array (plist_free) of one
+     * dictionary per manifest record, in manifest order, whether the backup holds the
+     * record's file or not. Keys:
+     *   "domain", "path": where the device kept it (domain and path within the domain);
+     *   "file_id": the identifier the backup stores it under, for ExtractBackupFile;
+     *   "kind": "file", "folder" or "link";
+     *   "size" (uint): the file's bytes as recorded (of the plaintext, protected or not);
+     *   "modified": the recorded modification time, ISO 8601 in local time with its UTC
+     *       offset ("2024-11-10T16:20:00+01:00"); absent when the manifest records none;
+     *   "protection" (uint): the data protection class; only for a protected backup.
+     * Records whose identifier could name nothing inside the backup folder (empty, with
+     * "/", NUL or a leading ".") are left out, as from every list. Tests no backup file.
+     * Null for a null or unanalysed record, or a manifest that cannot be read (a protected
+     * backup still locked). */
+    plist_t (*GetBackupFileList)(BackupDevice* device);
+    /* Slot 11: writes one file of an analysed backup into the new file destination (a path
+     * whose folder exists; UTF-8), decrypted and cut to its recorded size for a protected
+     * backup, with the record's modification time. It is written under a temporary name in
+     * that folder and renamed only when complete, never over an existing name: a link or
+     * anything else at destination makes it fail, and a failure leaves nothing behind. The
+     * folder is resolved once; the last component is never followed. fileId is a "file_id"
+     * of GetBackupFileList, or "Manifest.db" / "Manifest.mbdb" for the backup's manifest
+     * itself (a Manifest.db in plaintext when the backup encrypts it). Returns
+     *    0  done;
+     *    1  no such file: the manifest has no record of fileId (or the record is null or
+     *       unanalysed);
+     *    2  not readable or not decryptable: a folder or link record, a backup file that is
+     *       absent, no regular file or cut short, a key that is missing or damaged, or a
+     *       protected backup still locked;
+     *    3  cannot write: destination taken, its folder missing or not writable, no room.
+     * Nothing is ever written into the backup. */
+    int (*ExtractBackupFile)(BackupDevice* device, const char* fileId, const char* destination);
 } DataRecoveryService;
 
 /* Returns a new table (malloc); the caller releases it with FreeiDeviceBackupService. */

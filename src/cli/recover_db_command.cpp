@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "base/quarn_handles.h"
 #include "cli/csv_writer.h"
 #include "cli/json_list_writer.h"
 #include "cli/stdio_stream_buffer.h"
 #include "export/temp_output_file.h"
-#include "base/quarn_handles.h"
 #include "service/service.h"
 
 namespace {
@@ -19,7 +19,8 @@ ExitStatus Fail(ExitStatus status, const std::string& message) {
 
 std::string StringOf(plist_t node) {
     char* text = nullptr;
-    if (node != nullptr && plist_get_node_type(node) == PLIST_STRING) plist_get_string_val(node, &text);
+    if (node != nullptr && plist_get_node_type(node) == PLIST_STRING)
+        plist_get_string_val(node, &text);
     std::string result = text == nullptr ? "" : text;
     free(text);
     return result;
@@ -27,7 +28,8 @@ std::string StringOf(plist_t node) {
 
 uint64_t UintOf(plist_t node) {
     uint64_t value = 0;
-    if (node != nullptr && plist_get_node_type(node) == PLIST_UINT) plist_get_uint_val(node, &value);
+    if (node != nullptr && plist_get_node_type(node) == PLIST_UINT)
+        plist_get_uint_val(node, &value);
     return value;
 }
 
@@ -143,7 +145,8 @@ void RecoverDbCommand::Write(plist_t list, std::ostream& out) const {
 
 ExitStatus RecoverDbCommand::Run(std::ostream& out) const {
     if (format_ != "json" && format_ != "csv")
-        return Fail(kExitUsage, "no format " + format_ + " for recover-db; the formats are json and csv");
+        return Fail(kExitUsage,
+                    "no format " + format_ + " for recover-db; the formats are json and csv");
     DataRecoveryService* service = CreateDataRecoveryService();
     if (service == nullptr || service->RecoverDatabaseRecords == nullptr) {
         FreeiDeviceBackupService(service);

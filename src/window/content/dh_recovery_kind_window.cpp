@@ -159,6 +159,10 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
     heicJpeg_->Hide();
     heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
+    folderPerKind_ = new wxCheckBox(this, kFolderPerKindId, "..", checkAll_->GetPosition());
+    folderPerKind_->SetBackgroundColour(*wxWHITE);
+    folderPerKind_->SetForegroundColour(*wxBLACK);
+    folderPerKind_->Hide();
     showDeleted_ = new wxCheckBox(this, kShowDeletedId, "..", checkAll_->GetPosition());
     showDeleted_->SetBackgroundColour(*wxWHITE);
     showDeleted_->SetForegroundColour(*wxBLACK);
@@ -297,6 +301,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     checkAll_->SetSize(checkAll_->GetBestSize());
     heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
+    folderPerKind_->SetLabel(_("A folder per kind"));
+    folderPerKind_->SetSize(folderPerKind_->GetBestSize());
     showDeleted_->SetLabel(_("Show deleted items"));
     showDeleted_->SetSize(showDeleted_->GetBestSize());
     pagesBox_->SetLabel(_("Conversations as pages"));
@@ -614,6 +620,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     messageView_->Hide();
     notePane_->Hide();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     showDeleted_->Hide();
     pagesBox_->Hide();
     const int kind = KindOfNode(currentNode_);
@@ -649,12 +656,7 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
     currentRecords_ = RecordsToShow(kind);
     wxGrid** slot = GridSlotToShow(kind);
     const bool withDeleted = slot == device_->WithDeletedGridSlot(kind);
-    PlaceShowDeleted(IsPictureKind(kind)        ? static_cast<wxWindow*>(heicJpeg_)
-                     : kind == TreeCtrlIcon_Sms ? static_cast<wxWindow*>(pagesBox_)
-                                                : static_cast<wxWindow*>(checkAll_));
-    showDeleted_->Show();
-    heicJpeg_->Show(IsPictureKind(kind));
-    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
+    ShowCopyOptions(kind);
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
@@ -756,6 +758,7 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     order->grid = currentGrid_;
     DomainExport::PrepareTexts(order.get());
     order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
+    order->folderPerKind = folderPerKind_->IsShown() && folderPerKind_->GetValue();
     if (currentKind_ == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
         order->messagesAs = ExportObj::MessagesAs::kPages;
         order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
@@ -769,6 +772,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     // The grids keep what has arrived; showing them again loads the rest.
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     showDeleted_->Hide();
     pagesBox_->Hide();
     if (currentGrid_ != nullptr) {
@@ -820,11 +824,30 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
     pagesBox_->Move(heicJpeg_->GetPosition());
-    PlaceShowDeleted(checkAll_);
+    const wxRect before = heicJpeg_->IsShown() ? heicJpeg_->GetRect() : checkAll;
+    folderPerKind_->Move(before.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+    PlaceShowDeleted();
 }
 
-void DhRecoveryKindWindow::PlaceShowDeleted(const wxWindow* before) {
-    // After the box beside Check All that the kind shows, if any.
+void DhRecoveryKindWindow::ShowCopyOptions(int kind) {
+    const KindDescriptor* descriptor = KindTable::Find(kind);
+    heicJpeg_->Show(IsPictureKind(kind));
+    folderPerKind_->Show(descriptor != nullptr && descriptor->filePath != nullptr);
+    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
+    PlaceHeicJpeg();
+    showDeleted_->Show();
+}
+
+void DhRecoveryKindWindow::PlaceShowDeleted() {
+    // After the last of the boxes beside Check All that the kind on show has.
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/show-deleted");
+    const wxWindow* before = checkAll_;
+    for (const wxWindow* box :
+         {static_cast<wxWindow*>(heicJpeg_), static_cast<wxWindow*>(folderPerKind_),
+          static_cast<wxWindow*>(pagesBox_)}) {
+        if (box->IsShown() && box->GetRect().GetRight() > before->GetRect().GetRight()) {
+            before = box;
+        }
+    }
     showDeleted_->Move(before->GetRect().GetRight() + 1 + gap->x, checkAll_->GetRect().y + gap->y);
 }

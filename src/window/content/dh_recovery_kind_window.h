@@ -53,6 +53,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kHeicJpegId = 4;
     static constexpr int kSearchId = 5;
     static constexpr int kShowDeletedId = 6;
+    static constexpr int kFolderPerKindId = 7;
     // Pictures per grid row.
     static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
     static constexpr int kMessageListWidth = 280;
@@ -127,6 +128,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
     wxCheckBox* GetShowDeleted() const { return showDeleted_; }
+    wxCheckBox* GetFolderPerKind() const { return folderPerKind_; }
     wxCheckBox* GetPagesBox() const { return pagesBox_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
@@ -160,12 +162,15 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void SetProgress(int value);
     void PlaceHeicJpeg();
-    void PlaceShowDeleted(const wxWindow* before);
+    void PlaceShowDeleted();
     // The records (live, or live and deleted as the user asks) and the grid slot of a kind.
     RecordList* RecordsToShow(int kind) const;
     wxGrid** GridSlotToShow(int kind) const;
     // How many deleted items of the kind arrived; 0 while none has.
     int DeletedCount(int kind) const;
+    // Shows the copy options of the kind on show: the HEIC box for pictures, the folder box
+    // for every kind copied as files, each after the one before it.
+    void ShowCopyOptions(int kind);
 
     DhWordButton* backButton_;
     DhWordButton* recoverButton_;
@@ -175,7 +180,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxPanel* summary_ = nullptr;
     wxStaticText* summaryText_ = nullptr;
     wxCheckBox* checkAll_;
-    wxCheckBox* heicJpeg_;               // beside Check All, on picture grids only
+    wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
+    // Beside them, for every kind copied as files: copies go into a folder named after
+    // their kind instead of the chosen folder itself.
+    wxCheckBox* folderPerKind_ = nullptr;
     wxCheckBox* pagesBox_;               // messages: Recover writes a page per conversation
     wxCheckBox* showDeleted_ = nullptr;  // after them, on every grid
     wxBitmap* background_;
