@@ -35,8 +35,8 @@ class MainApp : public wxApp {
 };
 
 // Creates the per-user folder (the user's data folder plus the application identifier,
-// parents included) and sets kAppSupportDir to it. A failed creation is ignored; without a
-// user data folder kAppSupportDir stays empty. Writes the start-up lines to the system log.
-void InitMacAppConfig();
+// parents included) and sets kAppSupportDir to it. Without a user data folder, or when the
+// folder cannot be made, kAppSupportDir stays as it was (empty at start-up).
+void InitUserDataFolder();
 
 #endif
