@@ -49,6 +49,10 @@ bool MainApp::OnInit() {
 
 wxString MainApp::FolderArgument(const wxArrayString& arguments) {
     for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") {
+            // Everything after it is an operand, a folder named like an option included.
+            return i + 1 < arguments.size() ? arguments[i + 1] : wxString();
+        }
         if (!arguments[i].StartsWith("-")) {
             return arguments[i];
         }

@@ -19,7 +19,7 @@ class MainApp : public wxApp {
     int OnExit() override;
 
     // The folder of `kelvane FOLDER`: the first argument after the program's name that is
-    // not an option; empty when there is none.
+    // not an option, or the one after "--" as it is; empty when there is none.
     static wxString FolderArgument(const wxArrayString& arguments);
 
     // Initialises the start-up locale for a stored language code and loads the "language"
