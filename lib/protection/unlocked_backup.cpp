@@ -23,14 +23,7 @@ uint32_t LittleEndian32(const char* p) {
 }
 
 bool DataValue(plist_t dict, const char* key, std::string& bytes) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_DATA) return false;
-    char* raw = nullptr;
-    uint64_t length = 0;
-    plist_get_data_val(node, &raw, &length);
-    MallocText owned(raw);
-    bytes.assign(raw != nullptr ? raw : "", raw != nullptr ? length : 0);
-    return true;
+    return PlistDataBytes(plist_dict_get_item(dict, key), &bytes);
 }
 
 bool IsEncrypted(plist_t dict) {

@@ -1,5 +1,5 @@
 /*
- * The eleven descriptors. Readers and cell texts are small templates over the record
+ * Every descriptor of the table. Readers and cell texts are small templates over the record
  * classes' fields, so a row of a table below names a key or a column and the field it
  * belongs to, nothing more.
  */

@@ -16,7 +16,8 @@ struct FileClose {
 }  // namespace
 
 wxString PictureCopyOption::FilePath() {
-    return kAppSupportDir + "/heic_jpeg.txt";
+    // Without a per-user folder there is no file: never a name at the root.
+    return kAppSupportDir.empty() ? wxString() : kAppSupportDir + "/heic_jpeg.txt";
 }
 
 bool PictureCopyOption::GetHeicAsJpeg() {
