@@ -56,7 +56,8 @@ int OpenBackupFile(const std::string& path) {
 }  // namespace
 
 UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const char* password,
-                                            std::unique_ptr<UnlockedBackup>& unlocked) {
+                                            std::unique_ptr<UnlockedBackup>& unlocked,
+                                            const std::atomic<bool>* stop) {
     if (password == nullptr) return Result::Unreadable;
     PlistPtr manifest(ReadPlist((folder + "Manifest.plist").c_str()));
     if (!manifest || plist_get_node_type(manifest.get()) != PLIST_DICT ||
@@ -78,9 +79,11 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
 
     std::unique_ptr<UnlockedBackup> state(new UnlockedBackup);
     state->folder_ = folder;
-    switch (state->keys_.Open(keybag, password, std::strlen(password))) {
+    switch (state->keys_.Open(keybag, password, std::strlen(password), stop)) {
         case BackupKey::Result::WrongPassword:
             return Result::WrongPassword;
+        case BackupKey::Result::Stopped:
+            return Result::Stopped;
         case BackupKey::Result::Unreadable:
             return Result::Unreadable;
         case BackupKey::Result::Unlocked:
@@ -91,6 +94,8 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
                                                   state->manifestKey_)) {
         return Result::Unreadable;
     }
+    // Made now, so that a machine without a folder of this user's own says so at once.
+    if (state->private_.Path().empty()) return Result::NoFolder;
     unlocked = std::move(state);
     return Result::Unlocked;
 }

@@ -11,6 +11,7 @@
 #ifndef QUARN_UNLOCKED_BACKUP_H
 #define QUARN_UNLOCKED_BACKUP_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -24,12 +25,15 @@
 
 class UnlockedBackup {
   public:
-    enum class Result { Unlocked, WrongPassword, Unreadable };
+    enum class Result { Unlocked, WrongPassword, Unreadable, Stopped, NoFolder };
 
     // Unlocks the backup in folder (ending in "/") from its Manifest.plist. On Unlocked,
-    // unlocked holds the new state; otherwise it is left as it was.
+    // unlocked holds the new state; otherwise it is left as it was. Stopped when stop (may
+    // be null) was set while the keys were derived; NoFolder when the password is right but
+    // no private folder can be made for the plaintext (PrivateFolder::BaseFolder).
     static Result Open(const std::string& folder, const char* password,
-                       std::unique_ptr<UnlockedBackup>& unlocked);
+                       std::unique_ptr<UnlockedBackup>& unlocked,
+                       const std::atomic<bool>* stop = nullptr);
 
     // The Manifest.db to read: a plaintext copy in the private folder when the manifest is
     // encrypted (made on the first call), else the backup's own. "" when the copy cannot

@@ -1,5 +1,5 @@
 /*
- * The library's two exports: the service table the program calls everything through.
+ * The library's exports: the service table the program calls everything through.
  * Every operation in the table guards itself (BoundaryGuard), so a slot holds the
  * operation's own address.
  */
@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "base/boundary_guard.h"
+#include "protection/private_folder.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
 #include "service/backup_unlock.h"
@@ -15,6 +16,8 @@
 namespace {
 
 DataRecoveryService* NewTable() {
+    // Plaintext that a killed run left behind goes when the next run starts.
+    PrivateFolder::RemoveStale();
     auto* table = static_cast<DataRecoveryService*>(std::malloc(sizeof(DataRecoveryService)));
     if (table == nullptr) return nullptr;
     table->GetBackupDeviceList = &GetBackupDeviceList;
@@ -35,4 +38,8 @@ DataRecoveryService* CreateDataRecoveryService(void) {
 
 void FreeiDeviceBackupService(void* table) {
     std::free(table);
+}
+
+void RemovePrivateFolders(void) {
+    PrivateFolder::RemoveAllNow();
 }
