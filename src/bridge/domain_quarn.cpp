@@ -136,8 +136,13 @@ std::vector<Device*> DomainQuarn::GetBackupDevicesAt(const wxString& folder) {
 }
 
 int DomainQuarn::UnlockBackup(BackupDevice* backup, const char* password) {
-    if (service == nullptr || service->UnlockBackup == nullptr) return -1;
+    if (service == nullptr || service->UnlockBackup == nullptr || password == nullptr) return -1;
     return service->UnlockBackup(backup, password);
+}
+
+void DomainQuarn::StopUnlock(BackupDevice* backup) {
+    if (service == nullptr || service->UnlockBackup == nullptr || backup == nullptr) return;
+    service->UnlockBackup(backup, nullptr);
 }
 
 void DomainQuarn::LoadKindData(void* data) {
