@@ -27,6 +27,8 @@
 namespace {
 
 const int kPulseMs = 80;
+// UnlockBackup's answer when no private folder can be made.
+const int kNoPrivateFolder = 3;
 const int kFieldWidthChars = 32;
 const int kPromptWidthChars = 56;
 
@@ -164,6 +166,7 @@ void DhPasswordDialog::OnUnlockDone(wxThreadEvent& event) {
             password_->SetFocus();
             return;
         default:
+            noPrivateFolder_ = event.GetInt() == kNoPrivateFolder;
             EndModal(wxID_ABORT);
             return;
     }

@@ -5,7 +5,8 @@
  * moving bar. A wrong password is said plainly and the field is offered again. Cancel and
  * the close button work while it unlocks too: they stop the library's unlock, which answers
  * within moments at any round count. Ends with wxID_OK once unlocked, wxID_CANCEL on
- * Cancel, wxID_ABORT when the backup cannot be read whatever the password.
+ * Cancel, wxID_ABORT when the backup cannot be read whatever the password (or there is no
+ * private folder to read it into).
  */
 #ifndef KELVANE_DH_PASSWORD_DIALOG_H
 #define KELVANE_DH_PASSWORD_DIALOG_H
@@ -39,6 +40,9 @@ class DhPasswordDialog : public wxDialog {
     wxStaticText* GetStatus() const { return status_; }
     bool IsUnlocking() const { return unlocking_; }
     wxButton* GetCancelButton() const { return cancel_; }
+    // After wxID_ABORT: the password was right, but the library had no private folder of
+    // this user's own for the plaintext.
+    bool HadNoPrivateFolder() const { return noPrivateFolder_; }
 
   private:
     void SetupString();
@@ -67,6 +71,7 @@ class DhPasswordDialog : public wxDialog {
     wxTimer pulse_;
     bool unlocking_ = false;
     bool stopping_ = false;
+    bool noPrivateFolder_ = false;
     // Set by the worker once its answer is queued to this dialog.
     std::shared_ptr<std::atomic<bool>> answered_;
 };
