@@ -115,6 +115,11 @@ class BackupManifest : public VqBase {
     // backup's file cannot be made readable.
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
 
+    // The path that a list names for the file with the given identifier, with its
+    // plaintext size: a protected backup's file is not decrypted for that, the list names
+    // the backup file itself (see ProtectedFiles). "" when it cannot be made readable.
+    virtual std::string ListedFilePath(std::string_view fileID, uint64_t& size) const = 0;
+
     // Starts building the lookup structures over all paths on a thread of their own, for
     // lists about to look files up; called only with a core to spare (else the first
     // lookup that needs one builds it). Once per read manifest.

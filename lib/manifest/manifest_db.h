@@ -47,6 +47,7 @@ class ManifestDb : public BackupManifest {
 
     // backupPath + the identifier's first two characters + "/" + the identifier.
     std::string BackupFilePath(std::string_view fileID) const override;
+    std::string ListedFilePath(std::string_view fileID, uint64_t& size) const override;
 
     // Camera-roll pictures by exact relative path ("Media/" + query path, written back
     // into the query path), kept even when empty; other pictures by substring, the first

@@ -87,6 +87,7 @@ class Mbdb : public BackupManifest {
     // directly by its fileID.
     std::string GetBackupPath() const;
     std::string BackupFilePath(std::string_view fileID) const override;
+    std::string ListedFilePath(std::string_view fileID, uint64_t& size) const override;
 
     // Every picture and every voice memo by substring: the first record whose relative
     // path contains the picture's query path and whose file is not empty, the first whose

@@ -37,6 +37,9 @@ class BackupKey {
     // left empty) when this class key is absent or the unwrap fails.
     bool UnwrapKey(uint32_t protectionClass, std::string_view wrapped, SecretBytes& key) const;
 
+    // Whether the key of protectionClass was unwrapped.
+    bool HasClass(uint32_t protectionClass) const { return classKeys_.count(protectionClass) != 0; }
+
   private:
     // The password key into key; Failed when libgcrypt refuses the parameters.
     static Pbkdf2::Result DerivePasswordKey(const Keybag& keybag, const char* password,

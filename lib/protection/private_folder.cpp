@@ -313,6 +313,11 @@ int PrivateFolder::CreateFile(const std::string& name) {
     return openat(dir_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+int PrivateFolder::CreateUnnamed() {
+    if (Path().empty()) return -1;
+    return openat(dir_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+}
+
 void PrivateFolder::RemoveFile(const std::string& name) {
     if (dir_ < 0 || name.empty() || name.find('/') != std::string::npos || name == kLock) return;
     unlinkat(dir_, name.c_str(), 0);

@@ -35,6 +35,10 @@ class PrivateFolder {
     // never following or replacing anything; -1 on failure. The caller closes it.
     int CreateFile(const std::string& name);
 
+    // Opens a file without a name inside the folder for reading and writing (O_TMPFILE),
+    // which goes when it is closed; -1 on failure.
+    int CreateUnnamed();
+
     // Removes a file of this folder again (a copy that turned out incomplete).
     void RemoveFile(const std::string& name);
 

@@ -46,17 +46,15 @@ std::string ProtectedFiles::ManifestDbPath(const std::string& folder) {
     return manifestPath_;
 }
 
-std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
-                                           const std::string& storedPath) const {
-    if (!protected_) return storedPath;
-    if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+template <typename Use>
+bool ProtectedFiles::WithArchive(const std::string& fileID, Use&& use) const {
     std::lock_guard<std::mutex> turn(lookups_);
     if (!archive_) {
         if (!manifest_) manifest_ = OpenBackupDatabase(manifestPath_);
         sqlite3_stmt* raw = nullptr;
         if (!manifest_ ||
             sqlite3_prepare_v2(manifest_.get(), kArchiveQuery, -1, &raw, nullptr) != SQLITE_OK) {
-            return "";
+            return false;
         }
         archive_.reset(raw);
     }
@@ -64,15 +62,44 @@ std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
     sqlite3_reset(statement);
     sqlite3_bind_text(statement, 1, fileID.data(), static_cast<int>(fileID.size()),
                       SQLITE_TRANSIENT);
-    std::string path;
+    bool found = false;
     if (sqlite3_step(statement) == SQLITE_ROW) {
         const void* blob = sqlite3_column_blob(statement, 0);
         const int size = sqlite3_column_bytes(statement, 0);
-        path = unlocked_->PlainCopyFromArchive(fileID, storedPath, blob,
-                                               size > 0 ? static_cast<size_t>(size) : 0);
+        use(blob, size > 0 ? static_cast<size_t>(size) : 0);
+        found = true;
     }
     sqlite3_reset(statement);
+    return found;
+}
+
+std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
+                                           const std::string& storedPath) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+    std::string path;
+    WithArchive(fileID, [&](const void* blob, size_t size) {
+        path = unlocked_->PlainCopyFromArchive(fileID, storedPath, blob, size);
+    });
     return path;
+}
+
+std::string ProtectedFiles::ManifestDbListed(const std::string& fileID,
+                                             const std::string& storedPath, int64_t& size) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+    bool listed = false;
+    WithArchive(fileID, [&](const void* blob, size_t length) {
+        listed = unlocked_->ListFromArchive(storedPath, blob, length, size);
+    });
+    return listed ? storedPath : "";
+}
+
+std::string ProtectedFiles::MbdbListed(const std::string& storedPath,
+                                       std::string_view encryptionKey, int64_t& size) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr) return "";
+    return unlocked_->List(storedPath, FieldBytes(encryptionKey), size) ? storedPath : "";
 }
 
 std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::string& storedPath,

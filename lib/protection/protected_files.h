@@ -47,7 +47,21 @@ class ProtectedFiles {
     std::string MbdbFile(const std::string& fileID, const std::string& storedPath,
                          std::string_view encryptionKey, int64_t size) const;
 
+    // The same for the files that lists name (pictures, attachments, recordings): the
+    // backup file itself, left encrypted until it is used (UnlockedBackup::PlainScratch),
+    // with size set to its plaintext length from the manifest (or, where the manifest
+    // has none, from the ciphertext). "" when it could not be made readable.
+    std::string ManifestDbListed(const std::string& fileID, const std::string& storedPath,
+                                 int64_t& size) const;
+    std::string MbdbListed(const std::string& storedPath, std::string_view encryptionKey,
+                           int64_t& size) const;
+
   private:
+    // Runs use on the keyed archive of the record fileID (lookups_ held); false when the
+    // record or the manifest cannot be read.
+    template <typename Use>
+    bool WithArchive(const std::string& fileID, Use&& use) const;
+
     bool protected_ = false;
     std::shared_ptr<UnlockedBackup> unlocked_;
     std::string manifestPath_;  // the Manifest.db that ManifestDbPath gave

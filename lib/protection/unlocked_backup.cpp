@@ -1,6 +1,7 @@
 #include "protection/unlocked_backup.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include "base/keyed_archive.h"
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
+#include "protection/aes_cipher.h"
 #include "protection/file_decryptor.h"
 #include "protection/keybag.h"
 
@@ -159,4 +161,69 @@ std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& 
         return "";
     }
     return private_.Path() + "/" + name;
+}
+
+bool UnlockedBackup::List(const std::string& storedPath, std::string_view keyBlob, int64_t& size) {
+    if (keyBlob.size() != kClassSize + BackupKey::kWrappedKeySize ||
+        !keys_.HasClass(LittleEndian32(keyBlob.data()))) {
+        return false;
+    }
+    struct stat info;
+    if (lstat(storedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int64_t cipher = static_cast<int64_t>(info.st_size);
+    if (cipher % static_cast<int64_t>(AesCipher::kBlockSize) != 0 || cipher < size) return false;
+    const int64_t recorded = size;
+    // Without a recorded size the padding tells where the plaintext ends; the list shows
+    // the ciphertext's length, at most one block more.
+    if (size < 0) size = cipher;
+    std::lock_guard<std::mutex> lock(listedMutex_);
+    listed_[storedPath] = ListedFile{std::string(keyBlob), recorded};
+    return true;
+}
+
+bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* archive,
+                                     size_t archiveSize, int64_t& size) {
+    KeyedArchive parsed;
+    std::string keyBlob;
+    if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
+        !parsed.GetData("EncryptionKey", keyBlob)) {
+        return false;
+    }
+    uint64_t recorded = 0;
+    size = parsed.GetInteger("Size", recorded) && recorded <= INT64_MAX
+               ? static_cast<int64_t>(recorded)
+               : FileDecryptor::kUnknownSize;
+    return List(storedPath, keyBlob, size);
+}
+
+bool UnlockedBackup::Lists(const std::string& storedPath) const {
+    std::lock_guard<std::mutex> lock(listedMutex_);
+    return listed_.count(storedPath) != 0;
+}
+
+int UnlockedBackup::PlainFile(const std::string& storedPath) {
+    ListedFile file;
+    {
+        std::lock_guard<std::mutex> lock(listedMutex_);
+        auto found = listed_.find(storedPath);
+        if (found == listed_.end()) return -1;
+        file = found->second;
+    }
+    SecretBytes key;
+    if (!keys_.UnwrapKey(LittleEndian32(file.keyBlob.data()),
+                         std::string_view(file.keyBlob).substr(kClassSize), key)) {
+        return -1;
+    }
+    const int in = OpenBackupFile(storedPath);
+    if (in < 0) return -1;
+    int out = memfd_create("quarn-plain", MFD_CLOEXEC);
+    if (out < 0) out = private_.CreateUnnamed();
+    const bool ok = out >= 0 && FileDecryptor::Decrypt(key, in, out, file.size) &&
+                    lseek(out, 0, SEEK_SET) == 0;
+    close(in);
+    if (!ok && out >= 0) {
+        close(out);
+        out = -1;
+    }
+    return out;
 }

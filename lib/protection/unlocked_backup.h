@@ -7,6 +7,12 @@
  * A file is left out (an empty path) when its wrapped key is absent or damaged, when its
  * class key is absent, or when its ciphertext is cut short; callers treat that like a
  * file the backup lacks.
+ *
+ * The databases are decrypted into the private folder, since SQLite reads them there.
+ * The files that lists name (pictures, attachments, recordings) are not: a list names the
+ * encrypted file itself, which is remembered here with its wrapped key, and PlainFile
+ * decrypts one of them only when it is used, into a file without a name that goes when
+ * its user closes it. Lists and PlainFile may be called from any thread.
  */
 #ifndef QUARN_UNLOCKED_BACKUP_H
 #define QUARN_UNLOCKED_BACKUP_H
@@ -15,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,7 +58,28 @@ class UnlockedBackup {
     std::string PlainCopyFromArchive(const std::string& fileID, const std::string& encryptedPath,
                                      const void* archive, size_t archiveSize);
 
+    // Remembers a file that a list names, left encrypted where it lies: true when its class
+    // key is at hand and its ciphertext holds size bytes. size: the plaintext length, or
+    // FileDecryptor::kUnknownSize, then set from the ciphertext's length.
+    bool List(const std::string& storedPath, std::string_view keyBlob, int64_t& size);
+    // The same from a Manifest.db record's keyed archive.
+    bool ListFromArchive(const std::string& storedPath, const void* archive, size_t archiveSize,
+                         int64_t& size);
+
+    // Whether storedPath is a file remembered by List.
+    bool Lists(const std::string& storedPath) const;
+    // Decrypts a file remembered by List into a file without a name: in memory, or where
+    // that cannot be had, an unnamed file of the private folder. Its descriptor, open for
+    // reading at its start, which the caller closes; -1 when the file is not remembered or
+    // cannot be decrypted (a damaged key, no room).
+    int PlainFile(const std::string& storedPath);
+
   private:
+    struct ListedFile {
+        std::string keyBlob;
+        int64_t size;
+    };
+
     UnlockedBackup() = default;
 
     std::string Decrypt(const std::string& name, const std::string& encryptedPath,
@@ -63,6 +91,8 @@ class UnlockedBackup {
     PrivateFolder private_;
     std::string manifestCopy_;
     std::unordered_map<std::string, std::string> copies_;  // fileID -> path, "" for left out
+    mutable std::mutex listedMutex_;
+    std::unordered_map<std::string, ListedFile> listed_;  // by stored path
 };
 
 #endif

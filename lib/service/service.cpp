@@ -12,8 +12,13 @@
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
 #include "service/backup_unlock.h"
+#include "service/unlock_registry.h"
+#include "protection/unlocked_backup.h"
 
 namespace {
+
+// OpenPlainFile's answer for a file that no unlocked record's lists name.
+const int kNotListed = -2;
 
 DataRecoveryService* NewTable() {
     // Plaintext that a killed run left behind goes when the next run starts.
@@ -42,4 +47,12 @@ void FreeiDeviceBackupService(void* table) {
 
 void RemovePrivateFolders(void) {
     PrivateFolder::RemoveAllNow();
+}
+
+int OpenPlainFile(const char* path) {
+    return BoundaryGuard::Run("OpenPlainFile", -1, [path] {
+        if (path == nullptr) return -1;
+        std::shared_ptr<UnlockedBackup> state = UnlockRegistry::FindListing(path);
+        return state != nullptr ? state->PlainFile(path) : kNotListed;
+    });
 }

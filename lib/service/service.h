@@ -132,7 +132,8 @@ typedef struct DataRecoveryService {
      * AnalyzeBackup and GetContentList read it as an unprotected one. password: UTF-8,
      * terminated; the library keeps no copy of it, wipes the key derived from it at once
      * and the backup's own keys when the record is freed. Returns
-     *    0  unlocked: call AnalyzeBackup next (again, if it ran before). What must be
+     *    0  unlocked: call AnalyzeBackup next (again, if it ran before). Listed files are
+     *       read through OpenPlainFile (below). What must be
      *       decrypted to disk lies in a private folder of this process (mode 0700; see
      *       RemovePrivateFolders below for where) that goes with FreeBackupDevice, at
      *       exit, or when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process. A file whose
@@ -185,6 +186,22 @@ QUARN_API void FreeiDeviceBackupService(void* table);
  * process at once, is async-signal-safe, and leaves the records to be freed as usual
  * (their lists then name files that are gone). */
 QUARN_API void RemovePrivateFolders(void);
+
+/* Reading a listed file. In the lists of an unlocked protected record, the "path" of a
+ * picture, attachment or voice memo names the encrypted file in the backup, and "size" is
+ * its plaintext length from the manifest: nothing is decrypted to make a list, and a file
+ * whose key or ciphertext is missing or damaged is left out as before. Only the
+ * databases that the lists are read from are decrypted into the private folder.
+ *
+ * OpenPlainFile(path), with path a list's "path", decrypts that one file, in memory (or,
+ * where memory files cannot be had, into a file without a name in the private folder),
+ * and returns a descriptor open for reading at the plaintext's start; the file goes when
+ * the caller closes the descriptor. -2 when no unlocked record's lists name path (an
+ * unprotected backup's file: read it where it lies); -1 when the file cannot be
+ * decrypted (a damaged key, no memory or room) or path is NULL. Any thread, also while
+ * another thread reads lists of the same record; the record must stay unfreed until the
+ * call returns. Readers that want a path read "/proc/self/fd/<descriptor>". */
+QUARN_API int OpenPlainFile(const char* path);
 
 #ifdef __cplusplus
 }

@@ -69,3 +69,18 @@ bool UnlockRegistry::StopUnlock(const BackupDevice* device) {
     found->second->store(true, std::memory_order_relaxed);
     return true;
 }
+
+std::shared_ptr<UnlockedBackup> UnlockRegistry::FindListing(const std::string& storedPath) {
+    for (const std::shared_ptr<UnlockedBackup>& state : All()) {
+        if (state->Lists(storedPath)) return state;
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<UnlockedBackup>> UnlockRegistry::All() {
+    std::vector<std::shared_ptr<UnlockedBackup>> all;
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    for (const auto& entry : table.states) all.push_back(entry.second);
+    return all;
+}

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "service/service.h"
 
@@ -26,6 +28,11 @@ class UnlockRegistry {
     static std::shared_ptr<UnlockedBackup> Find(const BackupDevice* device);
     // Drops the state of device; its plaintext goes once no reader shares it any more.
     static void Forget(const BackupDevice* device);
+
+    // The unlocked state whose lists name the backup file storedPath; null when none does.
+    static std::shared_ptr<UnlockedBackup> FindListing(const std::string& storedPath);
+    // Every unlocked state.
+    static std::vector<std::shared_ptr<UnlockedBackup>> All();
 
     // An unlock of device begins: its stop flag, unset, until EndUnlock.
     static std::shared_ptr<std::atomic<bool>> BeginUnlock(const BackupDevice* device);

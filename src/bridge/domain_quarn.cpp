@@ -17,6 +17,7 @@
 #include "bridge/thumbnail_load.h"
 #include "bridge/thumbnail_task.h"
 #include "common/string_util.h"
+#include "picture/thumbnail_maker.h"
 
 DataRecoveryService* DomainQuarn::service = nullptr;
 
@@ -97,6 +98,8 @@ std::vector<Device*> MakeDevices(BackupDevice* list) {
 void DomainQuarn::InitQuarnService() {
     try {
         service = CreateDataRecoveryService();
+        // A protected backup's picture is decrypted only while its thumbnail is made.
+        ThumbnailMaker::SetOpener(&OpenPlainFile);
     } catch (...) {
         LogEscaped("CreateDataRecoveryService");
         service = nullptr;

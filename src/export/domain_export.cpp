@@ -17,8 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "base/quarn_handles.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
+#include "bridge/plain_file.h"
 #include "bridge/task_thread.h"
 #include "common/app_util.h"
 #include "common/file_util.h"
@@ -188,6 +190,17 @@ std::string LastComponent(const wxString& name) {
     return bytes;
 }
 
+int CopyPlain(const PlainFile& plain, const std::string& target) {
+    if (plain.fd() < 0) return ExportFile(plain.path().c_str(), target.c_str());
+    const int fd = dup(plain.fd());
+    FilePtr in(fd >= 0 ? fdopen(fd, "rb") : nullptr);
+    if (!in) {
+        if (fd >= 0) close(fd);
+        return -1;
+    }
+    return ExportStream(in.get(), target.c_str());
+}
+
 void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult* result) {
     const std::string folder = Utf8(order.outputFolder);
     const std::vector<const VqBase*> records = SelectedRecords(order);
@@ -201,11 +214,13 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult*
         const std::string fileName = LastComponent(kind.fileName(record));
         const std::string target = folder + "/" + fileName;
         ExportResult::Failure failure = ExportResult::kNoFailure;
-        if (fileName.empty() || access(source.c_str(), R_OK) != 0) {
+        // A protected backup's file is decrypted for its copy only, one at a time.
+        const PlainFile plain(source);
+        if (fileName.empty() || access(source.c_str(), R_OK) != 0 || !plain.ok()) {
             failure = ExportResult::kSourceMissing;
         } else {
             errno = 0;
-            if (ExportFile(source.c_str(), target.c_str()) != 0) {
+            if (CopyPlain(plain, target) != 0) {
                 failure = WriteFailure(errno, folder);
             }
         }
@@ -237,11 +252,11 @@ void WriteJpegCopies(const ExportObj& order, const KindDescriptor& kind) {
     const std::string folder = Utf8(order.outputFolder);
     for (const VqBase* record : SelectedRecords(order)) {
         const std::string fileName = LastComponent(kind.fileName(*record));
-        const std::string source = Utf8(kind.filePath(*record));
-        if (fileName.empty() || !HeicJpegCopy::IsHeif(source)) {
+        const PlainFile source(Utf8(kind.filePath(*record)));
+        if (fileName.empty() || !source.ok() || !HeicJpegCopy::IsHeif(source.path())) {
             continue;
         }
-        HeicJpegCopy::Write(source, folder + "/" + HeicJpegCopy::CopyName(fileName));
+        HeicJpegCopy::Write(source.path(), folder + "/" + HeicJpegCopy::CopyName(fileName));
     }
 }
 

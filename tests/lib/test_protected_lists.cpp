@@ -1,9 +1,10 @@
 // Content lists of unlocked protected backups. The demo generator's two backups (every
 // kind, one per manifest kind) are encrypted by the fixture and read both ways: every
 // list of the protected copy equals the plain one entry for entry, except that file
-// paths name plaintext copies, which equal the originals byte for byte. The backup folder
-// is unchanged by reading and no plaintext is left once the record is freed. Damaged
-// copies leave out exactly the damaged file.
+// paths name the encrypted files, whose plaintext (read through OpenPlainFile) equals the
+// originals byte for byte; no listed file is decrypted to make the lists. The backup
+// folder is unchanged by reading and no plaintext is left once the record is freed.
+// Damaged copies leave out exactly the damaged file.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -39,6 +40,18 @@ int Unlock(BackupDevice* device, const char* password) {
     const int result = service->UnlockBackup(device, password);
     FreeiDeviceBackupService(service);
     return result;
+}
+
+// The plaintext of a listed file, as the program reads it.
+std::string ListedBytes(const std::string& path) {
+    const int fd = OpenPlainFile(path.c_str());
+    if (fd == -2) return fixture::ReadFile(path);
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got = 0;
+    while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+    if (fd >= 0) close(fd);
+    return bytes;
 }
 
 int Analyze(BackupDevice* device) {
@@ -92,9 +105,30 @@ std::vector<std::string> PrivateFolders(const std::string& base) {
     return folders;
 }
 
+// Whether every file of the private folders under runtime is a database or a property
+// list: no picture, attachment or recording was decrypted there.
+bool HoldsOnlyDatabases(const std::string& runtime) {
+    for (const std::string& folder : PrivateFolders(runtime)) {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) return false;
+        while (struct dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == ".." || name == "lock") continue;
+            const std::string head = fixture::ReadFile(folder + "/" + name).substr(0, 16);
+            if (head.rfind("SQLite format 3", 0) != 0 && head.rfind("bplist", 0) != 0 &&
+                head.rfind("<?xml", 0) != 0) {
+                closedir(dir);
+                return false;
+            }
+        }
+        closedir(dir);
+    }
+    return true;
+}
+
 // Compares two lists entry for entry. "path" values are compared by the bytes of the
-// files they name, and the protected list's paths must lie in the private folder.
-void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runtime,
+// files they name, and the protected list's paths must name the encrypted files.
+void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& locked,
                        int* comparedFiles) {
     ASSERT_EQ(plain == nullptr, unlocked == nullptr);
     if (plain == nullptr) return;
@@ -105,8 +139,9 @@ void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runti
         if (plist_dict_get_item(left.get(), "path") != nullptr) {
             const std::string plainPath = fixture::DictString(left.get(), "path");
             const std::string copyPath = fixture::DictString(right.get(), "path");
-            EXPECT_EQ(copyPath.rfind(runtime + "/quarn-", 0), 0u) << copyPath;
-            EXPECT_TRUE(fixture::ReadFile(plainPath) == fixture::ReadFile(copyPath))
+            EXPECT_EQ(copyPath.rfind(locked, 0), 0u) << copyPath;
+            EXPECT_FALSE(fixture::ReadFile(plainPath) == fixture::ReadFile(copyPath));
+            EXPECT_TRUE(fixture::ReadFile(plainPath) == ListedBytes(copyPath))
                 << plainPath << " and " << copyPath;
             ++*comparedFiles;
             plist_dict_remove_item(left.get(), "path");
@@ -148,9 +183,11 @@ TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
                 fixture::ContentList(device.get(), static_cast<iDeviceContentType>(type));
             ASSERT_NE(plainList, nullptr);
             EXPECT_GT(plist_array_get_size(plainList.get()), 0u) << "the demo fills every kind";
-            ExpectSameContent(plainList.get(), list.get(), runtime.path(), &comparedFiles);
+            EXPECT_TRUE(HoldsOnlyDatabases(runtime.path()));
+            ExpectSameContent(plainList.get(), list.get(), copy, &comparedFiles);
         }
         EXPECT_GE(comparedFiles, 6);
+        EXPECT_TRUE(HoldsOnlyDatabases(runtime.path())) << "reading a file leaves nothing";
 
         EXPECT_EQ(PrivateFolders(runtime.path()).size(), 1u);
         device.reset();
@@ -192,7 +229,7 @@ class ProtectedDamage : public ::testing::TestWithParam<ManifestKind> {
                 plist_t item = plist_array_get_item(list.get(), i);
                 const std::string name = fixture::DictString(item, "file_name");
                 read.pictures.push_back(name);
-                EXPECT_TRUE(fixture::ReadFile(fixture::DictString(item, "path")) ==
+                EXPECT_TRUE(ListedBytes(fixture::DictString(item, "path")) ==
                             backup.PictureBytes(RelativePathOf(name)))
                     << name;
             }
