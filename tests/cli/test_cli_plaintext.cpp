@@ -1,6 +1,8 @@
 // The plaintext of a protected backup never outlives kelvane-cli: each ending signal sent
 // during a dump removes the private folder and ends the tool as the signal does; after a
-// kill -9 the next start removes it; runs in different PID namespaces keep each other's.
+// kill -9 the next start removes it; runs in different PID namespaces keep each other's;
+// and with a runtime folder far smaller than the pictures, every picture is listed and
+// recovered, since none is decrypted into it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +20,11 @@
 #include "fixture/address_book_fixture.h"
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
+#include "fixture/large_protected_roll.h"
+#include "fixture/small_mount.h"
+#include "cli_run.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -197,6 +204,35 @@ TEST_F(CliPlaintext, RunsInDifferentPidNamespacesKeepEachOthersFolders) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_TRUE(PrivateFoldersIn(runtime_).empty());
     }
+}
+
+TEST(CliSmallRuntime, EveryPictureOfAProtectedRollIsListedAndRecoveredThroughTwentyMegabytes) {
+    fixture::SmallMount runtime(20u << 20, false);
+    if (!runtime.ok()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+    fixture::TempDir tmp;
+    fixture::LargeProtectedRoll roll(tmp.Path("locked"));
+    ASSERT_TRUE(roll.ok());
+    ASSERT_GT(roll.pictures().size() * fixture::LargeProtectedRoll::kPictureBytes, 20u << 20);
+    ASSERT_TRUE(fixture::WriteFile(tmp.Path("right"), roll.password() + "\n"));
+    ASSERT_TRUE(fixture::MakeDirs(tmp.Path("home")));
+    fixture::ScopedRuntimeDir scoped(runtime.path());
+    CliRun run(tmp.Path("home"), tmp.path());
+    ASSERT_TRUE(run({"dump", tmp.Path("locked"), "camera-roll", "--password-file", tmp.Path("right")}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json listed = nlohmann::json::parse(run.out);
+    ASSERT_EQ(listed.size(), roll.pictures().size());
+    for (const nlohmann::json& picture : listed) {
+        EXPECT_EQ(picture["size"], fixture::LargeProtectedRoll::kPictureBytes);
+    }
+    const std::string out = tmp.Path("recovered");
+    ASSERT_TRUE(run({"export", tmp.Path("locked"), "--to", out, "camera-roll", "--password-file",
+                     tmp.Path("right")}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& [name, bytes] : roll.pictures()) {
+        EXPECT_TRUE(fixture::ReadFile(out + "/" + name) == bytes) << name;
+    }
+    EXPECT_TRUE(PrivateFoldersIn(runtime.path()).empty());
 }
 
 }  // namespace
