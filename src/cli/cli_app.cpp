@@ -6,6 +6,7 @@
 #include "cli/backup_catalogue.h"
 #include "cli/dump_command.h"
 #include "cli/export_command.h"
+#include "cli/interface_description.h"
 #include "cli/list_command.h"
 #include "cli/summary_command.h"
 #include "common/platform.h"
@@ -58,6 +59,7 @@ std::string CliApp::DefaultPerUserFolder() {
 int CliApp::Run(int argc, char** argv, std::ostream& out) {
     CLI::App app(kDescription, "kelvane-cli");
     app.require_subcommand(1);
+    app.set_version_flag("--version", "kelvane-cli " KELVANE_VERSION, "Print the version and exit");
 
     CLI::App* list = app.add_subcommand("list", "List the backups, numbered for BACKUP");
     AddRootOption(list, &options_);
@@ -93,12 +95,19 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         ->type_name("DIR");
     recover->add_option("KIND", exportKinds_, "The kinds to recover");
 
+    // Hidden: the build makes the manual page and the shell completions from its output.
+    CLI::App* describe = app.add_subcommand("describe-interface")->group("");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     if (list->parsed()) return RunList(out);
+    if (describe->parsed()) {
+        out << InterfaceDescription::Describe(app).dump(2) << "\n";
+        return kExitDone;
+    }
     BackupCatalogue catalogue;
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);

@@ -140,6 +140,10 @@ IcalWriter::Entry EntryOf(const Calendar& item, const std::string& uid) {
 
 }  // namespace
 
+std::vector<std::string> ContentListDumper::FormatNames() {
+    return {"json", "csv", "vcf", "ics"};
+}
+
 bool ContentListDumper::ParseFormat(const std::string& name, Format* format) {
     if (name == "json")
         *format = Format::Json;

@@ -13,6 +13,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 struct KindDescriptor;
 
@@ -20,6 +21,8 @@ class ContentListDumper {
   public:
     enum class Format { Json, Csv, Vcard, Ical };
 
+    // The --format names, in the order --help gives them.
+    static std::vector<std::string> FormatNames();
     // The format of a --format name; false for an unknown name.
     static bool ParseFormat(const std::string& name, Format* format);
     // Whether the kind can be written in the format (vCard: contacts; iCalendar: calendar
