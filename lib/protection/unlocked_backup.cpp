@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/keyed_archive.h"
+#include "base/keyed_archive_scan.h"
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "protection/aes_cipher.h"
@@ -183,6 +184,16 @@ bool UnlockedBackup::List(const std::string& storedPath, std::string_view keyBlo
 
 bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* archive,
                                      size_t archiveSize, int64_t& size) {
+    // Read for every picture a list names: the quick reading first.
+    KeyedArchiveScan::Values values;
+    if (KeyedArchiveScan::Read(static_cast<const char*>(archive), archiveSize, "Size",
+                               "EncryptionKey", values)) {
+        if (!values.hasData) return false;
+        size = values.hasInteger && values.integer <= INT64_MAX
+                   ? static_cast<int64_t>(values.integer)
+                   : FileDecryptor::kUnknownSize;
+        return List(storedPath, values.data, size);
+    }
     KeyedArchive parsed;
     std::string keyBlob;
     if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
