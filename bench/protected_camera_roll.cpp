@@ -55,8 +55,8 @@ Backups& TheBackups(fixture::ManifestKind kind) {
 }
 
 void ReadCameraRoll(benchmark::State& state, bool isProtected) {
-    Backups& backups = TheBackups(state.range(0) == 1 ? fixture::ManifestKind::Db
-                                                      : fixture::ManifestKind::Mbdb);
+    Backups& backups =
+        TheBackups(state.range(0) == 1 ? fixture::ManifestKind::Db : fixture::ManifestKind::Mbdb);
     if (!backups.ok) {
         state.SkipWithError("the backups could not be written");
         return;

@@ -23,8 +23,8 @@ class Objects {
         count_ = BigEndian(trailer + 8, 8);
         top_ = BigEndian(trailer + 16, 8);
         table_ = BigEndian(trailer + 24, 8);
-        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 ||
-            count_ == 0 || top_ >= count_ || table_ < kHeader || table_ >= size_ - kTrailer) {
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count_ == 0 ||
+            top_ >= count_ || table_ < kHeader || table_ >= size_ - kTrailer) {
             return false;
         }
         return count_ <= (size_ - kTrailer - table_) / offsetSize_;

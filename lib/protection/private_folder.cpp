@@ -151,8 +151,7 @@ int OpenBase(const std::string& path, bool temporary, std::string* why) {
     if (!PrivateFolder::Usable(path, temporary, why)) return -1;
     const int fd = OpenFolder(AT_FDCWD, path.c_str());
     struct stat info;
-    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == geteuid() &&
-        (info.st_mode & 022) == 0) {
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_uid == geteuid() && (info.st_mode & 022) == 0) {
         return fd;
     }
     if (fd >= 0 && fstat(fd, &info) == 0 && temporary && (info.st_mode & S_ISVTX) != 0 &&
@@ -192,12 +191,11 @@ int OpenFirstBase(std::string& path, std::string* why) {
 }
 
 std::string RandomSuffix() {
-    static const char kLetters[] =
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     unsigned char bytes[6] = {};
     if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        const uint64_t mix = static_cast<uint64_t>(std::time(nullptr)) ^ (uint64_t(getpid()) << 20) ^
-                             reinterpret_cast<uintptr_t>(&bytes);
+        const uint64_t mix = static_cast<uint64_t>(std::time(nullptr)) ^
+                             (uint64_t(getpid()) << 20) ^ reinterpret_cast<uintptr_t>(&bytes);
         std::memcpy(bytes, &mix, sizeof bytes);
     }
     std::string suffix;

@@ -229,8 +229,8 @@ int UnlockedBackup::PlainFile(const std::string& storedPath) {
     if (in < 0) return -1;
     int out = memfd_create("quarn-plain", MFD_CLOEXEC);
     if (out < 0) out = private_.CreateUnnamed();
-    const bool ok = out >= 0 && FileDecryptor::Decrypt(key, in, out, file.size) &&
-                    lseek(out, 0, SEEK_SET) == 0;
+    const bool ok =
+        out >= 0 && FileDecryptor::Decrypt(key, in, out, file.size) && lseek(out, 0, SEEK_SET) == 0;
     close(in);
     if (!ok && out >= 0) {
         close(out);

@@ -9,11 +9,11 @@
 
 #include "base/boundary_guard.h"
 #include "protection/private_folder.h"
+#include "protection/unlocked_backup.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
 #include "service/backup_unlock.h"
 #include "service/unlock_registry.h"
-#include "protection/unlocked_backup.h"
 
 namespace {
 

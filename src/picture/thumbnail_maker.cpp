@@ -1,8 +1,7 @@
 #include "picture/thumbnail_maker.h"
 
-#include <wx/log.h>
-
 #include <unistd.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <atomic>
@@ -70,8 +69,8 @@ ThumbnailMaker::Outcome ThumbnailMaker::Make(const std::string& path, const wxSt
     return outcome;
 }
 
-ThumbnailMaker::Outcome ThumbnailMaker::MakeFrom(const std::string& path,
-                                                 const wxString& fileName, wxImage* thumbnail) {
+ThumbnailMaker::Outcome ThumbnailMaker::MakeFrom(const std::string& path, const wxString& fileName,
+                                                 wxImage* thumbnail) {
     const std::string head = PictureFormat::ReadHead(path);
     if (head.empty()) return kCannotShow;
     const PictureFormat::Kind kind = PictureFormat::Detect(head, fileName);

@@ -42,8 +42,7 @@ class ThumbnailMaker {
     static wxImage Fit(const wxImage& image);
 
   private:
-    static Outcome MakeFrom(const std::string& path, const wxString& fileName,
-                            wxImage* thumbnail);
+    static Outcome MakeFrom(const std::string& path, const wxString& fileName, wxImage* thumbnail);
 };
 
 #endif

@@ -13,18 +13,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "cli_run.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
 #include "fixture/large_protected_roll.h"
 #include "fixture/small_mount.h"
-#include "cli_run.h"
-
-#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -147,8 +146,8 @@ class CliPlaintext : public ::testing::Test {
     }
 
     std::vector<std::string> Dump() const {
-        return {"dump",   tmp_.Path("locked"),     "contacts",         "--format",
-                "vcf",    "--password-file",       tmp_.Path("right"), "--quiet"};
+        return {"dump", tmp_.Path("locked"), "contacts",         "--format",
+                "vcf",  "--password-file",   tmp_.Path("right"), "--quiet"};
     }
     HeldCli Start(bool inNewPidNamespace = false) const {
         return HeldCli(Dump(), runtime_, tmp_.Path("home"), inNewPidNamespace);
@@ -218,7 +217,8 @@ TEST(CliSmallRuntime, EveryPictureOfAProtectedRollIsListedAndRecoveredThroughTwe
     ASSERT_TRUE(fixture::MakeDirs(tmp.Path("home")));
     fixture::ScopedRuntimeDir scoped(runtime.path());
     CliRun run(tmp.Path("home"), tmp.path());
-    ASSERT_TRUE(run({"dump", tmp.Path("locked"), "camera-roll", "--password-file", tmp.Path("right")}));
+    ASSERT_TRUE(
+        run({"dump", tmp.Path("locked"), "camera-roll", "--password-file", tmp.Path("right")}));
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json listed = nlohmann::json::parse(run.out);
     ASSERT_EQ(listed.size(), roll.pictures().size());

@@ -120,8 +120,8 @@ TEST(ProtectedSmallRuntime, EveryPictureIsListedShownAndRecovered) {
     wxTEST_DIALOG(ASSERT_TRUE(guitest::WaitFor(
                       "the export", [&] { return browser->GetPending() == 0; }, 60000)),
                   guitest::ExpectMessage(&result, wxID_NO));
-    EXPECT_TRUE(result.message.StartsWith(wxString::Format("Files recovered: %d of %d", pictures,
-                                                           pictures)))
+    EXPECT_TRUE(result.message.StartsWith(
+        wxString::Format("Files recovered: %d of %d", pictures, pictures)))
         << result.message;
     for (const auto& [name, bytes] : roll.pictures()) {
         EXPECT_TRUE(fixture::ReadFile(out.Path(name)) == bytes) << name;

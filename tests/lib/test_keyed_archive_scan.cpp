@@ -19,7 +19,8 @@ std::vector<std::string> Corpus() {
     const std::string folder = std::string(QUARN_TEST_DATA_DIR) + "/keyed_archive_corpus";
     if (DIR* dir = opendir(folder.c_str())) {
         while (dirent* entry = readdir(dir)) {
-            if (entry->d_name[0] != '.') inputs.push_back(fixture::ReadFile(folder + "/" + entry->d_name));
+            if (entry->d_name[0] != '.')
+                inputs.push_back(fixture::ReadFile(folder + "/" + entry->d_name));
         }
         closedir(dir);
     }

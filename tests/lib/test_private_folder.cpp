@@ -1,8 +1,8 @@
 // The private folder's rules: which base folders may hold it, that nothing planted in its
 // path is followed, that a folder is stale exactly when its lock can be taken (from any
 // PID namespace), and that the four ending signals take the plaintext with them.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -397,8 +397,8 @@ TEST(PrivateFolderSignals, RemovePrivateFoldersEmptiesEveryFolderAtOnce) {
         // The program's forced exit: tasks still running, no destructor will run.
         auto* first = new PrivateFolder;
         auto* second = new PrivateFolder;
-        const bool made = !first->Path().empty() && !second->Path().empty() &&
-                          first->CreateFile("f-1") >= 0;
+        const bool made =
+            !first->Path().empty() && !second->Path().empty() && first->CreateFile("f-1") >= 0;
         RemovePrivateFolders();
         _exit(made ? 0 : 1);
     }

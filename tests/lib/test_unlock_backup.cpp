@@ -10,11 +10,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
@@ -72,8 +72,8 @@ std::string BigEndian32(uint32_t value) {
 }
 
 // The keybag with its first entry tagged tag given a new tag and value.
-std::string ReplaceEntry(const std::string& bag, const std::string& tag,
-                         const std::string& newTag, const std::string& value) {
+std::string ReplaceEntry(const std::string& bag, const std::string& tag, const std::string& newTag,
+                         const std::string& value) {
     for (size_t at = 0; at + 8 <= bag.size();) {
         const auto* head = reinterpret_cast<const uint8_t*>(bag.data() + at + 4);
         const size_t length = (size_t(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
@@ -185,8 +185,9 @@ TEST(UnlockDamage, AnIncompleteFirstRoundIsDamageNotAWrongPassword) {
         const char* newTag;
         std::string value;
     };
-    for (const Case& c : {Case{"no salt", "DPSL", "DPSX", "x"}, Case{"an empty salt", "DPSL", "DPSL", ""},
-                          Case{"no count", "DPIC", "DPIX", BigEndian32(1)}}) {
+    for (const Case& c :
+         {Case{"no salt", "DPSL", "DPSX", "x"}, Case{"an empty salt", "DPSL", "DPSL", ""},
+          Case{"no count", "DPIC", "DPIX", BigEndian32(1)}}) {
         SCOPED_TRACE(c.name);
         ProtectedBackup backup(ManifestKind::Db);
         ASSERT_TRUE(backup.ok());
@@ -210,9 +211,8 @@ TEST(UnlockStop, AnUnlockAtTheLargestRoundCountsStopsWithinASecond) {
     DataRecoveryService* service = CreateDataRecoveryService();
     EXPECT_EQ(service->UnlockBackup(device.get(), nullptr), -1) << "no unlock runs yet";
     std::atomic<int> answer{-100};
-    std::thread unlock([&] {
-        answer = service->UnlockBackup(device.get(), backup.options().password.c_str());
-    });
+    std::thread unlock(
+        [&] { answer = service->UnlockBackup(device.get(), backup.options().password.c_str()); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const auto asked = std::chrono::steady_clock::now();
     EXPECT_EQ(service->UnlockBackup(device.get(), nullptr), 0);

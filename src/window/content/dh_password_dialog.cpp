@@ -13,7 +13,6 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
 #include <wx/utils.h>
 
 #include <cstring>
@@ -126,8 +125,7 @@ void DhPasswordDialog::OnUnlock(wxCommandEvent&) {
     password_->ChangeValue(wxString());
     wxCharBuffer utf8 = typed.utf8_str();
     answered_ = std::make_shared<std::atomic<bool>>(false);
-    auto* job =
-        new UnlockJob{backup_, std::string(utf8.data(), utf8.length()), this, answered_};
+    auto* job = new UnlockJob{backup_, std::string(utf8.data(), utf8.length()), this, answered_};
     explicit_bzero(utf8.data(), utf8.length());
     for (wxString::iterator it = typed.begin(); it != typed.end(); ++it) *it = ' ';
     SetBusy(true);
