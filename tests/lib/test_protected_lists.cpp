@@ -105,25 +105,27 @@ std::vector<std::string> PrivateFolders(const std::string& base) {
     return folders;
 }
 
-// Whether every file of the private folders under runtime is a database or a property
-// list: no picture, attachment or recording was decrypted there.
-bool HoldsOnlyDatabases(const std::string& runtime) {
+// A file of the private folders under runtime that is neither a database nor a property
+// list ("" when there is none): no picture, attachment or recording is decrypted there.
+// An empty file is one that the lists prepared ahead are still writing.
+std::string NotADatabase(const std::string& runtime) {
     for (const std::string& folder : PrivateFolders(runtime)) {
         DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) return false;
+        if (dir == nullptr) return folder;
+        std::string found;
         while (struct dirent* entry = readdir(dir)) {
             const std::string name = entry->d_name;
             if (name == "." || name == ".." || name == "lock") continue;
             const std::string head = fixture::ReadFile(folder + "/" + name).substr(0, 16);
-            if (head.rfind("SQLite format 3", 0) != 0 && head.rfind("bplist", 0) != 0 &&
-                head.rfind("<?xml", 0) != 0) {
-                closedir(dir);
-                return false;
+            if (!head.empty() && head.rfind("SQLite format 3", 0) != 0 &&
+                head.rfind("bplist", 0) != 0 && head.rfind("<?xml", 0) != 0) {
+                found = name;
             }
         }
         closedir(dir);
+        if (!found.empty()) return found;
     }
-    return true;
+    return "";
 }
 
 // Compares two lists entry for entry. "path" values are compared by the bytes of the
@@ -183,11 +185,11 @@ TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
                 fixture::ContentList(device.get(), static_cast<iDeviceContentType>(type));
             ASSERT_NE(plainList, nullptr);
             EXPECT_GT(plist_array_get_size(plainList.get()), 0u) << "the demo fills every kind";
-            EXPECT_TRUE(HoldsOnlyDatabases(runtime.path()));
+            EXPECT_EQ(NotADatabase(runtime.path()), "");
             ExpectSameContent(plainList.get(), list.get(), copy, &comparedFiles);
         }
         EXPECT_GE(comparedFiles, 6);
-        EXPECT_TRUE(HoldsOnlyDatabases(runtime.path())) << "reading a file leaves nothing";
+        EXPECT_EQ(NotADatabase(runtime.path()), "") << "reading a file leaves nothing";
 
         EXPECT_EQ(PrivateFolders(runtime.path()).size(), 1u);
         device.reset();
