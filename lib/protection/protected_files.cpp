@@ -46,8 +46,16 @@ std::string ProtectedFiles::ManifestDbPath(const std::string& folder) {
     return manifestPath_;
 }
 
-template <typename Use>
-bool ProtectedFiles::WithArchive(const std::string& fileID, Use&& use) const {
+std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
+                                           const std::string& storedPath) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+    std::string archive;
+    if (!ArchiveOf(fileID, archive)) return "";
+    return unlocked_->PlainCopyFromArchive(fileID, storedPath, archive.data(), archive.size());
+}
+
+bool ProtectedFiles::ArchiveOf(const std::string& fileID, std::string& archive) const {
     std::lock_guard<std::mutex> turn(lookups_);
     if (!archive_) {
         if (!manifest_) manifest_ = OpenBackupDatabase(manifestPath_);
@@ -62,37 +70,24 @@ bool ProtectedFiles::WithArchive(const std::string& fileID, Use&& use) const {
     sqlite3_reset(statement);
     sqlite3_bind_text(statement, 1, fileID.data(), static_cast<int>(fileID.size()),
                       SQLITE_TRANSIENT);
-    bool found = false;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const void* blob = sqlite3_column_blob(statement, 0);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    if (found) {
+        const char* blob = static_cast<const char*>(sqlite3_column_blob(statement, 0));
         const int size = sqlite3_column_bytes(statement, 0);
-        use(blob, size > 0 ? static_cast<size_t>(size) : 0);
-        found = true;
+        archive.assign(blob != nullptr ? blob : "", blob != nullptr && size > 0 ? size : 0);
     }
     sqlite3_reset(statement);
     return found;
-}
-
-std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
-                                           const std::string& storedPath) const {
-    if (!protected_) return storedPath;
-    if (unlocked_ == nullptr || manifestPath_.empty()) return "";
-    std::string path;
-    WithArchive(fileID, [&](const void* blob, size_t size) {
-        path = unlocked_->PlainCopyFromArchive(fileID, storedPath, blob, size);
-    });
-    return path;
 }
 
 std::string ProtectedFiles::ManifestDbListed(const std::string& fileID,
                                              const std::string& storedPath, int64_t& size) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr || manifestPath_.empty()) return "";
-    bool listed = false;
-    WithArchive(fileID, [&](const void* blob, size_t length) {
-        listed = unlocked_->ListFromArchive(storedPath, blob, length, size);
-    });
-    return listed ? storedPath : "";
+    std::string archive;
+    if (!ArchiveOf(fileID, archive)) return "";
+    return unlocked_->ListFromArchive(storedPath, archive.data(), archive.size(), size) ? storedPath
+                                                                                        : "";
 }
 
 std::string ProtectedFiles::MbdbListed(const std::string& storedPath,
@@ -106,7 +101,6 @@ std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::strin
                                      std::string_view encryptionKey, int64_t size) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr) return "";
-    std::lock_guard<std::mutex> turn(lookups_);
     return unlocked_->PlainCopy(fileID, storedPath, FieldBytes(encryptionKey),
                                 size >= 0 ? size : FileDecryptor::kUnknownSize);
 }

@@ -5,9 +5,9 @@
  * manifest keeps for each file: the keyed archive in Manifest.db's Files.file, or the
  * encryption-key field of a Manifest.mbdb record. A file without a usable key, a cut one,
  * and every file of a backup that is still locked, gets no path: the readers treat it
- * like a file the backup lacks. Lists prepared on several threads look files up at once;
- * the lookups of one backup take turns, since they share the manifest's statement and the
- * table of copies made.
+ * like a file the backup lacks. Lists prepared on several threads look files up at once:
+ * they take turns only for the manifest's statement that gives a file's key, and decrypt
+ * different files at the same time (UnlockedBackup).
  */
 #ifndef QUARN_PROTECTED_FILES_H
 #define QUARN_PROTECTED_FILES_H
@@ -48,7 +48,7 @@ class ProtectedFiles {
                          std::string_view encryptionKey, int64_t size) const;
 
     // The same for the files that lists name (pictures, attachments, recordings): the
-    // backup file itself, left encrypted until it is used (UnlockedBackup::PlainScratch),
+    // backup file itself, left encrypted until it is used (UnlockedBackup::PlainFile),
     // with size set to its plaintext length from the manifest (or, where the manifest
     // has none, from the ciphertext). "" when it could not be made readable.
     std::string ManifestDbListed(const std::string& fileID, const std::string& storedPath,
@@ -57,15 +57,14 @@ class ProtectedFiles {
                            int64_t& size) const;
 
   private:
-    // Runs use on the keyed archive of the record fileID (lookups_ held); false when the
-    // record or the manifest cannot be read.
-    template <typename Use>
-    bool WithArchive(const std::string& fileID, Use&& use) const;
+    // The keyed archive of a Manifest.db record's "file" column; false when the record
+    // is not found or the manifest cannot be read.
+    bool ArchiveOf(const std::string& fileID, std::string& archive) const;
 
     bool protected_ = false;
     std::shared_ptr<UnlockedBackup> unlocked_;
-    std::string manifestPath_;  // the Manifest.db that ManifestDbPath gave
-    mutable std::mutex lookups_;
+    std::string manifestPath_;    // the Manifest.db that ManifestDbPath gave
+    mutable std::mutex lookups_;  // guards the two below
     mutable SqlitePtr manifest_;  // opened on the first file lookup
     mutable StatementPtr archive_;
 };
