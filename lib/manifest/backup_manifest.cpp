@@ -253,8 +253,7 @@ bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) con
     if (record >= state.recordCount) return false;
     if (state.files.IsProtected()) {
         if (!IsPresent(record)) return false;
-        path = BackupFilePath(FileIDAt(record));
-        size = path.empty() ? 0 : VQGetFileSize(path.c_str());
+        path = ListedFilePath(FileIDAt(record), size);
         return !path.empty();
     }
     uint8_t presence = state.presence[record].load(std::memory_order_relaxed);

@@ -112,6 +112,11 @@ class BackupManifest : public VqBase {
     // backup's file cannot be made readable.
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
 
+    // The path that a list names for the file with the given identifier, with its
+    // plaintext size: a protected backup's file is not decrypted for that, the list names
+    // the backup file itself (see ProtectedFiles). "" when it cannot be made readable.
+    virtual std::string ListedFilePath(std::string_view fileID, uint64_t& size) const = 0;
+
     // Every record as read, in reading order, present or not.
     virtual size_t RecordCount() const = 0;
     // Whether the record's backup file is present; tested once, then remembered.

@@ -1,15 +1,18 @@
 #include "protection/unlocked_backup.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "base/keyed_archive.h"
+#include "base/keyed_archive_scan.h"
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "base/thread_stop.h"
+#include "protection/aes_cipher.h"
 #include "protection/file_decryptor.h"
 #include "protection/keybag.h"
 
@@ -48,7 +51,8 @@ int UnlockedBackup::OpenBackupFile(const std::string& path) {
 }
 
 UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const char* password,
-                                            std::unique_ptr<UnlockedBackup>& unlocked) {
+                                            std::unique_ptr<UnlockedBackup>& unlocked,
+                                            const std::atomic<bool>* stop) {
     if (password == nullptr) return Result::Unreadable;
     PlistPtr manifest(ReadPlist((folder + "Manifest.plist").c_str()));
     if (!manifest || plist_get_node_type(manifest.get()) != PLIST_DICT ||
@@ -70,9 +74,11 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
 
     std::unique_ptr<UnlockedBackup> state(new UnlockedBackup);
     state->folder_ = folder;
-    switch (state->keys_.Open(keybag, password, std::strlen(password))) {
+    switch (state->keys_.Open(keybag, password, std::strlen(password), stop)) {
         case BackupKey::Result::WrongPassword:
             return Result::WrongPassword;
+        case BackupKey::Result::Stopped:
+            return Result::Stopped;
         case BackupKey::Result::Unreadable:
             return Result::Unreadable;
         case BackupKey::Result::Unlocked:
@@ -83,6 +89,8 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
                                                   state->manifestKey_)) {
         return Result::Unreadable;
     }
+    // Made now, so that a machine without a folder of this user's own says so at once.
+    if (state->private_.Path().empty()) return Result::NoFolder;
     unlocked = std::move(state);
     return Result::Unlocked;
 }
@@ -186,4 +194,82 @@ bool UnlockedBackup::DecryptInto(const std::string& encryptedPath, std::string_v
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
     close(in);
     return ok;
+}
+
+bool UnlockedBackup::List(const std::string& storedPath, std::string_view keyBlob, int64_t& size) {
+    if (keyBlob.size() != kClassSize + BackupKey::kWrappedKeySize ||
+        !keys_.HasClass(LittleEndian32(keyBlob.data()))) {
+        return false;
+    }
+    struct stat info;
+    if (lstat(storedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int64_t cipher = static_cast<int64_t>(info.st_size);
+    if (cipher % static_cast<int64_t>(AesCipher::kBlockSize) != 0 || cipher < size) return false;
+    const int64_t recorded = size;
+    // Without a recorded size the padding tells where the plaintext ends; the list shows
+    // the ciphertext's length, at most one block more.
+    if (size < 0) size = cipher;
+    std::lock_guard<std::mutex> lock(listedMutex_);
+    listed_[storedPath] = ListedFile{std::string(keyBlob), recorded};
+    return true;
+}
+
+bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* archive,
+                                     size_t archiveSize, int64_t& size) {
+    // Read for every picture a list names: the quick reading first.
+    KeyedArchiveScan::Values values;
+    if (KeyedArchiveScan::Read(static_cast<const char*>(archive), archiveSize, "Size",
+                               "EncryptionKey", values)) {
+        if (!values.hasData) return false;
+        size = values.hasInteger && values.integer <= INT64_MAX
+                   ? static_cast<int64_t>(values.integer)
+                   : FileDecryptor::kUnknownSize;
+        return List(storedPath, values.data, size);
+    }
+    KeyedArchive parsed;
+    std::string keyBlob;
+    if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
+        !parsed.GetData("EncryptionKey", keyBlob)) {
+        return false;
+    }
+    uint64_t recorded = 0;
+    size = parsed.GetInteger("Size", recorded) && recorded <= INT64_MAX
+               ? static_cast<int64_t>(recorded)
+               : FileDecryptor::kUnknownSize;
+    return List(storedPath, keyBlob, size);
+}
+
+bool UnlockedBackup::Lists(const std::string& storedPath) const {
+    std::lock_guard<std::mutex> lock(listedMutex_);
+    return listed_.count(storedPath) != 0;
+}
+
+int UnlockedBackup::PlainFile(const std::string& storedPath) {
+    ListedFile file;
+    {
+        std::lock_guard<std::mutex> lock(listedMutex_);
+        auto found = listed_.find(storedPath);
+        if (found == listed_.end()) return -1;
+        file = found->second;
+    }
+    SecretBytes key;
+    if (!keys_.UnwrapKey(LittleEndian32(file.keyBlob.data()),
+                         std::string_view(file.keyBlob).substr(kClassSize), key)) {
+        return -1;
+    }
+    const int in = OpenBackupFile(storedPath);
+    if (in < 0) return -1;
+    int out = memfd_create("quarn-plain", MFD_CLOEXEC);
+    if (out < 0) {
+        std::lock_guard<std::mutex> lock(copiesMutex_);
+        out = private_.CreateUnnamed();
+    }
+    const bool ok =
+        out >= 0 && FileDecryptor::Decrypt(key, in, out, file.size) && lseek(out, 0, SEEK_SET) == 0;
+    close(in);
+    if (!ok && out >= 0) {
+        close(out);
+        out = -1;
+    }
+    return out;
 }

@@ -146,17 +146,28 @@ typedef struct DataRecoveryService {
      * AnalyzeBackup and GetContentList read it as an unprotected one. password: UTF-8,
      * terminated; the library keeps no copy of it, wipes the key derived from it at once
      * and the backup's own keys when the record is freed. Returns
-     *    0  unlocked: call AnalyzeBackup next (again, if it ran before); content lists
-     *       then name readable plaintext copies in a private folder (mode 0700, under
-     *       $XDG_RUNTIME_DIR or the temporary folder) that goes with FreeBackupDevice or
-     *       at exit. A file whose key is missing or damaged, or that is cut short, is
-     *       left out of its list like a missing file;
+     *    0  unlocked: call AnalyzeBackup next (again, if it ran before). Listed files are
+     *       read through OpenPlainFile (below). What must be
+     *       decrypted to disk lies in a private folder of this process (mode 0700; see
+     *       RemovePrivateFolders below for where) that goes with FreeBackupDevice, at
+     *       exit, or when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process. A file whose
+     *       key is missing or damaged, or that is cut short, is left out of its list like
+     *       a missing file;
      *    1  wrong password: nothing changed, another try may follow;
-     *   -1  not a readable protected backup: not protected, its keybag cut short or
-     *       unreadable, or the class key that its manifest key names absent; also for a
-     *       null device or password.
-     * Deriving the keys takes seconds on purpose: call it off the GUI thread. A record
-     * must not be used by two threads at once, here as everywhere. */
+     *    2  stopped (see below): nothing changed;
+     *    3  the password is right, but there is no folder to put the plaintext in: none
+     *       of $XDG_RUNTIME_DIR, $TMPDIR and /tmp is a folder that only this user can
+     *       change (a shared temporary folder counts when it has the sticky bit and
+     *       belongs to root). Nothing changed;
+     *   -1  not a readable protected backup: not protected, its keybag cut short, damaged
+     *       or incomplete (the first derivation round without its salt, say), or the class
+     *       key that its manifest key names absent; also for a null device.
+     * Deriving the keys takes seconds on purpose, up to a minute for the largest round
+     * counts: call it off the GUI thread. A record must not be used by two threads at
+     * once, here as everywhere, with one exception: UnlockBackup(device, NULL), from any
+     * thread, asks the unlock of device that runs on another thread to stop; that unlock
+     * returns 2 within a few milliseconds. The stop call itself reads nothing of the
+     * record and returns 0 when an unlock of device was running, else -1. */
     int (*UnlockBackup)(BackupDevice* device, const char* password);
     /* Slot 6: the backups of any folder. A folder holding a Manifest.mbdb or Manifest.db
      * is one backup (one record); any other folder is read as a backup root, one record
@@ -235,6 +246,38 @@ QUARN_API DataRecoveryService* CreateDataRecoveryService(void);
 
 /* Releases a table from CreateDataRecoveryService; records listed through it stay valid. */
 QUARN_API void FreeiDeviceBackupService(void* table);
+
+/* The private folders. Each unlocked record's plaintext lies in a folder
+ * "quarn-<pid>-XXXXXX" made under the first of $XDG_RUNTIME_DIR, $TMPDIR and /tmp that
+ * only this user can change; every file in it is made through open folder descriptors, so
+ * no part of its path can be swapped for a link. A folder lives as long as its process
+ * holds the lock on the folder's "lock" file; CreateDataRecoveryService removes every
+ * folder of this user whose lock can be taken (left by a killed run, from any PID
+ * namespace), and never one whose process still runs.
+ *
+ * From the first folder on, SIGINT, SIGTERM, SIGHUP and SIGQUIT, where their action is
+ * still the default, remove the folders before they end the process as they would have.
+ * A caller with handlers of its own for these, or about to end without exit's clean-up
+ * (_exit), calls RemovePrivateFolders first: it removes every private folder of the
+ * process at once, is async-signal-safe, and leaves the records to be freed as usual
+ * (their lists then name files that are gone). */
+QUARN_API void RemovePrivateFolders(void);
+
+/* Reading a listed file. In the lists of an unlocked protected record, the "path" of a
+ * picture, attachment or voice memo names the encrypted file in the backup, and "size" is
+ * its plaintext length from the manifest: nothing is decrypted to make a list, and a file
+ * whose key or ciphertext is missing or damaged is left out as before. Only the
+ * databases that the lists are read from are decrypted into the private folder.
+ *
+ * OpenPlainFile(path), with path a list's "path", decrypts that one file, in memory (or,
+ * where memory files cannot be had, into a file without a name in the private folder),
+ * and returns a descriptor open for reading at the plaintext's start; the file goes when
+ * the caller closes the descriptor. -2 when no unlocked record's lists name path (an
+ * unprotected backup's file: read it where it lies); -1 when the file cannot be
+ * decrypted (a damaged key, no memory or room) or path is NULL. Any thread, also while
+ * another thread reads lists of the same record; the record must stay unfreed until the
+ * call returns. Readers that want a path read "/proc/self/fd/<descriptor>". */
+QUARN_API int OpenPlainFile(const char* path);
 
 #ifdef __cplusplus
 }

@@ -44,6 +44,9 @@ class DomainQuarn {
     // the table lacks the slot). Takes seconds: the password dialog calls it on a worker,
     // while no other library call runs.
     static int UnlockBackup(BackupDevice* backup, const char* password);
+    // Asks an UnlockBackup of backup running on a worker to stop; it then answers 2 within
+    // moments. Any thread; harmless when none runs.
+    static void StopUnlock(BackupDevice* backup);
 
     // Run function of the content-load TaskThread; data is a heap LoadTaskObj with device
     // and handler set, deleted here. Queues one DhThreadEvent per kind to the handler, in

@@ -98,7 +98,7 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     FreeiDeviceBackupService(nullptr);
 }
 
-TEST(ServiceTable, LibraryExportsOnlyTheFactory) {
+TEST(ServiceTable, LibraryExportsOnlyTheFactoryAndTheCallsBesideTheTable) {
     const std::string library = OwnFolder() + "/libquarn.so";
     if (access(library.c_str(), R_OK) != 0) GTEST_SKIP() << "libquarn.so not built beside tests";
     std::unique_ptr<FILE, int (*)(FILE*)> nm(
@@ -110,8 +110,8 @@ TEST(ServiceTable, LibraryExportsOnlyTheFactory) {
         char address[64], type[8], name[900];
         if (std::sscanf(line, "%63s %7s %899s", address, type, name) == 3) names.insert(name);
     }
-    EXPECT_EQ(names,
-              (std::set<std::string>{"CreateDataRecoveryService", "FreeiDeviceBackupService"}));
+    EXPECT_EQ(names, (std::set<std::string>{"CreateDataRecoveryService", "FreeiDeviceBackupService",
+                                            "RemovePrivateFolders", "OpenPlainFile"}));
 }
 
 TEST(BackupRecord, ListedRecordHasNoContent) {
