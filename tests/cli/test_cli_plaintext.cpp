@@ -229,8 +229,9 @@ TEST(CliSmallRuntime, EveryPictureOfAProtectedRollIsListedAndRecoveredThroughTwe
     ASSERT_TRUE(run({"export", tmp.Path("locked"), "--to", out, "camera-roll", "--password-file",
                      tmp.Path("right")}));
     ASSERT_EQ(run.status, 0) << run.err;
+    // The command line lays copies out in a folder per kind.
     for (const auto& [name, bytes] : roll.pictures()) {
-        EXPECT_TRUE(fixture::ReadFile(out + "/" + name) == bytes) << name;
+        EXPECT_TRUE(fixture::ReadFile(out + "/Camera Roll/" + name) == bytes) << name;
     }
     EXPECT_TRUE(PrivateFoldersIn(runtime.path()).empty());
 }
