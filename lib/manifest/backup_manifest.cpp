@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/vq_tool.h"
+#include "manifest/database_check.h"
 #include "manifest/manifest_db.h"
 #include "manifest/mbdb.h"
 #include "manifest/path_hash.h"
@@ -117,6 +118,32 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
         if (!path.empty()) paths.push_back(std::move(path));
     }
     return paths;
+}
+
+DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
+    const size_t k = static_cast<size_t>(key);
+    {
+        std::lock_guard<std::mutex> lock(statesMutex_);
+        if (states_[k] != 0) return static_cast<DatabaseState>(states_[k] - 1);
+    }
+    const std::vector<std::string>& ids = FileIDs(key);
+    DatabaseState state = ids.empty() ? DatabaseState::Absent : DatabaseState::Read;
+    for (const std::string& id : ids) {
+        const std::string path = BackupFilePath(id);
+        if (path.empty() && files_.IsProtected()) {
+            // The reason why (no usable key, a cut file, no room for the copy) is logged
+            // where the copy failed.
+            state = DatabaseState::NotDecrypted;
+        } else if (path.empty() && state == DatabaseState::Read) {
+            state = DatabaseState::Damaged;
+        } else if (!DatabaseCheck::IsSound(path, key == DatabaseKey::SafariHistoryPlist) &&
+                   state == DatabaseState::Read) {
+            state = DatabaseState::Damaged;
+        }
+    }
+    std::lock_guard<std::mutex> lock(statesMutex_);
+    states_[k] = static_cast<int>(state) + 1;
+    return state;
 }
 
 // A file belongs to at most one key of a reader: the database paths a reader knows are

@@ -152,6 +152,27 @@ typedef struct DataRecoveryService {
      * "/". Null when folder is null, empty, not a folder or holds no backup. The caller
      * frees the list with FreeBackupDevice. Reads only. */
     BackupDevice* (*GetBackupDeviceListAt)(const char* folder);
+    /* The seventh operation: NULL in this build. */
+    plist_t (*RecoverDatabaseRecords)(const char* path);
+    /* The eighth operation: NULL in this build. */
+    plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
+    /* The ninth operation: whether the kind's list, once asked for with GetContentList,
+     * is what the backup holds, so that a caller can tell an empty kind from one that
+     * could not be read. Returns
+     *    0  read: every database of the kind is sound (the list may be empty);
+     *    1  the backup holds no database of the kind (the list is empty);
+     *    2  a database of the kind is damaged or cannot be read (cut short, overwritten,
+     *       not a database): the list holds what could be read of the others, if anything;
+     *    3  a protected backup's database of the kind could not be decrypted (its key is
+     *       missing or unusable, the file is cut, or the private folder had no room); the
+     *       reason is in the system log. 3 wins over 2 when a kind has both;
+     *   -1  a null or unanalysed device, or a type above 10.
+     * A kind read from several databases (calls, notes, Safari, reminders, voice memos)
+     * is 1 only when it has none of them. SQLite files are opened read-only and checked
+     * with SQLite's quick check once per analysis (about as long as reading the file
+     * once); the result is remembered until AnalyzeBackup runs again. Calling rules of
+     * GetContentList. */
+    int (*GetContentStatus)(BackupDevice* device, iDeviceContentType type);
 } DataRecoveryService;
 
 /* Returns a new table (malloc); the caller releases it with FreeiDeviceBackupService. */

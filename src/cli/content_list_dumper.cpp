@@ -11,6 +11,7 @@
 #include "cli/json_list_writer.h"
 #include "cli/vcard_writer.h"
 #include "common/string_util.h"
+#include "common/utf8_text.h"
 
 namespace {
 
@@ -166,13 +167,14 @@ bool ContentListDumper::Supports(const KindDescriptor& kind, Format format) {
 }
 
 void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format format,
-                              bool withoutPath, std::ostream& out) {
+                              const Options& options, std::ostream& out) {
+    Utf8Text::SanitizeTree(list);
     switch (format) {
         case Format::Json:
-            WriteJson(list, withoutPath, out);
+            WriteJson(list, options.withoutPath, out);
             break;
         case Format::Csv:
-            WriteCsv(kind, list, withoutPath, out);
+            WriteCsv(kind, list, options, out);
             break;
         case Format::Vcard:
             WriteVcards(kind, list, out);
@@ -191,9 +193,10 @@ void ContentListDumper::WriteJson(plist_t list, bool withoutPath, std::ostream& 
     writer.End();
 }
 
-void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, bool withoutPath,
+void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
                                  std::ostream& out) {
-    CsvWriter writer(out);
+    const bool withoutPath = options.withoutPath;
+    CsvWriter writer(out, options.csvRaw);
     std::vector<std::string> header;
     const KindKey* itemList = nullptr;
     for (size_t k = 0; k < kind.keyCount; ++k) {

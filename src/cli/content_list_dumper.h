@@ -20,20 +20,29 @@ class ContentListDumper {
   public:
     enum class Format { Json, Csv, Vcard, Ical };
 
+    // How a list is written beyond its format.
+    struct Options {
+        // Leave out the "path" key (a protected backup's plaintext copies are gone when the
+        // tool ends).
+        bool withoutPath = false;
+        // CSV cells that would read as formulas are written as they are.
+        bool csvRaw = false;
+    };
+
     // The format of a --format name; false for an unknown name.
     static bool ParseFormat(const std::string& name, Format* format);
     // Whether the kind can be written in the format (vCard: contacts; iCalendar: calendar
     // and reminders; JSON and CSV: every kind).
     static bool Supports(const KindDescriptor& kind, Format format);
 
-    // Writes list (an array of dictionaries; null counts as empty). withoutPath: leave out
-    // the "path" key (a protected backup's plaintext copies are gone when the tool ends).
-    static void Write(const KindDescriptor& kind, plist_t list, Format format, bool withoutPath,
-                      std::ostream& out);
+    // Writes list (an array of dictionaries; null counts as empty). Its texts are first
+    // repaired in place to well-formed UTF-8, so every format decodes.
+    static void Write(const KindDescriptor& kind, plist_t list, Format format,
+                      const Options& options, std::ostream& out);
 
   private:
     static void WriteJson(plist_t list, bool withoutPath, std::ostream& out);
-    static void WriteCsv(const KindDescriptor& kind, plist_t list, bool withoutPath,
+    static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
                          std::ostream& out);
     static void WriteVcards(const KindDescriptor& kind, plist_t list, std::ostream& out);
     static void WriteIcal(const KindDescriptor& kind, plist_t list, std::ostream& out);
