@@ -39,6 +39,15 @@ std::string DateText(const char* column, bool floating) {
                                    : Convert2001GMTtoDate(seconds));
 }
 
+// The ISO form of the same date: the day of an all-day item, the wall-clock time of a
+// floating one, else the instant in UTC.
+std::string IsoText(const char* column, bool floating, bool allDay) {
+    if (column == nullptr) return "";
+    long seconds = GetZeroIntIsNull(column);
+    if (allDay) return Kind::TakeText(Iso2001Date(seconds));
+    return Kind::TakeText(floating ? Iso2001WallClock(seconds) : Iso2001Instant(seconds));
+}
+
 bool IsReminderCalendar(const char* title) {
     if (title == nullptr) return false;
     for (const char* name : kReminderCalendars) {
@@ -88,10 +97,14 @@ int Calendar::CalendarDbCallback(void* context, int count, char** values, char**
     item->description = GetEmptyStringIsNull(values[3]);
     item->url = GetEmptyStringIsNull(values[4]);
     item->area = GetEmptyStringIsNull(values[7]);
-    const bool floating = item->area == kFloatingZone;
+    // An all-day item's times are midnights of its days, whatever zone it names.
+    const bool allDay = IsSet(values[8]);
+    const bool floating = allDay || item->area == kFloatingZone;
     item->start_date = DateText(values[5], floating);
     item->end_date = DateText(values[6], floating);
-    item->all_day = IsSet(values[8]) ? "YES" : "NO";
+    item->start_iso = IsoText(values[5], floating, allDay);
+    item->end_iso = IsoText(values[6], floating, allDay);
+    item->all_day = allDay ? "YES" : "NO";
     item->status = IsSet(values[9]) ? "Completed" : "Uncompleted";
     static_cast<std::vector<std::unique_ptr<CalendarItem>>*>(context)->push_back(std::move(item));
     return 0;
@@ -110,6 +123,8 @@ plist_t Calendar::ConvertToPlist(int flag) const {
         InsertPlistDictString(dict, "url", item->url.c_str());
         InsertPlistDictString(dict, "start_date", item->start_date.c_str());
         InsertPlistDictString(dict, "end_date", item->end_date.c_str());
+        InsertPlistDictString(dict, "start_date_iso", item->start_iso.c_str());
+        InsertPlistDictString(dict, "end_date_iso", item->end_iso.c_str());
         InsertPlistDictString(dict, "area", item->area.c_str());
         InsertPlistDictString(dict, "all_day", item->all_day.c_str());
         InsertPlistDictString(dict, "status", item->status.c_str());

@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -43,6 +46,20 @@ std::string DialledForm(const std::string& value) {
         if (isNotPhoneNumberChar(static_cast<unsigned char>(c)) == 0) dialled.push_back(c);
     }
     return dialled;
+}
+
+// A birthday is a day, the same in every zone: the address book keeps it as seconds since
+// 2001 of a time on that day in UTC; older books as a date text. "YYYY-MM-DD", or "" when
+// the column holds neither.
+std::string BirthdayDate(const std::string& stored) {
+    if (stored.size() >= 10 && stored[4] == '-' && stored[7] == '-' &&
+        std::all_of(stored.begin(), stored.begin() + 4, ::isdigit))
+        return stored.substr(0, 10);
+    char* end = nullptr;
+    const double seconds = std::strtod(stored.c_str(), &end);
+    if (stored.empty() || end == stored.c_str() || *end != '\0' || !(seconds > -4e10 && seconds < 4e10))
+        return "";
+    return Kind::TakeText(Iso2001Date(static_cast<long>(std::floor(seconds))));
 }
 
 }  // namespace
@@ -105,6 +122,7 @@ int Contact::PersonCallback(void* context, int columns, char** texts, char**) {
     person->nickName = GetEmptyStringIsNull(texts[7]);
     if (!IsEmptyText(texts[8])) {
         person->creationDate = TakeText(Convert2001GMTtoDate(GetZeroLongIsNull(texts[8])));
+        person->creationDateIso = TakeText(Iso2001Instant(GetZeroLongIsNull(texts[8])));
     }
     PersonMap& map = *static_cast<PersonMap*>(context);
     int32_t id = person->recordId;
@@ -154,6 +172,8 @@ void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
         InsertPlistDictString(dict, "jobTitle", person.jobTitle.c_str());
         InsertPlistDictString(dict, "nickName", person.nickName.c_str());
         InsertPlistDictString(dict, "creationDate", person.creationDate.c_str());
+        InsertPlistDictString(dict, "creationDate_iso", person.creationDateIso.c_str());
+        InsertPlistDictString(dict, "birthday_iso", BirthdayDate(person.birthday).c_str());
         // One single-entry dictionary per value: a label may repeat, and a dictionary
         // insert would keep only the last value under it.
         plist_t properties = plist_new_array();

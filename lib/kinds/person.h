@@ -26,6 +26,7 @@ class Person : public VqBase {
     std::string jobTitle;
     std::string nickName;
     std::string creationDate;  // local "YYYY-MM-DD HH:MM:SS", or empty
+    std::string creationDateIso;  // the same instant, "YYYY-MM-DDThh:mm:ssZ", or empty
     std::vector<Property> properties;
 };
 

@@ -45,6 +45,15 @@ std::string DateText(sqlite3_stmt* statement, int column, bool floating) {
                                    : Convert2001GMTtoDate(seconds));
 }
 
+// The same date in ISO 8601: the day of an all-day reminder, the wall-clock time of a
+// floating one, else the instant in UTC; "" when there is none.
+std::string IsoText(sqlite3_stmt* statement, int column, bool floating, bool allDay) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL) return "";
+    long seconds = static_cast<long>(sqlite3_column_int64(statement, column));
+    if (allDay) return Kind::TakeText(Iso2001Date(seconds));
+    return Kind::TakeText(floating ? Iso2001WallClock(seconds) : Iso2001Instant(seconds));
+}
+
 std::unique_ptr<CalendarItem> ReadItem(sqlite3_stmt* statement) {
     auto item = std::make_unique<CalendarItem>();
     item->type = 0;
@@ -55,6 +64,8 @@ std::unique_ptr<CalendarItem> ReadItem(sqlite3_stmt* statement) {
     const bool floating = allDay || item->area.empty();
     item->start_date = DateText(statement, 2, floating);
     item->end_date = DateText(statement, 3, false);
+    item->start_iso = IsoText(statement, 2, floating, allDay);
+    item->end_iso = IsoText(statement, 3, false, false);
     item->all_day = allDay ? "YES" : "NO";
     item->status = IsSet(statement, 6) ? "Completed" : "Uncompleted";
     return item;

@@ -11,14 +11,21 @@
  *
  * Content lists are plist arrays of dictionaries, one per item, in the library's order.
  * Keys are ASCII; every value is a UTF-8 string node unless marked (uint) or (array). Dates
- * are display texts in local time. The program's kind table (src/bridge/kind_table.cpp)
- * declares the same keys, and a test holds the two together.
+ * are display texts in local time. Beside every date key K stands "K_iso", the same date
+ * in ISO 8601 that no zone changes: an instant in UTC, "2024-11-10T15:20:00Z" (so the
+ * hour repeated when clocks go back stays exact); for an all-day calendar item or
+ * reminder, its day, "2024-11-29"; for a floating one (a time bound to no zone), its
+ * wall-clock time without a zone, "2024-11-29T10:00:00"; "" where K is "". The display
+ * text of an all-day or floating item is that same wall-clock time, in every zone. The
+ * program's kind table (src/bridge/kind_table.cpp) declares the same keys, and a test
+ * holds the two together.
  *
  *  CT_CALL_HISTORY: "name" the caller's contact name; "address" the number or address;
- *      "date" when; "type" the direction in words; "duration" as a display text;
+ *      "date" when ("date_iso"); "type" the direction in words; "duration" as a display text;
  *      "country_code", "network_code" the carrier codes; "location" the caller's place.
  *  CT_CONTACT: "id" (uint) the person's record number; "name", "organization",
- *      "department", "note", "birthday", "jobTitle", "nickName", "creationDate";
+ *      "department", "note", "birthday" (the stored text), "birthday_iso" (its day, or ""),
+ *      "jobTitle", "nickName", "creationDate" ("creationDate_iso");
  *      "properties" (array): ONE-ENTRY DICTIONARIES, in the person's order. Each element
  *      maps one label (for example "Mobile") to its string value. A person may carry the
  *      same label more than once (two Mobile numbers); a single dictionary could not hold
@@ -27,18 +34,19 @@
  *  CT_SMS: one conversation: "id" its identifier; "phone" the other party's handle;
  *      "another" the other party's name or second handle; "message" (array, absent when
  *      the conversation has none) of dictionaries: "country", "service", "text", "date",
- *      "type" (uint, not 0: sent by the device's owner).
+ *      "date_iso", "type" (uint, not 0: sent by the device's owner).
  *  CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO: one picture: "file_name" the name a copy
  *      gets; "path" the stored file inside the backup; "size" (uint) bytes; "type" (uint)
  *      0 for a picture, 1 for another file; "query_path" the file's path on the device.
- *  CT_NOTE: "create_date", "modify_date", "title", "body" (plain text); "locked" "1" only
+ *  CT_NOTE: "create_date", "modify_date" (and their "_iso"), "title", "body" (plain text); "locked" "1" only
  *      on a note protected by a password, whose "body" is then "" (its text is encrypted).
- *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate";
+ *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate" ("lastVisitedDate_iso");
  *      "visitCount" (uint).
  *  CT_CALENDAR, CT_REMINDER: "title"; "type" (uint) event or reminder; "location",
- *      "description", "url", "start_date", "end_date", "area" (time zone); "all_day"
+ *      "description", "url", "start_date", "end_date" (and their "_iso"; a reminder's end is
+ *      when it was completed), "area" (time zone); "all_day"
  *      "YES" or "NO"; "status" "Completed" or "Uncompleted".
- *  CT_VOICE_MEMO: "date", "title", "duration" (display text), "name" the file's name,
+ *  CT_VOICE_MEMO: "date" ("date_iso"), "title", "duration" (display text), "name" the file's name,
  *      "path" the stored file inside the backup, "size" (uint) bytes.
  */
 #ifndef QUARN_SERVICE_H

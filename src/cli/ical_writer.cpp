@@ -2,7 +2,9 @@
 
 #include <libical/ical.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -48,6 +50,35 @@ icaltimetype TimeOf(const std::string& text, bool allDay) {
     return icaltime_from_timet_with_zone(instant, 0, icaltimezone_get_utc_timezone());
 }
 
+// A value of type URI that no reader could take for more than one line or property: a
+// scheme, a colon and nothing but the printable ASCII that RFC 3986 allows.
+bool IsOneUri(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr) return false;
+    }
+    return true;
+}
+
+// The URL as a URL when it is one; else as text under X-KELVANE-URL, which libical
+// escapes, so that a hostile value stays one line of one property.
+void AddUrl(icalcomponent* component, const std::string& url) {
+    if (url.empty()) return;
+    if (IsOneUri(url)) {
+        icalcomponent_add_property(component, icalproperty_new_url(url.c_str()));
+        return;
+    }
+    icalproperty* text = icalproperty_new_x(url.c_str());
+    icalproperty_set_x_name(text, "X-KELVANE-URL");
+    icalcomponent_add_property(component, text);
+}
+
 void AddText(icalcomponent* component, icalproperty* (*make)(const char*),
              const std::string& text) {
     if (!text.empty()) icalcomponent_add_property(component, make(text.c_str()));
@@ -83,7 +114,7 @@ void IcalWriter::Write(bool todo, const Entry& entry) {
     AddText(c, icalproperty_new_summary, entry.title);
     AddText(c, icalproperty_new_location, entry.location);
     AddText(c, icalproperty_new_description, entry.description);
-    AddText(c, icalproperty_new_url, entry.url);
+    AddUrl(c, entry.url);
     const icaltimetype start = TimeOf(entry.start, entry.allDay);
     if (!icaltime_is_null_time(start))
         icalcomponent_add_property(c, icalproperty_new_dtstart(start));

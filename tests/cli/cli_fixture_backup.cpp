@@ -6,6 +6,7 @@
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
 #include "fixture/recordings_fixture.h"
+#include "fixture/safari_fixture.h"
 #include "fixture/sms_fixture.h"
 
 namespace {
@@ -140,6 +141,8 @@ bool CliFixtureBackup::Write(const std::string& folder, fixture::ManifestKind ki
     photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
     photos.AddAsset("DCIM/101APPLE", "IMG_0001.JPG");
     photos.AddAsset("PhotoData/Sync/100SYNCD", "IMG_2001.JPG");
+    fixture::BookmarksFixture bookmarks;
+    bookmarks.AddBookmark("Köln, \"Dom\"", "https://example.de/dom?a=1,2", 600000000.0);
     fixture::RecordingsFixture memos;
     memos.AddRecording(600000000.0, 7.4, "/var/mobile/Media/Recordings/20241103 184512.m4a",
                        "Melody, \"idea\"");
@@ -154,6 +157,7 @@ bool CliFixtureBackup::Write(const std::string& folder, fixture::ManifestKind ki
         AddDatabase(backup, scratch, "HomeDomain", "Library/Calendar/Calendar.sqlitedb",
                     Calendar()) &&
         AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos) &&
+        AddDatabase(backup, scratch, "HomeDomain", "Library/Safari/Bookmarks.db", bookmarks) &&
         AddDatabase(backup, scratch, "MediaDomain", "Media/Recordings/Recordings.db", memos);
     if (!databases) return false;
     for (const MediaFile& file : kMedia)

@@ -162,8 +162,12 @@ class CliTool : public ::testing::TestWithParam<ManifestKind> {
     static std::string Folder() { return Root() + "/" + Name(); }
 
     // Runs a command on this test's backup (named by folder name, within --root).
-    bool Dump(const std::string& kind, const std::string& format) {
-        return run_({"dump", Name(), kind, "--root", Root(), "--format", format});
+    bool Dump(const std::string& kind, const std::string& format,
+              std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments = {"dump", Name(), kind, "--root", Root(), "--format",
+                                              format};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return run_(arguments);
     }
 
     static fixture::TempDir* tmp_;
@@ -189,15 +193,26 @@ TEST_P(CliTool, JsonOfEveryKindIsTheLibrarysList) {
             ExpectSame(parsed[i], LibraryLists::At(list, i),
                        std::string(kind.commandName) + "[" + std::to_string(i) + "]");
     }
-    // Something of every kind but Safari is there to compare.
+    // Something of every kind is there to compare.
+    EXPECT_GT(LibraryLists::Size(library.List(CT_SAFARI)), 0u);
     EXPECT_GT(LibraryLists::Size(library.List(CT_SMS_ATTACHMENT)), 0u);
     EXPECT_GT(LibraryLists::Size(library.List(CT_REMINDER)), 0u);
+}
+
+// A cell as the CSV writer guards it: a spreadsheet would run a leading =, +, -, @, tab or
+// carriage return as a formula.
+std::string Guarded(const std::string& cell) {
+    return !cell.empty() && std::string("=+-@\t\r").find(cell[0]) != std::string::npos
+               ? "'" + cell
+               : cell;
 }
 
 TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
     LibraryLists library(Folder());
     for (const KindDescriptor& kind : KindTable::All()) {
-        ASSERT_TRUE(Dump(kind.commandName, "csv"));
+      for (bool raw : {false, true}) {
+        ASSERT_TRUE(Dump(kind.commandName, "csv",
+                         raw ? std::vector<std::string>{"--csv-raw"} : std::vector<std::string>{}));
         ASSERT_EQ(run_.status, 0) << run_.err;
         std::vector<StrictCsvReader::Row> rows;
         std::string error;
@@ -249,8 +264,14 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
                 expected.push_back(line);
             }
         }
+        if (!raw) {
+            for (StrictCsvReader::Row& row : expected) {
+                for (std::string& cell : row) cell = Guarded(cell);
+            }
+        }
         EXPECT_EQ(std::vector<StrictCsvReader::Row>(rows.begin() + 1, rows.end()), expected)
-            << kind.commandName;
+            << kind.commandName << (raw ? " --csv-raw" : "");
+      }
     }
     // Messages: one row per message, led by its conversation's id, phone and name.
     ASSERT_TRUE(Dump("messages", "csv"));
