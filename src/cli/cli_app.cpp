@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "cli/backup_catalogue.h"
+#include "cli/date_zone.h"
 #include "cli/dump_command.h"
 #include "cli/export_command.h"
 #include "cli/list_command.h"
@@ -27,7 +28,7 @@ const char kMainExamples[] =
     "Examples:\n"
     "  kelvane-cli list\n"
     "  kelvane-cli summary 1\n"
-    "  kelvane-cli dump 1 messages --format csv -o messages.csv\n"
+    "  kelvane-cli dump 1 messages --format csv --tz Europe/Berlin -o messages.csv\n"
     "  kelvane-cli export 1 --to ~/recovered notes photos\n"
     "Run \"kelvane-cli COMMAND --help\" for the options of one command.";
 
@@ -94,6 +95,20 @@ void AddBackupOptions(CLI::App* command, BackupOptions* options) {
     command->add_flag("-q,--quiet", options->quiet, "Report no progress");
 }
 
+void AddZoneOptions(CLI::App* command, OutputOptions* output) {
+    CLI::Option* utc = command->add_flag(
+        "--utc", output->utc, "JSON and CSV: give dates in UTC (\"2024-11-10T15:20:00Z\")");
+    command
+        ->add_option("--tz", output->zone,
+                     "JSON and CSV: give dates in ZONE of the time-zone database "
+                     "(\"Europe/Berlin\"). Without --utc or --tz: in the user's own zone (TZ). "
+                     "Dates carry their offset (\"2024-11-10T16:20:00+01:00\"); all-day items "
+                     "are days (\"2024-11-29\") and floating ones wall-clock times without an "
+                     "offset, the same in every zone")
+        ->type_name("ZONE")
+        ->excludes(utc);
+}
+
 }  // namespace
 
 CliApp::CliApp(std::string perUserFolder) : perUserFolder_(std::move(perUserFolder)) {}
@@ -138,6 +153,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "dump", std::string("Write the content list of one kind: ") + DumpCommand::KindNames());
     AddBackupOptions(dump, &options_);
     dump->add_option("KIND", kind_, "The kind to dump")->required();
+    AddZoneOptions(dump, &output_);
     dump->add_option("--format", format_,
                      "json (the default; an array of records), csv "
                      "(a header row, one row per record; per message for messages), vcf (vCard "
@@ -154,8 +170,8 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     dump->footer(
         "Examples:\n"
         "  kelvane-cli dump 1 calls\n"
-        "  kelvane-cli dump 1 calls -o calls.json\n"
-        "  kelvane-cli dump 1 messages --format csv -o messages.csv\n"
+        "  kelvane-cli dump 1 calls --utc -o calls.json\n"
+        "  kelvane-cli dump 1 messages --format csv --tz Europe/Berlin -o messages.csv\n"
         "  kelvane-cli dump 1 contacts --format vcf -o contacts.vcf\n"
         "  kelvane-cli dump 1 calendar --format ics -o calendar.ics\n"
         "  kelvane-cli dump 2 notes --password-file ~/.backup-password");
@@ -190,6 +206,11 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
             std::cerr << "kelvane-cli: no folder " << root << " (given with --root)\n";
             return kExitNotFound;
         }
+    }
+    if (!DateZone(output_.utc, output_.zone).Apply()) {
+        std::cerr << "kelvane-cli: no time zone " << output_.zone
+                  << " in the time-zone database (such as Europe/Berlin or America/New_York)\n";
+        return kExitUsage;
     }
     if (list->parsed()) return RunList(out);
     BackupCatalogue catalogue;

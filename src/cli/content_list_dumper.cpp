@@ -1,5 +1,6 @@
 #include "cli/content_list_dumper.h"
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -59,8 +60,18 @@ bool IsItemList(const KindKey& key) {
     return key.type == PLIST_ARRAY && key.elementCount > 0 && key.elements[0].name != nullptr;
 }
 
+const char kIsoSuffix[] = "_iso";
+const size_t kIsoSuffixLength = sizeof kIsoSuffix - 1;
+
+// Whether name is the ISO companion "K_iso" of a date key K.
+bool IsIsoCompanion(const std::string& name) {
+    return name.size() > kIsoSuffixLength &&
+           name.compare(name.size() - kIsoSuffixLength, kIsoSuffixLength, kIsoSuffix) == 0;
+}
+
 bool Skipped(const KindKey& key, bool withoutPath) {
-    return key.name == nullptr || (withoutPath && std::string(key.name) == "path");
+    return key.name == nullptr || (withoutPath && std::string(key.name) == "path") ||
+           IsIsoCompanion(key.name);
 }
 
 // The kind's own cells of one record; the array of items, when the kind has one, in *items.
@@ -169,6 +180,8 @@ bool ContentListDumper::Supports(const KindDescriptor& kind, Format format) {
 void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format format,
                               const Options& options, std::ostream& out) {
     Utf8Text::SanitizeTree(list);
+    if (format == Format::Json || format == Format::Csv)
+        ForEachDict(list, [&](plist_t dict, uint32_t) { RewriteDates(dict, options.zone); });
     switch (format) {
         case Format::Json:
             WriteJson(list, options.withoutPath, out);
@@ -183,6 +196,38 @@ void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format f
             WriteIcal(kind, list, out);
             break;
     }
+}
+
+void ContentListDumper::RewriteDates(plist_t record, const DateZone& zone) {
+    std::vector<std::string> companions;
+    std::vector<plist_t> items;
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(record, &iter);
+    if (iter == nullptr) return;
+    for (;;) {
+        char* key = nullptr;
+        plist_t value = nullptr;
+        plist_dict_next_item(record, iter, &key, &value);
+        if (key == nullptr) break;
+        if (IsIsoCompanion(key)) companions.emplace_back(key);
+        if (plist_get_node_type(value) == PLIST_ARRAY) items.push_back(value);
+        std::free(key);
+    }
+    std::free(iter);
+    for (const std::string& companion : companions) {
+        const std::string date = companion.substr(0, companion.size() - kIsoSuffixLength);
+        plist_t iso = plist_dict_get_item(record, companion.c_str());
+        uint64_t length = 0;
+        const char* text =
+            plist_get_node_type(iso) == PLIST_STRING ? plist_get_string_ptr(iso, &length) : "";
+        const std::string output = zone.Text(std::string(text != nullptr ? text : "", length));
+        if (plist_dict_get_item(record, date.c_str()) != nullptr)
+            plist_dict_set_item(record, date.c_str(), plist_new_string(output.c_str()));
+        plist_dict_remove_item(record, companion.c_str());
+    }
+    for (plist_t array : items) ForEachDict(array, [&](plist_t item, uint32_t) {
+        RewriteDates(item, zone);
+    });
 }
 
 void ContentListDumper::WriteJson(plist_t list, bool withoutPath, std::ostream& out) {
@@ -209,8 +254,10 @@ void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, const
         }
     }
     if (itemList != nullptr) {
-        for (size_t e = 0; e < itemList->elementCount; ++e)
-            header.push_back(itemList->elements[e].name);
+        for (size_t e = 0; e < itemList->elementCount; ++e) {
+            if (!Skipped(itemList->elements[e], withoutPath))
+                header.push_back(itemList->elements[e].name);
+        }
     }
     writer.WriteRow(header);
     ForEachDict(list, [&](plist_t dict, uint32_t) {
@@ -222,8 +269,10 @@ void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, const
         }
         ForEachDict(items, [&](plist_t item, uint32_t) {
             std::vector<std::string> row = cells;
-            for (size_t e = 0; e < itemList->elementCount; ++e)
-                row.push_back(Cell(plist_dict_get_item(item, itemList->elements[e].name)));
+            for (size_t e = 0; e < itemList->elementCount; ++e) {
+                if (!Skipped(itemList->elements[e], withoutPath))
+                    row.push_back(Cell(plist_dict_get_item(item, itemList->elements[e].name)));
+            }
             writer.WriteRow(row);
         });
     });

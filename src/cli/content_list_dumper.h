@@ -14,6 +14,8 @@
 #include <ostream>
 #include <string>
 
+#include "cli/date_zone.h"
+
 struct KindDescriptor;
 
 class ContentListDumper {
@@ -27,6 +29,8 @@ class ContentListDumper {
         bool withoutPath = false;
         // CSV cells that would read as formulas are written as they are.
         bool csvRaw = false;
+        // JSON and CSV: the zone of the dates.
+        DateZone zone{false, ""};
     };
 
     // The format of a --format name; false for an unknown name.
@@ -36,11 +40,16 @@ class ContentListDumper {
     static bool Supports(const KindDescriptor& kind, Format format);
 
     // Writes list (an array of dictionaries; null counts as empty). Its texts are first
-    // repaired in place to well-formed UTF-8, so every format decodes.
+    // repaired in place to well-formed UTF-8, so every format decodes. In JSON and CSV a
+    // date key K holds the date of its companion "K_iso" in the options' zone (see
+    // DateZone), and the companion itself is not written.
     static void Write(const KindDescriptor& kind, plist_t list, Format format,
                       const Options& options, std::ostream& out);
 
   private:
+    // Gives every date key of a record (and of its items) its output text in place, and
+    // removes the companions.
+    static void RewriteDates(plist_t record, const DateZone& zone);
     static void WriteJson(plist_t list, bool withoutPath, std::ostream& out);
     static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
                          std::ostream& out);

@@ -64,6 +64,7 @@ ExitStatus DumpCommand::Run(std::ostream& out) const {
     ContentListDumper::Options how;
     how.withoutPath = backup->isEncrypted != 0;
     how.csvRaw = output_.csvRaw;
+    how.zone = DateZone(output_.utc, output_.zone);
     const ExitStatus written = WriteList(*kind, list.get(), format, how, out);
     if (written != kExitDone) return written;
     // What could be read is written all the same; the status tells that it is not all.
