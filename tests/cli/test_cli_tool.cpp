@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bridge/kind_table.h"
+#include "cli/date_zone.h"
 #include "cli/progress_reporter.h"
 #include "cli_fixture_backup.h"
 #include "cli_run.h"
@@ -56,6 +57,41 @@ std::string ScalarText(plist_t node) {
     return StringOf(node);
 }
 
+bool IsIsoCompanion(const std::string& key) {
+    return key.size() > 4 && key.compare(key.size() - 4, 4, "_iso") == 0;
+}
+
+// The list as JSON and CSV give it: each date key K holds its companion K_iso's text in
+// the zone of the run, and the companions go.
+void AsDumped(plist_t node) {
+    const plist_type type = node != nullptr ? plist_get_node_type(node) : PLIST_NONE;
+    if (type == PLIST_ARRAY) {
+        for (uint32_t i = 0; i < plist_array_get_size(node); ++i)
+            AsDumped(plist_array_get_item(node, i));
+        return;
+    }
+    if (type != PLIST_DICT) return;
+    std::vector<std::string> keys;
+    plist_dict_iter iter = nullptr;
+    plist_dict_new_iter(node, &iter);
+    for (char* key = nullptr;; free(key)) {
+        plist_t value = nullptr;
+        plist_dict_next_item(node, iter, &key, &value);
+        if (key == nullptr) break;
+        keys.push_back(key);
+        AsDumped(value);
+    }
+    free(iter);
+    const DateZone zone(false, "");
+    for (const std::string& key : keys) {
+        if (!IsIsoCompanion(key)) continue;
+        const std::string date = key.substr(0, key.size() - 4);
+        plist_dict_set_item(node, date.c_str(),
+                            plist_new_string(zone.Text(StringOf(plist_dict_get_item(node, key.c_str()))).c_str()));
+        plist_dict_remove_item(node, key.c_str());
+    }
+}
+
 // The library's lists of one backup, read in this process through the service table.
 class LibraryLists {
   public:
@@ -69,6 +105,12 @@ class LibraryLists {
     }
     Tree List(iDeviceContentType type) const {
         return Tree(device_ != nullptr ? service_->GetContentList(device_, type) : nullptr);
+    }
+    // The list with its dates as the dumps write them.
+    Tree Dumped(iDeviceContentType type) const {
+        Tree list = List(type);
+        AsDumped(static_cast<plist_t>(list.get()));
+        return list;
     }
     static size_t Size(const Tree& list) {
         plist_t node = static_cast<plist_t>(list.get());
@@ -186,7 +228,7 @@ TEST_P(CliTool, JsonOfEveryKindIsTheLibrarysList) {
         EXPECT_EQ(run_.status, 0) << kind.commandName << ": " << run_.err;
         EXPECT_EQ(run_.err, "");
         const nlohmann::json parsed = nlohmann::json::parse(run_.out);
-        const Tree list = library.List(kind.type);
+        const Tree list = library.Dumped(kind.type);
         ASSERT_TRUE(parsed.is_array());
         ASSERT_EQ(parsed.size(), LibraryLists::Size(list)) << kind.commandName;
         for (size_t i = 0; i < parsed.size(); ++i)
@@ -219,7 +261,7 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
         ASSERT_TRUE(StrictCsvReader::Read(run_.out, &rows, &error))
             << kind.commandName << ": " << error;
         ASSERT_FALSE(rows.empty());
-        const Tree list = library.List(kind.type);
+        const Tree list = library.Dumped(kind.type);
         std::vector<StrictCsvReader::Row> expected;
         for (size_t i = 0; i < LibraryLists::Size(list); ++i) {
             plist_t dict = LibraryLists::At(list, i);
@@ -227,6 +269,7 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
             plist_t items = nullptr;
             for (size_t k = 0; k < kind.keyCount; ++k) {
                 const KindKey& key = kind.keys[k];
+                if (key.name != nullptr && IsIsoCompanion(key.name)) continue;
                 plist_t node = plist_dict_get_item(dict, key.name);
                 if (key.type != PLIST_ARRAY) {
                     row.push_back(ScalarText(node));
@@ -259,7 +302,7 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
                 for (size_t k = 0; k < kind.keyCount; ++k)
                     if (kind.keys[k].type == PLIST_ARRAY) list_key = &kind.keys[k];
                 for (size_t e = 0; e < list_key->elementCount; ++e)
-                    line.push_back(ScalarText(plist_dict_get_item(plist_array_get_item(items, m),
+                    if (!IsIsoCompanion(list_key->elements[e].name)) line.push_back(ScalarText(plist_dict_get_item(plist_array_get_item(items, m),
                                                                   list_key->elements[e].name)));
                 expected.push_back(line);
             }
