@@ -26,6 +26,7 @@ class CalendarItem : public VqBase {
     std::string start_iso;
     std::string end_iso;
     std::string area;     // start time zone name
+    std::string item_id;  // "<store's backup file>:<row>", the same on every reading
     std::string all_day;  // "YES" or "NO"
     std::string status;   // "Completed" or "Uncompleted"
 };

@@ -45,7 +45,9 @@
  *  CT_CALENDAR, CT_REMINDER: "title"; "type" (uint) event or reminder; "location",
  *      "description", "url", "start_date", "end_date" (and their "_iso"; a reminder's end is
  *      when it was completed), "area" (time zone); "all_day"
- *      "YES" or "NO"; "status" "Completed" or "Uncompleted".
+ *      "YES" or "NO"; "status" "Completed" or "Uncompleted"; "item_id" the item's own
+ *      identifier, the same on every reading of the backup: its store's backup file
+ *      name, ":" and its row in that store.
  *  CT_VOICE_MEMO: "date" ("date_iso"), "title", "duration" (display text), "name" the file's name,
  *      "path" the stored file inside the backup, "size" (uint) bytes.
  */

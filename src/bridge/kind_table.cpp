@@ -209,6 +209,7 @@ const KindKey kCalendarKeys[] = {
     {"area", PLIST_STRING, ReadText<Calendar, &Calendar::area>, nullptr, 0},
     {"all_day", PLIST_STRING, ReadText<Calendar, &Calendar::allDay>, nullptr, 0},
     {"status", PLIST_STRING, ReadText<Calendar, &Calendar::status>, nullptr, 0},
+    {"item_id", PLIST_STRING, nullptr, nullptr, 0},
 };
 
 const KindKey kVoiceMemoKeys[] = {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <vector>
 
-#include "bridge/calendar.h"
 #include "bridge/contact.h"
 #include "bridge/kind_table.h"
 #include "cli/csv_writer.h"
@@ -135,18 +134,35 @@ void WriteCard(VcardWriter& writer, const Contact& person) {
     writer.End();
 }
 
-IcalWriter::Entry EntryOf(const Calendar& item, const std::string& uid) {
+// A string of a record, "" when it has none.
+std::string TextOf(plist_t dict, const char* key) {
+    plist_t node = plist_dict_get_item(dict, key);
+    uint64_t length = 0;
+    const char* text =
+        plist_get_node_type(node) == PLIST_STRING ? plist_get_string_ptr(node, &length) : nullptr;
+    return text != nullptr ? std::string(text, length) : std::string();
+}
+
+// The item's UID: its own identifier in its store and the backup's, so that the same item
+// of the same backup always has the same one and two backups never share one.
+std::string UidOf(const KindDescriptor& kind, plist_t dict, uint32_t position,
+                  const std::string& backupId) {
+    std::string item = TextOf(dict, "item_id");
+    if (item.empty()) item = "item-" + std::to_string(position + 1);
+    return std::string(kind.commandName) + "-" + item + "-" + backupId + "@kelvane";
+}
+
+IcalWriter::Entry EntryOf(plist_t dict, const std::string& uid) {
     IcalWriter::Entry entry;
     entry.uid = uid;
-    entry.title = Utf8(item.title);
-    entry.location = Utf8(item.location);
-    entry.description = Utf8(item.description);
-    entry.url = Utf8(item.url);
-    entry.start = Utf8(item.startDate);
-    entry.end = Utf8(item.endDate);
-    entry.timeZone = Utf8(item.area);
-    entry.allDay = item.allDay == "YES";
-    entry.completed = item.status == "Completed";
+    entry.title = TextOf(dict, "title");
+    entry.location = TextOf(dict, "location");
+    entry.description = TextOf(dict, "description");
+    entry.url = TextOf(dict, "url");
+    entry.start = TextOf(dict, "start_date_iso");
+    entry.end = TextOf(dict, "end_date_iso");
+    entry.timeZone = TextOf(dict, "area");
+    entry.completed = TextOf(dict, "status") == "Completed";
     return entry;
 }
 
@@ -193,7 +209,7 @@ void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format f
             WriteVcards(kind, list, out);
             break;
         case Format::Ical:
-            WriteIcal(kind, list, out);
+            WriteIcal(kind, list, options.backupId, out);
             break;
     }
 }
@@ -286,14 +302,12 @@ void ContentListDumper::WriteVcards(const KindDescriptor& kind, plist_t list, st
     });
 }
 
-void ContentListDumper::WriteIcal(const KindDescriptor& kind, plist_t list, std::ostream& out) {
+void ContentListDumper::WriteIcal(const KindDescriptor& kind, plist_t list,
+                                  const std::string& backupId, std::ostream& out) {
     IcalWriter writer(out);
     writer.Begin();
     ForEachDict(list, [&](plist_t dict, uint32_t i) {
-        std::unique_ptr<VqBase> record(KindTable::MakeRecord(kind, dict));
-        const std::string uid =
-            std::string(kind.commandName) + "-" + std::to_string(i + 1) + "@kelvane";
-        const IcalWriter::Entry entry = EntryOf(static_cast<const Calendar&>(*record), uid);
+        const IcalWriter::Entry entry = EntryOf(dict, UidOf(kind, dict, i, backupId));
         if (kind.type == CT_REMINDER) {
             writer.Todo(entry);
         } else {

@@ -31,6 +31,8 @@ class ContentListDumper {
         bool csvRaw = false;
         // JSON and CSV: the zone of the dates.
         DateZone zone{false, ""};
+        // The backup's identifier, part of every iCalendar UID.
+        std::string backupId;
     };
 
     // The format of a --format name; false for an unknown name.
@@ -54,7 +56,8 @@ class ContentListDumper {
     static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
                          std::ostream& out);
     static void WriteVcards(const KindDescriptor& kind, plist_t list, std::ostream& out);
-    static void WriteIcal(const KindDescriptor& kind, plist_t list, std::ostream& out);
+    static void WriteIcal(const KindDescriptor& kind, plist_t list, const std::string& backupId,
+                          std::ostream& out);
 };
 
 #endif

@@ -65,6 +65,9 @@ ExitStatus DumpCommand::Run(std::ostream& out) const {
     how.withoutPath = backup->isEncrypted != 0;
     how.csvRaw = output_.csvRaw;
     how.zone = DateZone(output_.utc, output_.zone);
+    how.backupId = backup->uniqueIdentifier != nullptr && backup->uniqueIdentifier[0] != '\0'
+                       ? backup->uniqueIdentifier
+                       : BackupCatalogue::FolderName(backup);
     const ExitStatus written = WriteList(*kind, list.get(), format, how, out);
     if (written != kExitDone) return written;
     // What could be read is written all the same; the status tells that it is not all.

@@ -162,15 +162,14 @@ void ExpectSame(const nlohmann::json& json, plist_t node, const std::string& whe
     }
 }
 
-// The instant of the library's local-time text.
-time_t LocalInstant(const std::string& text) {
-    struct tm local = {};
-    sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &local.tm_year, &local.tm_mon, &local.tm_mday,
-           &local.tm_hour, &local.tm_min, &local.tm_sec);
-    local.tm_year -= 1900;
-    local.tm_mon -= 1;
-    local.tm_isdst = -1;
-    return mktime(&local);
+// The instant of the library's "YYYY-MM-DDThh:mm:ssZ".
+time_t UtcInstant(const std::string& text) {
+    struct tm parts = {};
+    sscanf(text.c_str(), "%d-%d-%dT%d:%d:%d", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
+           &parts.tm_hour, &parts.tm_min, &parts.tm_sec);
+    parts.tm_year -= 1900;
+    parts.tm_mon -= 1;
+    return timegm(&parts);
 }
 
 std::multiset<std::string> FileContents(const std::vector<std::string>& paths) {
@@ -390,6 +389,7 @@ TEST_P(CliTool, IcalendarHoldsEveryEventAndReminder) {
         const icalcomponent_kind wanted =
             type == CT_CALENDAR ? ICAL_VEVENT_COMPONENT : ICAL_VTODO_COMPONENT;
         size_t i = 0;
+        std::set<std::string> uids;
         for (icalcomponent* c = icalcomponent_get_first_component(calendar, wanted); c != nullptr;
              c = icalcomponent_get_next_component(calendar, wanted), ++i) {
             ASSERT_LT(i, LibraryLists::Size(list));
@@ -397,19 +397,32 @@ TEST_P(CliTool, IcalendarHoldsEveryEventAndReminder) {
             EXPECT_EQ(icalcomponent_get_summary(c), StringOf(plist_dict_get_item(item, "title")));
             const std::string location = StringOf(plist_dict_get_item(item, "location"));
             if (!location.empty()) EXPECT_EQ(icalcomponent_get_location(c), location);
-            const icaltimetype start = icalcomponent_get_dtstart(c);
+            // Events start, reminders are due; each at the library's instant, or on its day.
+            const icaltimetype start = type == CT_CALENDAR ? icalcomponent_get_dtstart(c)
+                                                           : icalcomponent_get_due(c);
+            const std::string iso = StringOf(plist_dict_get_item(item, "start_date_iso"));
             if (StringOf(plist_dict_get_item(item, "all_day")) == "YES") {
                 EXPECT_TRUE(start.is_date);
-            } else {
-                EXPECT_EQ(icaltime_as_timet(start),
-                          LocalInstant(StringOf(plist_dict_get_item(item, "start_date"))));
+                char day[16];
+                std::snprintf(day, sizeof day, "%04d-%02d-%02d", start.year, start.month, start.day);
+                EXPECT_EQ(day, iso);
+            } else if (!iso.empty() && iso.back() == 'Z') {
+                EXPECT_EQ(icaltime_as_timet_with_zone(
+                              start, start.zone != nullptr ? start.zone
+                                                           : icaltimezone_get_utc_timezone()),
+                          UtcInstant(iso));
             }
+            uids.insert(icalcomponent_get_uid(c));
+            EXPECT_NE(std::string(icalcomponent_get_uid(c))
+                          .find(StringOf(plist_dict_get_item(item, "item_id"))),
+                      std::string::npos);
             if (type == CT_REMINDER) {
                 EXPECT_EQ(icalcomponent_get_status(c) == ICAL_STATUS_COMPLETED,
                           StringOf(plist_dict_get_item(item, "status")) == "Completed");
             }
         }
         EXPECT_EQ(i, LibraryLists::Size(list));
+        EXPECT_EQ(uids.size(), i);  // one UID each
         icalcomponent_free(calendar);
     }
 }

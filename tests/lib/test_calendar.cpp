@@ -33,7 +33,7 @@ std::vector<std::vector<std::string>> Items(plist_t list, int flag) {
     EXPECT_EQ(plist_get_node_type(list), PLIST_ARRAY);
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(dict), 12u);
+        EXPECT_EQ(plist_dict_get_size(dict), 13u);
         plist_t type = plist_dict_get_item(dict, "type");
         uint64_t value = 99;
         EXPECT_EQ(plist_get_node_type(type), PLIST_UINT);
