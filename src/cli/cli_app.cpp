@@ -10,6 +10,7 @@
 #include "cli/date_zone.h"
 #include "cli/dump_command.h"
 #include "cli/export_command.h"
+#include "cli/interface_description.h"
 #include "cli/list_command.h"
 #include "cli/summary_command.h"
 #include "common/platform.h"
@@ -122,8 +123,7 @@ std::string CliApp::DefaultPerUserFolder() {
 int CliApp::Run(int argc, char** argv, std::ostream& out) {
     CLI::App app(kDescription, "kelvane-cli");
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("kelvane-cli ") + KELVANE_VERSION,
-                         "Print the version and end");
+    app.set_version_flag("--version", "kelvane-cli " KELVANE_VERSION, "Print the version and exit");
     app.footer(kMainExamples);
 
     CLI::App* list = app.add_subcommand("list", "List the backups, numbered for BACKUP");
@@ -191,6 +191,9 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "  kelvane-cli export 1 --to ~/recovered\n"
         "  kelvane-cli export 1 --to ~/recovered notes photos camera-roll");
 
+    // Hidden: the build makes the manual page and the shell completions from its output.
+    CLI::App* describe = app.add_subcommand("describe-interface")->group("");
+
     std::string unknown;
     if (UnknownWordBeforeCommand(app, argc, argv, &unknown)) {
         std::cerr << "kelvane-cli: " << unknown << "\nRun with --help for more information.\n";
@@ -213,6 +216,10 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         return kExitUsage;
     }
     if (list->parsed()) return RunList(out);
+    if (describe->parsed()) {
+        out << InterfaceDescription::Describe(app).dump(2) << "\n";
+        return kExitDone;
+    }
     BackupCatalogue catalogue;
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_, output_).Run(out);

@@ -168,6 +168,10 @@ IcalWriter::Entry EntryOf(plist_t dict, const std::string& uid) {
 
 }  // namespace
 
+std::vector<std::string> ContentListDumper::FormatNames() {
+    return {"json", "csv", "vcf", "ics"};
+}
+
 bool ContentListDumper::ParseFormat(const std::string& name, Format* format) {
     if (name == "json")
         *format = Format::Json;

@@ -13,6 +13,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/date_zone.h"
 
@@ -35,6 +36,8 @@ class ContentListDumper {
         std::string backupId;
     };
 
+    // The --format names, in the order --help gives them.
+    static std::vector<std::string> FormatNames();
     // The format of a --format name; false for an unknown name.
     static bool ParseFormat(const std::string& name, Format* format);
     // Whether the kind can be written in the format (vCard: contacts; iCalendar: calendar

@@ -5,6 +5,7 @@
 #include "common/app_util.h"
 
 #include <wx/app.h>
+#include <wx/filefn.h>
 
 #include "common/platform.h"
 
@@ -24,5 +25,17 @@ wxString AppUtil::getAppRunDirectory(const wxString& executablePath) {
 }
 
 wxString AppUtil::getInstallDirectory() {
-    return getAppRunDirectory();
+    return getInstallDirectory(getAppRunDirectory());
+}
+
+wxString AppUtil::getInstallDirectory(const wxString& runDirectory) {
+    const wxString marker = "/option.cfg";
+    if (wxFileExists(runDirectory + marker)) {
+        return runDirectory;
+    }
+    const wxString shared = runDirectory.BeforeLast('/') + "/share/kelvane";
+    if (wxFileExists(shared + marker)) {
+        return shared;
+    }
+    return runDirectory;
 }

@@ -1,7 +1,7 @@
 /*
- * Where the program's own files lie: the folder of the running executable. The build
- * tree and an installed tree look the same from here (program, library, option.cfg,
- * Themes/ and Language/ side by side).
+ * Where the program's own files lie, found from the running executable: beside it in the
+ * build tree (program, library, option.cfg, Themes/ and Language/ side by side), or in
+ * ../share/kelvane when it is installed (bin/kelvane and share/kelvane/).
  */
 #ifndef KELVANE_APP_UTIL_H
 #define KELVANE_APP_UTIL_H
@@ -18,7 +18,12 @@ class AppUtil {
     // The folder part of an executable path: "\" counts as "/", and the result is
     // everything before the last "/" (empty when there is none).
     static wxString getAppRunDirectory(const wxString& executablePath);
+    // The folder of the program's read-only files for the running executable.
     static wxString getInstallDirectory();
+    // The same for an executable in runDirectory: runDirectory itself when option.cfg lies
+    // there, else runDirectory/../share/kelvane when option.cfg lies there, else
+    // runDirectory (whose missing files then fail where they are read, as before).
+    static wxString getInstallDirectory(const wxString& runDirectory);
 };
 
 #endif

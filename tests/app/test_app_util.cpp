@@ -37,6 +37,26 @@ TEST(AppUtil, InstallDirectoryIsTheExecutablesFolder) {
     EXPECT_EQ(GetThemeArchivePath(), KELVANE_STAGE_DIR "/Themes/default.zip");
 }
 
+// The files beside the executable win (the build tree); an installed bin/ finds them in
+// ../share/kelvane; with neither the executable's folder is kept.
+TEST(AppUtil, InstallDirectoryBesideOrInShareKelvane) {
+    char pattern[] = "/tmp/kelvane_tree_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    auto run = [](const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0); };
+    run("mkdir -p '" + root + "/usr/bin' '" + root + "/usr/share/kelvane' '" + root +
+        "/build/bin'");
+    run("touch '" + root + "/usr/share/kelvane/option.cfg' '" + root + "/build/bin/option.cfg'");
+    const wxString base = StringUtil::FromUtf8(root);
+    EXPECT_EQ(AppUtil::getInstallDirectory(base + "/usr/bin"), base + "/usr/share/kelvane");
+    EXPECT_EQ(AppUtil::getInstallDirectory(base + "/build/bin"), base + "/build/bin");
+    EXPECT_EQ(AppUtil::getInstallDirectory(base + "/usr"), base + "/usr");
+    // Beside wins over share/kelvane when both hold the files.
+    run("touch '" + root + "/usr/bin/option.cfg'");
+    EXPECT_EQ(AppUtil::getInstallDirectory(base + "/usr/bin"), base + "/usr/bin");
+    std::system(("rm -rf '" + root + "'").c_str());
+}
+
 // Runs InitMacAppConfig with a given environment and restores both afterwards.
 class PerUserFolderTest : public ::testing::Test {
   protected:

@@ -279,10 +279,10 @@ void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
     wxFont first = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     first.SetPointSize(description1Font_.height);
     dc.SetFont(first);
-    dc.DrawText(_("Select an iTunes backup file of your iOS device below to scan."),
-                description1_.x, description1_.y);
+    dc.DrawText(_("Select the backup of your iOS device below to scan."), description1_.x,
+                description1_.y);
     dc.SetFont(ArialFont(description2Font_.height));
-    dc.DrawText(_("If your iOS device is not listed here, iTunes may not have made a backup of "
+    dc.DrawText(_("If your iOS device is not listed here, this computer may not have a backup of "
                   "it yet."),
                 description2_.x, description2_.y);
 }
@@ -307,7 +307,7 @@ bool DhRecoveryListWindow::Unlock(Device* device) {
     if (unlocked_.count(device) != 0) return true;
     if (DomainQuarn::service == nullptr || DomainQuarn::service->UnlockBackup == nullptr) {
         wxMessageBox(_("This is a password-protected backup. Please turn off its encryption in "
-                       "iTunes before extracting data."),
+                       "the computer's backup program before extracting data."),
                      GetWholeProductAlias(), wxOK | wxCENTRE, nullptr);
         return false;
     }
