@@ -30,7 +30,14 @@
  *      maps one label (for example "Mobile") to its string value. A person may carry the
  *      same label more than once (two Mobile numbers); a single dictionary could not hold
  *      both, so every (label, value) pair is its own element and none is dropped. Readers
- *      iterate the array, then the one entry of each element.
+ *      iterate the array, then the one entry of each element. "firstName", "middleName",
+ *      "lastName" the parts of "name"; "property_details" (array) one dictionary per
+ *      element of "properties", in the same order: "kind" the address book's property
+ *      ("phone", "email", "address", "url", "im", "date", "related", "social" or
+ *      "other"), "label" as stored ("_$!<Mobile>!$_", or the user's own; "" for none),
+ *      "group" (uint) the value's row, which the parts of one address share, and "part"
+ *      the key of an address part ("Street", "City", ...; "" for other values, whose
+ *      "properties" value is then the plain value, not "Key:value").
  *  CT_SMS: one conversation: "id" its identifier; "phone" the other party's handle;
  *      "another" the other party's name or second handle; "message" (array, absent when
  *      the conversation has none) of dictionaries: "country", "service", "text", "date",

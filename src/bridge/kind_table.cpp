@@ -122,6 +122,13 @@ const KindKey kCallHistoryKeys[] = {
 
 const KindKey kPropertyKeys[] = {{nullptr, PLIST_STRING, nullptr, nullptr, 0}};
 
+const KindKey kPropertyDetailKeys[] = {
+    {"kind", PLIST_STRING, nullptr, nullptr, 0},
+    {"label", PLIST_STRING, nullptr, nullptr, 0},
+    {"group", PLIST_UINT, nullptr, nullptr, 0},
+    {"part", PLIST_STRING, nullptr, nullptr, 0},
+};
+
 const KindKey kContactKeys[] = {
     {"id", PLIST_UINT, nullptr, nullptr, 0},
     {"name", PLIST_STRING, ReadText<Contact, &Contact::name>, nullptr, 0},
@@ -135,6 +142,10 @@ const KindKey kContactKeys[] = {
     {"creationDate_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"birthday_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"properties", PLIST_ARRAY, ReadProperties, kPropertyKeys, Count(kPropertyKeys)},
+    {"firstName", PLIST_STRING, nullptr, nullptr, 0},
+    {"middleName", PLIST_STRING, nullptr, nullptr, 0},
+    {"lastName", PLIST_STRING, nullptr, nullptr, 0},
+    {"property_details", PLIST_ARRAY, nullptr, kPropertyDetailKeys, Count(kPropertyDetailKeys)},
 };
 
 const KindKey kMessageKeys[] = {

@@ -68,9 +68,11 @@ bool IsIsoCompanion(const std::string& name) {
            name.compare(name.size() - kIsoSuffixLength, kIsoSuffixLength, kIsoSuffix) == 0;
 }
 
+// CSV leaves out the ISO companions of dates (the dates hold their texts) and a contact's
+// property details (its cells hold the labelled values).
 bool Skipped(const KindKey& key, bool withoutPath) {
     return key.name == nullptr || (withoutPath && std::string(key.name) == "path") ||
-           IsIsoCompanion(key.name);
+           IsIsoCompanion(key.name) || std::string(key.name) == "property_details";
 }
 
 // The kind's own cells of one record; the array of items, when the kind has one, in *items.
