@@ -58,7 +58,7 @@ class ContentListDumper {
     static void WriteJson(plist_t list, bool withoutPath, std::ostream& out);
     static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
                          std::ostream& out);
-    static void WriteVcards(const KindDescriptor& kind, plist_t list, std::ostream& out);
+    static void WriteVcards(plist_t list, std::ostream& out);
     static void WriteIcal(const KindDescriptor& kind, plist_t list, const std::string& backupId,
                           std::ostream& out);
 };

@@ -15,6 +15,10 @@ using fixture::BackupBuilder;
 
 const char kMobile[] = "_$!<Mobile>!$_";
 const char kHome[] = "_$!<Home>!$_";
+// The address book's property numbers of e-mails, addresses and URLs (phones are 3).
+const int kEmail = 4;
+const int kAddress = 5;
+const int kUrl = 22;
 
 struct MediaFile {
     const char* domain;
@@ -49,9 +53,12 @@ fixture::AddressBookFixture People() {
     book.AddPerson(1, "Ann", "\"Lee\"", "Müller, Jr.", ann);
     book.AddValue(1, kMobile, "+49 1512 3456789");
     book.AddValue(1, kMobile, "+49 1523 9876543");
-    book.AddValue(1, kHome, "ann.mueller@example.de");
-    book.AddValue(1, "Homepage", "https://example.de/ann?x=1,2;3");
-    const int64_t address = book.AddValue(1, kHome, nullptr);
+    book.AddValue(1, kHome, "ann.mueller@example.de", kEmail);
+    book.AddValue(1, "Homepage", "https://example.de/ann?x=1,2;3", kUrl);
+    // Letters in a number, an e-mail without a label: kept by the store's property type.
+    book.AddValue(1, "_$!<Main>!$_", "1-800-MY-APPLE");
+    book.AddValue(1, nullptr, "ann@example.org", kEmail);
+    const int64_t address = book.AddValue(1, kHome, nullptr, kAddress);
     book.AddEntry(address, "Street", "Hauptstraße 5, Hinterhaus");
     book.AddEntry(address, "City", "Köln");
     fixture::PersonDetails fang;
@@ -59,6 +66,10 @@ fixture::AddressBookFixture People() {
     book.AddPerson(2, "王芳", nullptr, nullptr, fang);
     book.AddValue(2, kMobile, "+86 138 0013 8000");
     book.AddPerson(3, nullptr, nullptr, nullptr);
+    fixture::PersonDetails works;
+    works.organization = "Stadtwerke Köln";
+    book.AddPerson(4, nullptr, nullptr, nullptr, works);
+    book.AddValue(4, "Störung", "+49 221 1780", 3);
     return book;
 }
 

@@ -268,7 +268,10 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
             plist_t items = nullptr;
             for (size_t k = 0; k < kind.keyCount; ++k) {
                 const KindKey& key = kind.keys[k];
-                if (key.name != nullptr && IsIsoCompanion(key.name)) continue;
+                // The dates hold their texts; the labelled values are in "properties".
+                if (key.name != nullptr &&
+                    (IsIsoCompanion(key.name) || std::string(key.name) == "property_details"))
+                    continue;
                 plist_t node = plist_dict_get_item(dict, key.name);
                 if (key.type != PLIST_ARRAY) {
                     row.push_back(ScalarText(node));
@@ -344,23 +347,41 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
                 [&](const StrictVcardReader::Property& p) { return p.name == name; });
         };
         ASSERT_NE(find("FN"), card.end());
-        EXPECT_EQ(find("FN")->value(), StringOf(plist_dict_get_item(person, "name")));
+        ASSERT_NE(find("N"), card.end());
+        const std::string name = StringOf(plist_dict_get_item(person, "name"));
+        const std::string organization = StringOf(plist_dict_get_item(person, "organization"));
+        // FN: the name, else the organization (person 4 has only one).
+        const bool blank = name.find_first_not_of(' ') == std::string::npos;
+        if (!blank) EXPECT_EQ(find("FN")->value(), name);
+        if (blank && !organization.empty()) EXPECT_EQ(find("FN")->value(), organization);
+        EXPECT_EQ(find("N")->components[0], StringOf(plist_dict_get_item(person, "lastName")));
+        EXPECT_EQ(find("N")->components[1], StringOf(plist_dict_get_item(person, "firstName")));
         const std::string note = StringOf(plist_dict_get_item(person, "note"));
         if (!note.empty()) EXPECT_EQ(find("NOTE")->value(), note);
-        const std::string organization = StringOf(plist_dict_get_item(person, "organization"));
         if (!organization.empty()) {
             EXPECT_EQ(find("ORG")->components[0], organization);
             EXPECT_EQ(find("ORG")->components[1],
                       StringOf(plist_dict_get_item(person, "department")));
         }
-        // Every (label, value) pair in order, repeated labels included.
-        std::vector<std::pair<std::string, std::string>> pairs;
+        const std::string birthday = StringOf(plist_dict_get_item(person, "birthday_iso"));
+        if (!birthday.empty()) {
+            ASSERT_NE(find("BDAY"), card.end());
+            EXPECT_EQ(find("BDAY")->value(), birthday.substr(0, 4) + birthday.substr(5, 2) +
+                                                 birthday.substr(8, 2));
+        }
+        // Every value in order under the property of its kind in the store, an address's
+        // parts as one ADR.
+        std::vector<std::pair<std::string, std::string>> values;
         for (const StrictVcardReader::Property& p : card) {
-            for (const auto& parameter : p.parameters)
-                if (parameter.first == "X-LABEL") pairs.emplace_back(parameter.second, p.value());
+            if (p.name == "TEL" || p.name == "EMAIL" || p.name == "URL" || p.name == "ADR")
+                values.emplace_back(p.name, p.name == "ADR" ? p.components[2] + "|" + p.components[3]
+                                                            : p.value());
         }
         std::vector<std::pair<std::string, std::string>> expected;
         plist_t properties = plist_dict_get_item(person, "properties");
+        plist_t details = plist_dict_get_item(person, "property_details");
+        ASSERT_EQ(plist_array_get_size(details), plist_array_get_size(properties));
+        std::string street, city;
         for (uint32_t p = 0; p < plist_array_get_size(properties); ++p) {
             plist_t pair = plist_array_get_item(properties, p);
             plist_dict_iter iter = nullptr;
@@ -368,11 +389,37 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
             char* label = nullptr;
             plist_t value = nullptr;
             plist_dict_next_item(pair, iter, &label, &value);
-            expected.emplace_back(label, StringOf(value));
             free(label);
             free(iter);
+            const std::string kind =
+                StringOf(plist_dict_get_item(plist_array_get_item(details, p), "kind"));
+            const std::string part =
+                StringOf(plist_dict_get_item(plist_array_get_item(details, p), "part"));
+            const std::string text = StringOf(value);
+            if (kind == "address") {
+                if (part == "Street") street = text.substr(7);
+                if (part == "City") city = text.substr(5);
+                continue;
+            }
+            expected.emplace_back(kind == "phone" ? "TEL" : kind == "email" ? "EMAIL" : "URL",
+                                  text);
         }
-        EXPECT_EQ(pairs, expected);
+        if (!street.empty()) expected.emplace_back("ADR", street + "|" + city);
+        EXPECT_EQ(values, expected);
+        if (i == 0) {
+            // Letters in a number and an e-mail without a label keep their kind.
+            EXPECT_NE(std::find(values.begin(), values.end(),
+                                std::make_pair(std::string("TEL"), std::string("1-800-MY-APPLE"))),
+                      values.end());
+            EXPECT_NE(std::find(values.begin(), values.end(),
+                                std::make_pair(std::string("EMAIL"), std::string("ann@example.org"))),
+                      values.end());
+            // A label vCard has a word for becomes TYPE, another stays X-ABLABEL.
+            EXPECT_EQ(find("TEL")->parameters.front(), std::make_pair(std::string("TYPE"), std::string("cell")));
+            EXPECT_EQ(find("URL")->parameters.front(),
+                      std::make_pair(std::string("X-ABLABEL"), std::string("Homepage")));
+            EXPECT_EQ(find("EMAIL")->parameters.front(), std::make_pair(std::string("TYPE"), std::string("home")));
+        }
     }
 }
 

@@ -111,7 +111,7 @@ TEST(VcardWriter, CardsReadBackWithEveryHardText) {
     for (const std::string& text : kHardTexts) {
         writer.Begin();
         writer.Property("FN", {}, text);
-        writer.StructuredProperty("ORG", {text, "Dept; one"});
+        writer.StructuredProperty("ORG", {}, {text, "Dept; one"});
         writer.Property("TEL", {{"TYPE", "cell"}, {"X-LABEL", text}}, text + std::string(80, 'x'));
         writer.End();
     }
