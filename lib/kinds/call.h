@@ -14,6 +14,7 @@ class Call : public VqBase {
     std::string name;  // as stored with the call, or as found in the address book
     std::string address;
     std::string date;      // local "YYYY-MM-DD HH:MM:SS"
+    long long instant = 0;  // the same date in seconds since 1970
     std::string type;      // "Incoming", "Outgoing" or "Unknown"
     std::string duration;  // "HH:MM:SS", hours not wrapped at 24
     std::string country_code;

@@ -70,6 +70,7 @@ void ReadCall(sqlite3_stmt* row, bool store, Call* call) {
     call->address = Text(row, 1);
     long date = WholeNumber(row, 2);
     call->date = Kind::TakeText(store ? Convert2001GMTtoDate(date) : Convert1900GMTDate(date));
+    call->instant = store ? UnixSecondsOf2001(date) : date;
     int direction = WholeInt(row, 3);
     call->type = store ? StoreDirection(direction) : CallDirection(direction);
     call->duration = Kind::TakeText(ConvertSecondsToTime(static_cast<unsigned>(WholeInt(row, 4))));
@@ -163,6 +164,8 @@ plist_t CallHistory::ConvertToPlist() const {
         plist_dict_set_item(dict, "name", plist_new_string(call.name.c_str()));
         plist_dict_set_item(dict, "address", plist_new_string(call.address.c_str()));
         plist_dict_set_item(dict, "date", plist_new_string(call.date.c_str()));
+        plist_dict_set_item(dict, "date_iso",
+                            plist_new_string(TakeText(Iso1970Instant(call.instant)).c_str()));
         plist_dict_set_item(dict, "type", plist_new_string(call.type.c_str()));
         plist_dict_set_item(dict, "duration", plist_new_string(call.duration.c_str()));
         plist_dict_set_item(dict, "country_code", plist_new_string(call.country_code.c_str()));

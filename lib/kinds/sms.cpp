@@ -70,10 +70,12 @@ const int kMadridReceived = 12289;
 const int64_t kNanosecondThreshold = 100000000000LL;
 const int64_t kNanosecondsPerSecond = 1000000000LL;
 
-std::string MessageDate(const char* text) {
+// Sets the message's date text and instant from its column.
+void SetMessageDate(const char* text, Chat::Message* message) {
     int64_t stamp = GetZeroLongIsNull(text);
     if (stamp > kNanosecondThreshold) stamp /= kNanosecondsPerSecond;
-    return Kind::TakeText(Convert2001GMTtoDate(stamp));
+    message->date = Kind::TakeText(Convert2001GMTtoDate(stamp));
+    message->instant = UnixSecondsOf2001(stamp);
 }
 
 // The address without "-" and without white space of the C library's class.
@@ -234,8 +236,8 @@ void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
             message.country = GetEmptyStringIsNull(Kind::ColumnText(row, 1));
             message.service = kGroupService;
             message.text = MessageText(Kind::ColumnText(row, 2));
-            message.date =
-                TakeText(Convert1900GMTDate(GetZeroLongIsNull(Kind::ColumnText(row, 3))));
+            message.instant = GetZeroLongIsNull(Kind::ColumnText(row, 3));
+            message.date = TakeText(Convert1900GMTDate(static_cast<long>(message.instant)));
             message.type = sqlite3_column_int64(row, 4) == kGroupSentFlags ? 1 : 0;
             chat->second->messages.push_back(std::move(message));
         }
@@ -253,7 +255,7 @@ int Sms::MessageCallback(void* context, int columns, char** texts, char**) {
     message.country = GetEmptyStringIsNull(texts[1]);
     message.service = GetEmptyStringIsNull(texts[2]);
     message.text = MessageText(texts[3]);
-    message.date = MessageDate(texts[4]);
+    SetMessageDate(texts[4], &message);
     message.type = GetZeroIntIsNull(texts[5]);
     chat->messages.push_back(std::move(message));
     return 0;
@@ -268,7 +270,7 @@ int Sms::MessageMadridCallback(void* context, int columns, char** texts, char**)
     message.service = GetEmptyStringIsNull(texts[2]);
     if (chat->phone.empty()) chat->phone = PhoneOf(GetEmptyStringIsNull(texts[3]));
     message.text = MessageText(texts[4]);
-    message.date = MessageDate(texts[5]);
+    SetMessageDate(texts[5], &message);
     message.type = GetZeroIntIsNull(texts[6]) == kMadridReceived ? 0 : 1;
     chat->messages.push_back(std::move(message));
     return 0;
@@ -289,6 +291,8 @@ void Sms::ConvertToPlist(const ChatMap& map, plist_t array) {
                 InsertPlistDictString(item, "service", message.service.c_str());
                 InsertPlistDictString(item, "text", message.text.c_str());
                 InsertPlistDictString(item, "date", message.date.c_str());
+                InsertPlistDictString(item, "date_iso",
+                                      TakeText(Iso1970Instant(message.instant)).c_str());
                 plist_dict_set_item(
                     item, "type",
                     plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(message.type))));

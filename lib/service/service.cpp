@@ -11,6 +11,7 @@
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
 #include "service/backup_unlock.h"
+#include "service/content_status.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ DataRecoveryService* NewTable() {
     table->GetContentList = &GetContentList;
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
+    table->RecoverDatabaseRecords = nullptr;
+    table->GetDeletedContentList = nullptr;
+    table->GetContentStatus = &GetContentStatus;
     return table;
 }
 

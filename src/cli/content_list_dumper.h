@@ -15,11 +15,26 @@
 #include <string>
 #include <vector>
 
+#include "cli/date_zone.h"
+
 struct KindDescriptor;
 
 class ContentListDumper {
   public:
     enum class Format { Json, Csv, Vcard, Ical };
+
+    // How a list is written beyond its format.
+    struct Options {
+        // Leave out the "path" key (a protected backup's plaintext copies are gone when the
+        // tool ends).
+        bool withoutPath = false;
+        // CSV cells that would read as formulas are written as they are.
+        bool csvRaw = false;
+        // JSON and CSV: the zone of the dates.
+        DateZone zone{false, ""};
+        // The backup's identifier, part of every iCalendar UID.
+        std::string backupId;
+    };
 
     // The --format names, in the order --help gives them.
     static std::vector<std::string> FormatNames();
@@ -29,17 +44,23 @@ class ContentListDumper {
     // and reminders; JSON and CSV: every kind).
     static bool Supports(const KindDescriptor& kind, Format format);
 
-    // Writes list (an array of dictionaries; null counts as empty). withoutPath: leave out
-    // the "path" key (a protected backup's plaintext copies are gone when the tool ends).
-    static void Write(const KindDescriptor& kind, plist_t list, Format format, bool withoutPath,
-                      std::ostream& out);
+    // Writes list (an array of dictionaries; null counts as empty). Its texts are first
+    // repaired in place to well-formed UTF-8, so every format decodes. In JSON and CSV a
+    // date key K holds the date of its companion "K_iso" in the options' zone (see
+    // DateZone), and the companion itself is not written.
+    static void Write(const KindDescriptor& kind, plist_t list, Format format,
+                      const Options& options, std::ostream& out);
 
   private:
+    // Gives every date key of a record (and of its items) its output text in place, and
+    // removes the companions.
+    static void RewriteDates(plist_t record, const DateZone& zone);
     static void WriteJson(plist_t list, bool withoutPath, std::ostream& out);
-    static void WriteCsv(const KindDescriptor& kind, plist_t list, bool withoutPath,
+    static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
                          std::ostream& out);
-    static void WriteVcards(const KindDescriptor& kind, plist_t list, std::ostream& out);
-    static void WriteIcal(const KindDescriptor& kind, plist_t list, std::ostream& out);
+    static void WriteVcards(plist_t list, std::ostream& out);
+    static void WriteIcal(const KindDescriptor& kind, plist_t list, const std::string& backupId,
+                          std::ostream& out);
 };
 
 #endif

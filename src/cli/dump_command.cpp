@@ -6,6 +6,7 @@
 #include "bridge/kind_table.h"
 #include "cli/backup_catalogue.h"
 #include "cli/content_list_dumper.h"
+#include "cli/kind_status.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
 #include "cli/stdio_stream_buffer.h"
@@ -20,13 +21,15 @@ ExitStatus Fail(ExitStatus status, const std::string& message) {
 
 }  // namespace
 
-DumpCommand::DumpCommand(BackupCatalogue& catalogue, const BackupOptions& options, std::string kind,
-                         std::string format, std::string output)
+DumpCommand::DumpCommand(BackupCatalogue& catalogue, const BackupOptions& options,
+                         const OutputOptions& output, std::string kind, std::string format,
+                         std::string file)
     : catalogue_(catalogue),
       options_(options),
+      output_(output),
       kind_(std::move(kind)),
       format_(std::move(format)),
-      output_(std::move(output)) {}
+      file_(std::move(file)) {}
 
 std::string DumpCommand::KindNames() {
     std::string names;
@@ -38,8 +41,7 @@ std::string DumpCommand::KindNames() {
 
 ExitStatus DumpCommand::Run(std::ostream& out) const {
     const KindDescriptor* kind = KindTable::FindByCommandName(kind_.c_str());
-    if (kind == nullptr)
-        return Fail(kExitNotFound, "no kind " + kind_ + "; the kinds are " + KindNames());
+    if (kind == nullptr) return Fail(kExitNotFound, KindStatus::NoSuchKind(kind_));
     ContentListDumper::Format format;
     if (!ContentListDumper::ParseFormat(format_, &format))
         return Fail(kExitUsage,
@@ -57,22 +59,39 @@ ExitStatus DumpCommand::Run(std::ostream& out) const {
     ProgressReporter progress(options_.quiet);
     progress.Step(kind->commandName, 1, 1);
     PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
+    const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
     progress.Finish();
-    const bool withoutPath = backup->isEncrypted != 0;
-    if (output_.empty()) {
-        ContentListDumper::Write(*kind, list.get(), format, withoutPath, out);
+    ContentListDumper::Options how;
+    how.withoutPath = backup->isEncrypted != 0;
+    how.csvRaw = output_.csvRaw;
+    how.zone = DateZone(output_.utc, output_.zone);
+    how.backupId = backup->uniqueIdentifier != nullptr && backup->uniqueIdentifier[0] != '\0'
+                       ? backup->uniqueIdentifier
+                       : BackupCatalogue::FolderName(backup);
+    const ExitStatus written = WriteList(*kind, list.get(), format, how, out);
+    if (written != kExitDone) return written;
+    // What could be read is written all the same; the status tells that it is not all.
+    if (status != 0) return Fail(kExitFailures, KindStatus::Why(*kind, status));
+    return kExitDone;
+}
+
+ExitStatus DumpCommand::WriteList(const KindDescriptor& kind, plist_t list,
+                                  ContentListDumper::Format format,
+                                  const ContentListDumper::Options& how, std::ostream& out) const {
+    if (file_.empty() || file_ == "-") {
+        ContentListDumper::Write(kind, list, format, how, out);
         out.flush();
         return out ? kExitDone : Fail(kExitFailures, "the output could not be written");
     }
-    TempOutputFile file(output_);
-    if (!file.Open()) return Fail(kExitFailures, "cannot create " + output_);
+    TempOutputFile file(file_);
+    if (!file.Open()) return Fail(kExitFailures, "cannot create " + file_);
     {
         StdioStreamBuffer buffer(file.Stream());
         std::ostream stream(&buffer);
-        ContentListDumper::Write(*kind, list.get(), format, withoutPath, stream);
+        ContentListDumper::Write(kind, list, format, how, stream);
         stream.flush();
-        if (!buffer.ok()) return Fail(kExitFailures, "cannot write " + output_);
+        if (!buffer.ok()) return Fail(kExitFailures, "cannot write " + file_);
     }
-    if (!file.Commit()) return Fail(kExitFailures, "cannot write " + output_);
+    if (!file.Commit()) return Fail(kExitFailures, "cannot write " + file_);
     return kExitDone;
 }

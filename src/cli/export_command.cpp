@@ -7,6 +7,7 @@
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "cli/backup_catalogue.h"
+#include "cli/kind_status.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
 #include "common/platform.h"
@@ -59,7 +60,7 @@ bool ExportCommand::Kinds(std::vector<const KindDescriptor*>* kinds) const {
     }
     for (const std::string& name : kinds_) {
         if (KindTable::FindByCommandName(name.c_str()) == nullptr) {
-            std::cerr << "kelvane-cli: no kind " << name << '\n';
+            std::cerr << "kelvane-cli: " << KindStatus::NoSuchKind(name) << '\n';
             return false;
         }
     }
@@ -90,6 +91,7 @@ ExitStatus ExportCommand::Run() const {
 
     ProgressReporter progress(options_.quiet);
     std::vector<std::string> failures;
+    std::vector<std::string> notRead;
     size_t step = 0;
     for (const KindDescriptor* kind : kinds) {
         progress.Step(kind->commandName, ++step, kinds.size());
@@ -98,6 +100,8 @@ ExitStatus ExportCommand::Run() const {
             PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
             MakeRecords(*kind, list.get(), &owned.records);
         }
+        const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
+        if (status != 0) notRead.push_back(KindStatus::Why(*kind, status));
         auto* order = new ExportObj;
         order->records = &owned.records;
         order->outputFolder = StringUtil::FromUtf8(folder);
@@ -117,5 +121,11 @@ ExitStatus ExportCommand::Run() const {
     progress.Finish();
     for (const std::string& failure : failures)
         std::cerr << "kelvane-cli: failed: " << failure << '\n';
-    return failures.empty() ? kExitDone : kExitFailures;
+    if (!failures.empty()) {
+        std::cerr << "kelvane-cli: " << failures.size()
+                  << (failures.size() == 1 ? " report or copy" : " reports or copies")
+                  << " could not be written\n";
+    }
+    for (const std::string& why : notRead) std::cerr << "kelvane-cli: " << why << '\n';
+    return failures.empty() && notRead.empty() ? kExitDone : kExitFailures;
 }

@@ -2,7 +2,8 @@
  * kelvane-cli export BACKUP --to DIR [KIND...]: what Recover does in the program, for every
  * item of the named kinds (all kinds when none is named): the same HTML reports, the same
  * file copies, the same names and the same care for files already in DIR. A report or copy
- * that fails is named on standard error and the command ends with kExitFailures.
+ * that fails is named on standard error and counted, a kind that could not be read is
+ * named, and either ends the command with kExitFailures.
  */
 #ifndef KELVANE_EXPORT_COMMAND_H
 #define KELVANE_EXPORT_COMMAND_H

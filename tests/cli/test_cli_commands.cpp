@@ -122,8 +122,8 @@ TEST_F(CliCommands, BackupIsNamedByIndexFolderNameOrPath) {
     }
     for (const std::string& output : outputs) EXPECT_EQ(output, outputs[0]);
     EXPECT_EQ(Lines(outputs[0]),
-              (std::vector<std::string>{"calls\t2", "contacts\t3", "messages\t2", "attachments\t1",
-                                        "notes\t2", "safari\t0", "calendar\t2", "reminders\t2",
+              (std::vector<std::string>{"calls\t2", "contacts\t4", "messages\t2", "attachments\t1",
+                                        "notes\t2", "safari\t1", "calendar\t2", "reminders\t2",
                                         "voice-memos\t1", "camera-roll\t2", "photos\t1"}));
 }
 

@@ -164,6 +164,7 @@ TEST(HostileHistory, NulInHistoryPlistEntriesGivesCutTextsAndAListWithoutNuls) {
         EXPECT_EQ(fixture::AllStrings(list.get()),
                   (std::vector<std::string>{"url", "https://a.example/", "type", "history", "title",
                                             "Title", "lastVisitedDate", "2013-09-04 15:06:40",
+                                            "lastVisitedDate_iso", "2013-09-04T15:06:40Z",
                                             "visitCount",                                     //
                                             "url", "", "type", "history", "title", "Second",  //
                                             "url", "https://b.example/", "type", "history"}));
