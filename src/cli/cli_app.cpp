@@ -12,6 +12,7 @@
 #include "cli/export_command.h"
 #include "cli/interface_description.h"
 #include "cli/list_command.h"
+#include "cli/record_schema.h"
 #include "cli/summary_command.h"
 #include "common/platform.h"
 #include "common/string_util.h"
@@ -20,7 +21,8 @@ namespace {
 
 const char kDescription[] =
     "Reads the local backups of iOS devices: lists them, counts what each holds, dumps one "
-    "kind as JSON, CSV, vCard or iCalendar, and recovers kinds into a folder.\n"
+    "kind as JSON, CSV, vCard or iCalendar, recovers kinds into a folder, and prints the "
+    "JSON Schema of the records.\n"
     "Exit status: 0 done, 1 usage error, 2 backup, folder or kind not found, 3 wrong password, "
     "4 finished with failures (a kind that could not be read, a file that could not be "
     "copied; each named on standard error).";
@@ -31,6 +33,7 @@ const char kMainExamples[] =
     "  kelvane-cli summary 1\n"
     "  kelvane-cli dump 1 messages --format csv --tz Europe/Berlin -o messages.csv\n"
     "  kelvane-cli export 1 --to ~/recovered notes photos\n"
+    "  kelvane-cli schema\n"
     "Run \"kelvane-cli COMMAND --help\" for the options of one command.";
 
 bool IsFolder(const std::string& path) {
@@ -59,7 +62,7 @@ bool UnknownWordBeforeCommand(const CLI::App& app, int argc, char** argv, std::s
         }
         if (IsCommand(app, word)) return false;
         *message = std::string("unknown command ") + word + "; the commands are list, summary, " +
-                   "dump and export";
+                   "dump, export and schema";
         return true;
     }
     return false;
@@ -155,7 +158,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     dump->add_option("KIND", kind_, "The kind to dump")->required();
     AddZoneOptions(dump, &output_);
     dump->add_option("--format", format_,
-                     "json (the default; an array of records), csv "
+                     "json (the default; an array of records, see \"kelvane-cli schema\"), csv "
                      "(a header row, one row per record; per message for messages), vcf (vCard "
                      "4.0, contacts) or ics (iCalendar, calendar and reminders)")
         ->type_name("FORMAT");
@@ -163,6 +166,9 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
                      "Write into FILE (replaced once complete) instead of standard output; \"-\" "
                      "is standard output")
         ->type_name("FILE");
+    dump->add_flag("--envelope", output_.envelope,
+                   "JSON only: wrap the records as {\"schema\": N, \"backup\": {...}, \"kind\": "
+                   "KIND, \"records\": [...]}");
     dump->add_flag("--csv-raw", output_.csvRaw,
                    "CSV only: write cells beginning with =, +, -, @, tab or carriage return as "
                    "they are (by default they get a leading ' so that a spreadsheet does not "
@@ -170,7 +176,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     dump->footer(
         "Examples:\n"
         "  kelvane-cli dump 1 calls\n"
-        "  kelvane-cli dump 1 calls --utc -o calls.json\n"
+        "  kelvane-cli dump 1 calls --utc --envelope -o calls.json\n"
         "  kelvane-cli dump 1 messages --format csv --tz Europe/Berlin -o messages.csv\n"
         "  kelvane-cli dump 1 contacts --format vcf -o contacts.vcf\n"
         "  kelvane-cli dump 1 calendar --format ics -o calendar.ics\n"
@@ -190,6 +196,13 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "Examples:\n"
         "  kelvane-cli export 1 --to ~/recovered\n"
         "  kelvane-cli export 1 --to ~/recovered notes photos camera-roll");
+
+    CLI::App* schema = app.add_subcommand(
+        "schema", "Print the JSON Schema of the records that dump writes, for every kind");
+    schema->footer(
+        "Examples:\n"
+        "  kelvane-cli schema\n"
+        "  kelvane-cli schema > records.schema.json");
 
     // Hidden: the build makes the manual page and the shell completions from its output.
     CLI::App* describe = app.add_subcommand("describe-interface")->group("");
@@ -214,6 +227,10 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         std::cerr << "kelvane-cli: no time zone " << output_.zone
                   << " in the time-zone database (such as Europe/Berlin or America/New_York)\n";
         return kExitUsage;
+    }
+    if (schema->parsed()) {
+        out << RecordSchema::Document().dump(2) << "\n";
+        return kExitDone;
     }
     if (list->parsed()) return RunList(out);
     if (describe->parsed()) {

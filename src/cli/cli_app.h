@@ -1,5 +1,5 @@
 /*
- * kelvane-cli's command line: the commands list, summary, dump and export, their
+ * kelvane-cli's command line: the commands list, summary, dump, export and schema, their
  * options, --help with examples for each and --version (CLI11), and the exit status of the
  * run. Results go to standard output
  * only; messages and progress go to standard error.

@@ -11,6 +11,7 @@
 #include "cli/csv_writer.h"
 #include "cli/ical_writer.h"
 #include "cli/json_list_writer.h"
+#include "cli/record_schema.h"
 #include "cli/vcard_writer.h"
 #include "common/string_util.h"
 #include "common/utf8_text.h"
@@ -336,7 +337,7 @@ void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format f
         ForEachDict(list, [&](plist_t dict, uint32_t) { RewriteDates(dict, options.zone); });
     switch (format) {
         case Format::Json:
-            WriteJson(list, options.withoutPath, out);
+            WriteJson(kind, list, options, out);
             break;
         case Format::Csv:
             WriteCsv(kind, list, options, out);
@@ -382,12 +383,24 @@ void ContentListDumper::RewriteDates(plist_t record, const DateZone& zone) {
     });
 }
 
-void ContentListDumper::WriteJson(plist_t list, bool withoutPath, std::ostream& out) {
-    JsonListWriter writer(out,
-                          withoutPath ? std::set<std::string>{"path"} : std::set<std::string>{});
+void ContentListDumper::WriteJson(const KindDescriptor& kind, plist_t list,
+                                  const Options& options, std::ostream& out) {
+    if (!options.envelope.is_null()) {
+        // The envelope's own keys, then the records streamed as its last member.
+        std::string head =
+            options.envelope.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        head.pop_back();
+        out << head << (options.envelope.empty() ? "" : ",") << "\"records\":";
+    }
+    JsonListWriter writer(out, options.withoutPath ? std::set<std::string>{"path"}
+                                                   : std::set<std::string>{});
     writer.Begin();
-    ForEachDict(list, [&](plist_t dict, uint32_t) { writer.Element(dict); });
+    ForEachDict(list, [&](plist_t dict, uint32_t) {
+        RecordSchema::Normalize(kind, dict);
+        writer.Element(dict);
+    });
     writer.End();
+    if (!options.envelope.is_null()) out << "}\n";
 }
 
 void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,

@@ -11,6 +11,7 @@
 
 #include <plist/plist.h>
 
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ class ContentListDumper {
         DateZone zone{false, ""};
         // The backup's identifier, part of every iCalendar UID.
         std::string backupId;
+        // JSON: an object to wrap the records in (they go under "records"); null for
+        // the plain array.
+        nlohmann::ordered_json envelope;
     };
 
     // The --format names, in the order --help gives them.
@@ -47,7 +51,8 @@ class ContentListDumper {
     // Writes list (an array of dictionaries; null counts as empty). Its texts are first
     // repaired in place to well-formed UTF-8, so every format decodes. In JSON and CSV a
     // date key K holds the date of its companion "K_iso" in the options' zone (see
-    // DateZone), and the companion itself is not written.
+    // DateZone), and the companion itself is not written. JSON records have the shape of
+    // RecordSchema.
     static void Write(const KindDescriptor& kind, plist_t list, Format format,
                       const Options& options, std::ostream& out);
 
@@ -55,7 +60,8 @@ class ContentListDumper {
     // Gives every date key of a record (and of its items) its output text in place, and
     // removes the companions.
     static void RewriteDates(plist_t record, const DateZone& zone);
-    static void WriteJson(plist_t list, bool withoutPath, std::ostream& out);
+    static void WriteJson(const KindDescriptor& kind, plist_t list, const Options& options,
+                          std::ostream& out);
     static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
                          std::ostream& out);
     static void WriteVcards(plist_t list, std::ostream& out);

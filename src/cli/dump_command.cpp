@@ -7,8 +7,10 @@
 #include "cli/backup_catalogue.h"
 #include "cli/content_list_dumper.h"
 #include "cli/kind_status.h"
+#include "cli/list_command.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
+#include "cli/record_schema.h"
 #include "cli/stdio_stream_buffer.h"
 #include "export/temp_output_file.h"
 
@@ -65,6 +67,11 @@ ExitStatus DumpCommand::Run(std::ostream& out) const {
     how.withoutPath = backup->isEncrypted != 0;
     how.csvRaw = output_.csvRaw;
     how.zone = DateZone(output_.utc, output_.zone);
+    if (output_.envelope) {
+        how.envelope = {{"schema", RecordSchema::kVersion},
+                        {"backup", ListCommand::Describe(backup)},
+                        {"kind", kind->commandName}};
+    }
     how.backupId = backup->uniqueIdentifier != nullptr && backup->uniqueIdentifier[0] != '\0'
                        ? backup->uniqueIdentifier
                        : BackupCatalogue::FolderName(backup);

@@ -19,6 +19,7 @@
 #include "bridge/kind_table.h"
 #include "cli/date_zone.h"
 #include "cli/progress_reporter.h"
+#include "cli/record_schema.h"
 #include "cli_fixture_backup.h"
 #include "cli_run.h"
 #include "fixture/backup_builder.h"
@@ -112,6 +113,13 @@ class LibraryLists {
         AsDumped(static_cast<plist_t>(list.get()));
         return list;
     }
+    // The same in the records' JSON shape.
+    Tree DumpedJson(iDeviceContentType type) const {
+        Tree list = Dumped(type);
+        for (size_t i = 0; i < Size(list); ++i)
+            RecordSchema::Normalize(*KindTable::Find(type), At(list, i));
+        return list;
+    }
     static size_t Size(const Tree& list) {
         plist_t node = static_cast<plist_t>(list.get());
         return node != nullptr && plist_get_node_type(node) == PLIST_ARRAY
@@ -139,6 +147,12 @@ void ExpectSame(const nlohmann::json& json, plist_t node, const std::string& whe
             EXPECT_EQ(json, value) << where;
             break;
         }
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            EXPECT_EQ(json, value != 0) << where;
+            break;
+        }
         case PLIST_ARRAY: {
             ASSERT_TRUE(json.is_array()) << where;
             ASSERT_EQ(json.size(), plist_array_get_size(node)) << where;
@@ -159,6 +173,38 @@ void ExpectSame(const nlohmann::json& json, plist_t node, const std::string& whe
         }
         default:
             ADD_FAILURE() << where << ": a node type the lists do not use";
+    }
+}
+
+// Every record of a dump against its kind's definition in the schema: each required key
+// present, none undeclared, every value of its declared type, items checked likewise.
+void ExpectMatchesSchema(const nlohmann::json& records, const nlohmann::ordered_json& definition,
+                         const std::string& where) {
+    ASSERT_TRUE(records.is_array()) << where;
+    for (const auto& record : records) {
+        ASSERT_TRUE(record.is_object()) << where;
+        if (definition.contains("required")) {
+            for (const auto& key : definition["required"])
+                EXPECT_TRUE(record.contains(key.get<std::string>())) << where << "." << key;
+        }
+        for (const auto& item : record.items()) {
+            if (definition.contains("additionalProperties") &&
+                definition["additionalProperties"].is_object()) {
+                EXPECT_TRUE(item.value().is_string()) << where << "." << item.key();
+                continue;
+            }
+            ASSERT_TRUE(definition["properties"].contains(item.key())) << where << "." << item.key();
+            const auto& type = definition["properties"][item.key()];
+            const std::string name = type["type"];
+            const std::string at = where + "." + item.key();
+            if (name == "string") EXPECT_TRUE(item.value().is_string()) << at;
+            if (name == "boolean") EXPECT_TRUE(item.value().is_boolean()) << at;
+            if (name == "integer") EXPECT_TRUE(item.value().is_number_unsigned()) << at;
+            if (name == "array") {
+                ASSERT_TRUE(item.value().is_array()) << at;
+                ExpectMatchesSchema(item.value(), type["items"], at);
+            }
+        }
     }
 }
 
@@ -227,7 +273,9 @@ TEST_P(CliTool, JsonOfEveryKindIsTheLibrarysList) {
         EXPECT_EQ(run_.status, 0) << kind.commandName << ": " << run_.err;
         EXPECT_EQ(run_.err, "");
         const nlohmann::json parsed = nlohmann::json::parse(run_.out);
-        const Tree list = library.Dumped(kind.type);
+        const Tree list = library.DumpedJson(kind.type);
+        ExpectMatchesSchema(parsed, RecordSchema::Document()["$defs"][kind.commandName],
+                            kind.commandName);
         ASSERT_TRUE(parsed.is_array());
         ASSERT_EQ(parsed.size(), LibraryLists::Size(list)) << kind.commandName;
         for (size_t i = 0; i < parsed.size(); ++i)
