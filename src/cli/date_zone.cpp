@@ -57,7 +57,7 @@ std::string DateZone::Text(const std::string& iso) const {
     if (utc_ || !ParseInstant(iso, &instant)) return iso;
     struct tm local = {};
     if (localtime_r(&instant, &local) == nullptr || local.tm_gmtoff % 60 != 0) return iso;
-    char text[40];
+    char text[64];
     const long offset = local.tm_gmtoff;
     const long minutes = (offset < 0 ? -offset : offset) / 60;
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
