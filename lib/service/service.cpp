@@ -27,6 +27,9 @@ DataRecoveryService* NewTable() {
     table->RecoverDatabaseRecords = nullptr;
     table->GetDeletedContentList = nullptr;
     table->GetContentStatus = &GetContentStatus;
+    table->GetBackupFileList = nullptr;
+    table->ExtractBackupFile = nullptr;
+    table->StreamContentList = &StreamContentList;
     return table;
 }
 

@@ -79,8 +79,8 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     // The first four slots keep the places callers built for a four-slot table rely on.
-    void* slots[9];
-    static_assert(sizeof slots == sizeof(DataRecoveryService), "nine pointer slots");
+    void* slots[12];
+    static_assert(sizeof slots == sizeof(DataRecoveryService), "twelve pointer slots");
     std::memcpy(slots, first, sizeof slots);
     EXPECT_EQ(slots[0], reinterpret_cast<void*>(&GetBackupDeviceList));
     EXPECT_EQ(slots[1], reinterpret_cast<void*>(&FreeBackupDevice));
@@ -88,6 +88,7 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     EXPECT_EQ(slots[3], reinterpret_cast<void*>(&GetContentList));
     EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
     EXPECT_EQ(slots[8], reinterpret_cast<void*>(&GetContentStatus));
+    EXPECT_EQ(slots[11], reinterpret_cast<void*>(&StreamContentList));
     FreeiDeviceBackupService(first);
     FreeiDeviceBackupService(second);
     FreeiDeviceBackupService(nullptr);
