@@ -163,14 +163,18 @@ struct Address {
 };
 
 void SetAddressPart(Address* address, const std::string& part, const std::string& value) {
-    const std::string text = value.compare(0, part.size() + 1, part + ":") == 0
-                                 ? value.substr(part.size() + 1)
-                                 : value;
-    if (part == "Street") address->street = text;
-    else if (part == "City") address->locality = text;
-    else if (part == "State") address->region = text;
-    else if (part == "ZIP") address->code = text;
-    else if (part == "Country") address->country = text;
+    const std::string text =
+        value.compare(0, part.size() + 1, part + ":") == 0 ? value.substr(part.size() + 1) : value;
+    if (part == "Street")
+        address->street = text;
+    else if (part == "City")
+        address->locality = text;
+    else if (part == "State")
+        address->region = text;
+    else if (part == "ZIP")
+        address->code = text;
+    else if (part == "Country")
+        address->country = text;
 }
 
 // One labelled value, with what the address book says of it.
@@ -193,8 +197,8 @@ std::vector<CardValue> CardValues(plist_t person) {
             value.label = item.key();
             value.value = item.value().is_string() ? item.value().get<std::string>() : "";
         }
-        plist_t detail = plist_array_get_size(details) > i ? plist_array_get_item(details, i)
-                                                           : nullptr;
+        plist_t detail =
+            plist_array_get_size(details) > i ? plist_array_get_item(details, i) : nullptr;
         if (plist_get_node_type(detail) == PLIST_DICT) {
             value.kind = TextOf(detail, "kind");
             value.label = TextOf(detail, "label");
@@ -235,9 +239,9 @@ void WriteValue(VcardWriter& writer, const CardValue& value) {
 }
 
 void WriteAddress(VcardWriter& writer, const Address& address, const std::string& kind) {
-    writer.StructuredProperty("ADR", LabelParameters(kind, address.label),
-                              {"", "", address.street, address.locality, address.region,
-                               address.code, address.country});
+    writer.StructuredProperty(
+        "ADR", LabelParameters(kind, address.label),
+        {"", "", address.street, address.locality, address.region, address.code, address.country});
 }
 
 // The labelled values in the person's order; the parts of one address as one ADR where its
@@ -328,23 +332,69 @@ bool ContentListDumper::Supports(const KindDescriptor& kind, Format format) {
 
 void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format format,
                               const Options& options, std::ostream& out) {
-    Utf8Text::SanitizeTree(list);
-    if (format == Format::Json || format == Format::Csv)
-        ForEachDict(list, [&](plist_t dict, uint32_t) { RewriteDates(dict, options.zone); });
-    switch (format) {
+    ContentListDumper dumper(kind, format, options, out);
+    dumper.Begin();
+    ForEachDict(list, [&](plist_t dict, uint32_t i) { dumper.Record(dict, i); });
+    dumper.End();
+}
+
+ContentListDumper::ContentListDumper(const KindDescriptor& kind, Format format,
+                                     const Options& options, std::ostream& out)
+    : kind_(kind), format_(format), options_(options), out_(out) {}
+
+ContentListDumper::~ContentListDumper() = default;
+
+void ContentListDumper::Begin() {
+    switch (format_) {
         case Format::Json:
-            WriteJson(kind, list, options, out);
+            BeginJson();
             break;
         case Format::Csv:
-            WriteCsv(kind, list, options, out);
+            BeginCsv();
             break;
         case Format::Vcard:
-            WriteVcards(list, out);
+            vcard_ = std::make_unique<VcardWriter>(out_);
             break;
         case Format::Ical:
-            WriteIcal(kind, list, options.backupId, out);
+            ical_ = std::make_unique<IcalWriter>(out_);
+            ical_->Begin();
             break;
     }
+}
+
+void ContentListDumper::Record(plist_t dict, uint32_t index) {
+    Utf8Text::SanitizeTree(dict);
+    if (format_ == Format::Json || format_ == Format::Csv) RewriteDates(dict, options_.zone);
+    switch (format_) {
+        case Format::Json:
+            RecordSchema::Normalize(kind_, dict);
+            json_->Element(dict);
+            break;
+        case Format::Csv:
+            CsvRecord(dict);
+            break;
+        case Format::Vcard:
+            WriteCard(*vcard_, dict);
+            break;
+        case Format::Ical: {
+            const IcalWriter::Entry entry =
+                EntryOf(dict, UidOf(kind_, dict, index, options_.backupId));
+            if (kind_.type == CT_REMINDER) {
+                ical_->Todo(entry);
+            } else {
+                ical_->Event(entry);
+            }
+            break;
+        }
+    }
+}
+
+void ContentListDumper::End() {
+    if (json_ != nullptr) {
+        json_->End();
+        if (!options_.envelope.is_null()) out_ << "}\n";
+    }
+    if (ical_ != nullptr) ical_->End();
 }
 
 void ContentListDumper::RewriteDates(plist_t record, const DateZone& zone) {
@@ -374,87 +424,59 @@ void ContentListDumper::RewriteDates(plist_t record, const DateZone& zone) {
             plist_dict_set_item(record, date.c_str(), plist_new_string(output.c_str()));
         plist_dict_remove_item(record, companion.c_str());
     }
-    for (plist_t array : items) ForEachDict(array, [&](plist_t item, uint32_t) {
-        RewriteDates(item, zone);
-    });
+    for (plist_t array : items)
+        ForEachDict(array, [&](plist_t item, uint32_t) { RewriteDates(item, zone); });
 }
 
-void ContentListDumper::WriteJson(const KindDescriptor& kind, plist_t list,
-                                  const Options& options, std::ostream& out) {
-    if (!options.envelope.is_null()) {
+void ContentListDumper::BeginJson() {
+    if (!options_.envelope.is_null()) {
         // The envelope's own keys, then the records streamed as its last member.
-        std::string head =
-            options.envelope.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        std::string head = options_.envelope.dump(-1, ' ', false,
+                                                  nlohmann::ordered_json::error_handler_t::replace);
         head.pop_back();
-        out << head << (options.envelope.empty() ? "" : ",") << "\"records\":";
+        out_ << head << (options_.envelope.empty() ? "" : ",") << "\"records\":";
     }
-    JsonListWriter writer(out, options.withoutPath ? std::set<std::string>{"path"}
-                                                   : std::set<std::string>{});
-    writer.Begin();
-    ForEachDict(list, [&](plist_t dict, uint32_t) {
-        RecordSchema::Normalize(kind, dict);
-        writer.Element(dict);
-    });
-    writer.End();
-    if (!options.envelope.is_null()) out << "}\n";
+    json_ = std::make_unique<JsonListWriter>(
+        out_, options_.withoutPath ? std::set<std::string>{"path"} : std::set<std::string>{});
+    json_->Begin();
 }
 
-void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
-                                 std::ostream& out) {
-    const bool withoutPath = options.withoutPath;
-    CsvWriter writer(out, options.csvRaw);
+void ContentListDumper::BeginCsv() {
+    const bool withoutPath = options_.withoutPath;
+    csv_ = std::make_unique<CsvWriter>(out_, options_.csvRaw);
     std::vector<std::string> header;
-    const KindKey* itemList = nullptr;
-    for (size_t k = 0; k < kind.keyCount; ++k) {
-        const KindKey& key = kind.keys[k];
+    for (size_t k = 0; k < kind_.keyCount; ++k) {
+        const KindKey& key = kind_.keys[k];
         if (Skipped(key, withoutPath)) continue;
         if (IsItemList(key)) {
-            itemList = &key;
+            itemList_ = &key;
         } else {
             header.push_back(key.name);
         }
     }
-    if (itemList != nullptr) {
-        for (size_t e = 0; e < itemList->elementCount; ++e) {
-            if (!Skipped(itemList->elements[e], withoutPath))
-                header.push_back(itemList->elements[e].name);
+    if (itemList_ != nullptr) {
+        for (size_t e = 0; e < itemList_->elementCount; ++e) {
+            if (!Skipped(itemList_->elements[e], withoutPath))
+                header.push_back(itemList_->elements[e].name);
         }
     }
-    writer.WriteRow(header);
-    ForEachDict(list, [&](plist_t dict, uint32_t) {
-        plist_t items = nullptr;
-        const std::vector<std::string> cells = RecordCells(kind, dict, withoutPath, &items);
-        if (itemList == nullptr) {
-            writer.WriteRow(cells);
-            return;
-        }
-        ForEachDict(items, [&](plist_t item, uint32_t) {
-            std::vector<std::string> row = cells;
-            for (size_t e = 0; e < itemList->elementCount; ++e) {
-                if (!Skipped(itemList->elements[e], withoutPath))
-                    row.push_back(Cell(plist_dict_get_item(item, itemList->elements[e].name)));
-            }
-            writer.WriteRow(row);
-        });
-    });
+    csv_->WriteRow(header);
 }
 
-void ContentListDumper::WriteVcards(plist_t list, std::ostream& out) {
-    VcardWriter writer(out);
-    ForEachDict(list, [&](plist_t dict, uint32_t) { WriteCard(writer, dict); });
-}
-
-void ContentListDumper::WriteIcal(const KindDescriptor& kind, plist_t list,
-                                  const std::string& backupId, std::ostream& out) {
-    IcalWriter writer(out);
-    writer.Begin();
-    ForEachDict(list, [&](plist_t dict, uint32_t i) {
-        const IcalWriter::Entry entry = EntryOf(dict, UidOf(kind, dict, i, backupId));
-        if (kind.type == CT_REMINDER) {
-            writer.Todo(entry);
-        } else {
-            writer.Event(entry);
+void ContentListDumper::CsvRecord(plist_t dict) {
+    const bool withoutPath = options_.withoutPath;
+    plist_t items = nullptr;
+    const std::vector<std::string> cells = RecordCells(kind_, dict, withoutPath, &items);
+    if (itemList_ == nullptr) {
+        csv_->WriteRow(cells);
+        return;
+    }
+    ForEachDict(items, [&](plist_t item, uint32_t) {
+        std::vector<std::string> row = cells;
+        for (size_t e = 0; e < itemList_->elementCount; ++e) {
+            if (!Skipped(itemList_->elements[e], withoutPath))
+                row.push_back(Cell(plist_dict_get_item(item, itemList_->elements[e].name)));
         }
+        csv_->WriteRow(row);
     });
-    writer.End();
 }

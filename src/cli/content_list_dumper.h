@@ -11,6 +11,7 @@
 
 #include <plist/plist.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -18,7 +19,12 @@
 
 #include "cli/date_zone.h"
 
+class CsvWriter;
+class IcalWriter;
+class JsonListWriter;
+class VcardWriter;
 struct KindDescriptor;
+struct KindKey;
 
 class ContentListDumper {
   public:
@@ -56,17 +62,37 @@ class ContentListDumper {
     static void Write(const KindDescriptor& kind, plist_t list, Format format,
                       const Options& options, std::ostream& out);
 
+    // The same output record by record, for a list that is never whole: Begin, then
+    // Record for each dictionary of the list in order (index: its place in the list),
+    // which it repairs and rewrites in place as Write does, then End. options and out
+    // must outlive the dumper.
+    ContentListDumper(const KindDescriptor& kind, Format format, const Options& options,
+                      std::ostream& out);
+    ~ContentListDumper();
+    ContentListDumper(const ContentListDumper&) = delete;
+    ContentListDumper& operator=(const ContentListDumper&) = delete;
+    void Begin();
+    void Record(plist_t dict, uint32_t index);
+    void End();
+
   private:
     // Gives every date key of a record (and of its items) its output text in place, and
     // removes the companions.
     static void RewriteDates(plist_t record, const DateZone& zone);
-    static void WriteJson(const KindDescriptor& kind, plist_t list, const Options& options,
-                          std::ostream& out);
-    static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
-                         std::ostream& out);
-    static void WriteVcards(plist_t list, std::ostream& out);
-    static void WriteIcal(const KindDescriptor& kind, plist_t list, const std::string& backupId,
-                          std::ostream& out);
+    void BeginJson();
+    void BeginCsv();
+    void CsvRecord(plist_t dict);
+
+    const KindDescriptor& kind_;
+    const Format format_;
+    const Options& options_;
+    std::ostream& out_;
+    std::unique_ptr<JsonListWriter> json_;
+    std::unique_ptr<CsvWriter> csv_;
+    std::unique_ptr<VcardWriter> vcard_;
+    std::unique_ptr<IcalWriter> ical_;
+    // CSV: the key whose items each get a row of their own, if the kind has one.
+    const KindKey* itemList_ = nullptr;
 };
 
 #endif

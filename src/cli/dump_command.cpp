@@ -58,11 +58,6 @@ ExitStatus DumpCommand::Run(std::ostream& out) const {
         backup, PasswordSource(options_.passwordFile, options_.passwordStdin), &error);
     if (opened != kExitDone) return Fail(opened, error);
 
-    ProgressReporter progress(options_.quiet);
-    progress.Step(kind->commandName, 1, 1);
-    PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
-    const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
-    progress.Finish();
     ContentListDumper::Options how;
     how.withoutPath = backup->isEncrypted != 0;
     how.csvRaw = output_.csvRaw;
@@ -75,18 +70,50 @@ ExitStatus DumpCommand::Run(std::ostream& out) const {
     how.backupId = backup->uniqueIdentifier != nullptr && backup->uniqueIdentifier[0] != '\0'
                        ? backup->uniqueIdentifier
                        : BackupCatalogue::FolderName(backup);
-    const ExitStatus written = WriteList(*kind, list.get(), format, how, out);
+    ProgressReporter progress(options_.quiet);
+    progress.Step(kind->commandName, 1, 1);
+    const ExitStatus written = WriteList(backup, *kind, format, how, out);
+    progress.Finish();
     if (written != kExitDone) return written;
+    const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
     // What could be read is written all the same; the status tells that it is not all.
     if (status != 0) return Fail(kExitFailures, KindStatus::Why(*kind, status));
     return kExitDone;
 }
 
-ExitStatus DumpCommand::WriteList(const KindDescriptor& kind, plist_t list,
+namespace {
+
+struct StreamSink {
+    ContentListDumper* dumper;
+    std::ostream* out;
+    uint32_t index;
+};
+
+// One streamed record written; an output that broke stops the stream.
+int WriteRecord(void* context, plist_t item) {
+    auto* sink = static_cast<StreamSink*>(context);
+    if (plist_get_node_type(item) == PLIST_DICT) sink->dumper->Record(item, sink->index);
+    ++sink->index;
+    return *sink->out ? 0 : 1;
+}
+
+}  // namespace
+
+void DumpCommand::StreamList(BackupDevice* backup, const KindDescriptor& kind,
+                             ContentListDumper::Format format,
+                             const ContentListDumper::Options& how, std::ostream& out) const {
+    ContentListDumper dumper(kind, format, how, out);
+    dumper.Begin();
+    StreamSink sink{&dumper, &out, 0};
+    catalogue_.service()->StreamContentList(backup, kind.type, &WriteRecord, &sink);
+    dumper.End();
+}
+
+ExitStatus DumpCommand::WriteList(BackupDevice* backup, const KindDescriptor& kind,
                                   ContentListDumper::Format format,
                                   const ContentListDumper::Options& how, std::ostream& out) const {
     if (file_.empty() || file_ == "-") {
-        ContentListDumper::Write(kind, list, format, how, out);
+        StreamList(backup, kind, format, how, out);
         out.flush();
         return out ? kExitDone : Fail(kExitFailures, "the output could not be written");
     }
@@ -95,7 +122,7 @@ ExitStatus DumpCommand::WriteList(const KindDescriptor& kind, plist_t list,
     {
         StdioStreamBuffer buffer(file.Stream());
         std::ostream stream(&buffer);
-        ContentListDumper::Write(kind, list, format, how, stream);
+        StreamList(backup, kind, format, how, stream);
         stream.flush();
         if (!buffer.ok()) return Fail(kExitFailures, "cannot write " + file_);
     }

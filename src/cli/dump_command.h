@@ -19,6 +19,7 @@
 #include "cli/output_options.h"
 
 class BackupCatalogue;
+struct BackupDevice;
 
 class DumpCommand {
   public:
@@ -33,9 +34,14 @@ class DumpCommand {
     static std::string KindNames();
 
   private:
-    ExitStatus WriteList(const KindDescriptor& kind, plist_t list,
+    // Streams the kind's records into out (a file, when one was named) as the library
+    // makes them, so no list is kept.
+    ExitStatus WriteList(BackupDevice* backup, const KindDescriptor& kind,
                          ContentListDumper::Format format, const ContentListDumper::Options& how,
                          std::ostream& out) const;
+    void StreamList(BackupDevice* backup, const KindDescriptor& kind,
+                    ContentListDumper::Format format, const ContentListDumper::Options& how,
+                    std::ostream& out) const;
 
     BackupCatalogue& catalogue_;
     const BackupOptions& options_;

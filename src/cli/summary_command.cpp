@@ -5,7 +5,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
 #include "cli/backup_catalogue.h"
 #include "cli/kind_status.h"
@@ -13,6 +12,16 @@
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
 #include "cli/record_schema.h"
+
+namespace {
+
+// Counts the items of a stream, keeping none.
+int CountItem(void* context, plist_t) {
+    ++*static_cast<uint32_t*>(context);
+    return 0;
+}
+
+}  // namespace
 
 SummaryCommand::SummaryCommand(BackupCatalogue& catalogue, const BackupOptions& options,
                                const OutputOptions& output)
@@ -37,10 +46,8 @@ ExitStatus SummaryCommand::Run(std::ostream& out) const {
     size_t step = 0;
     for (const KindDescriptor& kind : KindTable::All()) {
         progress.Step(kind.commandName, ++step, KindTable::kCount);
-        PlistPtr list(catalogue_.service()->GetContentList(backup, kind.type));
-        const uint32_t count = list && plist_get_node_type(list.get()) == PLIST_ARRAY
-                                   ? plist_array_get_size(list.get())
-                                   : 0;
+        uint32_t count = 0;
+        catalogue_.service()->StreamContentList(backup, kind.type, &CountItem, &count);
         const int status = KindStatus::Of(catalogue_.service(), backup, kind);
         progress.Finish();
         if (status != 0) notRead.push_back(KindStatus::Why(kind, status));
