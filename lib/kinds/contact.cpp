@@ -13,6 +13,7 @@
 #include "base/backup_database.h"
 #include "base/date_text.h"
 #include "base/plist_file.h"
+#include "base/quarn_handles.h"
 #include "base/row_value.h"
 #include "base/spare_cores.h"
 #include "base/text_util.h"
@@ -40,8 +41,8 @@ struct PropertyKind {
     const char* name;
 };
 const PropertyKind kPropertyKinds[] = {
-    {3, "phone"}, {4, "email"}, {5, "address"}, {12, "date"}, {13, "im"},
-    {22, "url"},  {23, "related"}, {46, "social"},
+    {3, "phone"}, {4, "email"}, {5, "address"},  {12, "date"},
+    {13, "im"},   {22, "url"},  {23, "related"}, {46, "social"},
 };
 
 const char* PropertyName(const char* number) {
@@ -78,7 +79,8 @@ std::string BirthdayDate(const std::string& stored) {
         return stored.substr(0, 10);
     char* end = nullptr;
     const double seconds = std::strtod(stored.c_str(), &end);
-    if (stored.empty() || end == stored.c_str() || *end != '\0' || !(seconds > -4e10 && seconds < 4e10))
+    if (stored.empty() || end == stored.c_str() || *end != '\0' ||
+        !(seconds > -4e10 && seconds < 4e10))
         return "";
     return Kind::TakeText(Iso2001Date(static_cast<long>(std::floor(seconds))));
 }
@@ -200,48 +202,58 @@ std::string Contact::StoredValue(const char* text) {
     return value;
 }
 
-void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
-    for (const auto& entry : map) {
-        const Person& person = *entry.second;
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(
-            dict, "id",
-            plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(person.recordId))));
-        InsertPlistDictString(dict, "name", person.name.c_str());
-        InsertPlistDictString(dict, "organization", person.organization.c_str());
-        InsertPlistDictString(dict, "department", person.department.c_str());
-        InsertPlistDictString(dict, "note", person.note.c_str());
-        InsertPlistDictString(dict, "birthday", person.birthday.c_str());
-        InsertPlistDictString(dict, "jobTitle", person.jobTitle.c_str());
-        InsertPlistDictString(dict, "nickName", person.nickName.c_str());
-        InsertPlistDictString(dict, "creationDate", person.creationDate.c_str());
-        InsertPlistDictString(dict, "creationDate_iso", person.creationDateIso.c_str());
-        InsertPlistDictString(dict, "birthday_iso", BirthdayDate(person.birthday).c_str());
-        // One single-entry dictionary per value: a label may repeat, and a dictionary
-        // insert would keep only the last value under it.
-        plist_t properties = plist_new_array();
-        for (const Person::Property& property : person.properties) {
-            plist_t pair = plist_new_dict();
-            InsertPlistDictString(pair, property.first.c_str(), property.second.c_str());
-            plist_array_append_item(properties, pair);
-        }
-        plist_dict_set_item(dict, "properties", properties);
-        InsertPlistDictString(dict, "firstName", person.firstName.c_str());
-        InsertPlistDictString(dict, "middleName", person.middleName.c_str());
-        InsertPlistDictString(dict, "lastName", person.lastName.c_str());
-        plist_t details = plist_new_array();
-        for (const Person::Detail& detail : person.details) {
-            plist_t entry = plist_new_dict();
-            InsertPlistDictString(entry, "kind", detail.kind);
-            InsertPlistDictString(entry, "label", detail.label.c_str());
-            plist_dict_set_item(entry, "group",
-                                plist_new_uint(static_cast<uint64_t>(detail.group > 0 ? detail.group : 0)));
-            InsertPlistDictString(entry, "part", detail.part.c_str());
-            plist_array_append_item(details, entry);
-        }
-        plist_dict_set_item(dict, "property_details", details);
-        plist_array_append_item(array, dict);
+bool Contact::StreamContent(void* device, int, const ItemSink& sink) {
+    if (!ReadOnce(device) || maps_.empty()) return true;
+    for (const auto& entry : *maps_.front()) {
+        PlistPtr dict(PersonDict(*entry.second));
+        if (!sink(dict.get())) return false;
     }
+    return true;
+}
+
+void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
+    for (const auto& entry : map) plist_array_append_item(array, PersonDict(*entry.second));
+}
+
+plist_t Contact::PersonDict(const Person& person) {
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(
+        dict, "id", plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(person.recordId))));
+    InsertPlistDictString(dict, "name", person.name.c_str());
+    InsertPlistDictString(dict, "organization", person.organization.c_str());
+    InsertPlistDictString(dict, "department", person.department.c_str());
+    InsertPlistDictString(dict, "note", person.note.c_str());
+    InsertPlistDictString(dict, "birthday", person.birthday.c_str());
+    InsertPlistDictString(dict, "jobTitle", person.jobTitle.c_str());
+    InsertPlistDictString(dict, "nickName", person.nickName.c_str());
+    InsertPlistDictString(dict, "creationDate", person.creationDate.c_str());
+    InsertPlistDictString(dict, "creationDate_iso", person.creationDateIso.c_str());
+    InsertPlistDictString(dict, "birthday_iso", BirthdayDate(person.birthday).c_str());
+    // One single-entry dictionary per value: a label may repeat, and a dictionary
+    // insert would keep only the last value under it.
+    plist_t properties = plist_new_array();
+    for (const Person::Property& property : person.properties) {
+        plist_t pair = plist_new_dict();
+        InsertPlistDictString(pair, property.first.c_str(), property.second.c_str());
+        plist_array_append_item(properties, pair);
+    }
+    plist_dict_set_item(dict, "properties", properties);
+    InsertPlistDictString(dict, "firstName", person.firstName.c_str());
+    InsertPlistDictString(dict, "middleName", person.middleName.c_str());
+    InsertPlistDictString(dict, "lastName", person.lastName.c_str());
+    plist_t details = plist_new_array();
+    for (const Person::Detail& detail : person.details) {
+        plist_t entry = plist_new_dict();
+        InsertPlistDictString(entry, "kind", detail.kind);
+        InsertPlistDictString(entry, "label", detail.label.c_str());
+        plist_dict_set_item(
+            entry, "group",
+            plist_new_uint(static_cast<uint64_t>(detail.group > 0 ? detail.group : 0)));
+        InsertPlistDictString(entry, "part", detail.part.c_str());
+        plist_array_append_item(details, entry);
+    }
+    plist_dict_set_item(dict, "property_details", details);
+    return dict;
 }
 
 const char* Contact::FindNameByPhone(void* device, const char* phone) {

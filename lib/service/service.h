@@ -197,17 +197,18 @@ typedef struct DataRecoveryService {
     /* The twelfth operation: the kind's list item by item, without the list. Hands each
      * item GetContentList's list would hold (the same dictionary, in the same order) to
      * record(context, item) as soon as it is made; the item belongs to the library and is
-     * freed when record returns, so record copies what it keeps. A non-zero return from
-     * record stops the stream. Returns
+     * freed when record returns (record may change it meanwhile), so record copies what it
+     * keeps. A non-zero return from record stops the stream. Returns
      *    0  the list was read to its end (GetContentStatus then tells whether it is all
      *       the backup holds); no call to record for a kind that has nothing;
      *    1  record stopped it;
      *   -1  a null device or record, an unanalysed device, a type above 10, or a failure
      *       inside the library (logged) after which the items handed over are not all.
      * Calls are made one by one as their rows are read and named (the contacts are read
-     * first, for the names), so no list of them is kept; the other kinds make their list
-     * first and hand it over item by item. A stream starts no preparation ahead (see
-     * GetContentList); a list prepared ahead already is handed over from there. One
+     * first, for the names), and contacts one by one from the persons read, so no list
+     * of them is kept; the other kinds make their list first and hand it over item by
+     * item. A stream starts no preparation ahead (see GetContentList); a list prepared
+     * ahead already is handed over from there. One
      * difference with GetContentList: a call database that breaks off part-way has the
      * calls read before the break named, where GetContentList names them only when a
      * later call database of the backup is read to its end. Calling rules of
