@@ -1,9 +1,11 @@
-// The program's kind table against the library's: the same content types, each once. The
-// library's table is read from a helper that links the library's internals, printing its
-// kinds in preparation order.
+// The program's kind table against the library's: the same content types, each once, and
+// the program loads them in the order the library prepares them, so that the lists it
+// asks for next are the ones being prepared. The library's table is read from a helper
+// that links the library's internals, printing its kinds in preparation order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,12 +25,14 @@ std::vector<int> LibraryOrder() {
     return order;
 }
 
-TEST(KindTables, TheProgramAndTheLibraryKnowTheSameKinds) {
+TEST(KindTables, TheProgramAndTheLibraryKnowTheSameKindsInTheSameOrder) {
     const std::vector<int> library = LibraryOrder();
     ASSERT_EQ(library.size(), static_cast<size_t>(KindTable::kCount));
     std::set<int> program;
     for (const KindDescriptor& kind : KindTable::All()) program.insert(kind.type);
     EXPECT_EQ(std::set<int>(library.begin(), library.end()), program);
+    EXPECT_EQ(library, std::vector<int>(std::begin(KindTable::LoadOrder()),
+                                        std::end(KindTable::LoadOrder())));
 }
 
 }  // namespace
