@@ -76,7 +76,6 @@ void AddRootOption(CLI::App* command, BackupOptions* options) {
                      "more. Without it: the default backup root and the folders the program "
                      "remembers")
         ->type_name("DIR")
-        ->expected(1)
         ->allow_extra_args(false);
 }
 
