@@ -346,7 +346,7 @@ void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format f
             WriteVcards(list, out);
             break;
         case Format::Ical:
-            WriteIcal(kind, list, options.backupId, out);
+            WriteIcal(kind, list, options.backupId, options.zone.utc(), out);
             break;
     }
 }
@@ -449,11 +449,13 @@ void ContentListDumper::WriteVcards(plist_t list, std::ostream& out) {
 }
 
 void ContentListDumper::WriteIcal(const KindDescriptor& kind, plist_t list,
-                                  const std::string& backupId, std::ostream& out) {
+                                  const std::string& backupId, bool utc, std::ostream& out) {
     IcalWriter writer(out);
     writer.Begin();
     ForEachDict(list, [&](plist_t dict, uint32_t i) {
-        const IcalWriter::Entry entry = EntryOf(dict, UidOf(kind, dict, i, backupId));
+        IcalWriter::Entry entry = EntryOf(dict, UidOf(kind, dict, i, backupId));
+        // --utc: every instant in UTC, no zone definitions to read.
+        if (utc) entry.timeZone.clear();
         if (kind.type == CT_REMINDER) {
             writer.Todo(entry);
         } else {

@@ -31,7 +31,8 @@ class ContentListDumper {
         bool withoutPath = false;
         // CSV cells that would read as formulas are written as they are.
         bool csvRaw = false;
-        // JSON and CSV: the zone of the dates.
+        // JSON and CSV: the zone of the dates; iCalendar: UTC instead of each item's zone
+        // when it is UTC.
         DateZone zone{false, ""};
         // The backup's identifier, part of every iCalendar UID.
         std::string backupId;
@@ -66,7 +67,7 @@ class ContentListDumper {
                          std::ostream& out);
     static void WriteVcards(plist_t list, std::ostream& out);
     static void WriteIcal(const KindDescriptor& kind, plist_t list, const std::string& backupId,
-                          std::ostream& out);
+                          bool utc, std::ostream& out);
 };
 
 #endif
