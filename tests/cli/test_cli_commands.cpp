@@ -312,6 +312,18 @@ TEST_F(CliCommands, APasswordSourceWithoutALineEndIsRefusedAfterOneMebibyte) {
     EXPECT_NE(run_.err.find("standard input holds no line end"), std::string::npos) << run_.err;
 }
 
+TEST_F(CliCommands, TheInstalledSchemaIsTheOneTheToolPrints) {
+    ASSERT_TRUE(run_({"schema"}));
+    EXPECT_EQ(run_.status, 0);
+    EXPECT_EQ(run_.out, fixture::ReadFile(std::string(KELVANE_DOCS_DIR) + "/records.schema.json"))
+        << "run kelvane-cli schema > docs/records.schema.json";
+    const nlohmann::json schema = nlohmann::json::parse(run_.out);
+    EXPECT_EQ(schema["$defs"].size(), 11u);
+    EXPECT_EQ(schema["$defs"]["calendar"]["properties"]["all_day"]["type"], "boolean");
+    EXPECT_EQ(schema["$defs"]["calls"]["properties"]["duration"]["type"], "integer");
+    EXPECT_FALSE(schema["$defs"]["calls"]["properties"].contains("date_iso"));
+}
+
 TEST(ProgressReporter, ReportsOnlyToATerminalAndNeverWhenQuiet) {
     for (bool quiet : {false, true}) {
         for (bool terminal : {false, true}) {
