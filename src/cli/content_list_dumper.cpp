@@ -78,9 +78,16 @@ bool Skipped(const KindKey& key, bool withoutPath) {
            IsIsoCompanion(key.name) || std::string(key.name) == "property_details";
 }
 
+// The cell of key name: a date key's companion in the zone, any other key's value.
+std::string CellOf(plist_t dict, const char* name, const DateZone& zone) {
+    plist_t iso = plist_dict_get_item(dict, (std::string(name) + kIsoSuffix).c_str());
+    if (iso != nullptr) return zone.Text(Cell(iso));
+    return Cell(plist_dict_get_item(dict, name));
+}
+
 // The kind's own cells of one record; the array of items, when the kind has one, in *items.
 std::vector<std::string> RecordCells(const KindDescriptor& kind, plist_t dict, bool withoutPath,
-                                     plist_t* items) {
+                                     const DateZone& zone, plist_t* items) {
     std::vector<std::string> cells;
     for (size_t k = 0; k < kind.keyCount; ++k) {
         const KindKey& key = kind.keys[k];
@@ -91,10 +98,30 @@ std::vector<std::string> RecordCells(const KindDescriptor& kind, plist_t dict, b
         } else if (key.type == PLIST_ARRAY) {
             cells.push_back(LabelledCell(node));
         } else {
-            cells.push_back(Cell(node));
+            cells.push_back(CellOf(dict, key.name, zone));
         }
     }
     return cells;
+}
+
+// Gives every date key of a record as JSON (and of its items) its output text, from its
+// companion, and drops the companions. The JSON copy is made for each element anyway;
+// changing the list's own nodes would leave a hole in the heap for every message.
+void RewriteDates(nlohmann::ordered_json& record, const DateZone& zone) {
+    std::vector<std::string> companions;
+    for (auto& item : record.items()) {
+        if (IsIsoCompanion(item.key())) companions.push_back(item.key());
+        if (item.value().is_array()) {
+            for (auto& element : item.value())
+                if (element.is_object()) RewriteDates(element, zone);
+        }
+    }
+    for (const std::string& companion : companions) {
+        const std::string date = companion.substr(0, companion.size() - kIsoSuffixLength);
+        const nlohmann::ordered_json& iso = record[companion];
+        if (record.contains(date) && iso.is_string()) record[date] = zone.Text(iso.get<std::string>());
+        record.erase(companion);
+    }
 }
 
 // A string of a record, "" when it has none.
@@ -333,8 +360,6 @@ bool ContentListDumper::Supports(const KindDescriptor& kind, Format format) {
 void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format format,
                               const Options& options, std::ostream& out) {
     Utf8Text::SanitizeTree(list);
-    if (format == Format::Json || format == Format::Csv)
-        ForEachDict(list, [&](plist_t dict, uint32_t) { RewriteDates(dict, options.zone); });
     switch (format) {
         case Format::Json:
             WriteJson(kind, list, options, out);
@@ -351,38 +376,6 @@ void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format f
     }
 }
 
-void ContentListDumper::RewriteDates(plist_t record, const DateZone& zone) {
-    std::vector<std::string> companions;
-    std::vector<plist_t> items;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(record, &iter);
-    if (iter == nullptr) return;
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(record, iter, &key, &value);
-        if (key == nullptr) break;
-        if (IsIsoCompanion(key)) companions.emplace_back(key);
-        if (plist_get_node_type(value) == PLIST_ARRAY) items.push_back(value);
-        std::free(key);
-    }
-    std::free(iter);
-    for (const std::string& companion : companions) {
-        const std::string date = companion.substr(0, companion.size() - kIsoSuffixLength);
-        plist_t iso = plist_dict_get_item(record, companion.c_str());
-        uint64_t length = 0;
-        const char* text =
-            plist_get_node_type(iso) == PLIST_STRING ? plist_get_string_ptr(iso, &length) : "";
-        const std::string output = zone.Text(std::string(text != nullptr ? text : "", length));
-        if (plist_dict_get_item(record, date.c_str()) != nullptr)
-            plist_dict_set_item(record, date.c_str(), plist_new_string(output.c_str()));
-        plist_dict_remove_item(record, companion.c_str());
-    }
-    for (plist_t array : items) ForEachDict(array, [&](plist_t item, uint32_t) {
-        RewriteDates(item, zone);
-    });
-}
-
 void ContentListDumper::WriteJson(const KindDescriptor& kind, plist_t list,
                                   const Options& options, std::ostream& out) {
     if (!options.envelope.is_null()) {
@@ -392,12 +385,14 @@ void ContentListDumper::WriteJson(const KindDescriptor& kind, plist_t list,
         head.pop_back();
         out << head << (options.envelope.empty() ? "" : ",") << "\"records\":";
     }
-    JsonListWriter writer(out, options.withoutPath ? std::set<std::string>{"path"}
-                                                   : std::set<std::string>{});
+    JsonListWriter writer(out);
     writer.Begin();
     ForEachDict(list, [&](plist_t dict, uint32_t) {
         RecordSchema::Normalize(kind, dict);
-        writer.Element(dict);
+        nlohmann::ordered_json record = JsonListWriter::FromPlist(dict);
+        RewriteDates(record, options.zone);
+        if (options.withoutPath) record.erase("path");
+        writer.Element(record);
     });
     writer.End();
     if (!options.envelope.is_null()) out << "}\n";
@@ -427,7 +422,8 @@ void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, const
     writer.WriteRow(header);
     ForEachDict(list, [&](plist_t dict, uint32_t) {
         plist_t items = nullptr;
-        const std::vector<std::string> cells = RecordCells(kind, dict, withoutPath, &items);
+        const std::vector<std::string> cells =
+            RecordCells(kind, dict, withoutPath, options.zone, &items);
         if (itemList == nullptr) {
             writer.WriteRow(cells);
             return;
@@ -436,7 +432,7 @@ void ContentListDumper::WriteCsv(const KindDescriptor& kind, plist_t list, const
             std::vector<std::string> row = cells;
             for (size_t e = 0; e < itemList->elementCount; ++e) {
                 if (!Skipped(itemList->elements[e], withoutPath))
-                    row.push_back(Cell(plist_dict_get_item(item, itemList->elements[e].name)));
+                    row.push_back(CellOf(item, itemList->elements[e].name, options.zone));
             }
             writer.WriteRow(row);
         });

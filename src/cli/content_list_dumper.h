@@ -58,9 +58,6 @@ class ContentListDumper {
                       const Options& options, std::ostream& out);
 
   private:
-    // Gives every date key of a record (and of its items) its output text in place, and
-    // removes the companions.
-    static void RewriteDates(plist_t record, const DateZone& zone);
     static void WriteJson(const KindDescriptor& kind, plist_t list, const Options& options,
                           std::ostream& out);
     static void WriteCsv(const KindDescriptor& kind, plist_t list, const Options& options,
