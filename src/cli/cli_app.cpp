@@ -76,7 +76,6 @@ void AddRootOption(CLI::App* command, BackupOptions* options) {
                      "more. Without it: the default backup root and the folders the program "
                      "remembers")
         ->type_name("DIR")
-        ->expected(1)
         ->allow_extra_args(false);
 }
 
@@ -101,7 +100,9 @@ void AddBackupOptions(CLI::App* command, BackupOptions* options) {
 
 void AddZoneOptions(CLI::App* command, OutputOptions* output) {
     CLI::Option* utc = command->add_flag(
-        "--utc", output->utc, "JSON and CSV: give dates in UTC (\"2024-11-10T15:20:00Z\")");
+        "--utc", output->utc,
+        "Give dates in UTC: JSON and CSV as \"2024-11-10T15:20:00Z\", iCalendar without "
+        "zone definitions (by default each item's own zone, TZID and VTIMEZONE)");
     command
         ->add_option("--tz", output->zone,
                      "JSON and CSV: give dates in ZONE of the time-zone database "

@@ -74,9 +74,16 @@ bool Skipped(const KindKey& key, bool withoutPath) {
            IsIsoCompanion(key.name) || std::string(key.name) == "property_details";
 }
 
+// The cell of key name: a date key's companion in the zone, any other key's value.
+std::string CellOf(plist_t dict, const char* name, const DateZone& zone) {
+    plist_t iso = plist_dict_get_item(dict, (std::string(name) + kIsoSuffix).c_str());
+    if (iso != nullptr) return zone.Text(Cell(iso));
+    return Cell(plist_dict_get_item(dict, name));
+}
+
 // The kind's own cells of one record; the array of items, when the kind has one, in *items.
 std::vector<std::string> RecordCells(const KindDescriptor& kind, plist_t dict, bool withoutPath,
-                                     plist_t* items) {
+                                     const DateZone& zone, plist_t* items) {
     std::vector<std::string> cells;
     for (size_t k = 0; k < kind.keyCount; ++k) {
         const KindKey& key = kind.keys[k];
@@ -87,10 +94,31 @@ std::vector<std::string> RecordCells(const KindDescriptor& kind, plist_t dict, b
         } else if (key.type == PLIST_ARRAY) {
             cells.push_back(LabelledCell(node));
         } else {
-            cells.push_back(Cell(node));
+            cells.push_back(CellOf(dict, key.name, zone));
         }
     }
     return cells;
+}
+
+// Gives every date key of a record as JSON (and of its items) its output text, from its
+// companion, and drops the companions. The JSON copy is made for each element anyway;
+// changing the list's own nodes would leave a hole in the heap for every message.
+void RewriteDates(nlohmann::ordered_json& record, const DateZone& zone) {
+    std::vector<std::string> companions;
+    for (auto& item : record.items()) {
+        if (IsIsoCompanion(item.key())) companions.push_back(item.key());
+        if (item.value().is_array()) {
+            for (auto& element : item.value())
+                if (element.is_object()) RewriteDates(element, zone);
+        }
+    }
+    for (const std::string& companion : companions) {
+        const std::string date = companion.substr(0, companion.size() - kIsoSuffixLength);
+        const nlohmann::ordered_json& iso = record[companion];
+        if (record.contains(date) && iso.is_string())
+            record[date] = zone.Text(iso.get<std::string>());
+        record.erase(companion);
+    }
 }
 
 // A string of a record, "" when it has none.
@@ -364,11 +392,9 @@ void ContentListDumper::Begin() {
 
 void ContentListDumper::Record(plist_t dict, uint32_t index) {
     Utf8Text::SanitizeTree(dict);
-    if (format_ == Format::Json || format_ == Format::Csv) RewriteDates(dict, options_.zone);
     switch (format_) {
         case Format::Json:
-            RecordSchema::Normalize(kind_, dict);
-            json_->Element(dict);
+            JsonRecord(dict);
             break;
         case Format::Csv:
             CsvRecord(dict);
@@ -376,16 +402,9 @@ void ContentListDumper::Record(plist_t dict, uint32_t index) {
         case Format::Vcard:
             WriteCard(*vcard_, dict);
             break;
-        case Format::Ical: {
-            const IcalWriter::Entry entry =
-                EntryOf(dict, UidOf(kind_, dict, index, options_.backupId));
-            if (kind_.type == CT_REMINDER) {
-                ical_->Todo(entry);
-            } else {
-                ical_->Event(entry);
-            }
+        case Format::Ical:
+            IcalRecord(dict, index);
             break;
-        }
     }
 }
 
@@ -397,37 +416,6 @@ void ContentListDumper::End() {
     if (ical_ != nullptr) ical_->End();
 }
 
-void ContentListDumper::RewriteDates(plist_t record, const DateZone& zone) {
-    std::vector<std::string> companions;
-    std::vector<plist_t> items;
-    plist_dict_iter iter = nullptr;
-    plist_dict_new_iter(record, &iter);
-    if (iter == nullptr) return;
-    for (;;) {
-        char* key = nullptr;
-        plist_t value = nullptr;
-        plist_dict_next_item(record, iter, &key, &value);
-        if (key == nullptr) break;
-        if (IsIsoCompanion(key)) companions.emplace_back(key);
-        if (plist_get_node_type(value) == PLIST_ARRAY) items.push_back(value);
-        std::free(key);
-    }
-    std::free(iter);
-    for (const std::string& companion : companions) {
-        const std::string date = companion.substr(0, companion.size() - kIsoSuffixLength);
-        plist_t iso = plist_dict_get_item(record, companion.c_str());
-        uint64_t length = 0;
-        const char* text =
-            plist_get_node_type(iso) == PLIST_STRING ? plist_get_string_ptr(iso, &length) : "";
-        const std::string output = zone.Text(std::string(text != nullptr ? text : "", length));
-        if (plist_dict_get_item(record, date.c_str()) != nullptr)
-            plist_dict_set_item(record, date.c_str(), plist_new_string(output.c_str()));
-        plist_dict_remove_item(record, companion.c_str());
-    }
-    for (plist_t array : items)
-        ForEachDict(array, [&](plist_t item, uint32_t) { RewriteDates(item, zone); });
-}
-
 void ContentListDumper::BeginJson() {
     if (!options_.envelope.is_null()) {
         // The envelope's own keys, then the records streamed as its last member.
@@ -436,9 +424,16 @@ void ContentListDumper::BeginJson() {
         head.pop_back();
         out_ << head << (options_.envelope.empty() ? "" : ",") << "\"records\":";
     }
-    json_ = std::make_unique<JsonListWriter>(
-        out_, options_.withoutPath ? std::set<std::string>{"path"} : std::set<std::string>{});
+    json_ = std::make_unique<JsonListWriter>(out_);
     json_->Begin();
+}
+
+void ContentListDumper::JsonRecord(plist_t dict) {
+    RecordSchema::Normalize(kind_, dict);
+    nlohmann::ordered_json record = JsonListWriter::FromPlist(dict);
+    RewriteDates(record, options_.zone);
+    if (options_.withoutPath) record.erase("path");
+    json_->Element(record);
 }
 
 void ContentListDumper::BeginCsv() {
@@ -466,7 +461,8 @@ void ContentListDumper::BeginCsv() {
 void ContentListDumper::CsvRecord(plist_t dict) {
     const bool withoutPath = options_.withoutPath;
     plist_t items = nullptr;
-    const std::vector<std::string> cells = RecordCells(kind_, dict, withoutPath, &items);
+    const std::vector<std::string> cells =
+        RecordCells(kind_, dict, withoutPath, options_.zone, &items);
     if (itemList_ == nullptr) {
         csv_->WriteRow(cells);
         return;
@@ -475,8 +471,19 @@ void ContentListDumper::CsvRecord(plist_t dict) {
         std::vector<std::string> row = cells;
         for (size_t e = 0; e < itemList_->elementCount; ++e) {
             if (!Skipped(itemList_->elements[e], withoutPath))
-                row.push_back(Cell(plist_dict_get_item(item, itemList_->elements[e].name)));
+                row.push_back(CellOf(item, itemList_->elements[e].name, options_.zone));
         }
         csv_->WriteRow(row);
     });
+}
+
+void ContentListDumper::IcalRecord(plist_t dict, uint32_t index) {
+    IcalWriter::Entry entry = EntryOf(dict, UidOf(kind_, dict, index, options_.backupId));
+    // --utc: every instant in UTC, no zone definitions to read.
+    if (options_.zone.utc()) entry.timeZone.clear();
+    if (kind_.type == CT_REMINDER) {
+        ical_->Todo(entry);
+    } else {
+        ical_->Event(entry);
+    }
 }

@@ -37,7 +37,8 @@ class ContentListDumper {
         bool withoutPath = false;
         // CSV cells that would read as formulas are written as they are.
         bool csvRaw = false;
-        // JSON and CSV: the zone of the dates.
+        // JSON and CSV: the zone of the dates; iCalendar: UTC instead of each item's zone
+        // when it is UTC.
         DateZone zone{false, ""};
         // The backup's identifier, part of every iCalendar UID.
         std::string backupId;
@@ -76,12 +77,11 @@ class ContentListDumper {
     void End();
 
   private:
-    // Gives every date key of a record (and of its items) its output text in place, and
-    // removes the companions.
-    static void RewriteDates(plist_t record, const DateZone& zone);
     void BeginJson();
+    void JsonRecord(plist_t dict);
     void BeginCsv();
     void CsvRecord(plist_t dict);
+    void IcalRecord(plist_t dict, uint32_t index);
 
     const KindDescriptor& kind_;
     const Format format_;

@@ -23,6 +23,8 @@ class DateZone {
     // The output text of a library ISO text; a text of another form passes unchanged.
     std::string Text(const std::string& iso) const;
 
+    bool utc() const { return utc_; }
+
   private:
     bool utc_;
     std::string zone_;

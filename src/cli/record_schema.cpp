@@ -56,10 +56,15 @@ void RecordSchema::NormalizeKeys(const KindKey* keys, size_t count, plist_t reco
         if (key.name == nullptr || IsCompanion(key.name) || std::strcmp(key.name, "path") == 0)
             continue;
         plist_t node = plist_dict_get_item(record, key.name);
+        // Changed in place where the node is there, as the dates are.
         if (IsOne(kFlags, key.name)) {
-            plist_dict_set_item(record, key.name, plist_new_bool(IsSet(node) ? 1 : 0));
+            const uint8_t set = IsSet(node) ? 1 : 0;
+            if (node != nullptr) plist_set_bool_val(node, set);
+            else plist_dict_set_item(record, key.name, plist_new_bool(set));
         } else if (IsOne(kDurations, key.name)) {
-            plist_dict_set_item(record, key.name, plist_new_uint(Seconds(StringOf(node))));
+            const uint64_t seconds = Seconds(StringOf(node));
+            if (node != nullptr) plist_set_uint_val(node, seconds);
+            else plist_dict_set_item(record, key.name, plist_new_uint(seconds));
         } else if (node == nullptr || plist_get_node_type(node) != key.type) {
             plist_dict_set_item(record, key.name,
                                 key.type == PLIST_UINT    ? plist_new_uint(0)
