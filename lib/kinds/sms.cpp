@@ -169,7 +169,8 @@ plist_t MessagePlist(const Chat::Message& message, const SmsAttachment* attachme
     InsertPlistDictString(item, "service", message.service.c_str());
     InsertPlistDictString(item, "text", message.text.c_str());
     InsertPlistDictString(item, "date", message.date.c_str());
-    InsertPlistDictString(item, "date_iso", Kind::TakeText(Iso1970Instant(message.instant)).c_str());
+    InsertPlistDictString(item, "date_iso",
+                          Kind::TakeText(Iso1970Instant(message.instant)).c_str());
     InsertUint(item, "type", static_cast<uint64_t>(static_cast<int64_t>(message.type)));
     if (!message.links) return item;
     const Chat::Links& links = *message.links;
