@@ -68,7 +68,7 @@ void SmsAttachment::ResolveFiles(const BackupDevice* device) {
     if (manifest == nullptr) return;
     std::vector<BackupManifest::Lookup> lookups(assets_.size());
     for (size_t i = 0; i < assets_.size(); ++i) lookups[i].queryPath = assets_[i]->queryPath;
-    manifest->FindAttachments(lookups);
+    manifest->Find(FileLookup::Attachment, lookups);
     KeepFound(assets_, lookups);
 }
 

@@ -140,8 +140,8 @@ typedef struct DataRecoveryService {
     int (*AnalyzeBackup)(BackupDevice* device);
     /* Slot 3. Once a caller has asked a record for a second kind, the kinds it has not
      * asked for yet are prepared ahead on the other cores the process may use (in the
-     * order contacts, calls, notes, Safari, calendar, reminders, messages, attachments,
-     * voice memos, camera roll, photos), and each call waits only for its own kind. The
+     * order of the library's kind table, lib/service/content_kinds.cpp: contacts first,
+     * whose names the other kinds use), and each call waits only for its own kind. The
      * lists are the same as without; the calling rules are unchanged (one thread per
      * record), and AnalyzeBackup again or FreeBackupDevice stops that work. */
     plist_t (*GetContentList)(BackupDevice* device, iDeviceContentType type);

@@ -154,7 +154,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "  kelvane-cli summary 00008030-000A --root /media/backups --json");
 
     CLI::App* dump = app.add_subcommand(
-        "dump", std::string("Write the content list of one kind: ") + DumpCommand::KindNames());
+        "dump", "Write the content list of one kind: " + DumpCommand::KindNames());
     AddBackupOptions(dump, &options_);
     dump->add_option("KIND", kind_, "The kind to dump")->required();
     AddZoneOptions(dump, &output_);

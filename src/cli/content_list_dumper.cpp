@@ -33,9 +33,6 @@ void ForEachDict(plist_t list, Visit visit) {
     }
 }
 
-std::string Utf8(const wxString& text) {
-    return StringUtil::ToUtf8(text);
-}
 
 // A scalar node as one CSV cell: text as it is, numbers in decimal, "true" or "false".
 std::string Cell(plist_t node) {

@@ -1,5 +1,5 @@
 /*
- * kelvane-cli summary BACKUP: the eleven kinds with the count the program's tree shows for
+ * kelvane-cli summary BACKUP: every kind with the count the program's tree shows for
  * each (conversations for messages), one "kind<TAB>count" line per kind in content-type
  * order, or with --json one object with the backup and each kind's count and status. Every
  * kind that could not be read is named on standard error and ends it with kExitFailures.

@@ -197,10 +197,13 @@ void ExpectMatchesSchema(const nlohmann::json& records, const nlohmann::ordered_
             const auto& type = definition["properties"][item.key()];
             const std::string name = type["type"];
             const std::string at = where + "." + item.key();
-            if (name == "string") EXPECT_TRUE(item.value().is_string()) << at;
-            if (name == "boolean") EXPECT_TRUE(item.value().is_boolean()) << at;
-            if (name == "integer") EXPECT_TRUE(item.value().is_number_unsigned()) << at;
-            if (name == "array") {
+            if (name == "string") {
+                EXPECT_TRUE(item.value().is_string()) << at;
+            } else if (name == "boolean") {
+                EXPECT_TRUE(item.value().is_boolean()) << at;
+            } else if (name == "integer") {
+                EXPECT_TRUE(item.value().is_number_unsigned()) << at;
+            } else if (name == "array") {
                 ASSERT_TRUE(item.value().is_array()) << at;
                 ExpectMatchesSchema(item.value(), type["items"], at);
             }
@@ -400,12 +403,17 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
         const std::string organization = StringOf(plist_dict_get_item(person, "organization"));
         // FN: the name, else the organization (person 4 has only one).
         const bool blank = name.find_first_not_of(' ') == std::string::npos;
-        if (!blank) EXPECT_EQ(find("FN")->value(), name);
-        if (blank && !organization.empty()) EXPECT_EQ(find("FN")->value(), organization);
+        if (!blank) {
+            EXPECT_EQ(find("FN")->value(), name);
+        } else if (!organization.empty()) {
+            EXPECT_EQ(find("FN")->value(), organization);
+        }
         EXPECT_EQ(find("N")->components[0], StringOf(plist_dict_get_item(person, "lastName")));
         EXPECT_EQ(find("N")->components[1], StringOf(plist_dict_get_item(person, "firstName")));
         const std::string note = StringOf(plist_dict_get_item(person, "note"));
-        if (!note.empty()) EXPECT_EQ(find("NOTE")->value(), note);
+        if (!note.empty()) {
+            EXPECT_EQ(find("NOTE")->value(), note);
+        }
         if (!organization.empty()) {
             EXPECT_EQ(find("ORG")->components[0], organization);
             EXPECT_EQ(find("ORG")->components[1],
@@ -491,7 +499,9 @@ TEST_P(CliTool, IcalendarHoldsEveryEventAndReminder) {
             plist_t item = LibraryLists::At(list, i);
             EXPECT_EQ(icalcomponent_get_summary(c), StringOf(plist_dict_get_item(item, "title")));
             const std::string location = StringOf(plist_dict_get_item(item, "location"));
-            if (!location.empty()) EXPECT_EQ(icalcomponent_get_location(c), location);
+            if (!location.empty()) {
+                EXPECT_EQ(icalcomponent_get_location(c), location);
+            }
             // Events start, reminders are due; each at the library's instant, or on its day.
             const icaltimetype start = type == CT_CALENDAR ? icalcomponent_get_dtstart(c)
                                                            : icalcomponent_get_due(c);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -20,7 +21,9 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/plist_text.h"
+#include "fixture/wait_until.h"
 #include "kinds/kind.h"
+#include "service/content_kinds.h"
 #include "service/content_preparation.h"
 
 namespace {
@@ -28,7 +31,7 @@ namespace {
 using Groups = std::vector<std::vector<unsigned>>;
 
 // Groups as the library forms them: two pairs served by one extractor each.
-const Groups kGroups = {{1}, {0}, {4}, {5}, {6, 7}, {2}, {3}, {8}, {9, 10}};
+const Groups kGroups = ContentKinds::Groups();
 
 std::string Text(plist_t list) {
     char* text = nullptr;
@@ -41,7 +44,8 @@ std::string Text(plist_t list) {
 // notes which threads made lists and whether one group's kinds ever overlapped.
 class RecordingProducer {
   public:
-    explicit RecordingProducer(const Groups& groups) : inGroup_(11), groupOf_(11) {
+    explicit RecordingProducer(const Groups& groups)
+        : inGroup_(ContentKinds::kCount), groupOf_(ContentKinds::kCount) {
         for (size_t g = 0; g < groups.size(); ++g) {
             for (unsigned kind : groups[g]) groupOf_[kind] = g;
         }
@@ -94,14 +98,14 @@ TEST(ContentPreparation, EveryListIsHandedOverOnceAndMadeAfreshWhenAskedAgain) {
         ContentPreparation preparation([&](unsigned kind) { return producer(kind); }, kGroups,
                                        workers);
         // Reversed, so that the caller keeps asking for kinds a worker may be at.
-        for (unsigned kind = 11; kind-- > 0;) {
+        for (unsigned kind = ContentKinds::kCount; kind-- > 0;) {
             PlistPtr list(preparation.Take(kind));
             const std::string text = Text(list.get());
             EXPECT_EQ(text.substr(0, text.find('/')), std::to_string(kind)) << workers;
         }
-        EXPECT_EQ(producer.calls(), 11) << workers;
+        EXPECT_EQ(producer.calls(), static_cast<int>(ContentKinds::kCount)) << workers;
         PlistPtr again(preparation.Take(CT_CAMERA_ROLL));
-        EXPECT_EQ(Text(again.get()), "9/12") << workers;
+        EXPECT_EQ(Text(again.get()), "9/" + std::to_string(ContentKinds::kCount + 1)) << workers;
         EXPECT_FALSE(producer.overlapped()) << workers;
         EXPECT_EQ(producer.threads().size() > 1, workers > 0) << workers;
     }
@@ -121,10 +125,16 @@ TEST(ContentPreparation, KindsOutsideEveryGroupAndUntakenListsNeedNoCare) {
 }
 
 // Endless unless stopped: the sort waits for every row of a recursion that never ends,
-// so not one row comes out to stop at.
+// so not one row comes out to stop at. running() notes each step of the recursion.
 const char kEndlessSort[] =
-    "with recursive n(x) as (select 1 union all select x + 1 from n) select x from n order by x "
-    "desc";
+    "with recursive n(x) as (select 1 union all select x + 1 from n where running()) "
+    "select x from n order by x desc";
+
+// The SQL function running(): sets the flag it was registered with, gives 1.
+void NoteRunning(sqlite3_context* context, int, sqlite3_value**) {
+    static_cast<std::atomic<bool>*>(sqlite3_user_data(context))->store(true);
+    sqlite3_result_int(context, 1);
+}
 
 TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
     fixture::TempDir tmp;
@@ -133,12 +143,13 @@ TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
     sqlite3_open(path.c_str(), &raw);
     sqlite3_exec(raw, "create table t(x)", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
-    std::atomic<bool> started{false};
+    std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
     auto produce = [&](unsigned kind) -> plist_t {
         if (kind == 1) {
             SqlitePtr db = OpenBackupDatabase(path);
-            started = true;
+            sqlite3_create_function(db.get(), "running", 0, SQLITE_UTF8, &running, NoteRunning,
+                                    nullptr, nullptr);
             EXPECT_FALSE(Kind::RunQuery(db.get(), kEndlessSort, nullptr, nullptr));
             finished = true;
         }
@@ -148,15 +159,13 @@ TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
         ContentPreparation preparation(produce, {{0}, {2}, {1}}, 1);
         PlistPtr first(preparation.Take(0));
         PlistPtr second(preparation.Take(2));
-        while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Freed while the query is inside its recursion, before any row.
+        EXPECT_TRUE(fixture::WaitUntil([&] { return running.load(); }, std::chrono::seconds(10)));
     }
     EXPECT_TRUE(finished);
 }
 
-const iDeviceContentType kOrder[] = {CT_CONTACT,    CT_CALL_HISTORY, CT_NOTE, CT_SAFARI,
-                                     CT_CALENDAR,   CT_REMINDER,     CT_SMS,  CT_SMS_ATTACHMENT,
-                                     CT_VOICE_MEMO, CT_CAMERA_ROLL,  CT_PHOTO};
+const std::vector<iDeviceContentType> kOrder = ContentKinds::Order();
 
 std::string ListText(DataRecoveryService* service, BackupDevice* device, iDeviceContentType type) {
     PlistPtr list(service->GetContentList(device, type));
