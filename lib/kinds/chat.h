@@ -17,9 +17,9 @@ class Chat : public VqBase {
         std::string country;
         std::string service;
         std::string text;
-        std::string date;  // local "YYYY-MM-DD HH:MM:SS"
+        std::string date;       // local "YYYY-MM-DD HH:MM:SS"
         long long instant = 0;  // the same date in seconds since 1970
-        int32_t type = 0;  // 1: sent by the device's owner, 0: received
+        int32_t type = 0;       // 1: sent by the device's owner, 0: received
     };
 
     std::string id;       // chat identifier, or the conversation's row id as decimal text

@@ -40,8 +40,8 @@ struct PropertyKind {
     const char* name;
 };
 const PropertyKind kPropertyKinds[] = {
-    {3, "phone"}, {4, "email"}, {5, "address"}, {12, "date"}, {13, "im"},
-    {22, "url"},  {23, "related"}, {46, "social"},
+    {3, "phone"}, {4, "email"}, {5, "address"},  {12, "date"},
+    {13, "im"},   {22, "url"},  {23, "related"}, {46, "social"},
 };
 
 const char* PropertyName(const char* number) {
@@ -78,7 +78,8 @@ std::string BirthdayDate(const std::string& stored) {
         return stored.substr(0, 10);
     char* end = nullptr;
     const double seconds = std::strtod(stored.c_str(), &end);
-    if (stored.empty() || end == stored.c_str() || *end != '\0' || !(seconds > -4e10 && seconds < 4e10))
+    if (stored.empty() || end == stored.c_str() || *end != '\0' ||
+        !(seconds > -4e10 && seconds < 4e10))
         return "";
     return Kind::TakeText(Iso2001Date(static_cast<long>(std::floor(seconds))));
 }
@@ -234,8 +235,9 @@ void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
             plist_t entry = plist_new_dict();
             InsertPlistDictString(entry, "kind", detail.kind);
             InsertPlistDictString(entry, "label", detail.label.c_str());
-            plist_dict_set_item(entry, "group",
-                                plist_new_uint(static_cast<uint64_t>(detail.group > 0 ? detail.group : 0)));
+            plist_dict_set_item(
+                entry, "group",
+                plist_new_uint(static_cast<uint64_t>(detail.group > 0 ? detail.group : 0)));
             InsertPlistDictString(entry, "part", detail.part.c_str());
             plist_array_append_item(details, entry);
         }

@@ -33,7 +33,6 @@ void ForEachDict(plist_t list, Visit visit) {
     }
 }
 
-
 // A scalar node as one CSV cell: text as it is, numbers in decimal, "true" or "false".
 std::string Cell(plist_t node) {
     const nlohmann::ordered_json value = JsonListWriter::FromPlist(node);
@@ -116,7 +115,8 @@ void RewriteDates(nlohmann::ordered_json& record, const DateZone& zone) {
     for (const std::string& companion : companions) {
         const std::string date = companion.substr(0, companion.size() - kIsoSuffixLength);
         const nlohmann::ordered_json& iso = record[companion];
-        if (record.contains(date) && iso.is_string()) record[date] = zone.Text(iso.get<std::string>());
+        if (record.contains(date) && iso.is_string())
+            record[date] = zone.Text(iso.get<std::string>());
         record.erase(companion);
     }
 }
@@ -191,14 +191,18 @@ struct Address {
 };
 
 void SetAddressPart(Address* address, const std::string& part, const std::string& value) {
-    const std::string text = value.compare(0, part.size() + 1, part + ":") == 0
-                                 ? value.substr(part.size() + 1)
-                                 : value;
-    if (part == "Street") address->street = text;
-    else if (part == "City") address->locality = text;
-    else if (part == "State") address->region = text;
-    else if (part == "ZIP") address->code = text;
-    else if (part == "Country") address->country = text;
+    const std::string text =
+        value.compare(0, part.size() + 1, part + ":") == 0 ? value.substr(part.size() + 1) : value;
+    if (part == "Street")
+        address->street = text;
+    else if (part == "City")
+        address->locality = text;
+    else if (part == "State")
+        address->region = text;
+    else if (part == "ZIP")
+        address->code = text;
+    else if (part == "Country")
+        address->country = text;
 }
 
 // One labelled value, with what the address book says of it.
@@ -221,8 +225,8 @@ std::vector<CardValue> CardValues(plist_t person) {
             value.label = item.key();
             value.value = item.value().is_string() ? item.value().get<std::string>() : "";
         }
-        plist_t detail = plist_array_get_size(details) > i ? plist_array_get_item(details, i)
-                                                           : nullptr;
+        plist_t detail =
+            plist_array_get_size(details) > i ? plist_array_get_item(details, i) : nullptr;
         if (plist_get_node_type(detail) == PLIST_DICT) {
             value.kind = TextOf(detail, "kind");
             value.label = TextOf(detail, "label");
@@ -263,9 +267,9 @@ void WriteValue(VcardWriter& writer, const CardValue& value) {
 }
 
 void WriteAddress(VcardWriter& writer, const Address& address, const std::string& kind) {
-    writer.StructuredProperty("ADR", LabelParameters(kind, address.label),
-                              {"", "", address.street, address.locality, address.region,
-                               address.code, address.country});
+    writer.StructuredProperty(
+        "ADR", LabelParameters(kind, address.label),
+        {"", "", address.street, address.locality, address.region, address.code, address.country});
 }
 
 // The labelled values in the person's order; the parts of one address as one ADR where its
@@ -373,8 +377,8 @@ void ContentListDumper::Write(const KindDescriptor& kind, plist_t list, Format f
     }
 }
 
-void ContentListDumper::WriteJson(const KindDescriptor& kind, plist_t list,
-                                  const Options& options, std::ostream& out) {
+void ContentListDumper::WriteJson(const KindDescriptor& kind, plist_t list, const Options& options,
+                                  std::ostream& out) {
     if (!options.envelope.is_null()) {
         // The envelope's own keys, then the records streamed as its last member.
         std::string head =

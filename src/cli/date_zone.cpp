@@ -14,8 +14,8 @@ bool ParseInstant(const std::string& text, time_t* instant) {
     if (text.size() != 20 || text[10] != 'T' || text[19] != 'Z') return false;
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char end = 0;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour,
-                    &minute, &second, &end) != 7 ||
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c", &year, &month, &day, &hour, &minute,
+                    &second, &end) != 7 ||
         end != 'Z')
         return false;
     struct tm parts = {};

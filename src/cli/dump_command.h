@@ -33,9 +33,8 @@ class DumpCommand {
     static std::string KindNames();
 
   private:
-    ExitStatus WriteList(const KindDescriptor& kind, plist_t list,
-                         ContentListDumper::Format format, const ContentListDumper::Options& how,
-                         std::ostream& out) const;
+    ExitStatus WriteList(const KindDescriptor& kind, plist_t list, ContentListDumper::Format format,
+                         const ContentListDumper::Options& how, std::ostream& out) const;
 
     BackupCatalogue& catalogue_;
     const BackupOptions& options_;

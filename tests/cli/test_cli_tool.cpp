@@ -87,8 +87,9 @@ void AsDumped(plist_t node) {
     for (const std::string& key : keys) {
         if (!IsIsoCompanion(key)) continue;
         const std::string date = key.substr(0, key.size() - 4);
-        plist_dict_set_item(node, date.c_str(),
-                            plist_new_string(zone.Text(StringOf(plist_dict_get_item(node, key.c_str()))).c_str()));
+        plist_dict_set_item(
+            node, date.c_str(),
+            plist_new_string(zone.Text(StringOf(plist_dict_get_item(node, key.c_str()))).c_str()));
         plist_dict_remove_item(node, key.c_str());
     }
 }
@@ -193,7 +194,8 @@ void ExpectMatchesSchema(const nlohmann::json& records, const nlohmann::ordered_
                 EXPECT_TRUE(item.value().is_string()) << where << "." << item.key();
                 continue;
             }
-            ASSERT_TRUE(definition["properties"].contains(item.key())) << where << "." << item.key();
+            ASSERT_TRUE(definition["properties"].contains(item.key()))
+                << where << "." << item.key();
             const auto& type = definition["properties"][item.key()];
             const std::string name = type["type"];
             const std::string at = where + "." + item.key();
@@ -254,8 +256,8 @@ class CliTool : public ::testing::TestWithParam<ManifestKind> {
     // Runs a command on this test's backup (named by folder name, within --root).
     bool Dump(const std::string& kind, const std::string& format,
               std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments = {"dump", Name(), kind, "--root", Root(), "--format",
-                                              format};
+        std::vector<std::string> arguments = {"dump", Name(),     kind,  "--root",
+                                              Root(), "--format", format};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return run_(arguments);
     }
@@ -294,80 +296,82 @@ TEST_P(CliTool, JsonOfEveryKindIsTheLibrarysList) {
 // A cell as the CSV writer guards it: a spreadsheet would run a leading =, +, -, @, tab or
 // carriage return as a formula.
 std::string Guarded(const std::string& cell) {
-    return !cell.empty() && std::string("=+-@\t\r").find(cell[0]) != std::string::npos
-               ? "'" + cell
-               : cell;
+    return !cell.empty() && std::string("=+-@\t\r").find(cell[0]) != std::string::npos ? "'" + cell
+                                                                                       : cell;
 }
 
 TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
     LibraryLists library(Folder());
     for (const KindDescriptor& kind : KindTable::All()) {
-      for (bool raw : {false, true}) {
-        ASSERT_TRUE(Dump(kind.commandName, "csv",
-                         raw ? std::vector<std::string>{"--csv-raw"} : std::vector<std::string>{}));
-        ASSERT_EQ(run_.status, 0) << run_.err;
-        std::vector<StrictCsvReader::Row> rows;
-        std::string error;
-        ASSERT_TRUE(StrictCsvReader::Read(run_.out, &rows, &error))
-            << kind.commandName << ": " << error;
-        ASSERT_FALSE(rows.empty());
-        const Tree list = library.Dumped(kind.type);
-        std::vector<StrictCsvReader::Row> expected;
-        for (size_t i = 0; i < LibraryLists::Size(list); ++i) {
-            plist_t dict = LibraryLists::At(list, i);
-            StrictCsvReader::Row row;
-            plist_t items = nullptr;
-            for (size_t k = 0; k < kind.keyCount; ++k) {
-                const KindKey& key = kind.keys[k];
-                // The dates hold their texts; the labelled values are in "properties".
-                if (key.name != nullptr &&
-                    (IsIsoCompanion(key.name) || std::string(key.name) == "property_details"))
-                    continue;
-                plist_t node = plist_dict_get_item(dict, key.name);
-                if (key.type != PLIST_ARRAY) {
-                    row.push_back(ScalarText(node));
-                } else if (key.elements[0].name != nullptr) {
-                    items = node;
-                } else {
-                    std::string cell;
-                    for (uint32_t p = 0; node != nullptr && p < plist_array_get_size(node); ++p) {
-                        plist_t pair = plist_array_get_item(node, p);
-                        plist_dict_iter iter = nullptr;
-                        plist_dict_new_iter(pair, &iter);
-                        char* label = nullptr;
-                        plist_t value = nullptr;
-                        plist_dict_next_item(pair, iter, &label, &value);
-                        cell += (cell.empty() ? "" : "\n") + std::string(label) + ": " +
-                                StringOf(value);
-                        free(label);
-                        free(iter);
+        for (bool raw : {false, true}) {
+            ASSERT_TRUE(
+                Dump(kind.commandName, "csv",
+                     raw ? std::vector<std::string>{"--csv-raw"} : std::vector<std::string>{}));
+            ASSERT_EQ(run_.status, 0) << run_.err;
+            std::vector<StrictCsvReader::Row> rows;
+            std::string error;
+            ASSERT_TRUE(StrictCsvReader::Read(run_.out, &rows, &error))
+                << kind.commandName << ": " << error;
+            ASSERT_FALSE(rows.empty());
+            const Tree list = library.Dumped(kind.type);
+            std::vector<StrictCsvReader::Row> expected;
+            for (size_t i = 0; i < LibraryLists::Size(list); ++i) {
+                plist_t dict = LibraryLists::At(list, i);
+                StrictCsvReader::Row row;
+                plist_t items = nullptr;
+                for (size_t k = 0; k < kind.keyCount; ++k) {
+                    const KindKey& key = kind.keys[k];
+                    // The dates hold their texts; the labelled values are in "properties".
+                    if (key.name != nullptr &&
+                        (IsIsoCompanion(key.name) || std::string(key.name) == "property_details"))
+                        continue;
+                    plist_t node = plist_dict_get_item(dict, key.name);
+                    if (key.type != PLIST_ARRAY) {
+                        row.push_back(ScalarText(node));
+                    } else if (key.elements[0].name != nullptr) {
+                        items = node;
+                    } else {
+                        std::string cell;
+                        for (uint32_t p = 0; node != nullptr && p < plist_array_get_size(node);
+                             ++p) {
+                            plist_t pair = plist_array_get_item(node, p);
+                            plist_dict_iter iter = nullptr;
+                            plist_dict_new_iter(pair, &iter);
+                            char* label = nullptr;
+                            plist_t value = nullptr;
+                            plist_dict_next_item(pair, iter, &label, &value);
+                            cell += (cell.empty() ? "" : "\n") + std::string(label) + ": " +
+                                    StringOf(value);
+                            free(label);
+                            free(iter);
+                        }
+                        row.push_back(cell);
                     }
-                    row.push_back(cell);
+                }
+                if (items == nullptr) {
+                    expected.push_back(row);
+                    continue;
+                }
+                for (uint32_t m = 0; m < plist_array_get_size(items); ++m) {
+                    StrictCsvReader::Row line = row;
+                    const KindKey* list_key = nullptr;
+                    for (size_t k = 0; k < kind.keyCount; ++k)
+                        if (kind.keys[k].type == PLIST_ARRAY) list_key = &kind.keys[k];
+                    for (size_t e = 0; e < list_key->elementCount; ++e)
+                        if (!IsIsoCompanion(list_key->elements[e].name))
+                            line.push_back(ScalarText(plist_dict_get_item(
+                                plist_array_get_item(items, m), list_key->elements[e].name)));
+                    expected.push_back(line);
                 }
             }
-            if (items == nullptr) {
-                expected.push_back(row);
-                continue;
+            if (!raw) {
+                for (StrictCsvReader::Row& row : expected) {
+                    for (std::string& cell : row) cell = Guarded(cell);
+                }
             }
-            for (uint32_t m = 0; m < plist_array_get_size(items); ++m) {
-                StrictCsvReader::Row line = row;
-                const KindKey* list_key = nullptr;
-                for (size_t k = 0; k < kind.keyCount; ++k)
-                    if (kind.keys[k].type == PLIST_ARRAY) list_key = &kind.keys[k];
-                for (size_t e = 0; e < list_key->elementCount; ++e)
-                    if (!IsIsoCompanion(list_key->elements[e].name)) line.push_back(ScalarText(plist_dict_get_item(plist_array_get_item(items, m),
-                                                                  list_key->elements[e].name)));
-                expected.push_back(line);
-            }
+            EXPECT_EQ(std::vector<StrictCsvReader::Row>(rows.begin() + 1, rows.end()), expected)
+                << kind.commandName << (raw ? " --csv-raw" : "");
         }
-        if (!raw) {
-            for (StrictCsvReader::Row& row : expected) {
-                for (std::string& cell : row) cell = Guarded(cell);
-            }
-        }
-        EXPECT_EQ(std::vector<StrictCsvReader::Row>(rows.begin() + 1, rows.end()), expected)
-            << kind.commandName << (raw ? " --csv-raw" : "");
-      }
     }
     // Messages: one row per message, led by its conversation's id, phone and name.
     ASSERT_TRUE(Dump("messages", "csv"));
@@ -422,16 +426,16 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
         const std::string birthday = StringOf(plist_dict_get_item(person, "birthday_iso"));
         if (!birthday.empty()) {
             ASSERT_NE(find("BDAY"), card.end());
-            EXPECT_EQ(find("BDAY")->value(), birthday.substr(0, 4) + birthday.substr(5, 2) +
-                                                 birthday.substr(8, 2));
+            EXPECT_EQ(find("BDAY")->value(),
+                      birthday.substr(0, 4) + birthday.substr(5, 2) + birthday.substr(8, 2));
         }
         // Every value in order under the property of its kind in the store, an address's
         // parts as one ADR.
         std::vector<std::pair<std::string, std::string>> values;
         for (const StrictVcardReader::Property& p : card) {
             if (p.name == "TEL" || p.name == "EMAIL" || p.name == "URL" || p.name == "ADR")
-                values.emplace_back(p.name, p.name == "ADR" ? p.components[2] + "|" + p.components[3]
-                                                            : p.value());
+                values.emplace_back(
+                    p.name, p.name == "ADR" ? p.components[2] + "|" + p.components[3] : p.value());
         }
         std::vector<std::pair<std::string, std::string>> expected;
         plist_t properties = plist_dict_get_item(person, "properties");
@@ -457,7 +461,9 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
                 if (part == "City") city = text.substr(5);
                 continue;
             }
-            expected.emplace_back(kind == "phone" ? "TEL" : kind == "email" ? "EMAIL" : "URL",
+            expected.emplace_back(kind == "phone"   ? "TEL"
+                                  : kind == "email" ? "EMAIL"
+                                                    : "URL",
                                   text);
         }
         if (!street.empty()) expected.emplace_back("ADR", street + "|" + city);
@@ -467,14 +473,17 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
             EXPECT_NE(std::find(values.begin(), values.end(),
                                 std::make_pair(std::string("TEL"), std::string("1-800-MY-APPLE"))),
                       values.end());
-            EXPECT_NE(std::find(values.begin(), values.end(),
-                                std::make_pair(std::string("EMAIL"), std::string("ann@example.org"))),
-                      values.end());
+            EXPECT_NE(
+                std::find(values.begin(), values.end(),
+                          std::make_pair(std::string("EMAIL"), std::string("ann@example.org"))),
+                values.end());
             // A label vCard has a word for becomes TYPE, another stays X-ABLABEL.
-            EXPECT_EQ(find("TEL")->parameters.front(), std::make_pair(std::string("TYPE"), std::string("cell")));
+            EXPECT_EQ(find("TEL")->parameters.front(),
+                      std::make_pair(std::string("TYPE"), std::string("cell")));
             EXPECT_EQ(find("URL")->parameters.front(),
                       std::make_pair(std::string("X-ABLABEL"), std::string("Homepage")));
-            EXPECT_EQ(find("EMAIL")->parameters.front(), std::make_pair(std::string("TYPE"), std::string("home")));
+            EXPECT_EQ(find("EMAIL")->parameters.front(),
+                      std::make_pair(std::string("TYPE"), std::string("home")));
         }
     }
 }
@@ -503,18 +512,19 @@ TEST_P(CliTool, IcalendarHoldsEveryEventAndReminder) {
                 EXPECT_EQ(icalcomponent_get_location(c), location);
             }
             // Events start, reminders are due; each at the library's instant, or on its day.
-            const icaltimetype start = type == CT_CALENDAR ? icalcomponent_get_dtstart(c)
-                                                           : icalcomponent_get_due(c);
+            const icaltimetype start =
+                type == CT_CALENDAR ? icalcomponent_get_dtstart(c) : icalcomponent_get_due(c);
             const std::string iso = StringOf(plist_dict_get_item(item, "start_date_iso"));
             if (StringOf(plist_dict_get_item(item, "all_day")) == "YES") {
                 EXPECT_TRUE(start.is_date);
                 char day[16];
-                std::snprintf(day, sizeof day, "%04d-%02d-%02d", start.year, start.month, start.day);
+                std::snprintf(day, sizeof day, "%04d-%02d-%02d", start.year, start.month,
+                              start.day);
                 EXPECT_EQ(day, iso);
             } else if (!iso.empty() && iso.back() == 'Z') {
-                EXPECT_EQ(icaltime_as_timet_with_zone(
-                              start, start.zone != nullptr ? start.zone
-                                                           : icaltimezone_get_utc_timezone()),
+                EXPECT_EQ(icaltime_as_timet_with_zone(start, start.zone != nullptr
+                                                                 ? start.zone
+                                                                 : icaltimezone_get_utc_timezone()),
                           UtcInstant(iso));
             }
             uids.insert(icalcomponent_get_uid(c));
