@@ -32,7 +32,7 @@ class Person : public VqBase {
     std::string birthday;  // the stored column text, unconverted
     std::string jobTitle;
     std::string nickName;
-    std::string creationDate;  // local "YYYY-MM-DD HH:MM:SS", or empty
+    std::string creationDate;     // local "YYYY-MM-DD HH:MM:SS", or empty
     std::string creationDateIso;  // the same instant, "YYYY-MM-DDThh:mm:ssZ", or empty
     std::vector<Property> properties;
     std::vector<Detail> details;  // details[i] belongs to properties[i]

@@ -140,7 +140,8 @@ plist_t Recording::ConvertToPlist() const {
     for (const auto& memo : memos_) {
         plist_t dict = plist_new_dict();
         InsertPlistDictString(dict, "date", memo->date.c_str());
-        InsertPlistDictString(dict, "date_iso", Kind::TakeText(Iso1970Instant(memo->instant)).c_str());
+        InsertPlistDictString(dict, "date_iso",
+                              Kind::TakeText(Iso1970Instant(memo->instant)).c_str());
         InsertPlistDictString(dict, "title", memo->title.c_str());
         InsertPlistDictString(dict, "duration", memo->duration.c_str());
         InsertPlistDictString(dict, "name", memo->name.c_str());

@@ -95,7 +95,7 @@ struct BackupManifest::State {
     bool idsResolved[kKeyCount] = {};
     std::vector<std::string> presentIds[kKeyCount];
     std::mutex statesMutex;
-    int states[kKeyCount] = {};  // DatabaseState + 1
+    int states[kKeyCount] = {};  // DatabaseState + 1; 0 not checked yet
     std::once_flag hashOnce;
     std::unique_ptr<PathHash> hash;
     std::once_flag indexOnce;
@@ -194,15 +194,16 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
 
 DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
     const size_t k = static_cast<size_t>(key);
+    State& shared = *state_;
     {
-        std::lock_guard<std::mutex> lock(state_->statesMutex);
-        if (state_->states[k] != 0) return static_cast<DatabaseState>(state_->states[k] - 1);
+        std::lock_guard<std::mutex> lock(shared.statesMutex);
+        if (shared.states[k] != 0) return static_cast<DatabaseState>(shared.states[k] - 1);
     }
     const std::vector<std::string>& ids = FileIDs(key);
     DatabaseState state = ids.empty() ? DatabaseState::Absent : DatabaseState::Read;
     for (const std::string& id : ids) {
         const std::string path = BackupFilePath(id);
-        if (path.empty() && state_->files.IsProtected()) {
+        if (path.empty() && shared.files.IsProtected()) {
             // The reason why (no usable key, a cut file, no room for the copy) is logged
             // where the copy failed.
             state = DatabaseState::NotDecrypted;
@@ -213,8 +214,8 @@ DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
             state = DatabaseState::Damaged;
         }
     }
-    std::lock_guard<std::mutex> lock(state_->statesMutex);
-    state_->states[k] = static_cast<int>(state) + 1;
+    std::lock_guard<std::mutex> lock(shared.statesMutex);
+    shared.states[k] = static_cast<int>(state) + 1;
     return state;
 }
 

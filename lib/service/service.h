@@ -59,18 +59,16 @@
  *  CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO: one picture: "file_name" the name a copy
  *      gets; "path" the stored file inside the backup; "size" (uint) bytes; "type" (uint)
  *      0 for a picture, 1 for another file; "query_path" the file's path on the device.
- *  CT_NOTE: "create_date", "modify_date" (and their "_iso"), "title", "body" (plain text); "locked" "1" only
- *      on a note protected by a password, whose "body" is then "" (its text is encrypted).
- *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate" ("lastVisitedDate_iso");
- *      "visitCount" (uint).
- *  CT_CALENDAR, CT_REMINDER: "title"; "type" (uint) event or reminder; "location",
- *      "description", "url", "start_date", "end_date" (and their "_iso"; a reminder's end is
- *      when it was completed), "area" (time zone); "all_day"
- *      "YES" or "NO"; "status" "Completed" or "Uncompleted"; "item_id" the item's own
- *      identifier, the same on every reading of the backup: its store's backup file
- *      name, ":" and its row in that store.
- *  CT_VOICE_MEMO: "date" ("date_iso"), "title", "duration" (display text), "name" the file's name,
- *      "path" the stored file inside the backup, "size" (uint) bytes.
+ *  CT_NOTE: "create_date", "modify_date" (and their "_iso"), "title", "body" (plain text); "locked"
+ * "1" only on a note protected by a password, whose "body" is then "" (its text is encrypted).
+ *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate"
+ * ("lastVisitedDate_iso"); "visitCount" (uint). CT_CALENDAR, CT_REMINDER: "title"; "type" (uint)
+ * event or reminder; "location", "description", "url", "start_date", "end_date" (and their "_iso";
+ * a reminder's end is when it was completed), "area" (time zone); "all_day" "YES" or "NO"; "status"
+ * "Completed" or "Uncompleted"; "item_id" the item's own identifier, the same on every reading of
+ * the backup: its store's backup file name, ":" and its row in that store. CT_VOICE_MEMO: "date"
+ * ("date_iso"), "title", "duration" (display text), "name" the file's name, "path" the stored file
+ * inside the backup, "size" (uint) bytes.
  */
 #ifndef QUARN_SERVICE_H
 #define QUARN_SERVICE_H

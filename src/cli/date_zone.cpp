@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -59,7 +60,8 @@ std::string DateZone::Text(const std::string& iso) const {
     if (localtime_r(&instant, &local) == nullptr || local.tm_gmtoff % 60 != 0) return iso;
     char text[64];
     const long offset = local.tm_gmtoff;
-    const long minutes = (offset < 0 ? -offset : offset) / 60;
+    // A zone's offset is under a day; the clamp tells the formatter so.
+    const long minutes = std::min((offset < 0 ? -offset : offset) / 60, 24L * 60 - 1);
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02ld:%02ld",
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                   local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);

@@ -21,8 +21,7 @@ enum DateKind { kStart, kEnd, kDue, kCompleted };
 // other text.
 bool ParseIso(const std::string& text, icaltimetype* time, bool* utc) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (text.size() == 10 &&
-        std::sscanf(text.c_str(), "%4d-%2d-%2d", &year, &month, &day) == 3) {
+    if (text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d", &year, &month, &day) == 3) {
         *time = icaltime_null_date();
         time->year = year;
         time->month = month;
@@ -126,8 +125,7 @@ void IcalWriter::Todo(const Entry& entry) {
 }
 
 void IcalWriter::WriteZoneOnce(const std::string& zone) {
-    if (zonesWritten_.insert(zone).second)
-        Put(out_, icaltimezone_get_component(BuiltinZone(zone)));
+    if (zonesWritten_.insert(zone).second) Put(out_, icaltimezone_get_component(BuiltinZone(zone)));
 }
 
 void IcalWriter::AddDate(icalcomponent* component, int kind, const std::string& iso,
@@ -145,7 +143,8 @@ void IcalWriter::AddDate(icalcomponent* component, int kind, const std::string& 
     if (local == nullptr) {
         // An all-day day (VALUE=DATE) or a floating wall-clock time: no zone at all.
         icalproperty* property = DateProperty(kind, time);
-        if (time.is_date) icalproperty_add_parameter(property, icalparameter_new_value(ICAL_VALUE_DATE));
+        if (time.is_date)
+            icalproperty_add_parameter(property, icalparameter_new_value(ICAL_VALUE_DATE));
         icalcomponent_add_property(component, property);
         return;
     }
@@ -171,9 +170,9 @@ void IcalWriter::Write(bool todo, const Entry& entry) {
     if (todo) {
         AddDate(c, kDue, entry.start, entry.timeZone);
         if (entry.completed) AddDate(c, kCompleted, entry.end, entry.timeZone);
-        icalcomponent_add_property(c, icalproperty_new_status(entry.completed
-                                                                  ? ICAL_STATUS_COMPLETED
-                                                                  : ICAL_STATUS_NEEDSACTION));
+        icalcomponent_add_property(
+            c, icalproperty_new_status(entry.completed ? ICAL_STATUS_COMPLETED
+                                                       : ICAL_STATUS_NEEDSACTION));
     } else {
         AddDate(c, kStart, entry.start, entry.timeZone);
         AddDate(c, kEnd, entry.end, entry.timeZone);

@@ -64,6 +64,7 @@ ExitStatus ListCommand::Run(std::ostream& out) const {
             << (b->isEncrypted != 0 ? "protected" : "not protected") << '\t' << Text(b->backupPath)
             << '\n';
     }
-    if (json_) out << array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    if (json_)
+        out << array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     return kExitDone;
 }

@@ -2,7 +2,8 @@
  * Where a protected backup's password comes from: a file (--password-file), standard input
  * (--password-stdin) or, when neither is named and standard input is a terminal, a prompt on
  * the terminal with echo turned off. Only the first line counts; its line end is not part of
- * the password, and a source without a line end in its first MiB is refused. The text is never echoed, logged or kept longer than the caller keeps it.
+ * the password, and a source without a line end in its first MiB is refused. The text is never
+ * echoed, logged or kept longer than the caller keeps it.
  */
 #ifndef KELVANE_PASSWORD_SOURCE_H
 #define KELVANE_PASSWORD_SOURCE_H

@@ -10,7 +10,7 @@ namespace {
 
 const char* const kFlags[] = {"all_day", "locked"};
 const char* const kDurations[] = {"duration"};
-const char* const kDates[] = {"date",      "creationDate",   "birthday",   "create_date",
+const char* const kDates[] = {"date",        "creationDate",    "birthday",   "create_date",
                               "modify_date", "lastVisitedDate", "start_date", "end_date"};
 
 template <size_t N>
@@ -59,12 +59,16 @@ void RecordSchema::NormalizeKeys(const KindKey* keys, size_t count, plist_t reco
         // Changed in place where the node is there, as the dates are.
         if (IsOne(kFlags, key.name)) {
             const uint8_t set = IsSet(node) ? 1 : 0;
-            if (node != nullptr) plist_set_bool_val(node, set);
-            else plist_dict_set_item(record, key.name, plist_new_bool(set));
+            if (node != nullptr)
+                plist_set_bool_val(node, set);
+            else
+                plist_dict_set_item(record, key.name, plist_new_bool(set));
         } else if (IsOne(kDurations, key.name)) {
             const uint64_t seconds = Seconds(StringOf(node));
-            if (node != nullptr) plist_set_uint_val(node, seconds);
-            else plist_dict_set_item(record, key.name, plist_new_uint(seconds));
+            if (node != nullptr)
+                plist_set_uint_val(node, seconds);
+            else
+                plist_dict_set_item(record, key.name, plist_new_uint(seconds));
         } else if (node == nullptr || plist_get_node_type(node) != key.type) {
             plist_dict_set_item(record, key.name,
                                 key.type == PLIST_UINT    ? plist_new_uint(0)

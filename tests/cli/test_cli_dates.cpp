@@ -34,9 +34,8 @@ const int64_t kUnix2001 = 978307200;
 // when the text is not one.
 long long InstantOf(const std::string& text) {
     int year, month, day, hour, minute, second;
-    if (text.size() < 20 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &year, &month, &day, &hour, &minute,
-                    &second) != 6)
+    if (text.size() < 20 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &year, &month,
+                                        &day, &hour, &minute, &second) != 6)
         return -1;
     struct tm parts = {};
     parts.tm_year = year - 1900;
@@ -49,7 +48,8 @@ long long InstantOf(const std::string& text) {
     const std::string zone = text.substr(19);
     if (zone == "Z") return seconds;
     int offsetHours = 0, offsetMinutes = 0;
-    if (zone.size() != 6 || std::sscanf(zone.c_str() + 1, "%2d:%2d", &offsetHours, &offsetMinutes) != 2)
+    if (zone.size() != 6 ||
+        std::sscanf(zone.c_str() + 1, "%2d:%2d", &offsetHours, &offsetMinutes) != 2)
         return -1;
     const long long offset = offsetHours * 3600LL + offsetMinutes * 60LL;
     return zone[0] == '+' ? seconds - offset : seconds + offset;
@@ -161,7 +161,9 @@ TEST_F(CliDates, HostileTextsComeOutHarmlessAndReadBackAsOneRecord) {
     ASSERT_TRUE(StrictCsvReader::Read(run_.out, &rows, &error)) << error;
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2][0], "'=HYPERLINK(\"https://evil.example/\",\"x\")");
-    EXPECT_EQ(rows[2][2], "'@SUM(A1)\xEF\xBF\xBD\xEF\xBF\xBD broken \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD surrogate");
+    EXPECT_EQ(
+        rows[2][2],
+        "'@SUM(A1)\xEF\xBF\xBD\xEF\xBF\xBD broken \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD surrogate");
     EXPECT_EQ(rows[2][3], "'+1 and -1\tand a tab");
     ASSERT_TRUE(run_({"dump", Folder(), "calendar", "--format", "csv", "--csv-raw"}));
     ASSERT_TRUE(StrictCsvReader::Read(run_.out, &rows, &error)) << error;

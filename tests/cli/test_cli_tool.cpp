@@ -204,14 +204,11 @@ void ExpectMatchesSchema(const nlohmann::json& records, const nlohmann::ordered_
             const std::string at = where + "." + item.key();
             if (name == "string") {
                 EXPECT_TRUE(item.value().is_string()) << at;
-            }
-            if (name == "boolean") {
+            } else if (name == "boolean") {
                 EXPECT_TRUE(item.value().is_boolean()) << at;
-            }
-            if (name == "integer") {
+            } else if (name == "integer") {
                 EXPECT_TRUE(item.value().is_number_unsigned()) << at;
-            }
-            if (name == "array") {
+            } else if (name == "array") {
                 ASSERT_TRUE(item.value().is_array()) << at;
                 ExpectMatchesSchema(item.value(), type["items"], at);
             }
@@ -417,8 +414,7 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
         const bool blank = name.find_first_not_of(' ') == std::string::npos;
         if (!blank) {
             EXPECT_EQ(find("FN")->value(), name);
-        }
-        if (blank && !organization.empty()) {
+        } else if (!organization.empty()) {
             EXPECT_EQ(find("FN")->value(), organization);
         }
         EXPECT_EQ(find("N")->components[0], StringOf(plist_dict_get_item(person, "lastName")));
