@@ -10,8 +10,10 @@
 #include "base/boundary_guard.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
+#include "service/backup_files.h"
 #include "service/backup_unlock.h"
 #include "service/content_status.h"
+#include "service/database_recovery.h"
 
 namespace {
 
@@ -24,11 +26,11 @@ DataRecoveryService* NewTable() {
     table->GetContentList = &GetContentList;
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
-    table->RecoverDatabaseRecords = nullptr;
+    table->RecoverDatabaseRecords = &RecoverDatabaseRecords;
     table->GetDeletedContentList = nullptr;
     table->GetContentStatus = &GetContentStatus;
-    table->GetBackupFileList = nullptr;
-    table->ExtractBackupFile = nullptr;
+    table->GetBackupFileList = &GetBackupFileList;
+    table->ExtractBackupFile = &ExtractBackupFile;
     table->StreamContentList = &StreamContentList;
     return table;
 }

@@ -13,6 +13,7 @@
 #include "cli/interface_description.h"
 #include "cli/list_command.h"
 #include "cli/record_schema.h"
+#include "cli/recover_db_command.h"
 #include "cli/summary_command.h"
 #include "common/platform.h"
 #include "common/string_util.h"
@@ -21,8 +22,9 @@ namespace {
 
 const char kDescription[] =
     "Reads the local backups of iOS devices: lists them, counts what each holds, dumps one "
-    "kind as JSON, CSV, vCard or iCalendar, recovers kinds into a folder, and prints the "
-    "JSON Schema of the records.\n"
+    "kind as JSON, CSV, vCard or iCalendar, recovers kinds into a folder, lists and extracts "
+    "any file of a backup, decrypts a protected backup into a plain one, and prints the JSON "
+    "Schema of the records.\n"
     "Exit status: 0 done, 1 usage error, 2 backup, folder or kind not found, 3 wrong password, "
     "4 finished with failures (a kind that could not be read, a file that could not be "
     "copied; each named on standard error).";
@@ -34,6 +36,7 @@ const char kMainExamples[] =
     "  kelvane-cli dump 1 messages --format csv --tz Europe/Berlin -o messages.csv\n"
     "  kelvane-cli export 1 --to ~/recovered notes photos\n"
     "  kelvane-cli schema\n"
+    "  kelvane-cli recover-db sms.db --table message --format csv -o deleted.csv\n"
     "Run \"kelvane-cli COMMAND --help\" for the options of one command.";
 
 bool IsFolder(const std::string& path) {
@@ -62,7 +65,7 @@ bool UnknownWordBeforeCommand(const CLI::App& app, int argc, char** argv, std::s
         }
         if (IsCommand(app, word)) return false;
         *message = std::string("unknown command ") + word + "; the commands are list, summary, " +
-                   "dump, export and schema";
+                   "dump, export, schema, files, extract, decrypt and recover-db";
         return true;
     }
     return false;
@@ -186,7 +189,9 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     CLI::App* recover = app.add_subcommand(
         "export",
         "Recover every item of the named kinds (all kinds when none is named) into "
-        "a folder, as the program's Recover does: HTML reports and file copies");
+        "a folder, as the program's Recover does: HTML reports, and file copies in a folder "
+        "per kind with their device names and times; manifest.csv, manifest.json and "
+        "manifest.sha256 list every copy with its SHA-256");
     AddBackupOptions(recover, &options_);
     recover->add_option("--to", exportFolder_, "The folder to recover into (created if missing)")
         ->required()
@@ -221,6 +226,26 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "Examples:\n"
         "  kelvane-cli schema\n"
         "  kelvane-cli schema > records.schema.json");
+    recover->add_flag("--heic-jpeg", heicAsJpeg_,
+                      "Also save each HEIC picture as an upright JPEG beside its copy");
+    examiner_.Add(app, [this](CLI::App* command) { AddBackupOptions(command, &options_); });
+
+    CLI::App* recoverDb = app.add_subcommand(
+        "recover-db",
+        "Write the deleted and overwritten records still lying in one SQLite database (any "
+        "file; its -wal and -journal are read too, nothing is written): table, rowid, values, "
+        "where each lay (freeblock, unallocated, free-page, overflow, wal, journal) and its "
+        "page. Example: kelvane-cli recover-db sms.db --table message");
+    recoverDb->add_option("FILE", databaseFile_, "The database file")->required();
+    recoverDb
+        ->add_option("--format", format_,
+                     "json (the default: one object per record, rowid null when unknown, blobs "
+                     "as {\"blob\": hex}) or csv (table, rowid, source, page, then the values; "
+                     "no header row)")
+        ->type_name("FORMAT");
+    recoverDb->add_option("--table", table_, "Only the records of this table")->type_name("NAME");
+    recoverDb->add_option("-o,--output", outputFile_, "Write into FILE instead of standard output")
+        ->type_name("FILE");
 
     // Hidden: the build makes the manual page and the shell completions from its output.
     CLI::App* describe = app.add_subcommand("describe-interface")->group("");
@@ -251,6 +276,8 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         return kExitDone;
     }
     if (list->parsed()) return RunList(out);
+    if (recoverDb->parsed())
+        return RecoverDbCommand(databaseFile_, format_, table_, outputFile_).Run(out);
     if (describe->parsed()) {
         out << InterfaceDescription::Describe(app).dump(2) << "\n";
         return kExitDone;
@@ -260,7 +287,10 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     if (summary->parsed()) return SummaryCommand(catalogue, options_, output_).Run(out);
     if (dump->parsed())
         return DumpCommand(catalogue, options_, output_, kind_, format_, outputFile_).Run(out);
-    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_).Run();
+    if (examiner_.Parsed()) return examiner_.Run(catalogue, options_, out);
+    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_,
+                         heicAsJpeg_)
+        .Run();
 }
 
 ExitStatus CliApp::RunList(std::ostream& out) const {

@@ -28,8 +28,10 @@
 #include "manifest/mbdb.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
+#include "service/backup_files.h"
 #include "service/backup_unlock.h"
 #include "service/content_status.h"
+#include "service/database_recovery.h"
 #include "service/service.h"
 
 namespace {
@@ -87,7 +89,11 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     EXPECT_EQ(slots[2], reinterpret_cast<void*>(&AnalyzeBackup));
     EXPECT_EQ(slots[3], reinterpret_cast<void*>(&GetContentList));
     EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
+    EXPECT_EQ(slots[6], reinterpret_cast<void*>(&RecoverDatabaseRecords));
+    EXPECT_EQ(slots[7], nullptr);
     EXPECT_EQ(slots[8], reinterpret_cast<void*>(&GetContentStatus));
+    EXPECT_EQ(slots[9], reinterpret_cast<void*>(&GetBackupFileList));
+    EXPECT_EQ(slots[10], reinterpret_cast<void*>(&ExtractBackupFile));
     EXPECT_EQ(slots[11], reinterpret_cast<void*>(&StreamContentList));
     FreeiDeviceBackupService(first);
     FreeiDeviceBackupService(second);

@@ -151,6 +151,10 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
     heicJpeg_->Hide();
     heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
+    folderPerKind_ = new wxCheckBox(this, kFolderPerKindId, "..", checkAll_->GetPosition());
+    folderPerKind_->SetBackgroundColour(*wxWHITE);
+    folderPerKind_->SetForegroundColour(*wxBLACK);
+    folderPerKind_->Hide();
     // Messages: a page per conversation instead of the one table report.
     pagesBox_ = new wxCheckBox(this, wxID_ANY, "..", checkAll_->GetPosition());
     pagesBox_->SetBackgroundColour(*wxWHITE);
@@ -274,6 +278,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     checkAll_->SetSize(checkAll_->GetBestSize());
     heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
+    folderPerKind_->SetLabel(_("A folder per kind"));
+    folderPerKind_->SetSize(folderPerKind_->GetBestSize());
     pagesBox_->SetLabel(_("Conversations as pages"));
     pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
@@ -544,6 +550,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     messageView_->Hide();
     notePane_->Hide();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     pagesBox_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
@@ -576,8 +583,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
 
 void DhRecoveryKindWindow::ShowKind(int kind) {
     wxGrid** slot = device_->GridSlot(kind);
-    heicJpeg_->Show(IsPictureKind(kind));
-    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
+    ShowCopyOptions(kind);
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
@@ -676,6 +682,7 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     order->grid = currentGrid_;
     DomainExport::PrepareTexts(order.get());
     order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
+    order->folderPerKind = folderPerKind_->IsShown() && folderPerKind_->GetValue();
     if (currentKind_ == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
         order->messagesAs = ExportObj::MessagesAs::kPages;
         order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
@@ -689,6 +696,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     // The grids keep what has arrived; showing them again loads the rest.
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     pagesBox_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
@@ -739,4 +747,14 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
     pagesBox_->Move(heicJpeg_->GetPosition());
+    const wxRect before = heicJpeg_->IsShown() ? heicJpeg_->GetRect() : checkAll;
+    folderPerKind_->Move(before.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+}
+
+void DhRecoveryKindWindow::ShowCopyOptions(int kind) {
+    const KindDescriptor* descriptor = KindTable::Find(kind);
+    heicJpeg_->Show(IsPictureKind(kind));
+    folderPerKind_->Show(descriptor != nullptr && descriptor->filePath != nullptr);
+    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
+    PlaceHeicJpeg();
 }

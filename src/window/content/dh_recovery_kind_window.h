@@ -51,6 +51,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kTreeId = 2;
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
+    static constexpr int kFolderPerKindId = 5;
     static constexpr int kSearchId = 5;
     // Pictures per grid row.
     static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
@@ -121,6 +122,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
+    wxCheckBox* GetFolderPerKind() const { return folderPerKind_; }
     wxCheckBox* GetPagesBox() const { return pagesBox_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
@@ -154,6 +156,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void SetProgress(int value);
     void PlaceHeicJpeg();
+    // Shows the copy options of the kind on show: the HEIC box for pictures, the folder box
+    // for every kind copied as files, each after the one before it.
+    void ShowCopyOptions(int kind);
 
     DhWordButton* backButton_;
     DhWordButton* recoverButton_;
@@ -164,6 +169,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxStaticText* summaryText_ = nullptr;
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
+    // Beside them, for every kind copied as files: copies go into a folder named after
+    // their kind instead of the chosen folder itself.
+    wxCheckBox* folderPerKind_ = nullptr;
     wxCheckBox* pagesBox_;  // messages: Recover writes a page per conversation
     wxBitmap* background_;
     DhTreeCtrl* tree_;
