@@ -23,6 +23,10 @@ class CallHistory : public Kind {
     // was found. The databases are read by the first request that finds a call.
     plist_t FindContent(void* device, int flag) override;
 
+    // Each call made and handed over as its row is read and named, none kept; the calls
+    // FindContent kept are handed from there.
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
+
     // Each reads one database file, appends its rows and, when the query ran to its end,
     // looks up names for every nameless call read so far.
     void AddCallHistoryList(void* device, const char* path);
@@ -31,6 +35,8 @@ class CallHistory : public Kind {
 
     // Null when the list is empty, else a new array in list order.
     plist_t ConvertToPlist() const;
+    // The dictionary of one call in the list.
+    static plist_t CallDict(const Call& call);
 
     // Shared contacts extractor for name lookups; set by AnalyzeBackup, owned by the record.
     Contact* contact = nullptr;
@@ -44,6 +50,16 @@ class CallHistory : public Kind {
     // Appends the query's rows; true when it ran to its end.
     bool ReadRows(sqlite3* db, const char* query, bool store);
     void LookUpNames(void* device);
+
+    // How one database is streamed: its rows go to sink as they are read and named.
+    struct Stream {
+        void* device;
+        const ItemSink& sink;
+        size_t handed = 0;
+        bool stopped = false;
+    };
+    // Streams the rows of one database's query; true when the query ran to its end.
+    bool StreamCalls(Stream& stream, const std::string& path, const char* query, bool store);
 
     CallList calls_;
 };

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "base/boundary_guard.h"
 #include "base/keyed_archive.h"
 #include "base/keyed_archive_scan.h"
 #include "base/plist_file.h"
@@ -27,6 +29,16 @@ uint32_t LittleEndian32(const char* p) {
 
 bool DataValue(plist_t dict, const char* key, std::string& bytes) {
     return PlistDataBytes(plist_dict_get_item(dict, key), &bytes);
+}
+
+// Names in the system log why a file of a protected backup stays unreadable: its list then
+// says only that it could not be decrypted.
+void LogUnreadable(const std::string& name, const std::string& why) {
+    BoundaryGuard::Report("decrypting a backup file", (name + ": " + why).c_str());
+}
+
+std::string SystemError(const char* what) {
+    return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
 bool IsEncrypted(plist_t dict) {
@@ -136,6 +148,7 @@ std::string UnlockedBackup::PlainCopyFromArchive(const std::string& fileID,
         std::string keyBlob;
         if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
             !parsed.GetData("EncryptionKey", keyBlob)) {
+            LogUnreadable(fileID, "the manifest holds no readable key for it");
             return "";
         }
         uint64_t size = 0;
@@ -151,6 +164,7 @@ std::string UnlockedBackup::Decrypted(const std::string& fileID, const std::stri
     SecretBytes key;
     if (keyBlob.size() <= kClassSize ||
         !keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
+        LogUnreadable(fileID, "its key is missing or cannot be unwrapped with the backup's keys");
         return "";
     }
     // The manifest's own copy holds the name "Manifest.db"; identifiers are hex.
@@ -160,7 +174,10 @@ std::string UnlockedBackup::Decrypted(const std::string& fileID, const std::stri
 std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& encryptedPath,
                                     const SecretBytes& key, int64_t size) {
     const int in = OpenBackupFile(encryptedPath);
-    if (in < 0) return "";
+    if (in < 0) {
+        LogUnreadable(name, SystemError("the encrypted file cannot be opened"));
+        return "";
+    }
     std::string folder;
     int out = -1;
     {
@@ -169,12 +186,17 @@ std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& 
         folder = private_.Path();
     }
     if (out < 0) {
+        LogUnreadable(name, SystemError("the private folder cannot take its plaintext copy"));
         close(in);
         return "";
     }
+    errno = 0;
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
+    const bool closed = close(out) == 0;
     close(in);
-    if (close(out) != 0 || !ok) {
+    if (!closed || !ok) {
+        LogUnreadable(name, errno != 0 ? SystemError("its plaintext copy could not be written")
+                                       : "the encrypted file is cut short or damaged");
         std::lock_guard<std::mutex> lock(copiesMutex_);
         private_.RemoveFile(name);
         return "";

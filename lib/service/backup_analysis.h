@@ -25,6 +25,11 @@ int AnalyzeBackupTestingEveryFile(BackupDevice* device);
 // the same.
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type);
 
+// Slot 12: hands each item of GetContentList's list to record as it is made (see
+// service.h): 0 read to its end, 1 stopped by record, -1 not served.
+int StreamContentList(BackupDevice* device, iDeviceContentType type,
+                      int (*record)(void* context, plist_t item), void* context);
+
 // Releases every record from list along next, with all it owns. Null does nothing.
 void FreeBackupDevice(BackupDevice* list);
 

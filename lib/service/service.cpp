@@ -14,6 +14,7 @@
 #include "service/backup_discovery.h"
 #include "service/backup_files.h"
 #include "service/backup_unlock.h"
+#include "service/content_status.h"
 #include "service/database_recovery.h"
 #include "service/unlock_registry.h"
 
@@ -35,9 +36,10 @@ DataRecoveryService* NewTable() {
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
     table->RecoverDatabaseRecords = &RecoverDatabaseRecords;
     table->GetDeletedContentList = nullptr;
-    table->GetContentStatus = nullptr;
+    table->GetContentStatus = &GetContentStatus;
     table->GetBackupFileList = &GetBackupFileList;
     table->ExtractBackupFile = &ExtractBackupFile;
+    table->StreamContentList = &StreamContentList;
     return table;
 }
 

@@ -176,11 +176,26 @@ TEST(HostileHistory, NulInHistoryPlistEntriesGivesCutTextsAndAListWithoutNuls) {
         fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
         PlistPtr list(device->history->FindContent(device.get(), 0));
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(fixture::AllStrings(list.get()),
-                  (std::vector<std::string>{"url", "https://a.example/", "type", "history", "title",
-                                            "Title", "lastVisitedDate", "2013-09-04 15:06:40",
-                                            "visitCount",                                     //
-                                            "url", "", "type", "history", "title", "Second",  //
-                                            "url", "https://b.example/", "type", "history"}));
+        EXPECT_EQ(fixture::AllStrings(list.get()), (std::vector<std::string>{"url",
+                                                                             "https://a.example/",
+                                                                             "type",
+                                                                             "history",
+                                                                             "title",
+                                                                             "Title",
+                                                                             "lastVisitedDate",
+                                                                             "2013-09-04 15:06:40",
+                                                                             "lastVisitedDate_iso",
+                                                                             "2013-09-04T15:06:40Z",
+                                                                             "visitCount",  //
+                                                                             "url",
+                                                                             "",
+                                                                             "type",
+                                                                             "history",
+                                                                             "title",
+                                                                             "Second",  //
+                                                                             "url",
+                                                                             "https://b.example/",
+                                                                             "type",
+                                                                             "history"}));
     }
 }

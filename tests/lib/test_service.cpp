@@ -30,6 +30,7 @@
 #include "service/backup_discovery.h"
 #include "service/backup_files.h"
 #include "service/backup_unlock.h"
+#include "service/content_status.h"
 #include "service/database_recovery.h"
 #include "service/service.h"
 
@@ -80,8 +81,8 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     // The first four slots keep the places callers built for a four-slot table rely on.
-    void* slots[11];
-    static_assert(sizeof slots == sizeof(DataRecoveryService), "eleven pointer slots");
+    void* slots[12];
+    static_assert(sizeof slots == sizeof(DataRecoveryService), "twelve pointer slots");
     std::memcpy(slots, first, sizeof slots);
     EXPECT_EQ(slots[0], reinterpret_cast<void*>(&GetBackupDeviceList));
     EXPECT_EQ(slots[1], reinterpret_cast<void*>(&FreeBackupDevice));
@@ -90,9 +91,10 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
     EXPECT_EQ(slots[6], reinterpret_cast<void*>(&RecoverDatabaseRecords));
     EXPECT_EQ(slots[7], nullptr);
-    EXPECT_EQ(slots[8], nullptr);
+    EXPECT_EQ(slots[8], reinterpret_cast<void*>(&GetContentStatus));
     EXPECT_EQ(slots[9], reinterpret_cast<void*>(&GetBackupFileList));
     EXPECT_EQ(slots[10], reinterpret_cast<void*>(&ExtractBackupFile));
+    EXPECT_EQ(slots[11], reinterpret_cast<void*>(&StreamContentList));
     FreeiDeviceBackupService(first);
     FreeiDeviceBackupService(second);
     FreeiDeviceBackupService(nullptr);
