@@ -196,7 +196,26 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     recover->footer(
         "Examples:\n"
         "  kelvane-cli export 1 --to ~/recovered\n"
-        "  kelvane-cli export 1 --to ~/recovered notes photos camera-roll");
+        "  kelvane-cli export 1 --to ~/recovered notes photos camera-roll\n"
+        "  kelvane-cli export 1 --to ~/pages messages --messages-as html --since 2024-11-01");
+
+    recover
+        ->add_option("--messages-as", messageExport_.as,
+                     "Messages as one table report (table, the default), a page per "
+                     "conversation with its pictures and an index page (html), or a text file "
+                     "per conversation (txt)")
+        ->type_name("FORM");
+    recover
+        ->add_option("--since", messageExport_.since,
+                     "Messages from this date on (YYYY-MM-DD or \"YYYY-MM-DD hh:mm:ss\")")
+        ->type_name("DATE");
+    recover->add_option("--until", messageExport_.until, "Messages up to this date")
+        ->type_name("DATE");
+    recover
+        ->add_option("--conversation", messageExport_.conversations,
+                     "Only this conversation (its id, as \"dump BACKUP messages\" writes it); "
+                     "repeatable")
+        ->type_name("ID");
 
     CLI::App* schema = app.add_subcommand(
         "schema", "Print the JSON Schema of the records that dump writes, for every kind");
@@ -243,7 +262,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     if (summary->parsed()) return SummaryCommand(catalogue, options_, output_).Run(out);
     if (dump->parsed())
         return DumpCommand(catalogue, options_, output_, kind_, format_, outputFile_).Run(out);
-    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_).Run();
+    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_).Run();
 }
 
 ExitStatus CliApp::RunList(std::ostream& out) const {

@@ -13,6 +13,7 @@
 
 #include "cli/backup_options.h"
 #include "cli/exit_status.h"
+#include "cli/export_command.h"
 #include "cli/output_options.h"
 
 class BackupCatalogue;
@@ -39,6 +40,7 @@ class CliApp {
     std::string outputFile_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
+    MessageExportOptions messageExport_;
 };
 
 #endif
