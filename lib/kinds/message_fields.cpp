@@ -28,7 +28,7 @@ std::string MessageFields::Date2001(const char* text) {
 long long MessageFields::Instant2001(const char* text) {
     int64_t stamp = GetZeroLongIsNull(text);
     if (stamp > kNanosecondThreshold) stamp /= kNanosecondsPerSecond;
-    return UnixSecondsOf2001(stamp);
+    return UnixSecondsOf2001(static_cast<long>(stamp));
 }
 
 std::string MessageFields::PhoneOf(const std::string& address) {

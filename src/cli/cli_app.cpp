@@ -198,6 +198,12 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         ->type_name("DIR");
     recover->add_option("KIND", exportKinds_,
                         std::string("The kinds to recover: ") + DumpCommand::KindNames());
+    recover->footer(
+        "Examples:\n"
+        "  kelvane-cli export 1 --to ~/recovered\n"
+        "  kelvane-cli export 1 --to ~/recovered notes photos camera-roll\n"
+        "  kelvane-cli export 1 --to ~/pages messages --messages-as html --since 2024-11-01");
+
     recover
         ->add_option("--messages-as", messageExport_.as,
                      "Messages as one table report (table, the default), a page per "
@@ -215,10 +221,6 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
                      "Only this conversation (its id, as \"dump BACKUP messages\" writes it); "
                      "repeatable")
         ->type_name("ID");
-    recover->footer(
-        "Examples:\n"
-        "  kelvane-cli export 1 --to ~/recovered\n"
-        "  kelvane-cli export 1 --to ~/recovered notes photos camera-roll");
 
     CLI::App* schema = app.add_subcommand(
         "schema", "Print the JSON Schema of the records that dump writes, for every kind");

@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const kFlags[] = {"all_day", "locked"};
+const char* const kFlags[] = {"all_day", "locked", "group", "edited", "unsent"};
 const char* const kDurations[] = {"duration"};
 const char* const kDates[] = {"date",        "creationDate",    "birthday",   "create_date",
                               "modify_date", "lastVisitedDate", "start_date", "end_date"};
@@ -50,12 +50,15 @@ bool IsSet(plist_t node) {
 
 }  // namespace
 
-void RecordSchema::NormalizeKeys(const KindKey* keys, size_t count, plist_t record) {
+void RecordSchema::NormalizeKeys(const KindKey* keys, size_t count, plist_t record, bool nested) {
     for (size_t k = 0; k < count; ++k) {
         const KindKey& key = keys[k];
         if (key.name == nullptr || IsCompanion(key.name) || std::strcmp(key.name, "path") == 0)
             continue;
         plist_t node = plist_dict_get_item(record, key.name);
+        // An item's keys (a message's reactions, its reply) stay absent where they do not
+        // apply: a default would read as a value ("reply_to" 0 is the first message).
+        if (nested && node == nullptr) continue;
         // Changed in place where the node is there, as the dates are.
         if (IsOne(kFlags, key.name)) {
             const uint8_t set = IsSet(node) ? 1 : 0;
@@ -79,14 +82,14 @@ void RecordSchema::NormalizeKeys(const KindKey* keys, size_t count, plist_t reco
             for (uint32_t i = 0; i < plist_array_get_size(node); ++i) {
                 plist_t item = plist_array_get_item(node, i);
                 if (plist_get_node_type(item) == PLIST_DICT)
-                    NormalizeKeys(key.elements, key.elementCount, item);
+                    NormalizeKeys(key.elements, key.elementCount, item, true);
             }
         }
     }
 }
 
 void RecordSchema::Normalize(const KindDescriptor& kind, plist_t record) {
-    NormalizeKeys(kind.keys, kind.keyCount, record);
+    NormalizeKeys(kind.keys, kind.keyCount, record, false);
 }
 
 nlohmann::ordered_json RecordSchema::KeySchema(const KindKey& key) {
@@ -111,15 +114,13 @@ nlohmann::ordered_json RecordSchema::KeySchema(const KindKey& key) {
                 item["maxProperties"] = 1;
                 item["additionalProperties"] = {{"type", "string"}};
             } else {
+                // An item's keys are present where they apply.
                 nlohmann::ordered_json properties = nlohmann::ordered_json::object();
-                nlohmann::ordered_json required = nlohmann::ordered_json::array();
                 for (size_t e = 0; e < key.elementCount; ++e) {
                     if (IsCompanion(key.elements[e].name)) continue;
                     properties[key.elements[e].name] = KeySchema(key.elements[e]);
-                    required.push_back(key.elements[e].name);
                 }
                 item["properties"] = properties;
-                item["required"] = required;
                 item["additionalProperties"] = false;
             }
             return {{"type", "array"}, {"items", item}};
