@@ -109,7 +109,7 @@ void Messages(benchmark::State& state, bool dump, ContentListDumper::Format form
         SamplingSink sink;
         if (dump) {
             std::ostream out(&sink);
-            ContentListDumper::Write(kind, list, format, false, out);
+            ContentListDumper::Write(kind, list, format, {}, out);
             out.flush();
         }
         state.PauseTiming();

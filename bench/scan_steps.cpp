@@ -12,8 +12,8 @@
  *         (1.0: linear). The backups go into $TMPDIR, each removed after its run; x6 of
  *         the default base is 1.8 million rows and about a million empty files.
  *     scan_steps write <home> [scale, default 1]
- *         Writes the backup where a user's backups lie under home, for the peer
- *         comparison (bench/peer_comparison.sh).
+ *         Writes the backup where a user's backups lie under home, for end-to-end runs
+ *         measured from outside.
  *     scan_steps list <home> <content type 0..10>
  *         End to end as a command-line tool does it: lists the backups of home, analyses
  *         the first, writes one content list as JSON to stdout, releases the list.

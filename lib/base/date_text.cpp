@@ -1,7 +1,7 @@
 /*
  * Date and duration texts. Inputs are clamped to years 1 to 9999 so that every value,
  * however damaged the source row, converts and keeps the four-digit year; the longest
- * text is 19 characters.
+ * text is 20 characters.
  */
 #include "base/date_text.h"
 
@@ -28,12 +28,17 @@ char* PutDigits(char* out, unsigned value, int width) {
     return out;
 }
 
-char* Format(long long unixSeconds, bool local) {
+// How a text gives its instant: the display text in local time, or one of the ISO 8601
+// forms, which never depend on the process's zone.
+enum class Style { kLocal, kWallClock, kIsoUtc, kIsoWallClock, kIsoDate };
+
+char* Format(long long unixSeconds, Style style) {
     if (unixSeconds < kFirstInstant) unixSeconds = kFirstInstant;
     if (unixSeconds > kLastInstant) unixSeconds = kLastInstant;
     time_t instant = static_cast<time_t>(unixSeconds);
     struct tm parts = {};
-    if (!local || localtime_r(&instant, &parts) == nullptr) gmtime_r(&instant, &parts);
+    if (style != Style::kLocal || localtime_r(&instant, &parts) == nullptr)
+        gmtime_r(&instant, &parts);
     // The clamp keeps every field non-negative and the year at four digits.
     char text[32];
     char* end = PutDigits(text, static_cast<unsigned>(parts.tm_year + 1900), 4);
@@ -41,17 +46,20 @@ char* Format(long long unixSeconds, bool local) {
     end = PutDigits(end, static_cast<unsigned>(parts.tm_mon + 1), 2);
     *end++ = '-';
     end = PutDigits(end, static_cast<unsigned>(parts.tm_mday), 2);
-    *end++ = ' ';
+    if (style == Style::kIsoDate) return strndup(text, static_cast<size_t>(end - text));
+    const bool iso = style == Style::kIsoUtc || style == Style::kIsoWallClock;
+    *end++ = iso ? 'T' : ' ';
     end = PutDigits(end, static_cast<unsigned>(parts.tm_hour), 2);
     *end++ = ':';
     end = PutDigits(end, static_cast<unsigned>(parts.tm_min), 2);
     *end++ = ':';
     end = PutDigits(end, static_cast<unsigned>(parts.tm_sec), 2);
+    if (style == Style::kIsoUtc) *end++ = 'Z';
     return strndup(text, static_cast<size_t>(end - text));
 }
 
 char* FormatLocal(long long unixSeconds) {
-    return Format(unixSeconds, true);
+    return Format(unixSeconds, Style::kLocal);
 }
 
 long long Since2001(long t) {
@@ -67,7 +75,27 @@ char* Convert2001GMTtoDate(long t) {
 }
 
 char* Convert2001FloatingDate(long t) {
-    return Format(Since2001(t), false);
+    return Format(Since2001(t), Style::kWallClock);
+}
+
+char* Iso2001Instant(long t) {
+    return Format(Since2001(t), Style::kIsoUtc);
+}
+
+char* Iso2001WallClock(long t) {
+    return Format(Since2001(t), Style::kIsoWallClock);
+}
+
+char* Iso2001Date(long t) {
+    return Format(Since2001(t), Style::kIsoDate);
+}
+
+long long UnixSecondsOf2001(long t) {
+    return Since2001(t);
+}
+
+char* Iso1970Instant(long long t) {
+    return Format(t, Style::kIsoUtc);
 }
 
 char* Convert1900GMTDate(long t) {

@@ -17,6 +17,17 @@ char* Convert2001FloatingDate(long t);
 // t: seconds since 1970-01-01 00:00:00 UTC.
 char* Convert1900GMTDate(long t);
 
+// The same instants in ISO 8601 for scripts, independent of the process's zone: an instant
+// in UTC, "YYYY-MM-DDThh:mm:ssZ"; the wall-clock time of a floating time,
+// "YYYY-MM-DDThh:mm:ss" with no zone; the date of an all-day item, "YYYY-MM-DD".
+char* Iso2001Instant(long t);
+char* Iso2001WallClock(long t);
+char* Iso2001Date(long t);
+char* Iso1970Instant(long long t);
+
+// t seconds since 2001 as seconds since 1970, clamped as the texts are.
+long long UnixSecondsOf2001(long t);
+
 char* GetCurrentDate();
 
 char* ConvertSecondsToTime(unsigned s);

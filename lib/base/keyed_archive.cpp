@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/plist_file.h"
+
 namespace {
 
 // An object that refers to another object that refers on, three steps, is more than any
@@ -66,11 +68,5 @@ bool KeyedArchive::GetData(const char* key, std::string& bytes) const {
     if (node != nullptr && plist_get_node_type(node) == PLIST_DICT) {
         node = Resolve(plist_dict_get_item(node, "NS.data"));
     }
-    if (node == nullptr || plist_get_node_type(node) != PLIST_DATA) return false;
-    char* raw = nullptr;
-    uint64_t length = 0;
-    plist_get_data_val(node, &raw, &length);
-    MallocText owned(raw);
-    bytes.assign(raw != nullptr ? raw : "", raw != nullptr ? length : 0);
-    return true;
+    return PlistDataBytes(node, &bytes);
 }

@@ -64,6 +64,16 @@ bool PlistStringText(plist_t node, std::string* text) {
     return true;
 }
 
+bool PlistDataBytes(plist_t node, std::string* out) {
+    if (node == nullptr || plist_get_node_type(node) != PLIST_DATA) return false;
+    char* raw = nullptr;
+    uint64_t length = 0;
+    plist_get_data_val(node, &raw, &length);
+    MallocText owned(raw);
+    out->assign(raw != nullptr ? raw : "", raw != nullptr ? length : 0);
+    return true;
+}
+
 bool NextDictEntry(plist_t dict, plist_dict_iter iter, plist_t* key, plist_t* value) {
     *value = nullptr;
     plist_dict_next_item(dict, iter, nullptr, value);

@@ -22,6 +22,9 @@ plist_t ReadPlist(const char* path);
 // read out of a list from a backup goes through here.
 bool PlistStringText(plist_t node, std::string* text);
 
+// The bytes of a data node. False, out untouched, when node is null or not a data node.
+bool PlistDataBytes(plist_t node, std::string* out);
+
 // Steps a dictionary iterator to its next entry without copying the key, which the plist
 // library's key getters would abort on when it holds U+0000. Sets key (the key node) and
 // value and returns true, or returns false at the end.

@@ -1,7 +1,3 @@
 #include "base/vq_exception.h"
 
-void VqException::ThrowException() {}
-
 void VqException::ThrowObjectNotAliveException() {}
-
-void VqException::ThrowObjectIsNullException() {}

@@ -7,9 +7,7 @@
 
 class VqException {
   public:
-    static void ThrowException();
     static void ThrowObjectNotAliveException();
-    static void ThrowObjectIsNullException();
 };
 
 #endif

@@ -16,12 +16,13 @@ namespace {
 
 const char kCalendarItemQuery[] =
     "select c.title,ci.summary as title,l.title as location,ci.description,ci.url,"
-    "ci.start_date,ci.end_date,ci.start_tz,ci.all_day,ci.status from CalendarItem ci left join "
+    "ci.start_date,ci.end_date,ci.start_tz,ci.all_day,ci.status,ci.ROWID from CalendarItem ci "
+    "left join "
     "Location l  on ci.location_id = l.ROWID left join Calendar c on c.ROWID = ci.calendar_id";
 
 const char kEventQuery[] =
     "select c.title as type, e.summary as title,e.location,e.description,e.url,e.start_date,"
-    "e.end_date,e.start_tz,e.all_day,e.status from Calendar c, Event e where c.rowid = "
+    "e.end_date,e.start_tz,e.all_day,e.status,e.ROWID from Calendar c, Event e where c.rowid = "
     "e.calendar_id";
 
 const char* const kReminderCalendars[] = {"Birthdays", "Facebook Birthdays",
@@ -38,6 +39,15 @@ std::string DateText(const char* column, bool floating) {
     long seconds = GetZeroIntIsNull(column);
     return Kind::TakeText(floating ? Convert2001FloatingDate(seconds)
                                    : Convert2001GMTtoDate(seconds));
+}
+
+// The ISO form of the same date: the day of an all-day item, the wall-clock time of a
+// floating one, else the instant in UTC.
+std::string IsoText(const char* column, bool floating, bool allDay) {
+    if (column == nullptr) return "";
+    long seconds = GetZeroIntIsNull(column);
+    if (allDay) return Kind::TakeText(Iso2001Date(seconds));
+    return Kind::TakeText(floating ? Iso2001WallClock(seconds) : Iso2001Instant(seconds));
 }
 
 bool IsReminderCalendar(const char* title) {
@@ -100,13 +110,15 @@ plist_t Calendar::FindDeletedContent(void* device, int flag) {
 void Calendar::AddCalendarList(const char* path) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (db == nullptr) return;
-    if (RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &items_)) return;
+    Reading reading{&items_, ReminderStore::StoreName(path)};
+    if (RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &reading)) return;
     // Older databases keep their events in table Event and have no CalendarItem.
-    RunQuery(db.get(), kEventQuery, CalendarDbCallback, &items_);
+    RunQuery(db.get(), kEventQuery, CalendarDbCallback, &reading);
 }
 
 int Calendar::CalendarDbCallback(void* context, int count, char** values, char**) {
-    if (count < 10) return 0;
+    if (count < 11) return 0;
+    const Reading& reading = *static_cast<const Reading*>(context);
     auto item = std::make_unique<CalendarItem>();
     item->type = IsReminderCalendar(values[0]) ? 0 : 1;
     item->title = GetEmptyStringIsNull(values[1]);
@@ -114,12 +126,17 @@ int Calendar::CalendarDbCallback(void* context, int count, char** values, char**
     item->description = GetEmptyStringIsNull(values[3]);
     item->url = GetEmptyStringIsNull(values[4]);
     item->area = GetEmptyStringIsNull(values[7]);
-    const bool floating = item->area == kFloatingZone;
+    // An all-day item's times are midnights of its days, whatever zone it names.
+    const bool allDay = IsSet(values[8]);
+    const bool floating = allDay || item->area == kFloatingZone;
     item->start_date = DateText(values[5], floating);
     item->end_date = DateText(values[6], floating);
-    item->all_day = IsSet(values[8]) ? "YES" : "NO";
+    item->start_iso = IsoText(values[5], floating, allDay);
+    item->end_iso = IsoText(values[6], floating, allDay);
+    item->all_day = allDay ? "YES" : "NO";
     item->status = IsSet(values[9]) ? "Completed" : "Uncompleted";
-    static_cast<std::vector<std::unique_ptr<CalendarItem>>*>(context)->push_back(std::move(item));
+    item->item_id = reading.store + ":" + GetEmptyStringIsNull(values[10]);
+    reading.items->push_back(std::move(item));
     return 0;
 }
 
@@ -141,9 +158,12 @@ plist_t Calendar::AppendItem(plist_t array, const CalendarItem& item) {
     InsertPlistDictString(dict, "url", item.url.c_str());
     InsertPlistDictString(dict, "start_date", item.start_date.c_str());
     InsertPlistDictString(dict, "end_date", item.end_date.c_str());
+    InsertPlistDictString(dict, "start_date_iso", item.start_iso.c_str());
+    InsertPlistDictString(dict, "end_date_iso", item.end_iso.c_str());
     InsertPlistDictString(dict, "area", item.area.c_str());
     InsertPlistDictString(dict, "all_day", item.all_day.c_str());
     InsertPlistDictString(dict, "status", item.status.c_str());
+    InsertPlistDictString(dict, "item_id", item.item_id.c_str());
     plist_array_append_item(array, dict);
     return dict;
 }

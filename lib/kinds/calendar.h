@@ -8,6 +8,7 @@
 #define QUARN_CALENDAR_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kinds/calendar_item.h"
@@ -34,6 +35,11 @@ class Calendar : public Kind {
     plist_t ConvertToPlist(int flag) const;
 
     // Row callback of both queries; context is the item list. Always returns 0.
+    // What the row callback fills: the list, and the name of the store it reads.
+    struct Reading {
+        std::vector<std::unique_ptr<CalendarItem>>* items;
+        std::string store;
+    };
     static int CalendarDbCallback(void* context, int count, char** values, char** names);
 
   private:

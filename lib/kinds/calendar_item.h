@@ -21,7 +21,12 @@ class CalendarItem : public VqBase {
     std::string url;
     std::string start_date;
     std::string end_date;
+    // The same dates in ISO 8601: an instant in UTC ("...Z"), the wall-clock time of a
+    // floating item (no zone), or the date of an all-day item; "" when there is none.
+    std::string start_iso;
+    std::string end_iso;
     std::string area;     // start time zone name
+    std::string item_id;  // "<store's backup file>:<row>", the same on every reading
     std::string all_day;  // "YES" or "NO"
     std::string status;   // "Completed" or "Uncompleted"
 };

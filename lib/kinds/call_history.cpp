@@ -10,6 +10,7 @@
 #include "base/backup_database.h"
 #include "base/boundary_guard.h"
 #include "base/date_text.h"
+#include "base/quarn_handles.h"
 #include "base/row_value.h"
 #include "kinds/contact.h"
 #include "kinds/recovered_database.h"
@@ -71,6 +72,7 @@ void ReadCall(sqlite3_stmt* row, bool store, Call* call) {
     call->address = Text(row, 1);
     long date = WholeNumber(row, 2);
     call->date = Kind::TakeText(store ? Convert2001GMTtoDate(date) : Convert1900GMTDate(date));
+    call->instant = store ? UnixSecondsOf2001(date) : date;
     int direction = WholeInt(row, 3);
     call->type = store ? StoreDirection(direction) : CallDirection(direction);
     call->duration = Kind::TakeText(ConvertSecondsToTime(static_cast<unsigned>(WholeInt(row, 4))));
@@ -136,9 +138,65 @@ void CallHistory::AddDeletedCalls(void* device, const std::string& path,
         }
         LookUpNames(device, calls);
         for (const std::unique_ptr<Call>& call : calls) {
-            MarkDeleted(AppendCall(array, *call), RecoveredDatabase::OriginName(origin), "");
+            plist_t dict = CallDict(*call);
+            plist_array_append_item(array, dict);
+            MarkDeleted(dict, RecoveredDatabase::OriginName(origin), "");
         }
     }
+}
+
+bool CallHistory::StreamContent(void* device, int flag, const ItemSink& sink) {
+    if (!calls_.empty()) return Kind::StreamContent(device, flag, sink);
+    if (contact != nullptr) contact->ReadAhead(device);
+    const BackupDevice* record = static_cast<const BackupDevice*>(device);
+    Stream stream{device, sink};
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
+        StreamCalls(stream, path, kCallQuery, false);
+        if (stream.stopped) return false;
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
+        StreamCalls(stream, path, kStoreQueryiOS9, true);
+        if (stream.stopped) return false;
+    }
+    // As AddCallHistoryStoreListiOS10: the older column set when the newer one gave nothing.
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
+        const size_t before = stream.handed;
+        if (!StreamCalls(stream, path, kStoreQueryiOS10, true) && !stream.stopped &&
+            stream.handed == before) {
+            StreamCalls(stream, path, kStoreQueryiOS9, true);
+        }
+        if (stream.stopped) return false;
+    }
+    return true;
+}
+
+bool CallHistory::StreamCalls(Stream& stream, const std::string& path, const char* query,
+                              bool store) {
+    SqlitePtr db = OpenBackupDatabase(path.c_str());
+    if (!db) return false;
+    sqlite3_stmt* raw = nullptr;
+    int prepared = sqlite3_prepare_v2(db.get(), query, -1, &raw, nullptr);
+    StatementPtr statement(raw);
+    if (prepared != SQLITE_OK || sqlite3_column_count(raw) < (store ? 8 : 7)) return false;
+    return BoundaryGuard::Run("call rows", false, [&] {
+        int rc = SQLITE_ROW;
+        Call call;
+        while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+            call = Call();
+            ReadCall(raw, store, &call);
+            if (call.name.empty() && contact != nullptr) {
+                const char* name = contact->FindNameByPhone(stream.device, call.address.c_str());
+                if (name != nullptr) call.name.append(name);
+            }
+            PlistPtr dict(CallDict(call));
+            ++stream.handed;
+            if (!stream.sink(dict.get())) {
+                stream.stopped = true;
+                return false;
+            }
+        }
+        return rc == SQLITE_DONE;
+    });
 }
 
 void CallHistory::AddCallHistoryList(void* device, const char* path) {
@@ -195,21 +253,23 @@ void CallHistory::LookUpNames(void* device, const CallList& calls) const {
 plist_t CallHistory::ConvertToPlist() const {
     if (calls_.empty()) return nullptr;
     plist_t array = plist_new_array();
-    for (const std::unique_ptr<Call>& entry : calls_) AppendCall(array, *entry);
+    for (const std::unique_ptr<Call>& entry : calls_)
+        plist_array_append_item(array, CallDict(*entry));
     return array;
 }
 
-plist_t CallHistory::AppendCall(plist_t array, const Call& call) {
+plist_t CallHistory::CallDict(const Call& call) {
     // Seventeen nodes a call, the fewest its eight keys allow; libplist copies each text.
     plist_t dict = plist_new_dict();
     plist_dict_set_item(dict, "name", plist_new_string(call.name.c_str()));
     plist_dict_set_item(dict, "address", plist_new_string(call.address.c_str()));
     plist_dict_set_item(dict, "date", plist_new_string(call.date.c_str()));
+    plist_dict_set_item(dict, "date_iso",
+                        plist_new_string(TakeText(Iso1970Instant(call.instant)).c_str()));
     plist_dict_set_item(dict, "type", plist_new_string(call.type.c_str()));
     plist_dict_set_item(dict, "duration", plist_new_string(call.duration.c_str()));
     plist_dict_set_item(dict, "country_code", plist_new_string(call.country_code.c_str()));
     plist_dict_set_item(dict, "network_code", plist_new_string(call.network_code.c_str()));
     plist_dict_set_item(dict, "location", plist_new_string(call.location.c_str()));
-    plist_array_append_item(array, dict);
     return dict;
 }

@@ -30,6 +30,10 @@ class CallHistory : public Kind {
     // marked with where they were found.
     plist_t FindDeletedContent(void* device, int flag) override;
 
+    // Each call made and handed over as its row is read and named, none kept; the calls
+    // FindContent kept are handed from there.
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
+
     // Each reads one database file, appends its rows and, when the query ran to its end,
     // looks up names for every nameless call read so far.
     void AddCallHistoryList(void* device, const char* path);
@@ -38,6 +42,8 @@ class CallHistory : public Kind {
 
     // Null when the list is empty, else a new array in list order.
     plist_t ConvertToPlist() const;
+    // The dictionary of one call in the list.
+    static plist_t CallDict(const Call& call);
 
     // Shared contacts extractor for name lookups; set by AnalyzeBackup, owned by the record.
     Contact* contact = nullptr;
@@ -55,8 +61,16 @@ class CallHistory : public Kind {
     // queries (those the live list uses for its key) that runs.
     void AddDeletedCalls(void* device, const std::string& path,
                          std::initializer_list<const char*> queries, plist_t array) const;
-    // Appends the call's dictionary to array and returns it.
-    static plist_t AppendCall(plist_t array, const Call& call);
+
+    // How one database is streamed: its rows go to sink as they are read and named.
+    struct Stream {
+        void* device;
+        const ItemSink& sink;
+        size_t handed = 0;
+        bool stopped = false;
+    };
+    // Streams the rows of one database's query; true when the query ran to its end.
+    bool StreamCalls(Stream& stream, const std::string& path, const char* query, bool store);
 
     CallList calls_;
 };

@@ -52,9 +52,10 @@ class Chat : public VqBase {
         std::string country;
         std::string service;
         std::string text;
-        std::string date;   // local "YYYY-MM-DD HH:MM:SS"
-        int32_t type = 0;   // 1: sent by the device's owner, 0: received
-        int64_t rowId = 0;  // the message's row in its database; 0 where the schema has none
+        std::string date;       // local "YYYY-MM-DD HH:MM:SS"
+        long long instant = 0;  // the same date in seconds since 1970
+        int32_t type = 0;       // 1: sent by the device's owner, 0: received
+        int64_t rowId = 0;      // the message's row in its database; 0 where the schema has none
         std::unique_ptr<Links> links;  // null while the message has none
 
         Links& Linked() {

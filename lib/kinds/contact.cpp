@@ -4,12 +4,16 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
 #include "base/backup_database.h"
 #include "base/date_text.h"
 #include "base/plist_file.h"
+#include "base/quarn_handles.h"
 #include "base/row_value.h"
 #include "base/spare_cores.h"
 #include "base/text_util.h"
@@ -21,14 +25,34 @@ namespace {
 const char kPersonQuery[] =
     "select rowid as record_id, (ifnull(First,'')||' '|| ifnull(Middle,'')|| ' ' || "
     "ifnull(Last,'')) as name,Organization,Department,Note,Birthday,JobTitle,Nickname,"
-    "CreationDate from ABPerson";
+    "CreationDate,First,Middle,Last from ABPerson";
+// Both give: person, label, value, the value's property (phone, e-mail, address...), its
+// row (the group of an address's parts) and, for a part, the part's key.
 const char kValueQuery[] =
-    "select  m.record_id, l.value as type,m.value from ABMultiValue m left join "
-    "ABMultiValueLabel l on l.rowid=m.label;";
+    "select  m.record_id, l.value as type,m.value,m.property,m.UID,'' from ABMultiValue m left "
+    "join ABMultiValueLabel l on l.rowid=m.label;";
 const char kEntryQuery[] =
-    "select m.record_id,l.value,k.value || ':' || a.value from ABMultiValue m "
-    ",ABMultiValueLabel l, ABMultiValueEntry a , ABMultiValueEntryKey k on l.rowid=m.label "
-    "and a.parent_id = m.uid and k.rowid = a.key;";
+    "select m.record_id,l.value,k.value || ':' || a.value,m.property,m.UID,k.value from "
+    "ABMultiValue m join ABMultiValueEntry a on a.parent_id = m.uid join ABMultiValueEntryKey "
+    "k on k.rowid = a.key left join ABMultiValueLabel l on l.rowid=m.label;";
+
+// The address book's property numbers of multi-value rows, and their names in the list.
+struct PropertyKind {
+    int number;
+    const char* name;
+};
+const PropertyKind kPropertyKinds[] = {
+    {3, "phone"}, {4, "email"}, {5, "address"},  {12, "date"},
+    {13, "im"},   {22, "url"},  {23, "related"}, {46, "social"},
+};
+
+const char* PropertyName(const char* number) {
+    const int property = GetZeroIntIsNull(number);
+    for (const PropertyKind& kind : kPropertyKinds) {
+        if (kind.number == property) return kind.name;
+    }
+    return "other";
+}
 
 const char kLabelOpen[] = "_$!<";
 const char kLabelClose[] = ">!$_";
@@ -45,6 +69,21 @@ std::string DialledForm(const std::string& value) {
         if (isNotPhoneNumberChar(static_cast<unsigned char>(c)) == 0) dialled.push_back(c);
     }
     return dialled;
+}
+
+// A birthday is a day, the same in every zone: the address book keeps it as seconds since
+// 2001 of a time on that day in UTC; older books as a date text. "YYYY-MM-DD", or "" when
+// the column holds neither.
+std::string BirthdayDate(const std::string& stored) {
+    if (stored.size() >= 10 && stored[4] == '-' && stored[7] == '-' &&
+        std::all_of(stored.begin(), stored.begin() + 4, ::isdigit))
+        return stored.substr(0, 10);
+    char* end = nullptr;
+    const double seconds = std::strtod(stored.c_str(), &end);
+    if (stored.empty() || end == stored.c_str() || *end != '\0' ||
+        !(seconds > -4e10 && seconds < 4e10))
+        return "";
+    return Kind::TakeText(Iso2001Date(static_cast<long>(std::floor(seconds))));
 }
 
 }  // namespace
@@ -109,9 +148,9 @@ plist_t Contact::FindDeletedContent(void* device, int) {
     if (!live || !RecoveredRecords(paths.front(), &records)) return array;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         // A deleted person's values go with it; the labels and entry keys stay live.
-        SqlitePtr db = RecoveredDatabase::Build(
-            live.get(), records, origin, {"ABPerson", "ABMultiValue", "ABMultiValueEntry"},
-            {"ABMultiValueLabel", "ABMultiValueEntryKey"});
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
+                                                {"ABPerson", "ABMultiValue", "ABMultiValueEntry"},
+                                                {"ABMultiValueLabel", "ABMultiValueEntryKey"});
         PersonMap map;
         if (!RunQuery(db.get(), kPersonQuery, &PersonCallback, &map)) continue;
         AddUnclaimedValues(db.get(), live.get(), &map);
@@ -171,7 +210,7 @@ void Contact::ReadContactList(PersonMap* map, sqlite3* db) {
 }
 
 int Contact::PersonCallback(void* context, int columns, char** texts, char**) {
-    if (columns < 9) return 0;
+    if (columns < 12) return 0;
     auto person = std::make_unique<Person>();
     person->recordId = GetZeroIntIsNull(texts[0]);
     person->name = TakeText(DeleteDelims(texts[1], " ", " "));
@@ -181,8 +220,12 @@ int Contact::PersonCallback(void* context, int columns, char** texts, char**) {
     person->birthday = GetEmptyStringIsNull(texts[5]);
     person->jobTitle = GetEmptyStringIsNull(texts[6]);
     person->nickName = GetEmptyStringIsNull(texts[7]);
+    person->firstName = GetEmptyStringIsNull(texts[9]);
+    person->middleName = GetEmptyStringIsNull(texts[10]);
+    person->lastName = GetEmptyStringIsNull(texts[11]);
     if (!IsEmptyText(texts[8])) {
         person->creationDate = TakeText(Convert2001GMTtoDate(GetZeroLongIsNull(texts[8])));
+        person->creationDateIso = TakeText(Iso2001Instant(GetZeroLongIsNull(texts[8])));
     }
     PersonMap& map = *static_cast<PersonMap*>(context);
     int32_t id = person->recordId;
@@ -191,11 +234,17 @@ int Contact::PersonCallback(void* context, int columns, char** texts, char**) {
 }
 
 int Contact::PropertiesCallback(void* context, int columns, char** texts, char**) {
-    if (columns < 3) return 0;
+    if (columns < 6) return 0;
     PersonMap& map = *static_cast<PersonMap*>(context);
     auto found = map.find(GetZeroIntIsNull(texts[0]));
     if (found == map.end()) return 0;
     found->second->properties.emplace_back(CutLabel(texts[1]), StoredValue(texts[2]));
+    Person::Detail detail;
+    detail.kind = PropertyName(texts[3]);
+    detail.label = GetEmptyStringIsNull(texts[1]);
+    detail.group = GetZeroIntIsNull(texts[4]);
+    detail.part = GetEmptyStringIsNull(texts[5]);
+    found->second->details.push_back(std::move(detail));
     return 0;
 }
 
@@ -217,32 +266,58 @@ std::string Contact::StoredValue(const char* text) {
     return value;
 }
 
-void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
-    for (const auto& entry : map) {
-        const Person& person = *entry.second;
-        plist_t dict = plist_new_dict();
-        plist_dict_set_item(
-            dict, "id",
-            plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(person.recordId))));
-        InsertPlistDictString(dict, "name", person.name.c_str());
-        InsertPlistDictString(dict, "organization", person.organization.c_str());
-        InsertPlistDictString(dict, "department", person.department.c_str());
-        InsertPlistDictString(dict, "note", person.note.c_str());
-        InsertPlistDictString(dict, "birthday", person.birthday.c_str());
-        InsertPlistDictString(dict, "jobTitle", person.jobTitle.c_str());
-        InsertPlistDictString(dict, "nickName", person.nickName.c_str());
-        InsertPlistDictString(dict, "creationDate", person.creationDate.c_str());
-        // One single-entry dictionary per value: a label may repeat, and a dictionary
-        // insert would keep only the last value under it.
-        plist_t properties = plist_new_array();
-        for (const Person::Property& property : person.properties) {
-            plist_t pair = plist_new_dict();
-            InsertPlistDictString(pair, property.first.c_str(), property.second.c_str());
-            plist_array_append_item(properties, pair);
-        }
-        plist_dict_set_item(dict, "properties", properties);
-        plist_array_append_item(array, dict);
+bool Contact::StreamContent(void* device, int, const ItemSink& sink) {
+    if (!ReadOnce(device) || maps_.empty()) return true;
+    for (const auto& entry : *maps_.front()) {
+        PlistPtr dict(PersonDict(*entry.second));
+        if (!sink(dict.get())) return false;
     }
+    return true;
+}
+
+void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
+    for (const auto& entry : map) plist_array_append_item(array, PersonDict(*entry.second));
+}
+
+plist_t Contact::PersonDict(const Person& person) {
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(
+        dict, "id", plist_new_uint(static_cast<uint64_t>(static_cast<int64_t>(person.recordId))));
+    InsertPlistDictString(dict, "name", person.name.c_str());
+    InsertPlistDictString(dict, "organization", person.organization.c_str());
+    InsertPlistDictString(dict, "department", person.department.c_str());
+    InsertPlistDictString(dict, "note", person.note.c_str());
+    InsertPlistDictString(dict, "birthday", person.birthday.c_str());
+    InsertPlistDictString(dict, "jobTitle", person.jobTitle.c_str());
+    InsertPlistDictString(dict, "nickName", person.nickName.c_str());
+    InsertPlistDictString(dict, "creationDate", person.creationDate.c_str());
+    InsertPlistDictString(dict, "creationDate_iso", person.creationDateIso.c_str());
+    InsertPlistDictString(dict, "birthday_iso", BirthdayDate(person.birthday).c_str());
+    // One single-entry dictionary per value: a label may repeat, and a dictionary
+    // insert would keep only the last value under it.
+    plist_t properties = plist_new_array();
+    for (const Person::Property& property : person.properties) {
+        plist_t pair = plist_new_dict();
+        InsertPlistDictString(pair, property.first.c_str(), property.second.c_str());
+        plist_array_append_item(properties, pair);
+    }
+    plist_dict_set_item(dict, "properties", properties);
+    InsertPlistDictString(dict, "firstName", person.firstName.c_str());
+    InsertPlistDictString(dict, "middleName", person.middleName.c_str());
+    InsertPlistDictString(dict, "lastName", person.lastName.c_str());
+    plist_t details = plist_new_array();
+    for (const Person::Detail& detail : person.details) {
+        plist_t entry = plist_new_dict();
+        InsertPlistDictString(entry, "kind", detail.kind);
+        InsertPlistDictString(entry, "label", detail.label.c_str());
+        plist_dict_set_item(
+            entry, "group",
+            plist_new_uint(static_cast<uint64_t>(detail.group > 0 ? detail.group : 0)));
+        InsertPlistDictString(entry, "part", detail.part.c_str());
+        plist_array_append_item(details, entry);
+    }
+    plist_dict_set_item(dict, "property_details", details);
+    return dict;
 }
 
 const char* Contact::FindNameByPhone(void* device, const char* phone) {

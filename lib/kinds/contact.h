@@ -33,6 +33,8 @@ class Contact : public Kind {
     // Always a new array (owned by the caller): one dictionary per person of the first
     // address book, ascending record id; empty when the backup has none.
     plist_t FindContent(void* device, int flag) override;
+    // Each person's dictionary made and handed over in turn from the persons read.
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // The persons the recovery engine finds in the free space and -wal page images of the
     // first address book, with the labelled values recovered beside them.
@@ -49,6 +51,8 @@ class Contact : public Kind {
 
     // Appends one dictionary per person of map to array.
     static void ConvertToPlist(const PersonMap& map, plist_t array);
+    // The list's dictionary of one person.
+    static plist_t PersonDict(const Person& person);
 
     // Name of the first person (maps in order, ascending id, values in order) one of whose
     // normalised values has a ";"-separated piece equal to phone, or null. The text belongs

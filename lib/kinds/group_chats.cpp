@@ -92,6 +92,7 @@ void GroupChats::ReadMessages(sqlite3* db, bool withBody, Sms::Reading* reading)
         message.service = GetEmptyStringIsNull(Kind::ColumnText(row, 2));
         message.text = MessageFields::Text(Kind::ColumnText(row, 3));
         message.date = MessageFields::Date2001(Kind::ColumnText(row, 4));
+        message.instant = MessageFields::Instant2001(Kind::ColumnText(row, 4));
         message.type = GetZeroIntIsNull(Kind::ColumnText(row, 5));
         message.rowId = rowId;
         if (message.type == 0) {

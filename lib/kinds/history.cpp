@@ -26,6 +26,14 @@ std::string DateText(const char* column) {
                              : std::string();
 }
 
+// "lastVisitedDate" and, beside it, the same instant as "lastVisitedDate_iso" (UTC).
+void InsertDate(plist_t dict, const char* column) {
+    InsertPlistDictString(dict, "lastVisitedDate", DateText(column).c_str());
+    const std::string iso =
+        column != nullptr ? Kind::TakeText(Iso2001Instant(GetZeroIntIsNull(column))) : "";
+    InsertPlistDictString(dict, "lastVisitedDate_iso", iso.c_str());
+}
+
 }  // namespace
 
 History::History() = default;
@@ -101,7 +109,7 @@ void History::AddHistoryEntry(plist_t entry, plist_t array) {
         } else if (PlistKeyIs(key, "title") && PlistStringText(value, &text)) {
             InsertPlistDictString(dict, "title", text.c_str());
         } else if (PlistKeyIs(key, "lastVisitedDate") && PlistStringText(value, &text)) {
-            InsertPlistDictString(dict, "lastVisitedDate", DateText(text.c_str()).c_str());
+            InsertDate(dict, text.c_str());
         } else if (PlistKeyIs(key, "visitCount") && plist_get_node_type(value) == PLIST_UINT) {
             plist_dict_set_item(dict, "visitCount", plist_copy(value));
         }
@@ -125,7 +133,7 @@ int History::HistoryDbCallback(void* context, int count, char** values, char**) 
     InsertPlistDictString(dict, "url", values[1]);
     InsertPlistDictString(dict, "type", "history");
     InsertPlistDictString(dict, "title", values[0]);
-    InsertPlistDictString(dict, "lastVisitedDate", DateText(values[2]).c_str());
+    InsertDate(dict, values[2]);
     int visits = GetZeroIntIsNull(values[3]);
     plist_dict_set_item(dict, "visitCount", plist_new_uint(visits > 0 ? visits : 0));
     plist_array_append_item(static_cast<plist_t>(context), dict);
@@ -140,7 +148,7 @@ int History::BookmarkDbCallback(void* context, int count, char** values, char**)
     InsertPlistDictString(dict, "url", url);
     InsertPlistDictString(dict, "type", "bookmark");
     InsertPlistDictString(dict, "title", values[0]);
-    InsertPlistDictString(dict, "lastVisitedDate", DateText(values[2]).c_str());
+    InsertDate(dict, values[2]);
     plist_dict_set_item(dict, "visitCount", plist_new_uint(1));
     plist_array_append_item(static_cast<plist_t>(context), dict);
     return 0;

@@ -1,5 +1,6 @@
 #include "kinds/kind.h"
 
+#include <plist/plist.h>
 #include <sqlite3.h>
 
 #include "base/boundary_guard.h"
@@ -27,6 +28,15 @@ int GuardedRow(void* guarded, int columns, char** texts, char** names) {
 const BackupManifest* Kind::ManifestOf(const BackupDevice* device) {
     if (device == nullptr || device->manifest == nullptr) return nullptr;
     return dynamic_cast<const BackupManifest*>(device->manifest);
+}
+
+bool Kind::StreamContent(void* device, int flag, const ItemSink& sink) {
+    PlistPtr list(FindContent(device, flag));
+    const uint32_t count = list ? plist_array_get_size(list.get()) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!sink(plist_array_get_item(list.get(), i))) return false;
+    }
+    return true;
 }
 
 std::vector<std::string> Kind::DatabasePaths(const BackupDevice* device, DatabaseKey key) {

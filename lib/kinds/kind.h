@@ -7,6 +7,7 @@
 #define QUARN_KIND_H
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,15 @@ class Kind : public VqBase {
     // empty when there are none. It reads the databases afresh and nothing the extractor
     // keeps, so it may run while another thread makes the kind's live list.
     virtual plist_t FindDeletedContent(void* device, int flag);
+
+    // Takes one item, borrowed for the call; false stops the stream.
+    using ItemSink = std::function<bool(plist_t item)>;
+
+    // Hands each item FindContent's list would hold, in its order, to sink. True when
+    // every item was handed over (none, too), false when sink stopped it. This one makes
+    // the whole list first; an extractor whose lists are long makes each item as it reads
+    // its row instead.
+    virtual bool StreamContent(void* device, int flag, const ItemSink& sink);
 
     // The stop of the record this extractor works for, which every thread it starts
     // answers to (ThreadStop); null: none. Set once, before the first list; the flag

@@ -25,6 +25,12 @@ std::string MessageFields::Date2001(const char* text) {
     return Date2001(GetZeroLongIsNull(text));
 }
 
+long long MessageFields::Instant2001(const char* text) {
+    int64_t stamp = GetZeroLongIsNull(text);
+    if (stamp > kNanosecondThreshold) stamp /= kNanosecondsPerSecond;
+    return UnixSecondsOf2001(static_cast<long>(stamp));
+}
+
 std::string MessageFields::PhoneOf(const std::string& address) {
     std::string phone;
     phone.reserve(address.size());

@@ -17,6 +17,8 @@ class MessageFields {
     static std::string Date2001(int64_t stamp);
     // The same from a column's text (NULL gives 0).
     static std::string Date2001(const char* text);
+    // The instant of the same column's text, in seconds since 1970.
+    static long long Instant2001(const char* text);
 
     // The address without "-" and without white space of the C library's class.
     static std::string PhoneOf(const std::string& address);

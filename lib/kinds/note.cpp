@@ -64,11 +64,19 @@ std::string DateText(const char* column) {
     return Kind::TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(column)));
 }
 
+// The same date as an instant in ISO 8601 (UTC); "" for a null column.
+std::string IsoText(const char* column) {
+    if (column == nullptr) return "";
+    return Kind::TakeText(Iso2001Instant(GetZeroIntIsNull(column)));
+}
+
 plist_t AppendNote(plist_t array, const char* created, const char* modified, const char* title,
                    const char* body, bool locked = false) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "create_date", DateText(created).c_str());
     InsertPlistDictString(dict, "modify_date", DateText(modified).c_str());
+    InsertPlistDictString(dict, "create_date_iso", IsoText(created).c_str());
+    InsertPlistDictString(dict, "modify_date_iso", IsoText(modified).c_str());
     InsertPlistDictString(dict, "title", title);
     InsertPlistDictString(dict, "body", body);
     if (locked) InsertPlistDictString(dict, "locked", "1");

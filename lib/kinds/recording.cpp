@@ -37,6 +37,7 @@ std::unique_ptr<VoiceMemos> MemoOf(char** values) {
     if (values[2] == nullptr || values[2][0] == '\0') return nullptr;
     auto memo = std::make_unique<VoiceMemos>();
     memo->date = Kind::TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(values[0])));
+    memo->instant = UnixSecondsOf2001(GetZeroIntIsNull(values[0]));
     int seconds = GetZeroIntIsNull(values[1]);
     memo->duration = Kind::TakeText(ConvertSecondsToTime(seconds > 0 ? seconds : 0));
     memo->title = GetEmptyStringIsNull(values[3]);
@@ -206,6 +207,7 @@ plist_t Recording::ConvertToPlist() const {
 plist_t Recording::AppendMemo(plist_t array, const VoiceMemos& memo) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "date", memo.date.c_str());
+    InsertPlistDictString(dict, "date_iso", Kind::TakeText(Iso1970Instant(memo.instant)).c_str());
     InsertPlistDictString(dict, "title", memo.title.c_str());
     InsertPlistDictString(dict, "duration", memo.duration.c_str());
     InsertPlistDictString(dict, "name", memo.name.c_str());

@@ -9,6 +9,7 @@
 #define QUARN_REMINDER_STORE_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kinds/calendar_item.h"
@@ -20,6 +21,10 @@ class ReminderStore {
     // Appends one reminder item (type 0) per live reminder of the store at path; rows
     // marked for deletion are skipped. A store that cannot be opened or read adds nothing.
     static void AddReminderList(const char* path, ItemList* items);
+
+    // The name of a store's backup file (the part of an item's "item_id" before ":"): the
+    // last component of its readable path, without a protected copy's "f-".
+    static std::string StoreName(const std::string& path);
 };
 
 #endif

@@ -172,6 +172,8 @@ plist_t MessagePlist(const Chat::Message& message, const SmsAttachment* attachme
     InsertPlistDictString(item, "service", message.service.c_str());
     InsertPlistDictString(item, "text", message.text.c_str());
     InsertPlistDictString(item, "date", message.date.c_str());
+    InsertPlistDictString(item, "date_iso",
+                          Kind::TakeText(Iso1970Instant(message.instant)).c_str());
     InsertUint(item, "type", static_cast<uint64_t>(static_cast<int64_t>(message.type)));
     if (!message.links) return item;
     const Chat::Links& links = *message.links;
@@ -362,8 +364,8 @@ void Sms::AddGroupMessages(sqlite3* db, ChatMap* map) {
             message.country = GetEmptyStringIsNull(Kind::ColumnText(row, 1));
             message.service = kGroupService;
             message.text = MessageFields::Text(Kind::ColumnText(row, 2));
-            message.date =
-                TakeText(Convert1900GMTDate(GetZeroLongIsNull(Kind::ColumnText(row, 3))));
+            message.instant = GetZeroLongIsNull(Kind::ColumnText(row, 3));
+            message.date = TakeText(Convert1900GMTDate(static_cast<long>(message.instant)));
             message.type = sqlite3_column_int64(row, 4) == kGroupSentFlags ? 1 : 0;
             message.rowId = sqlite3_column_int64(row, 6);
             if (chat->second->group && message.type == 0) {
@@ -393,6 +395,7 @@ int Sms::MessageCallback(void* context, int columns, char** texts, char**) {
     message.service = GetEmptyStringIsNull(texts[2]);
     message.text = MessageFields::Text(texts[3]);
     message.date = MessageFields::Date2001(texts[4]);
+    message.instant = MessageFields::Instant2001(texts[4]);
     message.type = GetZeroIntIsNull(texts[5]);
     message.rowId = rowId;
     chat->messages.push_back(std::move(message));
@@ -410,6 +413,7 @@ int Sms::MessageMadridCallback(void* context, int columns, char** texts, char**)
     if (chat->phone.empty()) chat->phone = MessageFields::PhoneOf(GetEmptyStringIsNull(texts[3]));
     message.text = MessageFields::Text(texts[4]);
     message.date = MessageFields::Date2001(texts[5]);
+    message.instant = MessageFields::Instant2001(texts[5]);
     message.type = GetZeroIntIsNull(texts[6]) == kMadridReceived ? 0 : 1;
     message.rowId = GetZeroLongIsNull(texts[7]);
     chat->messages.push_back(std::move(message));

@@ -15,6 +15,7 @@ class VoiceMemos : public VqBase {
     ~VoiceMemos() override;
 
     std::string date;        // local date-time text
+    long long instant = 0;   // the same date in seconds since 1970
     std::string duration;    // "hh:mm:ss"
     std::string title;       // custom label, "" when none
     std::string name;        // file name: the device path after its last "/"

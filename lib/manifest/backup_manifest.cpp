@@ -8,6 +8,7 @@
 #include "base/joined_thread.h"
 #include "base/thread_stop.h"
 #include "base/vq_tool.h"
+#include "manifest/database_check.h"
 #include "manifest/manifest_db.h"
 #include "manifest/mbdb.h"
 #include "manifest/path_hash.h"
@@ -93,6 +94,8 @@ struct BackupManifest::State {
     std::mutex lazyMutex;
     bool idsResolved[kKeyCount] = {};
     std::vector<std::string> presentIds[kKeyCount];
+    std::mutex statesMutex;
+    int states[kKeyCount] = {};  // DatabaseState + 1; 0 not checked yet
     std::once_flag hashOnce;
     std::unique_ptr<PathHash> hash;
     std::once_flag indexOnce;
@@ -189,6 +192,33 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
     return paths;
 }
 
+DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
+    const size_t k = static_cast<size_t>(key);
+    State& shared = *state_;
+    {
+        std::lock_guard<std::mutex> lock(shared.statesMutex);
+        if (shared.states[k] != 0) return static_cast<DatabaseState>(shared.states[k] - 1);
+    }
+    const std::vector<std::string>& ids = FileIDs(key);
+    DatabaseState state = ids.empty() ? DatabaseState::Absent : DatabaseState::Read;
+    for (const std::string& id : ids) {
+        const std::string path = BackupFilePath(id);
+        if (path.empty() && shared.files.IsProtected()) {
+            // The reason why (no usable key, a cut file, no room for the copy) is logged
+            // where the copy failed.
+            state = DatabaseState::NotDecrypted;
+        } else if (path.empty() && state == DatabaseState::Read) {
+            state = DatabaseState::Damaged;
+        } else if (!DatabaseCheck::IsSound(path, key == DatabaseKey::SafariHistoryPlist) &&
+                   state == DatabaseState::Read) {
+            state = DatabaseState::Damaged;
+        }
+    }
+    std::lock_guard<std::mutex> lock(shared.statesMutex);
+    shared.states[k] = static_cast<int>(state) + 1;
+    return state;
+}
+
 // A file belongs to at most one key of a reader: the database paths a reader knows are
 // distinct.
 void BackupManifest::AddToKeyList(std::string_view relativePath, size_t record) {
@@ -253,8 +283,7 @@ bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) con
     if (record >= state.recordCount) return false;
     if (state.files.IsProtected()) {
         if (!IsPresent(record)) return false;
-        path = BackupFilePath(FileIDAt(record));
-        size = path.empty() ? 0 : VQGetFileSize(path.c_str());
+        path = ListedFilePath(FileIDAt(record), size);
         return !path.empty();
     }
     uint8_t presence = state.presence[record].load(std::memory_order_relaxed);

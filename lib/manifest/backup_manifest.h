@@ -58,6 +58,14 @@ enum class DatabaseKey {
     Count
 };
 
+// What became of one device database of a backup when its kinds were read.
+enum class DatabaseState : int {
+    Read = 0,          // present and sound (its list may still be empty)
+    Absent = 1,        // the backup holds no such file
+    Damaged = 2,       // present, but not a sound database (cut, overwritten, foreign)
+    NotDecrypted = 3,  // a protected backup's file that could not be made readable
+};
+
 class BackupManifest : public VqBase {
   public:
     // One device file an extractor looks for. queryPath is the extractor's text (a picture's
@@ -108,9 +116,19 @@ class BackupManifest : public VqBase {
     // protected backup's file without a usable key) is left out.
     std::vector<std::string> DatabasePaths(DatabaseKey key) const;
 
+    // The state of the database's files: Absent when there is none; otherwise the worst
+    // of its files (NotDecrypted before Damaged), Read when all are sound. Checked once
+    // per read manifest, then remembered; safe on several threads.
+    DatabaseState StateOf(DatabaseKey key) const;
+
     // Readable path of the backup file with the given identifier; "" when a protected
     // backup's file cannot be made readable.
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
+
+    // The path that a list names for the file with the given identifier, with its
+    // plaintext size: a protected backup's file is not decrypted for that, the list names
+    // the backup file itself (see ProtectedFiles). "" when it cannot be made readable.
+    virtual std::string ListedFilePath(std::string_view fileID, uint64_t& size) const = 0;
 
     // Every record as read, in reading order, present or not.
     virtual size_t RecordCount() const = 0;

@@ -151,6 +151,13 @@ std::string ManifestDb::BackupFilePath(std::string_view fileID) const {
     return Files().ManifestDbFile(std::string(fileID), StoredFilePath(fileID));
 }
 
+std::string ManifestDb::ListedFilePath(std::string_view fileID, uint64_t& size) const {
+    int64_t plain = -1;
+    std::string path = Files().ManifestDbListed(std::string(fileID), StoredFilePath(fileID), plain);
+    size = path.empty() || plain < 0 ? 0 : static_cast<uint64_t>(plain);
+    return path;
+}
+
 size_t ManifestDb::RecordCount() const {
     return records_.size();
 }

@@ -42,6 +42,7 @@ class ManifestDb : public BackupManifest {
 
     // backupPath + the identifier's first two characters + "/" + the identifier.
     std::string BackupFilePath(std::string_view fileID) const override;
+    std::string ListedFilePath(std::string_view fileID, uint64_t& size) const override;
 
     // Every row kept, in row order (the texts of a record stay valid as long as the
     // reader); whether its backup file is present is BackupManifest::IsPresent.

@@ -222,6 +222,15 @@ std::string Mbdb::BackupFilePath(std::string_view fileID) const {
     return Files().MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
 }
 
+std::string Mbdb::ListedFilePath(std::string_view fileID, uint64_t& size) const {
+    const MBFileRecord* record = RecordOf(fileID);
+    if (record == nullptr) return "";
+    int64_t plain = record->size >= 0 ? record->size : -1;
+    std::string path = Files().MbdbListed(StoredFilePath(fileID), record->EncryptionKey(), plain);
+    size = path.empty() || plain < 0 ? 0 : static_cast<uint64_t>(plain);
+    return path;
+}
+
 // Built on the first file of a protected backup only, once whichever list comes first:
 // the wrapped key of each file lies in its record.
 const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {

@@ -4,38 +4,29 @@
 
 #include "protection/aes_cipher.h"
 
-namespace {
-
-bool Pbkdf2(int digest, const void* secret, size_t secretLength, const std::string& salt,
-            uint64_t iterations, SecretBytes& out) {
-    out = SecretBytes(BackupKey::kKeySize);
-    return gcry_kdf_derive(secret, secretLength, GCRY_KDF_PBKDF2, digest, salt.data(), salt.size(),
-                           static_cast<unsigned long>(iterations), out.size(), out.data()) == 0;
-}
-
-}  // namespace
-
-SecretBytes BackupKey::DerivePasswordKey(const Keybag& keybag, const char* password,
-                                         size_t length) {
+Pbkdf2::Result BackupKey::DerivePasswordKey(const Keybag& keybag, const char* password,
+                                            size_t length, const std::atomic<bool>* stop,
+                                            SecretBytes& key) {
     AesCipher::EnsureReady();
-    SecretBytes key;
+    key = SecretBytes(kKeySize);
     if (keybag.DerivationSalt().empty()) {
-        if (!Pbkdf2(GCRY_MD_SHA1, password, length, keybag.Salt(), keybag.Iterations(), key)) {
-            return SecretBytes();
-        }
-        return key;
+        return Pbkdf2::Derive(GCRY_MD_SHA1, password, length, keybag.Salt(), keybag.Iterations(),
+                              key, stop);
     }
-    SecretBytes first;
-    if (!Pbkdf2(GCRY_MD_SHA256, password, length, keybag.DerivationSalt(),
-                keybag.DerivationIterations(), first) ||
-        !Pbkdf2(GCRY_MD_SHA1, first.data(), first.size(), keybag.Salt(), keybag.Iterations(),
-                key)) {
-        return SecretBytes();
+    SecretBytes first(kKeySize);
+    const Pbkdf2::Result firstRound =
+        Pbkdf2::Derive(GCRY_MD_SHA256, password, length, keybag.DerivationSalt(),
+                       keybag.DerivationIterations(), first, stop);
+    if (firstRound != Pbkdf2::Result::Derived) {
+        key.Clear();
+        return firstRound;
     }
-    return key;
+    return Pbkdf2::Derive(GCRY_MD_SHA1, first.data(), first.size(), keybag.Salt(),
+                          keybag.Iterations(), key, stop);
 }
 
-BackupKey::Result BackupKey::Open(const Keybag& keybag, const char* password, size_t length) {
+BackupKey::Result BackupKey::Open(const Keybag& keybag, const char* password, size_t length,
+                                  const std::atomic<bool>* stop) {
     classKeys_.clear();
     if (password == nullptr) return Result::Unreadable;
     bool anyProtected = false;
@@ -43,8 +34,15 @@ BackupKey::Result BackupKey::Open(const Keybag& keybag, const char* password, si
         anyProtected = anyProtected || (entry.wrap & Keybag::kWrapPassword) != 0;
     }
     if (!anyProtected) return Result::Unreadable;
-    const SecretBytes passwordKey = DerivePasswordKey(keybag, password, length);
-    if (passwordKey.empty()) return Result::Unreadable;
+    SecretBytes passwordKey;
+    switch (DerivePasswordKey(keybag, password, length, stop, passwordKey)) {
+        case Pbkdf2::Result::Stopped:
+            return Result::Stopped;
+        case Pbkdf2::Result::Failed:
+            return Result::Unreadable;
+        case Pbkdf2::Result::Derived:
+            break;
+    }
     bool anyRefused = false;
     for (const Keybag::ClassKey& entry : keybag.ClassKeys()) {
         if ((entry.wrap & Keybag::kWrapPassword) == 0) continue;

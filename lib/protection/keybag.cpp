@@ -81,6 +81,7 @@ bool Keybag::Take(const std::string& tag, const uint8_t* value, size_t length) {
         sawIterations_ = true;
         return ReadInteger(value, length, iterations_);
     } else if (tag == "DPSL") {
+        sawDerivationSalt_ = true;
         derivationSalt_.assign(reinterpret_cast<const char*>(value), length);
     } else if (tag == "DPIC") {
         sawDerivationIterations_ = true;
@@ -92,8 +93,10 @@ bool Keybag::Take(const std::string& tag, const uint8_t* value, size_t length) {
 bool Keybag::Validate() const {
     auto inRange = [](uint64_t count) { return count >= 1 && count <= kMaxIterations; };
     if (salt_.empty() || !sawIterations_ || !inRange(iterations_)) return false;
-    if (derivationSalt_.empty()) return true;
-    return sawDerivationIterations_ && inRange(derivationIterations_);
+    // Either part of the first round without the other, or an empty salt for it, would
+    // leave a derivation that no password passes: damage, not a wrong password.
+    if (!sawDerivationSalt_ && !sawDerivationIterations_) return true;
+    return !derivationSalt_.empty() && sawDerivationIterations_ && inRange(derivationIterations_);
 }
 
 void Keybag::Reset() {
@@ -103,6 +106,7 @@ void Keybag::Reset() {
     derivationIterations_ = 0;
     sawIterations_ = false;
     sawDerivationIterations_ = false;
+    sawDerivationSalt_ = false;
     classKeys_.clear();
     inClass_ = false;
     sawUuid_ = false;

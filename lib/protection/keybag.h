@@ -30,8 +30,8 @@ class Keybag {
     };
 
     // Reads the keybag at data. True when every entry lies within the bytes and the head
-    // holds a non-empty SALT, an ITER, and a DPIC whenever DPSL is present, all counts in
-    // 1..kMaxIterations. On false the keybag is empty.
+    // holds a non-empty SALT, an ITER, and either both of a non-empty DPSL and a DPIC or
+    // neither, all counts in 1..kMaxIterations. On false the keybag is empty.
     bool Parse(const uint8_t* data, size_t size);
 
     const std::string& Salt() const { return salt_; }
@@ -55,6 +55,7 @@ class Keybag {
     uint64_t derivationIterations_ = 0;
     bool sawIterations_ = false;
     bool sawDerivationIterations_ = false;
+    bool sawDerivationSalt_ = false;
     std::vector<ClassKey> classKeys_;
     bool inClass_ = false;  // a UUID after the head's own opens the class groups
     bool sawUuid_ = false;

@@ -108,6 +108,23 @@ bool ProtectedFiles::ArchiveOf(const std::string& fileID, std::string& archive) 
     return found;
 }
 
+std::string ProtectedFiles::ManifestDbListed(const std::string& fileID,
+                                             const std::string& storedPath, int64_t& size) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+    std::string archive;
+    if (!ArchiveOf(fileID, archive)) return "";
+    return unlocked_->ListFromArchive(storedPath, archive.data(), archive.size(), size) ? storedPath
+                                                                                        : "";
+}
+
+std::string ProtectedFiles::MbdbListed(const std::string& storedPath,
+                                       std::string_view encryptionKey, int64_t& size) const {
+    if (!protected_) return storedPath;
+    if (unlocked_ == nullptr) return "";
+    return unlocked_->List(storedPath, FieldBytes(encryptionKey), size) ? storedPath : "";
+}
+
 std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::string& storedPath,
                                      std::string_view encryptionKey, int64_t size) const {
     if (!protected_) return storedPath;

@@ -61,6 +61,14 @@ class ProtectedFiles {
     // cut short or a read or write fails.
     bool WritePlaintext(const std::string& storedPath, std::string_view keyBlob, uint64_t size,
                         int out) const;
+    // The same for the files that lists name (pictures, attachments, recordings): the
+    // backup file itself, left encrypted until it is used (UnlockedBackup::PlainFile),
+    // with size set to its plaintext length from the manifest (or, where the manifest
+    // has none, from the ciphertext). "" when it could not be made readable.
+    std::string ManifestDbListed(const std::string& fileID, const std::string& storedPath,
+                                 int64_t& size) const;
+    std::string MbdbListed(const std::string& storedPath, std::string_view encryptionKey,
+                           int64_t& size) const;
 
   private:
     // The keyed archive of a Manifest.db record's "file" column; false when the record

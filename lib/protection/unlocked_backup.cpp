@@ -1,15 +1,20 @@
 #include "protection/unlocked_backup.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
+#include "base/boundary_guard.h"
 #include "base/keyed_archive.h"
+#include "base/keyed_archive_scan.h"
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "base/thread_stop.h"
+#include "protection/aes_cipher.h"
 #include "protection/file_decryptor.h"
 #include "protection/keybag.h"
 
@@ -23,14 +28,17 @@ uint32_t LittleEndian32(const char* p) {
 }
 
 bool DataValue(plist_t dict, const char* key, std::string& bytes) {
-    plist_t node = plist_dict_get_item(dict, key);
-    if (node == nullptr || plist_get_node_type(node) != PLIST_DATA) return false;
-    char* raw = nullptr;
-    uint64_t length = 0;
-    plist_get_data_val(node, &raw, &length);
-    MallocText owned(raw);
-    bytes.assign(raw != nullptr ? raw : "", raw != nullptr ? length : 0);
-    return true;
+    return PlistDataBytes(plist_dict_get_item(dict, key), &bytes);
+}
+
+// Names in the system log why a file of a protected backup stays unreadable: its list then
+// says only that it could not be decrypted.
+void LogUnreadable(const std::string& name, const std::string& why) {
+    BoundaryGuard::Report("decrypting a backup file", (name + ": " + why).c_str());
+}
+
+std::string SystemError(const char* what) {
+    return std::string(what) + " (" + std::strerror(errno) + ")";
 }
 
 bool IsEncrypted(plist_t dict) {
@@ -55,7 +63,8 @@ int UnlockedBackup::OpenBackupFile(const std::string& path) {
 }
 
 UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const char* password,
-                                            std::unique_ptr<UnlockedBackup>& unlocked) {
+                                            std::unique_ptr<UnlockedBackup>& unlocked,
+                                            const std::atomic<bool>* stop) {
     if (password == nullptr) return Result::Unreadable;
     PlistPtr manifest(ReadPlist((folder + "Manifest.plist").c_str()));
     if (!manifest || plist_get_node_type(manifest.get()) != PLIST_DICT ||
@@ -77,9 +86,11 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
 
     std::unique_ptr<UnlockedBackup> state(new UnlockedBackup);
     state->folder_ = folder;
-    switch (state->keys_.Open(keybag, password, std::strlen(password))) {
+    switch (state->keys_.Open(keybag, password, std::strlen(password), stop)) {
         case BackupKey::Result::WrongPassword:
             return Result::WrongPassword;
+        case BackupKey::Result::Stopped:
+            return Result::Stopped;
         case BackupKey::Result::Unreadable:
             return Result::Unreadable;
         case BackupKey::Result::Unlocked:
@@ -90,6 +101,8 @@ UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const cha
                                                   state->manifestKey_)) {
         return Result::Unreadable;
     }
+    // Made now, so that a machine without a folder of this user's own says so at once.
+    if (state->private_.Path().empty()) return Result::NoFolder;
     unlocked = std::move(state);
     return Result::Unlocked;
 }
@@ -135,6 +148,7 @@ std::string UnlockedBackup::PlainCopyFromArchive(const std::string& fileID,
         std::string keyBlob;
         if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
             !parsed.GetData("EncryptionKey", keyBlob)) {
+            LogUnreadable(fileID, "the manifest holds no readable key for it");
             return "";
         }
         uint64_t size = 0;
@@ -150,6 +164,7 @@ std::string UnlockedBackup::Decrypted(const std::string& fileID, const std::stri
     SecretBytes key;
     if (keyBlob.size() <= kClassSize ||
         !keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
+        LogUnreadable(fileID, "its key is missing or cannot be unwrapped with the backup's keys");
         return "";
     }
     // The manifest's own copy holds the name "Manifest.db"; identifiers are hex.
@@ -159,7 +174,10 @@ std::string UnlockedBackup::Decrypted(const std::string& fileID, const std::stri
 std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& encryptedPath,
                                     const SecretBytes& key, int64_t size) {
     const int in = OpenBackupFile(encryptedPath);
-    if (in < 0) return "";
+    if (in < 0) {
+        LogUnreadable(name, SystemError("the encrypted file cannot be opened"));
+        return "";
+    }
     std::string folder;
     int out = -1;
     {
@@ -168,12 +186,17 @@ std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& 
         folder = private_.Path();
     }
     if (out < 0) {
+        LogUnreadable(name, SystemError("the private folder cannot take its plaintext copy"));
         close(in);
         return "";
     }
+    errno = 0;
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
+    const bool closed = close(out) == 0;
     close(in);
-    if (close(out) != 0 || !ok) {
+    if (!closed || !ok) {
+        LogUnreadable(name, errno != 0 ? SystemError("its plaintext copy could not be written")
+                                       : "the encrypted file is cut short or damaged");
         std::lock_guard<std::mutex> lock(copiesMutex_);
         private_.RemoveFile(name);
         return "";
@@ -193,4 +216,82 @@ bool UnlockedBackup::DecryptInto(const std::string& encryptedPath, std::string_v
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
     close(in);
     return ok;
+}
+
+bool UnlockedBackup::List(const std::string& storedPath, std::string_view keyBlob, int64_t& size) {
+    if (keyBlob.size() != kClassSize + BackupKey::kWrappedKeySize ||
+        !keys_.HasClass(LittleEndian32(keyBlob.data()))) {
+        return false;
+    }
+    struct stat info;
+    if (lstat(storedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    const int64_t cipher = static_cast<int64_t>(info.st_size);
+    if (cipher % static_cast<int64_t>(AesCipher::kBlockSize) != 0 || cipher < size) return false;
+    const int64_t recorded = size;
+    // Without a recorded size the padding tells where the plaintext ends; the list shows
+    // the ciphertext's length, at most one block more.
+    if (size < 0) size = cipher;
+    std::lock_guard<std::mutex> lock(listedMutex_);
+    listed_[storedPath] = ListedFile{std::string(keyBlob), recorded};
+    return true;
+}
+
+bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* archive,
+                                     size_t archiveSize, int64_t& size) {
+    // Read for every picture a list names: the quick reading first.
+    KeyedArchiveScan::Values values;
+    if (KeyedArchiveScan::Read(static_cast<const char*>(archive), archiveSize, "Size",
+                               "EncryptionKey", values)) {
+        if (!values.hasData) return false;
+        size = values.hasInteger && values.integer <= INT64_MAX
+                   ? static_cast<int64_t>(values.integer)
+                   : FileDecryptor::kUnknownSize;
+        return List(storedPath, values.data, size);
+    }
+    KeyedArchive parsed;
+    std::string keyBlob;
+    if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
+        !parsed.GetData("EncryptionKey", keyBlob)) {
+        return false;
+    }
+    uint64_t recorded = 0;
+    size = parsed.GetInteger("Size", recorded) && recorded <= INT64_MAX
+               ? static_cast<int64_t>(recorded)
+               : FileDecryptor::kUnknownSize;
+    return List(storedPath, keyBlob, size);
+}
+
+bool UnlockedBackup::Lists(const std::string& storedPath) const {
+    std::lock_guard<std::mutex> lock(listedMutex_);
+    return listed_.count(storedPath) != 0;
+}
+
+int UnlockedBackup::PlainFile(const std::string& storedPath) {
+    ListedFile file;
+    {
+        std::lock_guard<std::mutex> lock(listedMutex_);
+        auto found = listed_.find(storedPath);
+        if (found == listed_.end()) return -1;
+        file = found->second;
+    }
+    SecretBytes key;
+    if (!keys_.UnwrapKey(LittleEndian32(file.keyBlob.data()),
+                         std::string_view(file.keyBlob).substr(kClassSize), key)) {
+        return -1;
+    }
+    const int in = OpenBackupFile(storedPath);
+    if (in < 0) return -1;
+    int out = memfd_create("quarn-plain", MFD_CLOEXEC);
+    if (out < 0) {
+        std::lock_guard<std::mutex> lock(copiesMutex_);
+        out = private_.CreateUnnamed();
+    }
+    const bool ok =
+        out >= 0 && FileDecryptor::Decrypt(key, in, out, file.size) && lseek(out, 0, SEEK_SET) == 0;
+    close(in);
+    if (!ok && out >= 0) {
+        close(out);
+        out = -1;
+    }
+    return out;
 }

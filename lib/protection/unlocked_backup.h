@@ -8,6 +8,12 @@
  * class key is absent, or when its ciphertext is cut short; callers treat that like a
  * file the backup lacks.
  *
+ * The databases are decrypted into the private folder, since SQLite reads them there.
+ * The files that lists name (pictures, attachments, recordings) are not: a list names the
+ * encrypted file itself, which is remembered here with its wrapped key, and PlainFile
+ * decrypts one of them only when it is used, into a file without a name that goes when
+ * its user closes it. Lists and PlainFile may be called from any thread.
+ *
  * Several threads may ask for copies at once: each file is made once, different files at
  * the same time. A decryption stops between chunks when the asking thread's stop is
  * requested (ThreadStop); its partial copy is removed and not remembered, so the file is
@@ -16,6 +22,7 @@
 #ifndef QUARN_UNLOCKED_BACKUP_H
 #define QUARN_UNLOCKED_BACKUP_H
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -30,12 +37,15 @@
 
 class UnlockedBackup {
   public:
-    enum class Result { Unlocked, WrongPassword, Unreadable };
+    enum class Result { Unlocked, WrongPassword, Unreadable, Stopped, NoFolder };
 
     // Unlocks the backup in folder (ending in "/") from its Manifest.plist. On Unlocked,
-    // unlocked holds the new state; otherwise it is left as it was.
+    // unlocked holds the new state; otherwise it is left as it was. Stopped when stop (may
+    // be null) was set while the keys were derived; NoFolder when the password is right but
+    // no private folder can be made for the plaintext (PrivateFolder::BaseFolder).
     static Result Open(const std::string& folder, const char* password,
-                       std::unique_ptr<UnlockedBackup>& unlocked);
+                       std::unique_ptr<UnlockedBackup>& unlocked,
+                       const std::atomic<bool>* stop = nullptr);
 
     // The Manifest.db to read: a plaintext copy in the private folder when the manifest is
     // encrypted (made on the first call), else the backup's own. "" when the copy cannot
@@ -63,8 +73,27 @@ class UnlockedBackup {
     // Opens a file of the backup for reading: never through a link, never blocking on a
     // special file, only a regular file. -1 otherwise.
     static int OpenBackupFile(const std::string& path);
+    // Remembers a file that a list names, left encrypted where it lies: true when its class
+    // key is at hand and its ciphertext holds size bytes. size: the plaintext length, or
+    // FileDecryptor::kUnknownSize, then set from the ciphertext's length.
+    bool List(const std::string& storedPath, std::string_view keyBlob, int64_t& size);
+    // The same from a Manifest.db record's keyed archive.
+    bool ListFromArchive(const std::string& storedPath, const void* archive, size_t archiveSize,
+                         int64_t& size);
+
+    // Whether storedPath is a file remembered by List.
+    bool Lists(const std::string& storedPath) const;
+    // Decrypts a file remembered by List into a file without a name: in memory, or where
+    // that cannot be had, an unnamed file of the private folder. Its descriptor, open for
+    // reading at its start, which the caller closes; -1 when the file is not remembered or
+    // cannot be decrypted (a damaged key, no room).
+    int PlainFile(const std::string& storedPath);
 
   private:
+    struct ListedFile {
+        std::string keyBlob;
+        int64_t size;
+    };
     // One plaintext copy: made by the first thread to ask, while others asking for the
     // same file wait.
     struct Copy {
@@ -90,6 +119,8 @@ class UnlockedBackup {
     std::mutex copiesMutex_;  // guards copies_ and private_
     PrivateFolder private_;
     std::unordered_map<std::string, std::shared_ptr<Copy>> copies_;  // by fileID
+    mutable std::mutex listedMutex_;
+    std::unordered_map<std::string, ListedFile> listed_;  // by stored path
 };
 
 #endif

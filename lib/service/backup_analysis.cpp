@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/boundary_guard.h"
+#include "base/quarn_handles.h"
 #include "base/spare_cores.h"
 #include "base/vq_exception.h"
 #include "kinds/kind.h"
@@ -86,6 +87,41 @@ plist_t ContentList(BackupDevice* device, unsigned index) {
     }
     ContentKinds::RenewIfStopped(device, *kind);
     return list;
+}
+
+// The stream of one kind made on the caller's thread, as ContentList makes its list.
+bool StreamOwnList(BackupDevice* device, const ContentKind& kind, const Kind::ItemSink& sink) {
+    Kind* extractor = kind.Extractor(device);
+    if (!extractor->IsAlive()) {
+        VqException::ThrowObjectNotAliveException();
+        return false;
+    }
+    bool complete = false;
+    try {
+        complete = extractor->StreamContent(device, kind.flag, sink);
+    } catch (...) {
+        ContentKinds::RenewIfStopped(device, kind);
+        throw;
+    }
+    ContentKinds::RenewIfStopped(device, kind);
+    return complete;
+}
+
+// -1 for a type the kind table lacks or an unanalysed record, 1 when record stopped the
+// stream, else 0. A list a worker already prepared is handed over from there.
+int StreamList(BackupDevice* device, unsigned index, const Kind::ItemSink& sink) {
+    const ContentKind* kind = device != nullptr ? ContentKinds::Find(index) : nullptr;
+    if (kind == nullptr || kind->Extractor(device) == nullptr) return -1;
+    ContentPreparation* preparation = PreparationOf(device);
+    plist_t prepared = nullptr;
+    if (preparation == nullptr || !preparation->TakePrepared(index, &prepared))
+        return StreamOwnList(device, *kind, sink) ? 0 : 1;
+    PlistPtr list(prepared);
+    const uint32_t count = list ? plist_array_get_size(list.get()) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!sink(plist_array_get_item(list.get(), i))) return 1;
+    }
+    return 0;
 }
 
 // The preparation is registered before the extractors are made, so that the stop flag
@@ -169,6 +205,16 @@ plist_t GetDeletedContentList(BackupDevice* device, iDeviceContentType type) {
         Kind* extractor = kind != nullptr ? kind->Extractor(device) : nullptr;
         if (extractor == nullptr) return plist_t{nullptr};
         return extractor->FindDeletedContent(device, kind->flag);
+    });
+}
+
+int StreamContentList(BackupDevice* device, iDeviceContentType type,
+                      int (*record)(void* context, plist_t item), void* context) {
+    const unsigned index = static_cast<unsigned>(type);
+    return BoundaryGuard::Run("StreamContentList", -1, [=] {
+        if (record == nullptr) return -1;
+        // The caller's record must not unwind through the library: it is plain C.
+        return StreamList(device, index, [=](plist_t item) { return record(context, item) == 0; });
     });
 }
 

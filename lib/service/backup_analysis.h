@@ -31,6 +31,11 @@ plist_t GetContentList(BackupDevice* device, iDeviceContentType type);
 // a live list keeps, so the kind's preparation on another thread may go on meanwhile.
 plist_t GetDeletedContentList(BackupDevice* device, iDeviceContentType type);
 
+// Slot 12: hands each item of GetContentList's list to record as it is made (see
+// service.h): 0 read to its end, 1 stopped by record, -1 not served.
+int StreamContentList(BackupDevice* device, iDeviceContentType type,
+                      int (*record)(void* context, plist_t item), void* context);
+
 // Releases every record from list along next, with all it owns. Null does nothing.
 void FreeBackupDevice(BackupDevice* list);
 

@@ -3,23 +3,31 @@
 #include <memory>
 
 #include "base/boundary_guard.h"
-#include "protection/private_folder.h"
 #include "protection/unlocked_backup.h"
 #include "service/unlock_registry.h"
 
 namespace {
 
+const int kStopped = 2;
+const int kNoPrivateFolder = 3;
+
 int Unlock(BackupDevice* device, const char* password) {
     if (device == nullptr || device->backupPath == nullptr || password == nullptr) return -1;
-    // Plaintext that a killed run of the program left behind goes before new is made.
-    PrivateFolder::RemoveStale();
+    std::shared_ptr<std::atomic<bool>> stop = UnlockRegistry::BeginUnlock(device);
     std::unique_ptr<UnlockedBackup> unlocked;
-    switch (UnlockedBackup::Open(device->backupPath, password, unlocked)) {
+    const UnlockedBackup::Result result =
+        UnlockedBackup::Open(device->backupPath, password, unlocked, stop.get());
+    UnlockRegistry::EndUnlock(device);
+    switch (result) {
         case UnlockedBackup::Result::Unlocked:
             UnlockRegistry::Put(device, std::move(unlocked));
             return 0;
         case UnlockedBackup::Result::WrongPassword:
             return 1;
+        case UnlockedBackup::Result::Stopped:
+            return kStopped;
+        case UnlockedBackup::Result::NoFolder:
+            return kNoPrivateFolder;
         case UnlockedBackup::Result::Unreadable:
             break;
     }
@@ -29,6 +37,13 @@ int Unlock(BackupDevice* device, const char* password) {
 }  // namespace
 
 int UnlockBackup(BackupDevice* device, const char* password) {
+    // A null password asks the unlock of device running on another thread to stop; it
+    // reads nothing of the record.
+    if (password == nullptr) {
+        return BoundaryGuard::Run("UnlockBackup", -1, [device] {
+            return device != nullptr && UnlockRegistry::StopUnlock(device) ? 0 : -1;
+        });
+    }
     return BoundaryGuard::Run("UnlockBackup", -1,
                               [device, password] { return Unlock(device, password); });
 }

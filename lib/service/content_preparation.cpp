@@ -40,25 +40,28 @@ void ContentPreparation::Stop() {
 }
 
 plist_t ContentPreparation::Take(unsigned kind) {
+    plist_t list = nullptr;
+    return Claim(kind, true, &list) ? list : produce_(kind);
+}
+
+bool ContentPreparation::TakePrepared(unsigned kind, plist_t* list) {
+    return Claim(kind, false, list);
+}
+
+bool ContentPreparation::Claim(unsigned kind, bool asked, plist_t* list) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (kind >= slots_.size() || slots_[kind].group < 0) {
-        lock.unlock();
-        return produce_(kind);
-    }
+    if (kind >= slots_.size() || slots_[kind].group < 0) return false;
     Slot& slot = slots_[kind];
     Group& group = groups_[slot.group];
     // Claimed before the workers may start, so that none takes the group asked for now.
     if (group.hands == Hands::Nobody) group.hands = Hands::Caller;
-    NoteAsked(slot);
+    if (asked) NoteAsked(slot);
     groupDone_.wait(lock, [&group] { return !group.preparing; });
-    if (slot.prepared) {
-        slot.prepared = false;
-        plist_t list = slot.list;
-        slot.list = nullptr;
-        return list;
-    }
-    lock.unlock();
-    return produce_(kind);
+    if (!slot.prepared) return false;
+    slot.prepared = false;
+    *list = slot.list;
+    slot.list = nullptr;
+    return true;
 }
 
 void ContentPreparation::NoteAsked(Slot& slot) {

@@ -45,6 +45,12 @@ class ContentPreparation {
     // worker still prepares its group, or one produced now on this thread.
     plist_t Take(unsigned kind);
 
+    // For a caller that makes the list in its own way (a stream): the prepared list of
+    // kind (owned by the caller, possibly null), waiting while a worker still prepares its
+    // group, and true; false when there is none, and the group is then the caller's, so
+    // that no worker makes it meanwhile. Not counted as asked: it starts no worker.
+    bool TakePrepared(unsigned kind, plist_t* list);
+
     // Stops the workers and waits for them: a query under way stops within a few
     // thousand steps. No worker starts after it, whichever thread asks for lists; lists
     // not yet prepared are then produced when asked for. May be called from any thread,
@@ -69,6 +75,8 @@ class ContentPreparation {
         plist_t list = nullptr;
     };
 
+    // Take and TakePrepared; asked: count the kind as asked (see NoteAsked).
+    bool Claim(unsigned kind, bool asked, plist_t* list);
     void NoteAsked(Slot& slot);
     void Work();
     Group* NextForWorker();

@@ -11,23 +11,37 @@
  *
  * Content lists are plist arrays of dictionaries, one per item, in the library's order.
  * Keys are ASCII; every value is a UTF-8 string node unless marked (uint) or (array). Dates
- * are display texts in local time. The program's kind table (src/bridge/kind_table.cpp)
- * declares the same keys, and a test holds the two together.
+ * are display texts in local time. Beside every date key K stands "K_iso", the same date
+ * in ISO 8601 that no zone changes: an instant in UTC, "2024-11-10T15:20:00Z" (so the
+ * hour repeated when clocks go back stays exact); for an all-day calendar item or
+ * reminder, its day, "2024-11-29"; for a floating one (a time bound to no zone), its
+ * wall-clock time without a zone, "2024-11-29T10:00:00"; "" where K is "". The display
+ * text of an all-day or floating item is that same wall-clock time, in every zone. The
+ * program's kind table (src/bridge/kind_table.cpp) declares the same keys, and a test
+ * holds the two together.
  *
  *  CT_CALL_HISTORY: "name" the caller's contact name; "address" the number or address;
- *      "date" when; "type" the direction in words; "duration" as a display text;
+ *      "date" when ("date_iso"); "type" the direction in words; "duration" as a display text;
  *      "country_code", "network_code" the carrier codes; "location" the caller's place.
  *  CT_CONTACT: "id" (uint) the person's record number; "name", "organization",
- *      "department", "note", "birthday", "jobTitle", "nickName", "creationDate";
+ *      "department", "note", "birthday" (the stored text), "birthday_iso" (its day, or ""),
+ *      "jobTitle", "nickName", "creationDate" ("creationDate_iso");
  *      "properties" (array): ONE-ENTRY DICTIONARIES, in the person's order. Each element
  *      maps one label (for example "Mobile") to its string value. A person may carry the
  *      same label more than once (two Mobile numbers); a single dictionary could not hold
  *      both, so every (label, value) pair is its own element and none is dropped. Readers
- *      iterate the array, then the one entry of each element.
+ *      iterate the array, then the one entry of each element. "firstName", "middleName",
+ *      "lastName" the parts of "name"; "property_details" (array) one dictionary per
+ *      element of "properties", in the same order: "kind" the address book's property
+ *      ("phone", "email", "address", "url", "im", "date", "related", "social" or
+ *      "other"), "label" as stored ("_$!<Mobile>!$_", or the user's own; "" for none),
+ *      "group" (uint) the value's row, which the parts of one address share, and "part"
+ *      the key of an address part ("Street", "City", ...; "" for other values, whose
+ *      "properties" value is then the plain value, not "Key:value").
  *  CT_SMS: one conversation: "id" its identifier; "phone" the other party's handle;
  *      "another" the other party's name or second handle; "message" (array, absent when
  *      the conversation has none) of dictionaries: "country", "service", "text", "date",
- *      "type" (uint, not 0: sent by the device's owner).
+ *      "date_iso", "type" (uint, not 0: sent by the device's owner).
  *      A group conversation (any chat whose identifier is no party's handle, and an iOS 4
  *      or 5 group of several members, "id" "group-" and its row id) also has "group" "1",
  *      "phone" "", "another" its name or else its members' names or handles joined with
@@ -45,15 +59,16 @@
  *  CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO: one picture: "file_name" the name a copy
  *      gets; "path" the stored file inside the backup; "size" (uint) bytes; "type" (uint)
  *      0 for a picture, 1 for another file; "query_path" the file's path on the device.
- *  CT_NOTE: "create_date", "modify_date", "title", "body" (plain text); "locked" "1" only
- *      on a note protected by a password, whose "body" is then "" (its text is encrypted).
- *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate";
- *      "visitCount" (uint).
- *  CT_CALENDAR, CT_REMINDER: "title"; "type" (uint) event or reminder; "location",
- *      "description", "url", "start_date", "end_date", "area" (time zone); "all_day"
- *      "YES" or "NO"; "status" "Completed" or "Uncompleted".
- *  CT_VOICE_MEMO: "date", "title", "duration" (display text), "name" the file's name,
- *      "path" the stored file inside the backup, "size" (uint) bytes.
+ *  CT_NOTE: "create_date", "modify_date" (and their "_iso"), "title", "body" (plain text); "locked"
+ * "1" only on a note protected by a password, whose "body" is then "" (its text is encrypted).
+ *  CT_SAFARI: "url"; "type" "history" or "bookmark"; "title"; "lastVisitedDate"
+ * ("lastVisitedDate_iso"); "visitCount" (uint). CT_CALENDAR, CT_REMINDER: "title"; "type" (uint)
+ * event or reminder; "location", "description", "url", "start_date", "end_date" (and their "_iso";
+ * a reminder's end is when it was completed), "area" (time zone); "all_day" "YES" or "NO"; "status"
+ * "Completed" or "Uncompleted"; "item_id" the item's own identifier, the same on every reading of
+ * the backup: its store's backup file name, ":" and its row in that store. CT_VOICE_MEMO: "date"
+ * ("date_iso"), "title", "duration" (display text), "name" the file's name, "path" the stored file
+ * inside the backup, "size" (uint) bytes.
  */
 #ifndef QUARN_SERVICE_H
 #define QUARN_SERVICE_H
@@ -146,17 +161,28 @@ typedef struct DataRecoveryService {
      * AnalyzeBackup and GetContentList read it as an unprotected one. password: UTF-8,
      * terminated; the library keeps no copy of it, wipes the key derived from it at once
      * and the backup's own keys when the record is freed. Returns
-     *    0  unlocked: call AnalyzeBackup next (again, if it ran before); content lists
-     *       then name readable plaintext copies in a private folder (mode 0700, under
-     *       $XDG_RUNTIME_DIR or the temporary folder) that goes with FreeBackupDevice or
-     *       at exit. A file whose key is missing or damaged, or that is cut short, is
-     *       left out of its list like a missing file;
+     *    0  unlocked: call AnalyzeBackup next (again, if it ran before). Listed files are
+     *       read through OpenPlainFile (below). What must be
+     *       decrypted to disk lies in a private folder of this process (mode 0700; see
+     *       RemovePrivateFolders below for where) that goes with FreeBackupDevice, at
+     *       exit, or when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the process. A file whose
+     *       key is missing or damaged, or that is cut short, is left out of its list like
+     *       a missing file;
      *    1  wrong password: nothing changed, another try may follow;
-     *   -1  not a readable protected backup: not protected, its keybag cut short or
-     *       unreadable, or the class key that its manifest key names absent; also for a
-     *       null device or password.
-     * Deriving the keys takes seconds on purpose: call it off the GUI thread. A record
-     * must not be used by two threads at once, here as everywhere. */
+     *    2  stopped (see below): nothing changed;
+     *    3  the password is right, but there is no folder to put the plaintext in: none
+     *       of $XDG_RUNTIME_DIR, $TMPDIR and /tmp is a folder that only this user can
+     *       change (a shared temporary folder counts when it has the sticky bit and
+     *       belongs to root). Nothing changed;
+     *   -1  not a readable protected backup: not protected, its keybag cut short, damaged
+     *       or incomplete (the first derivation round without its salt, say), or the class
+     *       key that its manifest key names absent; also for a null device.
+     * Deriving the keys takes seconds on purpose, up to a minute for the largest round
+     * counts: call it off the GUI thread. A record must not be used by two threads at
+     * once, here as everywhere, with one exception: UnlockBackup(device, NULL), from any
+     * thread, asks the unlock of device that runs on another thread to stop; that unlock
+     * returns 2 within a few milliseconds. The stop call itself reads nothing of the
+     * record and returns 0 when an unlock of device was running, else -1. */
     int (*UnlockBackup)(BackupDevice* device, const char* password);
     /* Slot 6: the backups of any folder. A folder holding a Manifest.mbdb or Manifest.db
      * is one backup (one record); any other folder is read as a backup root, one record
@@ -203,7 +229,22 @@ typedef struct DataRecoveryService {
      * above 10 or an unanalysed record. It may run while the kind's live list is being
      * prepared; the calling rules of GetContentList hold. */
     plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
-    /* Slot 9: an operation of another build, NULL here. */
+    /* Slot 9: whether the kind's list, once asked for with GetContentList,
+     * is what the backup holds, so that a caller can tell an empty kind from one that
+     * could not be read. Returns
+     *    0  read: every database of the kind is sound (the list may be empty);
+     *    1  the backup holds no database of the kind (the list is empty);
+     *    2  a database of the kind is damaged or cannot be read (cut short, overwritten,
+     *       not a database): the list holds what could be read of the others, if anything;
+     *    3  a protected backup's database of the kind could not be decrypted (its key is
+     *       missing or unusable, the file is cut, or the private folder had no room); the
+     *       reason is in the system log. 3 wins over 2 when a kind has both;
+     *   -1  a null or unanalysed device, or a type above 10.
+     * A kind read from several databases (calls, notes, Safari, reminders, voice memos)
+     * is 1 only when it has none of them. SQLite files are opened read-only and checked
+     * with SQLite's quick check once per analysis (about as long as reading the file
+     * once); the result is remembered until AnalyzeBackup runs again. Calling rules of
+     * GetContentList. */
     int (*GetContentStatus)(BackupDevice* device, iDeviceContentType type);
     /* Slot 10: every file of an analysed backup (after AnalyzeBackup, and for a protected
      * one after UnlockBackup), as its manifest records it: a new array (plist_free) of one
@@ -238,6 +279,27 @@ typedef struct DataRecoveryService {
      *    3  cannot write: destination taken, its folder missing or not writable, no room.
      * Nothing is ever written into the backup. */
     int (*ExtractBackupFile)(BackupDevice* device, const char* fileId, const char* destination);
+    /* Slot 12: the kind's list item by item, without the list. Hands each
+     * item GetContentList's list would hold (the same dictionary, in the same order) to
+     * record(context, item) as soon as it is made; the item belongs to the library and is
+     * freed when record returns (record may change it meanwhile), so record copies what it
+     * keeps. A non-zero return from record stops the stream. Returns
+     *    0  the list was read to its end (GetContentStatus then tells whether it is all
+     *       the backup holds); no call to record for a kind that has nothing;
+     *    1  record stopped it;
+     *   -1  a null device or record, an unanalysed device, a type above 10, or a failure
+     *       inside the library (logged) after which the items handed over are not all.
+     * Calls are made one by one as their rows are read and named (the contacts are read
+     * first, for the names), and contacts one by one from the persons read, so no list
+     * of them is kept; the other kinds make their list first and hand it over item by
+     * item. A stream starts no preparation ahead (see GetContentList); a list prepared
+     * ahead already is handed over from there. One
+     * difference with GetContentList: a call database that breaks off part-way has the
+     * calls read before the break named, where GetContentList names them only when a
+     * later call database of the backup is read to its end. Calling rules of
+     * GetContentList; record must not call into the table for the same device. */
+    int (*StreamContentList)(BackupDevice* device, iDeviceContentType type,
+                             int (*record)(void* context, plist_t item), void* context);
 } DataRecoveryService;
 
 /* Returns a new table (malloc); the caller releases it with FreeiDeviceBackupService. */
@@ -245,6 +307,38 @@ QUARN_API DataRecoveryService* CreateDataRecoveryService(void);
 
 /* Releases a table from CreateDataRecoveryService; records listed through it stay valid. */
 QUARN_API void FreeiDeviceBackupService(void* table);
+
+/* The private folders. Each unlocked record's plaintext lies in a folder
+ * "quarn-<pid>-XXXXXX" made under the first of $XDG_RUNTIME_DIR, $TMPDIR and /tmp that
+ * only this user can change; every file in it is made through open folder descriptors, so
+ * no part of its path can be swapped for a link. A folder lives as long as its process
+ * holds the lock on the folder's "lock" file; CreateDataRecoveryService removes every
+ * folder of this user whose lock can be taken (left by a killed run, from any PID
+ * namespace), and never one whose process still runs.
+ *
+ * From the first folder on, SIGINT, SIGTERM, SIGHUP and SIGQUIT, where their action is
+ * still the default, remove the folders before they end the process as they would have.
+ * A caller with handlers of its own for these, or about to end without exit's clean-up
+ * (_exit), calls RemovePrivateFolders first: it removes every private folder of the
+ * process at once, is async-signal-safe, and leaves the records to be freed as usual
+ * (their lists then name files that are gone). */
+QUARN_API void RemovePrivateFolders(void);
+
+/* Reading a listed file. In the lists of an unlocked protected record, the "path" of a
+ * picture, attachment or voice memo names the encrypted file in the backup, and "size" is
+ * its plaintext length from the manifest: nothing is decrypted to make a list, and a file
+ * whose key or ciphertext is missing or damaged is left out as before. Only the
+ * databases that the lists are read from are decrypted into the private folder.
+ *
+ * OpenPlainFile(path), with path a list's "path", decrypts that one file, in memory (or,
+ * where memory files cannot be had, into a file without a name in the private folder),
+ * and returns a descriptor open for reading at the plaintext's start; the file goes when
+ * the caller closes the descriptor. -2 when no unlocked record's lists name path (an
+ * unprotected backup's file: read it where it lies); -1 when the file cannot be
+ * decrypted (a damaged key, no memory or room) or path is NULL. Any thread, also while
+ * another thread reads lists of the same record; the record must stay unfreed until the
+ * call returns. Readers that want a path read "/proc/self/fd/<descriptor>". */
+QUARN_API int OpenPlainFile(const char* path);
 
 #ifdef __cplusplus
 }

@@ -19,6 +19,7 @@
 #include "bridge/thumbnail_load.h"
 #include "bridge/thumbnail_task.h"
 #include "common/string_util.h"
+#include "picture/thumbnail_maker.h"
 
 DataRecoveryService* DomainQuarn::service = nullptr;
 
@@ -128,6 +129,8 @@ std::vector<Device*> MakeDevices(BackupDevice* list) {
 void DomainQuarn::InitQuarnService() {
     try {
         service = CreateDataRecoveryService();
+        // A protected backup's picture is decrypted only while its thumbnail is made.
+        ThumbnailMaker::SetOpener(&OpenPlainFile);
     } catch (...) {
         LogEscaped("CreateDataRecoveryService");
         service = nullptr;
@@ -172,8 +175,13 @@ std::vector<Device*> DomainQuarn::GetBackupDevicesAt(const wxString& folder) {
 }
 
 int DomainQuarn::UnlockBackup(BackupDevice* backup, const char* password) {
-    if (service == nullptr || service->UnlockBackup == nullptr) return -1;
+    if (service == nullptr || service->UnlockBackup == nullptr || password == nullptr) return -1;
     return service->UnlockBackup(backup, password);
+}
+
+void DomainQuarn::StopUnlock(BackupDevice* backup) {
+    if (service == nullptr || service->UnlockBackup == nullptr || backup == nullptr) return;
+    service->UnlockBackup(backup, nullptr);
 }
 
 void DomainQuarn::LoadKindData(void* data) {

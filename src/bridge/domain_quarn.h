@@ -1,7 +1,7 @@
 /*
  * The program's only contact with libquarn: binds the service table, turns the library's
  * list of backups into Device records and runs the background load of one backup, which
- * converts the eleven content lists into program-side records and hands each finished list
+ * converts every content list into program-side records and hands each finished list
  * to the GUI thread as one DhThreadEvent (id = the content type, payload = the RecordList).
  *
  * The library is called on the GUI thread for the listing only, otherwise only by the one
@@ -48,11 +48,13 @@ class DomainQuarn {
     // the table lacks the slot). Takes seconds: the password dialog calls it on a worker,
     // while no other library call runs.
     static int UnlockBackup(BackupDevice* backup, const char* password);
+    // Asks an UnlockBackup of backup running on a worker to stop; it then answers 2 within
+    // moments. Any thread; harmless when none runs.
+    static void StopUnlock(BackupDevice* backup);
 
     // Run function of the content-load TaskThread; data is a heap LoadTaskObj with device
-    // and handler set, deleted here. Queues eleven DhThreadEvents to the handler in the
-    // order contacts, call history, notes, Safari, calendar, reminders, messages,
-    // attachments, voice memos, camera roll, photos; each payload is a new, never null
+    // and handler set, deleted here. Queues one DhThreadEvent per kind to the handler, in
+    // the order of KindTable::LoadOrder(); each payload is a new, never null
     // RecordList that belongs to the receiver. When the backup's manifest cannot be read it
     // queues one kBackupUnreadableEventId event instead (dh_thread_event.h). Stops between
     // kinds when its task is asked to.

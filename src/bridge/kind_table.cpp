@@ -1,5 +1,5 @@
 /*
- * The eleven descriptors. Readers and cell texts are small templates over the record
+ * Every descriptor of the table. Readers and cell texts are small templates over the record
  * classes' fields, so a row of a table below names a key or a column and the field it
  * belongs to, nothing more.
  */
@@ -113,6 +113,7 @@ const KindKey kCallHistoryKeys[] = {
     {"name", PLIST_STRING, ReadText<CallHistory, &CallHistory::name>, nullptr, 0},
     {"address", PLIST_STRING, ReadText<CallHistory, &CallHistory::address>, nullptr, 0},
     {"date", PLIST_STRING, ReadText<CallHistory, &CallHistory::date>, nullptr, 0},
+    {"date_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"type", PLIST_STRING, ReadText<CallHistory, &CallHistory::type>, nullptr, 0},
     {"duration", PLIST_STRING, ReadText<CallHistory, &CallHistory::duration>, nullptr, 0},
     {"country_code", PLIST_STRING, nullptr, nullptr, 0},
@@ -121,6 +122,13 @@ const KindKey kCallHistoryKeys[] = {
 };
 
 const KindKey kPropertyKeys[] = {{nullptr, PLIST_STRING, nullptr, nullptr, 0}};
+
+const KindKey kPropertyDetailKeys[] = {
+    {"kind", PLIST_STRING, nullptr, nullptr, 0},
+    {"label", PLIST_STRING, nullptr, nullptr, 0},
+    {"group", PLIST_UINT, nullptr, nullptr, 0},
+    {"part", PLIST_STRING, nullptr, nullptr, 0},
+};
 
 const KindKey kContactKeys[] = {
     {"id", PLIST_UINT, nullptr, nullptr, 0},
@@ -132,7 +140,13 @@ const KindKey kContactKeys[] = {
     {"jobTitle", PLIST_STRING, ReadText<Contact, &Contact::jobTitle>, nullptr, 0},
     {"nickName", PLIST_STRING, ReadText<Contact, &Contact::nickName>, nullptr, 0},
     {"creationDate", PLIST_STRING, ReadText<Contact, &Contact::creationDate>, nullptr, 0},
+    {"creationDate_iso", PLIST_STRING, nullptr, nullptr, 0},
+    {"birthday_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"properties", PLIST_ARRAY, ReadProperties, kPropertyKeys, Count(kPropertyKeys)},
+    {"firstName", PLIST_STRING, nullptr, nullptr, 0},
+    {"middleName", PLIST_STRING, nullptr, nullptr, 0},
+    {"lastName", PLIST_STRING, nullptr, nullptr, 0},
+    {"property_details", PLIST_ARRAY, nullptr, kPropertyDetailKeys, Count(kPropertyDetailKeys)},
 };
 
 // Message attachments, camera roll and other photos share the picture record.
@@ -232,6 +246,7 @@ const KindKey kMessageKeys[] = {
     {"service", PLIST_STRING, ReadText<Message, &Message::service>, nullptr, 0},
     {"text", PLIST_STRING, ReadText<Message, &Message::text>, nullptr, 0},
     {"date", PLIST_STRING, ReadText<Message, &Message::date>, nullptr, 0},
+    {"date_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"type", PLIST_UINT, ReadUnsigned<Message, &Message::type>, nullptr, 0},
     {"sender", PLIST_STRING, ReadText<Message, &Message::sender>, nullptr, 0},
     {"sender_name", PLIST_STRING, ReadText<Message, &Message::senderName>, nullptr, 0},
@@ -269,6 +284,8 @@ const KindKey kSmsKeys[] = {
 const KindKey kNoteKeys[] = {
     {"create_date", PLIST_STRING, ReadText<Note, &Note::createDate>, nullptr, 0},
     {"modify_date", PLIST_STRING, ReadText<Note, &Note::modifyDate>, nullptr, 0},
+    {"create_date_iso", PLIST_STRING, nullptr, nullptr, 0},
+    {"modify_date_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"title", PLIST_STRING, ReadText<Note, &Note::title>, nullptr, 0},
     {"body", PLIST_STRING, ReadText<Note, &Note::body>, nullptr, 0},
     {"locked", PLIST_STRING, ReadLocked, nullptr, 0},
@@ -279,6 +296,7 @@ const KindKey kSafariKeys[] = {
     {"type", PLIST_STRING, ReadText<SafariHistory, &SafariHistory::type>, nullptr, 0},
     {"title", PLIST_STRING, ReadText<SafariHistory, &SafariHistory::title>, nullptr, 0},
     {"lastVisitedDate", PLIST_STRING, nullptr, nullptr, 0},
+    {"lastVisitedDate_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"visitCount", PLIST_UINT, nullptr, nullptr, 0},
 };
 
@@ -291,13 +309,17 @@ const KindKey kCalendarKeys[] = {
     {"url", PLIST_STRING, ReadText<Calendar, &Calendar::url>, nullptr, 0},
     {"start_date", PLIST_STRING, ReadText<Calendar, &Calendar::startDate>, nullptr, 0},
     {"end_date", PLIST_STRING, ReadText<Calendar, &Calendar::endDate>, nullptr, 0},
+    {"start_date_iso", PLIST_STRING, nullptr, nullptr, 0},
+    {"end_date_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"area", PLIST_STRING, ReadText<Calendar, &Calendar::area>, nullptr, 0},
     {"all_day", PLIST_STRING, ReadText<Calendar, &Calendar::allDay>, nullptr, 0},
     {"status", PLIST_STRING, ReadText<Calendar, &Calendar::status>, nullptr, 0},
+    {"item_id", PLIST_STRING, nullptr, nullptr, 0},
 };
 
 const KindKey kVoiceMemoKeys[] = {
     {"date", PLIST_STRING, ReadText<VoiceMemos, &VoiceMemos::date>, nullptr, 0},
+    {"date_iso", PLIST_STRING, nullptr, nullptr, 0},
     {"title", PLIST_STRING, ReadText<VoiceMemos, &VoiceMemos::title>, nullptr, 0},
     {"duration", PLIST_STRING, ReadText<VoiceMemos, &VoiceMemos::duration>, nullptr, 0},
     {"name", PLIST_STRING, ReadText<VoiceMemos, &VoiceMemos::name>, nullptr, 0},

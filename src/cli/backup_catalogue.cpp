@@ -125,6 +125,12 @@ ExitStatus BackupCatalogue::Open(BackupDevice* backup, const PasswordSource& pas
             *error = "wrong password for this backup";
             return kExitWrongPassword;
         }
+        if (unlocked == 3) {
+            *error =
+                "no private folder for the decrypted files: $XDG_RUNTIME_DIR, $TMPDIR and /tmp "
+                "are each missing, not owned by this user, or writable by other users";
+            return kExitFailures;
+        }
         if (unlocked != 0) {
             *error = "this protected backup cannot be read (its keys are damaged or missing)";
             return kExitNotFound;

@@ -1,6 +1,7 @@
 /*
- * kelvane-cli's command line: the commands list, summary, dump and export, their options
- * and --help for each (CLI11), and the exit status of the run. Results go to standard output
+ * kelvane-cli's command line: the commands list, summary, dump, export and schema, their
+ * options, --help with examples for each and --version (CLI11), and the exit status of the
+ * run. Results go to standard output
  * only; messages and progress go to standard error.
  */
 #ifndef KELVANE_CLI_APP_H
@@ -14,6 +15,7 @@
 #include "cli/examiner_commands.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
+#include "cli/output_options.h"
 
 class BackupCatalogue;
 
@@ -33,10 +35,10 @@ class CliApp {
 
     std::string perUserFolder_;
     BackupOptions options_;
-    bool json_ = false;
+    OutputOptions output_;
     std::string kind_;
     std::string format_ = "json";
-    std::string output_;
+    std::string outputFile_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
     std::string databaseFile_;

@@ -11,15 +11,41 @@
 
 #include <plist/plist.h>
 
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "cli/date_zone.h"
+
+class CsvWriter;
+class IcalWriter;
+class JsonListWriter;
+class VcardWriter;
 struct KindDescriptor;
+struct KindKey;
 
 class ContentListDumper {
   public:
     enum class Format { Json, Csv, Vcard, Ical };
+
+    // How a list is written beyond its format.
+    struct Options {
+        // Leave out the "path" key (a protected backup's plaintext copies are gone when the
+        // tool ends).
+        bool withoutPath = false;
+        // CSV cells that would read as formulas are written as they are.
+        bool csvRaw = false;
+        // JSON and CSV: the zone of the dates; iCalendar: UTC instead of each item's zone
+        // when it is UTC.
+        DateZone zone{false, ""};
+        // The backup's identifier, part of every iCalendar UID.
+        std::string backupId;
+        // JSON: an object to wrap the records in (they go under "records"); null for
+        // the plain array.
+        nlohmann::ordered_json envelope;
+    };
 
     // The --format names, in the order --help gives them.
     static std::vector<std::string> FormatNames();
@@ -29,17 +55,44 @@ class ContentListDumper {
     // and reminders; JSON and CSV: every kind).
     static bool Supports(const KindDescriptor& kind, Format format);
 
-    // Writes list (an array of dictionaries; null counts as empty). withoutPath: leave out
-    // the "path" key (a protected backup's plaintext copies are gone when the tool ends).
-    static void Write(const KindDescriptor& kind, plist_t list, Format format, bool withoutPath,
+    // Writes list (an array of dictionaries; null counts as empty). Its texts are first
+    // repaired in place to well-formed UTF-8, so every format decodes. In JSON and CSV a
+    // date key K holds the date of its companion "K_iso" in the options' zone (see
+    // DateZone), and the companion itself is not written. JSON records have the shape of
+    // RecordSchema.
+    static void Write(const KindDescriptor& kind, plist_t list, Format format,
+                      const Options& options, std::ostream& out);
+
+    // The same output record by record, for a list that is never whole: Begin, then
+    // Record for each dictionary of the list in order (index: its place in the list),
+    // which it repairs and rewrites in place as Write does, then End. options and out
+    // must outlive the dumper.
+    ContentListDumper(const KindDescriptor& kind, Format format, const Options& options,
                       std::ostream& out);
+    ~ContentListDumper();
+    ContentListDumper(const ContentListDumper&) = delete;
+    ContentListDumper& operator=(const ContentListDumper&) = delete;
+    void Begin();
+    void Record(plist_t dict, uint32_t index);
+    void End();
 
   private:
-    static void WriteJson(plist_t list, bool withoutPath, std::ostream& out);
-    static void WriteCsv(const KindDescriptor& kind, plist_t list, bool withoutPath,
-                         std::ostream& out);
-    static void WriteVcards(const KindDescriptor& kind, plist_t list, std::ostream& out);
-    static void WriteIcal(const KindDescriptor& kind, plist_t list, std::ostream& out);
+    void BeginJson();
+    void JsonRecord(plist_t dict);
+    void BeginCsv();
+    void CsvRecord(plist_t dict);
+    void IcalRecord(plist_t dict, uint32_t index);
+
+    const KindDescriptor& kind_;
+    const Format format_;
+    const Options& options_;
+    std::ostream& out_;
+    std::unique_ptr<JsonListWriter> json_;
+    std::unique_ptr<CsvWriter> csv_;
+    std::unique_ptr<VcardWriter> vcard_;
+    std::unique_ptr<IcalWriter> ical_;
+    // CSV: the key whose items each get a row of their own, if the kind has one.
+    const KindKey* itemList_ = nullptr;
 };
 
 #endif

@@ -9,6 +9,7 @@
 #include "bridge/record_list.h"
 #include "bridge/sms.h"
 #include "cli/backup_catalogue.h"
+#include "cli/kind_status.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
 #include "common/platform.h"
@@ -100,7 +101,7 @@ bool ExportCommand::Kinds(std::vector<const KindDescriptor*>* kinds) const {
     }
     for (const std::string& name : kinds_) {
         if (KindTable::FindByCommandName(name.c_str()) == nullptr) {
-            std::cerr << "kelvane-cli: no kind " << name << '\n';
+            std::cerr << "kelvane-cli: " << KindStatus::NoSuchKind(name) << '\n';
             return false;
         }
     }
@@ -153,6 +154,7 @@ ExitStatus ExportCommand::Run() const {
     ExportManifest manifest;
     ProgressReporter progress(options_.quiet);
     std::vector<std::string> failures;
+    std::vector<std::string> notRead;
     size_t step = 0;
     for (const KindDescriptor* kind : kinds) {
         progress.Step(kind->commandName, ++step, kinds.size());
@@ -161,6 +163,8 @@ ExitStatus ExportCommand::Run() const {
             PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
             MakeRecords(*kind, list.get(), &owned.records);
         }
+        const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
+        if (status != 0) notRead.push_back(KindStatus::Why(*kind, status));
         auto* order = new ExportObj;
         order->records = &owned.records;
         order->outputFolder = StringUtil::FromUtf8(folder);
@@ -197,5 +201,11 @@ ExitStatus ExportCommand::Run() const {
     if (!manifest.Write(folder)) failures.push_back("the manifest in " + folder);
     for (const std::string& failure : failures)
         std::cerr << "kelvane-cli: failed: " << failure << '\n';
-    return failures.empty() ? kExitDone : kExitFailures;
+    if (!failures.empty()) {
+        std::cerr << "kelvane-cli: " << failures.size()
+                  << (failures.size() == 1 ? " report or copy" : " reports or copies")
+                  << " could not be written\n";
+    }
+    for (const std::string& why : notRead) std::cerr << "kelvane-cli: " << why << '\n';
+    return failures.empty() && notRead.empty() ? kExitDone : kExitFailures;
 }

@@ -5,8 +5,9 @@
  * under the names and times they had on the device, and the manifest of what was written
  * (manifest.csv, manifest.json, manifest.sha256) beside them. A copy already in DIR with
  * the same bytes is not copied again. A report or copy that fails is named on standard
- * error and the command ends with kExitFailures. Messages may also be written as a page
- * or a text file per conversation, for some dates and some conversations only.
+ * error and counted, a kind that could not be read is named, and either ends the command
+ * with kExitFailures. Messages may also be written as a page or a text file per
+ * conversation, for some dates and some conversations only.
  */
 #ifndef KELVANE_EXPORT_COMMAND_H
 #define KELVANE_EXPORT_COMMAND_H

@@ -2,9 +2,10 @@
 
 #include <libical/ical.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -14,38 +15,65 @@ struct ComponentFree {
 };
 typedef std::unique_ptr<icalcomponent, ComponentFree> ComponentPtr;
 
-// The instant of a local-time text, or false when the text is no such time.
-bool ParseLocal(const std::string& text, struct tm* out) {
+enum DateKind { kStart, kEnd, kDue, kCompleted };
+
+// The parts of "YYYY-MM-DD", "YYYY-MM-DDThh:mm:ss" or "YYYY-MM-DDThh:mm:ssZ"; false for any
+// other text.
+bool ParseIso(const std::string& text, icaltimetype* time, bool* utc) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute,
-                    &second) != 6) {
-        return false;
+    if (text.size() == 10 && std::sscanf(text.c_str(), "%4d-%2d-%2d", &year, &month, &day) == 3) {
+        *time = icaltime_null_date();
+        time->year = year;
+        time->month = month;
+        time->day = day;
+        *utc = false;
+        return true;
     }
-    *out = tm();
-    out->tm_year = year - 1900;
-    out->tm_mon = month - 1;
-    out->tm_mday = day;
-    out->tm_hour = hour;
-    out->tm_min = minute;
-    out->tm_sec = second;
-    out->tm_isdst = -1;
+    if ((text.size() != 19 && text.size() != 20) ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &year, &month, &day, &hour, &minute,
+                    &second) != 6)
+        return false;
+    *utc = text.size() == 20;
+    if (*utc && text[19] != 'Z') return false;
+    *time = icaltime_null_time();
+    time->year = year;
+    time->month = month;
+    time->day = day;
+    time->hour = hour;
+    time->minute = minute;
+    time->second = second;
     return true;
 }
 
-// The text's time in UTC, or its calendar date for an all-day entry; null time when the
-// text is empty or unreadable.
-icaltimetype TimeOf(const std::string& text, bool allDay) {
-    struct tm local;
-    if (!ParseLocal(text, &local)) return icaltime_null_time();
-    if (allDay) {
-        icaltimetype date = icaltime_null_date();
-        date.year = local.tm_year + 1900;
-        date.month = local.tm_mon + 1;
-        date.day = local.tm_mday;
-        return date;
+icalproperty* DateProperty(int kind, icaltimetype time) {
+    switch (kind) {
+        case kStart:
+            return icalproperty_new_dtstart(time);
+        case kEnd:
+            return icalproperty_new_dtend(time);
+        case kDue:
+            return icalproperty_new_due(time);
+        default:
+            return icalproperty_new_completed(time);
     }
-    const time_t instant = mktime(&local);
-    return icaltime_from_timet_with_zone(instant, 0, icaltimezone_get_utc_timezone());
+}
+
+icaltimezone* BuiltinZone(const std::string& name) {
+    return name.empty() || name[0] == '_' ? nullptr
+                                          : icaltimezone_get_builtin_timezone(name.c_str());
+}
+
+// The URL as a URL when it is one; else as text under X-KELVANE-URL, which libical
+// escapes, so that a hostile value stays one line of one property.
+void AddUrl(icalcomponent* component, const std::string& url) {
+    if (url.empty()) return;
+    if (IcalWriter::IsOneUri(url)) {
+        icalcomponent_add_property(component, icalproperty_new_url(url.c_str()));
+        return;
+    }
+    icalproperty* text = icalproperty_new_x(url.c_str());
+    icalproperty_set_x_name(text, "X-KELVANE-URL");
+    icalcomponent_add_property(component, text);
 }
 
 void AddText(icalcomponent* component, icalproperty* (*make)(const char*),
@@ -53,9 +81,32 @@ void AddText(icalcomponent* component, icalproperty* (*make)(const char*),
     if (!text.empty()) icalcomponent_add_property(component, make(text.c_str()));
 }
 
+void Put(std::ostream& out, icalcomponent* component) {
+    char* text = icalcomponent_as_ical_string_r(component);
+    if (text != nullptr) {
+        out << text;
+        std::free(text);
+    }
+}
+
 }  // namespace
 
 IcalWriter::IcalWriter(std::ostream& out) : out_(out) {}
+
+bool IcalWriter::IsOneUri(const std::string& text) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+    }
+    for (unsigned char c : text) {
+        if (c <= 0x20 || c >= 0x7F || std::strchr("\"<>\\^`{|}", c) != nullptr) return false;
+    }
+    return true;
+}
 
 void IcalWriter::Begin() {
     out_ << "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Tarvix//Kelvane for iOS//EN\r\n";
@@ -73,6 +124,38 @@ void IcalWriter::Todo(const Entry& entry) {
     Write(true, entry);
 }
 
+void IcalWriter::WriteZoneOnce(const std::string& zone) {
+    if (zonesWritten_.insert(zone).second) Put(out_, icaltimezone_get_component(BuiltinZone(zone)));
+}
+
+void IcalWriter::AddDate(icalcomponent* component, int kind, const std::string& iso,
+                         const std::string& zone) {
+    icaltimetype time;
+    bool utc = false;
+    if (!ParseIso(iso, &time, &utc)) return;
+    icaltimezone* local = utc && kind != kCompleted ? BuiltinZone(zone) : nullptr;
+    if (utc && local == nullptr) {
+        // RFC 5545 has COMPLETED in UTC; so is any instant whose zone libical lacks.
+        time.zone = icaltimezone_get_utc_timezone();
+        icalcomponent_add_property(component, DateProperty(kind, time));
+        return;
+    }
+    if (local == nullptr) {
+        // An all-day day (VALUE=DATE) or a floating wall-clock time: no zone at all.
+        icalproperty* property = DateProperty(kind, time);
+        if (time.is_date)
+            icalproperty_add_parameter(property, icalparameter_new_value(ICAL_VALUE_DATE));
+        icalcomponent_add_property(component, property);
+        return;
+    }
+    WriteZoneOnce(zone);
+    icaltimezone_convert_time(&time, icaltimezone_get_utc_timezone(), local);
+    time.zone = nullptr;
+    icalproperty* property = DateProperty(kind, time);
+    icalproperty_add_parameter(property, icalparameter_new_tzid(icaltimezone_get_tzid(local)));
+    icalcomponent_add_property(component, property);
+}
+
 void IcalWriter::Write(bool todo, const Entry& entry) {
     ComponentPtr component(icalcomponent_new(todo ? ICAL_VTODO_COMPONENT : ICAL_VEVENT_COMPONENT));
     icalcomponent* c = component.get();
@@ -83,27 +166,16 @@ void IcalWriter::Write(bool todo, const Entry& entry) {
     AddText(c, icalproperty_new_summary, entry.title);
     AddText(c, icalproperty_new_location, entry.location);
     AddText(c, icalproperty_new_description, entry.description);
-    AddText(c, icalproperty_new_url, entry.url);
-    const icaltimetype start = TimeOf(entry.start, entry.allDay);
-    if (!icaltime_is_null_time(start))
-        icalcomponent_add_property(c, icalproperty_new_dtstart(start));
-    const icaltimetype end = TimeOf(entry.end, entry.allDay);
-    if (!todo && !icaltime_is_null_time(end)) {
-        icalcomponent_add_property(c, icalproperty_new_dtend(end));
-    }
+    AddUrl(c, entry.url);
     if (todo) {
+        AddDate(c, kDue, entry.start, entry.timeZone);
+        if (entry.completed) AddDate(c, kCompleted, entry.end, entry.timeZone);
         icalcomponent_add_property(
             c, icalproperty_new_status(entry.completed ? ICAL_STATUS_COMPLETED
                                                        : ICAL_STATUS_NEEDSACTION));
+    } else {
+        AddDate(c, kStart, entry.start, entry.timeZone);
+        AddDate(c, kEnd, entry.end, entry.timeZone);
     }
-    if (!entry.timeZone.empty()) {
-        icalproperty* zone = icalproperty_new_x(entry.timeZone.c_str());
-        icalproperty_set_x_name(zone, "X-KELVANE-TIME-ZONE");
-        icalcomponent_add_property(c, zone);
-    }
-    char* text = icalcomponent_as_ical_string_r(c);
-    if (text != nullptr) {
-        out_ << text;
-        std::free(text);
-    }
+    Put(out_, c);
 }

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/backup_catalogue.h"
+#include "cli/record_schema.h"
 
 namespace {
 
@@ -30,25 +31,31 @@ std::string OneField(std::string text) {
 
 }  // namespace
 
+nlohmann::ordered_json ListCommand::Describe(const BackupDevice* b) {
+    return {{"deviceName", Text(b->deviceName)},
+            {"model", Model(b)},
+            {"productType", Text(b->productType)},
+            {"productVersion", Text(b->productVersion)},
+            {"lastBackupDate", Text(b->lastBackupDate)},
+            {"serialNumber", Text(b->serialNumber)},
+            {"uniqueIdentifier", Text(b->uniqueIdentifier)},
+            {"protected", b->isEncrypted != 0},
+            {"path", Text(b->backupPath)}};
+}
+
 ListCommand::ListCommand(const BackupCatalogue& catalogue, bool json)
     : catalogue_(catalogue), json_(json) {}
 
 ExitStatus ListCommand::Run(std::ostream& out) const {
     const std::vector<BackupDevice*>& backups = catalogue_.backups();
-    nlohmann::json array = nlohmann::json::array();
+    nlohmann::ordered_json array = nlohmann::ordered_json::array();
     for (size_t i = 0; i < backups.size(); ++i) {
         const BackupDevice* b = backups[i];
         if (json_) {
-            array.push_back({{"index", i + 1},
-                             {"deviceName", Text(b->deviceName)},
-                             {"model", Model(b)},
-                             {"productType", Text(b->productType)},
-                             {"productVersion", Text(b->productVersion)},
-                             {"lastBackupDate", Text(b->lastBackupDate)},
-                             {"serialNumber", Text(b->serialNumber)},
-                             {"uniqueIdentifier", Text(b->uniqueIdentifier)},
-                             {"protected", b->isEncrypted != 0},
-                             {"path", Text(b->backupPath)}});
+            nlohmann::ordered_json entry = {{"index", i + 1}};
+            entry.update(Describe(b));
+            entry["schema"] = RecordSchema::kVersion;
+            array.push_back(entry);
             continue;
         }
         out << (i + 1) << '\t' << OneField(Text(b->deviceName)) << '\t' << OneField(Model(b))
@@ -57,6 +64,7 @@ ExitStatus ListCommand::Run(std::ostream& out) const {
             << (b->isEncrypted != 0 ? "protected" : "not protected") << '\t' << Text(b->backupPath)
             << '\n';
     }
-    if (json_) out << array.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (json_)
+        out << array.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     return kExitDone;
 }

@@ -6,19 +6,33 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace {
 
-// Reads fd to its end or its first line feed, whichever comes first.
-std::string ReadLineFrom(int fd) {
-    std::string text;
+// A password is a line of text; a source that gives more than this before its first line
+// end (a device such as /dev/zero, a file of something else) is refused, not read on.
+const size_t kMaxLine = 1 << 20;
+
+// Reads fd to its end or its first line feed, whichever comes first; false when neither
+// comes within kMaxLine bytes (what was read is wiped).
+bool ReadLineFrom(int fd, std::string* text) {
     char c = 0;
     while (read(fd, &c, 1) == 1) {
-        text += c;
+        if (text->size() == kMaxLine) {
+            PasswordSource::Wipe(text);
+            return false;
+        }
+        *text += c;
         if (c == '\n') break;
     }
-    return text;
+    return true;
+}
+
+std::string TooLong(const std::string& source) {
+    return source + " holds no line end within its first " + std::to_string(kMaxLine >> 20) +
+           " MiB: it does not hold a password";
 }
 
 }  // namespace
@@ -45,10 +59,17 @@ bool PasswordSource::Read(std::string* password, std::string* error) const {
             *error = "cannot read the password file " + file_ + ": " + std::strerror(errno);
             return false;
         }
-        raw = ReadLineFrom(fd);
+        const bool read = ReadLineFrom(fd, &raw);
         close(fd);
+        if (!read) {
+            *error = TooLong("the password file " + file_);
+            return false;
+        }
     } else if (fromStdin_) {
-        raw = ReadLineFrom(STDIN_FILENO);
+        if (!ReadLineFrom(STDIN_FILENO, &raw)) {
+            *error = TooLong("standard input");
+            return false;
+        }
         if (raw.empty()) {
             *error = "no password on standard input";
             return false;
@@ -82,9 +103,14 @@ bool PasswordSource::AskOnTerminal(std::string* password, std::string* error) {
     if (write(tty, prompt, sizeof prompt - 1) < 0) {
         // Asking is best effort; the answer is what counts.
     }
-    std::string raw = ReadLineFrom(tty);
+    std::string raw;
+    const bool read = ReadLineFrom(tty, &raw);
     if (canHide) tcsetattr(tty, TCSAFLUSH, &saved);
     close(tty);
+    if (!read) {
+        *error = TooLong("the terminal");
+        return false;
+    }
     *password = FirstLine(raw);
     Wipe(&raw);
     return true;

@@ -2,7 +2,8 @@
  * Where a protected backup's password comes from: a file (--password-file), standard input
  * (--password-stdin) or, when neither is named and standard input is a terminal, a prompt on
  * the terminal with echo turned off. Only the first line counts; its line end is not part of
- * the password. The text is never echoed, logged or kept longer than the caller keeps it.
+ * the password, and a source without a line end in its first MiB is refused. The text is never
+ * echoed, logged or kept longer than the caller keeps it.
  */
 #ifndef KELVANE_PASSWORD_SOURCE_H
 #define KELVANE_PASSWORD_SOURCE_H
@@ -15,7 +16,7 @@ class PasswordSource {
     PasswordSource(std::string file, bool fromStdin);
 
     // Fills *password; false with *error set when no password can be had (an unreadable
-    // file, no terminal to ask on, input closed before a line).
+    // file, no terminal to ask on, input closed before a line, a first line over 1 MiB).
     bool Read(std::string* password, std::string* error) const;
 
     // The first line of text, without its line end ("\n" or "\r\n").

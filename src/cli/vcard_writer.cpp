@@ -100,9 +100,13 @@ void VcardWriter::Property(const std::string& name, const Parameters& parameters
     Line(line + ":" + EscapeValue(value));
 }
 
-void VcardWriter::StructuredProperty(const std::string& name,
+void VcardWriter::StructuredProperty(const std::string& name, const Parameters& parameters,
                                      const std::vector<std::string>& components) {
-    std::string line = name + ":";
+    std::string line = name;
+    for (const auto& parameter : parameters) {
+        line += ";" + parameter.first + "=" + ParameterValue(parameter.second);
+    }
+    line += ":";
     for (size_t i = 0; i < components.size(); ++i) {
         if (i > 0) line += ";";
         line += EscapeValue(components[i]);

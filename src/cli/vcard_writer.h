@@ -24,7 +24,8 @@ class VcardWriter {
     // One property. value is escaped here; a structured value (ORG, N) is given as its
     // components, each escaped on its own and joined with ";".
     void Property(const std::string& name, const Parameters& parameters, const std::string& value);
-    void StructuredProperty(const std::string& name, const std::vector<std::string>& components);
+    void StructuredProperty(const std::string& name, const Parameters& parameters,
+                            const std::vector<std::string>& components);
     // END:VCARD.
     void End();
 

@@ -16,16 +16,19 @@ struct FileClose {
 }  // namespace
 
 wxString OnOffSetting::FilePath() const {
-    return kAppSupportDir + "/" + fileName_;
+    // Without a per-user folder there is no file: never a name at the root.
+    return kAppSupportDir.empty() ? wxString() : kAppSupportDir + "/" + fileName_;
 }
 
 bool OnOffSetting::Get() const {
+    if (FilePath().empty()) return false;
     std::unique_ptr<FILE, FileClose> file(
         FileUtil::WXfopen(StringUtil::ToUtf8(FilePath()).c_str(), "rb"));
     return file && fgetc(file.get()) == '1';
 }
 
 void OnOffSetting::Set(bool on) const {
+    if (FilePath().empty()) return;
     std::unique_ptr<FILE, FileClose> file(
         FileUtil::WXfopen(StringUtil::ToUtf8(FilePath()).c_str(), "wb"));
     if (file) fputc(on ? '1' : '0', file.get());

@@ -35,7 +35,8 @@ wxString GetProductWorkingDir() {
 }
 
 wxString GetLanguageFilePath() {
-    return kAppSupportDir + "/language.txt";
+    // Without a per-user folder there is no file: never a name at the root.
+    return kAppSupportDir.empty() ? wxString() : kAppSupportDir + "/language.txt";
 }
 
 wxString GetProductOptionFile() {

@@ -9,7 +9,7 @@
 
 #include <wx/string.h>
 
-// The per-user working folder. Empty until start-up sets it (InitMacAppConfig), fixed
+// The per-user working folder. Empty until start-up sets it (InitUserDataFolder), fixed
 // afterwards; read from any thread after that.
 extern wxString kAppSupportDir;
 
@@ -22,7 +22,7 @@ wxString GetWholeProductAlias();
 wxString GetProductVersion();
 
 wxString GetProductWorkingDir();
-// kAppSupportDir + "/language.txt".
+// kAppSupportDir + "/language.txt"; empty while kAppSupportDir is.
 wxString GetLanguageFilePath();
 // Install directory + "/option.cfg".
 wxString GetProductOptionFile();

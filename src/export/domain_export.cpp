@@ -24,6 +24,7 @@
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
 #include "bridge/photo.h"
+#include "bridge/plain_file.h"
 #include "bridge/sms.h"
 #include "bridge/task_thread.h"
 #include "bridge/voice_memos.h"
@@ -282,6 +283,9 @@ ExportResult::Failure CopyOne(const ExportObj& order, const KindDescriptor& kind
     const std::string source = Utf8(kind.filePath(record));
     const std::vector<std::string> names = CopyNames(kind, record);
     if (names.empty() || access(source.c_str(), R_OK) != 0) return ExportResult::kSourceMissing;
+    // A protected backup's file is decrypted for its copy only, one at a time.
+    const PlainFile plain(source);
+    if (!plain.ok()) return ExportResult::kSourceMissing;
     const std::string devicePath = DevicePath(kind, record);
     const BackupFileIndex::File* listed =
         order.files != nullptr ? order.files->Find(devicePath, source) : nullptr;
@@ -289,7 +293,9 @@ ExportResult::Failure CopyOne(const ExportObj& order, const KindDescriptor& kind
     if (modified == 0 && listed != nullptr) modified = listed->modified;
     HashedCopy copy;
     errno = 0;
-    const HashedCopy::Result copied = copy.Copy(source, folder, names, modified);
+    const HashedCopy::Result copied = plain.fd() >= 0
+                                          ? copy.CopyFrom(plain.fd(), folder, names, modified)
+                                          : copy.Copy(source, folder, names, modified);
     const ExportResult::Failure failure = CopyFailure(copied, errno, Utf8(order.outputFolder));
     if (failure != ExportResult::kNoFailure) return failure;
     *copiedName = copy.name();
@@ -312,8 +318,10 @@ ExportResult::Failure CopyOne(const ExportObj& order, const KindDescriptor& kind
 
 // Beside a copied HEIC picture, its upright JPEG copy under the same name with ".jpg";
 // pictures of other formats get none.
-void WriteJpegCopy(const std::string& source, int folder, const std::string& copiedName) {
-    if (!HeicJpegCopy::IsHeif(source)) return;
+void WriteJpegCopy(const std::string& listedPath, int folder, const std::string& copiedName) {
+    const PlainFile plain(listedPath);
+    const std::string& source = plain.path();
+    if (!plain.ok() || !HeicJpegCopy::IsHeif(source)) return;
     // Through the open folder, so that the kind's folder is the one just checked.
     const std::string folderPath = "/proc/self/fd/" + std::to_string(folder);
     HeicJpegCopy::Write(source, folderPath + "/" + HeicJpegCopy::CopyName(copiedName));

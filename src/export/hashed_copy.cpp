@@ -115,18 +115,19 @@ std::string HashedCopy::HashOf(int fd, uint64_t* size) {
 HashedCopy::Result HashedCopy::Copy(const std::string& source, int folder,
                                     const std::vector<std::string>& names, int64_t modified) {
     const int in = open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const Result result = CopyFrom(in, folder, names, modified);
+    if (in >= 0) close(in);
+    return result;
+}
+
+HashedCopy::Result HashedCopy::CopyFrom(int in, int folder, const std::vector<std::string>& names,
+                                        int64_t modified) {
     struct stat info;
-    if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (in >= 0) close(in);
-        return kSourceMissing;
-    }
+    if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) return kSourceMissing;
     std::string temp = TempName();
     const int out =
         openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (out < 0) {
-        close(in);
-        return kWriteFailed;
-    }
+    if (out < 0) return kWriteFailed;
     Digest digest;
     std::unique_ptr<char[]> buffer(new char[kChunkSize]);
     size_ = 0;
@@ -145,7 +146,6 @@ HashedCopy::Result HashedCopy::Copy(const std::string& source, int folder,
             break;
         }
     }
-    close(in);
     if (ok && modified > 0) {
         struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
         futimens(out, times);

@@ -29,6 +29,10 @@ class HashedCopy {
     // modification time (seconds since 1970); 0 leaves the time of copying.
     Result Copy(const std::string& source, int folder, const std::vector<std::string>& names,
                 int64_t modified);
+    // The same from an open file (not closed), read from where it stands: a protected
+    // backup's plaintext, which has no path of its own to open.
+    Result CopyFrom(int source, int folder, const std::vector<std::string>& names,
+                    int64_t modified);
 
     // Of the last Copy that did not fail: the name the bytes lie under, their size and
     // their SHA-256 in lower-case hex.

@@ -124,12 +124,16 @@ int ExportFile(const char* sourcePath, const char* targetPath) {
     if (!in) {
         return -1;
     }
+    return ExportStream(in.get(), targetPath);
+}
+
+int ExportStream(FILE* in, const char* targetPath) {
     std::string created;
     FilePtr out = CreateFreeTarget(targetPath, created);
     if (!out) {
         return -1;
     }
-    bool ok = CopyStream(in.get(), out.get());
+    bool ok = CopyStream(in, out.get());
     // Closed by hand here, because a failed close means the copy may be incomplete.
     ok = (fclose(out.release()) == 0) && ok;
     if (!ok) {

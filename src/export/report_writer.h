@@ -8,6 +8,7 @@
 #ifndef KELVANE_REPORT_WRITER_H
 #define KELVANE_REPORT_WRITER_H
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,8 @@ bool GenerateHtml(const char* templatePath, const char* reportPath, const Report
 // cannot be read or is no regular file (a link or a FIFO in its place), no free target can
 // be created, or a read or write fails (a partial copy is removed).
 int ExportFile(const char* sourcePath, const char* targetPath);
+// The same from a stream open for reading (a protected backup's plaintext).
+int ExportStream(FILE* in, const char* targetPath);
 
 // Writes bytes to a free variant of targetPath (UTF-8) as ExportFile does and sets created
 // to the path written. 0 on success, -1 when nothing was left behind.

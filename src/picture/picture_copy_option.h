@@ -13,7 +13,7 @@ class PictureCopyOption {
     static bool GetHeicAsJpeg();
     // Stores the choice; a failed write is silent (the choice then lasts for this run).
     static void SetHeicAsJpeg(bool on);
-    // kAppSupportDir + "/heic_jpeg.txt".
+    // kAppSupportDir + "/heic_jpeg.txt"; empty while kAppSupportDir is.
     static wxString FilePath();
 };
 

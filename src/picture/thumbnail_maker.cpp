@@ -1,8 +1,10 @@
 #include "picture/thumbnail_maker.h"
 
+#include <unistd.h>
 #include <wx/log.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "common/string_util.h"
 #include "picture/heif_thumbnail_decoder.h"
@@ -10,6 +12,9 @@
 #include "picture/picture_format.h"
 
 namespace {
+
+const int kReadWhereItLies = -2;
+std::atomic<ThumbnailMaker::Opener> gOpener{nullptr};
 
 // Formats without a fast path: wxWidgets decodes them whole, after their header's size
 // passed the limit where the header tells it.
@@ -49,9 +54,24 @@ wxImage ThumbnailMaker::Fit(const wxImage& image) {
     return image.Scale(size.x, size.y, wxIMAGE_QUALITY_HIGH);
 }
 
+void ThumbnailMaker::SetOpener(Opener opener) {
+    gOpener.store(opener);
+}
+
 ThumbnailMaker::Outcome ThumbnailMaker::Make(const std::string& path, const wxString& fileName,
                                              wxImage* thumbnail) {
     if (path.empty()) return kCannotShow;
+    const Opener opener = gOpener.load();
+    const int fd = opener != nullptr ? opener(path.c_str()) : kReadWhereItLies;
+    if (fd == kReadWhereItLies) return MakeFrom(path, fileName, thumbnail);
+    if (fd < 0) return kCannotShow;
+    const Outcome outcome = MakeFrom("/proc/self/fd/" + std::to_string(fd), fileName, thumbnail);
+    close(fd);
+    return outcome;
+}
+
+ThumbnailMaker::Outcome ThumbnailMaker::MakeFrom(const std::string& path, const wxString& fileName,
+                                                 wxImage* thumbnail) {
     const std::string head = PictureFormat::ReadHead(path);
     if (head.empty()) return kCannotShow;
     const PictureFormat::Kind kind = PictureFormat::Detect(head, fileName);

@@ -28,11 +28,21 @@ class ThumbnailMaker {
     // which tells films apart when the file's bytes do not. thumbnail is set for
     // kPicture only.
     static Outcome Make(const std::string& path, const wxString& fileName, wxImage* thumbnail);
+
+    // How Make reaches a file's bytes. By default it reads path where it lies; the program
+    // sets the library's OpenPlainFile, which gives a protected backup's picture decrypted
+    // for as long as its thumbnail is made: a descriptor that Make closes, -2 to read path
+    // itself, -1 when it cannot be read.
+    using Opener = int (*)(const char* path);
+    static void SetOpener(Opener opener);
     // The size of the thumbnail of a width x height picture: inside kBox x kBox, the
     // picture's proportions kept, at least one pixel a side.
     static wxSize FitSize(int width, int height);
     // image scaled to FitSize.
     static wxImage Fit(const wxImage& image);
+
+  private:
+    static Outcome MakeFrom(const std::string& path, const wxString& fileName, wxImage* thumbnail);
 };
 
 #endif

@@ -17,7 +17,6 @@
 #include "common/domain_option.h"
 #include "common/platform.h"
 #include "common/product_info.h"
-#include "common/string_util.h"
 #include "common/update_check.h"
 #include "shell/main_frame_idevice_backup.h"
 
@@ -28,7 +27,7 @@ bool MainApp::OnInit() {
     SelectLanguage(DomainLanguage::kEnglish);
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();
-    InitMacAppConfig();
+    InitUserDataFolder();
     DomainOption::SetBackgroundStarter(TaskThread::Start);
     DomainOption::SetStopQuery(TaskThread::StopRequested);
     kOption = new DomainOption(GetProductOptionFile());
@@ -50,6 +49,10 @@ bool MainApp::OnInit() {
 
 wxString MainApp::FolderArgument(const wxArrayString& arguments) {
     for (size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "--") {
+            // Everything after it is an operand, a folder named like an option included.
+            return i + 1 < arguments.size() ? arguments[i + 1] : wxString();
+        }
         if (!arguments[i].StartsWith("-")) {
             return arguments[i];
         }
@@ -83,17 +86,13 @@ void MainApp::OnUpdateAnswer(wxCommandEvent& event) {
     }
 }
 
-void InitMacAppConfig() {
-    Platform::Log("Programming is fun!");
-    const wxString identifier = Platform::ApplicationIdentifier();
-    Platform::Log("bundleID %s", StringUtil::ToUtf8(identifier).c_str());
+void InitUserDataFolder() {
     const wxString base = Platform::UserDataDirectory();
     if (base.empty()) {
         return;
     }
-    Platform::Log("array is size is %i", 1);
-    Platform::Log("object value is %s", StringUtil::ToUtf8(base).c_str());
-    const wxString folder = base + "/" + identifier;
-    Platform::MakeDirectories(folder);
-    kAppSupportDir = folder;
+    const wxString folder = base + "/" + Platform::ApplicationIdentifier();
+    if (Platform::MakeDirectories(folder)) {
+        kAppSupportDir = folder;
+    }
 }

@@ -19,7 +19,7 @@ class MainApp : public wxApp {
     int OnExit() override;
 
     // The folder of `kelvane FOLDER`: the first argument after the program's name that is
-    // not an option; empty when there is none.
+    // not an option, or the one after "--" as it is; empty when there is none.
     static wxString FolderArgument(const wxArrayString& arguments);
 
     // Initialises the start-up locale for a stored language code and loads the "language"
@@ -35,8 +35,8 @@ class MainApp : public wxApp {
 };
 
 // Creates the per-user folder (the user's data folder plus the application identifier,
-// parents included) and sets kAppSupportDir to it. A failed creation is ignored; without a
-// user data folder kAppSupportDir stays empty. Writes the start-up lines to the system log.
-void InitMacAppConfig();
+// parents included) and sets kAppSupportDir to it. Without a user data folder, or when the
+// folder cannot be made, kAppSupportDir stays as it was (empty at start-up).
+void InitUserDataFolder();
 
 #endif

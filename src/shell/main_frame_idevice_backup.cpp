@@ -284,6 +284,8 @@ void MainFrameIDeviceBackup::OnShutdownTick(wxTimerEvent&) {
 void MainFrameIDeviceBackup::GiveUpWaiting() {
     syslog(LOG_WARNING, "%d background tasks did not stop in %d ms; exiting without cleanup",
            TaskThread::RunningCount(), kShutdownWaitMs);
+    // Exit's clean-up is skipped, the plaintext must not be.
+    RemovePrivateFolders();
     _exit(0);
 }
 

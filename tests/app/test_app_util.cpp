@@ -10,6 +10,7 @@
 #include "common/platform.h"
 #include "common/product_info.h"
 #include "common/string_util.h"
+#include "picture/picture_copy_option.h"
 #include "shell/main_app.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST(AppUtil, InstallDirectoryBesideOrInShareKelvane) {
     std::system(("rm -rf '" + root + "'").c_str());
 }
 
-// Runs InitMacAppConfig with a given environment and restores both afterwards.
+// Runs InitUserDataFolder with a given environment and restores both afterwards.
 class PerUserFolderTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -101,7 +102,7 @@ class PerUserFolderTest : public ::testing::Test {
 TEST_F(PerUserFolderTest, XdgDataHomeWithParentsCreated) {
     const std::string data = root_ + "/deep/data";
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    InitMacAppConfig();
+    InitUserDataFolder();
     EXPECT_EQ(kAppSupportDir, data + "/com.tarvix.kelvane");
     EXPECT_TRUE(IsFolder(data + "/com.tarvix.kelvane"));
     EXPECT_EQ(GetProductWorkingDir(), kAppSupportDir);
@@ -116,18 +117,22 @@ TEST_F(PerUserFolderTest, HomeLocalShareWhenXdgIsUnsetOrRelative) {
         } else {
             unsetenv("XDG_DATA_HOME");
         }
-        InitMacAppConfig();
+        InitUserDataFolder();
         EXPECT_EQ(kAppSupportDir, root_ + "/.local/share/com.tarvix.kelvane");
         EXPECT_TRUE(IsFolder(root_ + "/.local/share/com.tarvix.kelvane"));
     }
 }
 
-TEST_F(PerUserFolderTest, UncreatableFolderKeepsThePathAndGoesOn) {
+TEST_F(PerUserFolderTest, UncreatableFolderLeavesNoFolderAndNoFileNames) {
     // Nothing can be made under /proc, not even by the super-user.
     setenv("XDG_DATA_HOME", "/proc/kelvane-test", 1);
-    InitMacAppConfig();
-    EXPECT_EQ(kAppSupportDir, "/proc/kelvane-test/com.tarvix.kelvane");
+    kAppSupportDir.clear();
+    InitUserDataFolder();
+    EXPECT_TRUE(kAppSupportDir.empty());
     EXPECT_FALSE(IsFolder("/proc/kelvane-test/com.tarvix.kelvane"));
+    // The files kept there get no name rather than one at the root.
+    EXPECT_TRUE(GetLanguageFilePath().empty());
+    EXPECT_TRUE(PictureCopyOption::FilePath().empty());
 }
 
 TEST(Platform, ExecutablePathIsAbsolute) {

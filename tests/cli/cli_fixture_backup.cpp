@@ -6,6 +6,7 @@
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
 #include "fixture/recordings_fixture.h"
+#include "fixture/safari_fixture.h"
 #include "fixture/sms_fixture.h"
 
 namespace {
@@ -14,6 +15,10 @@ using fixture::BackupBuilder;
 
 const char kMobile[] = "_$!<Mobile>!$_";
 const char kHome[] = "_$!<Home>!$_";
+// The address book's property numbers of e-mails, addresses and URLs (phones are 3).
+const int kEmail = 4;
+const int kAddress = 5;
+const int kUrl = 22;
 
 struct MediaFile {
     const char* domain;
@@ -48,9 +53,12 @@ fixture::AddressBookFixture People() {
     book.AddPerson(1, "Ann", "\"Lee\"", "Müller, Jr.", ann);
     book.AddValue(1, kMobile, "+49 1512 3456789");
     book.AddValue(1, kMobile, "+49 1523 9876543");
-    book.AddValue(1, kHome, "ann.mueller@example.de");
-    book.AddValue(1, "Homepage", "https://example.de/ann?x=1,2;3");
-    const int64_t address = book.AddValue(1, kHome, nullptr);
+    book.AddValue(1, kHome, "ann.mueller@example.de", kEmail);
+    book.AddValue(1, "Homepage", "https://example.de/ann?x=1,2;3", kUrl);
+    // Letters in a number, an e-mail without a label: kept by the store's property type.
+    book.AddValue(1, "_$!<Main>!$_", "1-800-MY-APPLE");
+    book.AddValue(1, nullptr, "ann@example.org", kEmail);
+    const int64_t address = book.AddValue(1, kHome, nullptr, kAddress);
     book.AddEntry(address, "Street", "Hauptstraße 5, Hinterhaus");
     book.AddEntry(address, "City", "Köln");
     fixture::PersonDetails fang;
@@ -58,6 +66,10 @@ fixture::AddressBookFixture People() {
     book.AddPerson(2, "王芳", nullptr, nullptr, fang);
     book.AddValue(2, kMobile, "+86 138 0013 8000");
     book.AddPerson(3, nullptr, nullptr, nullptr);
+    fixture::PersonDetails works;
+    works.organization = "Stadtwerke Köln";
+    book.AddPerson(4, nullptr, nullptr, nullptr, works);
+    book.AddValue(4, "Störung", "+49 221 1780", 3);
     return book;
 }
 
@@ -140,6 +152,8 @@ bool CliFixtureBackup::Write(const std::string& folder, fixture::ManifestKind ki
     photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
     photos.AddAsset("DCIM/101APPLE", "IMG_0001.JPG");
     photos.AddAsset("PhotoData/Sync/100SYNCD", "IMG_2001.JPG");
+    fixture::BookmarksFixture bookmarks;
+    bookmarks.AddBookmark("Köln, \"Dom\"", "https://example.de/dom?a=1,2", 600000000.0);
     fixture::RecordingsFixture memos;
     memos.AddRecording(600000000.0, 7.4, "/var/mobile/Media/Recordings/20241103 184512.m4a",
                        "Melody, \"idea\"");
@@ -154,6 +168,7 @@ bool CliFixtureBackup::Write(const std::string& folder, fixture::ManifestKind ki
         AddDatabase(backup, scratch, "HomeDomain", "Library/Calendar/Calendar.sqlitedb",
                     Calendar()) &&
         AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos) &&
+        AddDatabase(backup, scratch, "HomeDomain", "Library/Safari/Bookmarks.db", bookmarks) &&
         AddDatabase(backup, scratch, "MediaDomain", "Media/Recordings/Recordings.db", memos);
     if (!databases) return false;
     for (const MediaFile& file : kMedia)

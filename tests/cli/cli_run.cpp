@@ -27,6 +27,7 @@ bool CliRun::operator()(const std::vector<std::string>& arguments, const std::st
     if (!fixture::WriteFile(in, input)) return false;
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + Quoted(home_) +
                           " XDG_DATA_HOME=" + Quoted(home_ + "/data") + " " +
+                          (tz.empty() ? std::string() : "TZ=" + Quoted(tz) + " ") +
                           Quoted(std::string(KELVANE_STAGE_DIR) + "/kelvane-cli");
     for (const std::string& argument : arguments) command += " " + Quoted(argument);
     command += " < " + Quoted(in) + " > " + Quoted(outFile) + " 2> " + Quoted(errFile);

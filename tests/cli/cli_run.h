@@ -17,6 +17,9 @@ class CliRun {
     // Runs kelvane-cli with the arguments; true when it ran at all.
     bool operator()(const std::vector<std::string>& arguments, const std::string& input = "");
 
+    // TZ for the runs; "" leaves the test's own.
+    std::string tz;
+
     int status = -1;
     std::string out;
     std::string err;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -122,8 +124,8 @@ TEST_F(CliCommands, BackupIsNamedByIndexFolderNameOrPath) {
     }
     for (const std::string& output : outputs) EXPECT_EQ(output, outputs[0]);
     EXPECT_EQ(Lines(outputs[0]),
-              (std::vector<std::string>{"calls\t2", "contacts\t3", "messages\t2", "attachments\t1",
-                                        "notes\t2", "safari\t0", "calendar\t2", "reminders\t2",
+              (std::vector<std::string>{"calls\t2", "contacts\t4", "messages\t2", "attachments\t1",
+                                        "notes\t2", "safari\t1", "calendar\t2", "reminders\t2",
                                         "voice-memos\t1", "camera-roll\t2", "photos\t1"}));
 }
 
@@ -163,8 +165,21 @@ TEST_F(CliCommands, EveryExitStatus) {
         {{"export", "1", "--root", root}, 1, "--to"},
         {{"summary", "7", "--root", root}, 2, "no backup number 7"},
         {{"summary", "nothing-here", "--root", root}, 2, "no backup nothing-here"},
-        {{"dump", "1", "letters", "--root", root}, 2, "no kind letters"},
-        {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "letters"}, 2, "no kind letters"},
+        {{"dump", "1", "letters", "--root", root}, 2, "no kind letters; the kinds are calls,"},
+        {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "letters"},
+         2,
+         "no kind letters; the kinds are calls,"},
+        // The command line as people expect it.
+        {{"--version"}, 0, "kelvane-cli 1."},
+        {{"schema"}, 0, "\"$schema\""},
+        {{"dump", "--help"}, 0, "Examples:"},
+        {{"summary", "--help"}, 0, "--json"},
+        {{"frobnicate", "1"}, 1, "unknown command frobnicate"},
+        {{"--bogus", "list"}, 1, "unknown option --bogus"},
+        {{"dump", "1", "calls", "--root", root, "--bogus"}, 1, "--bogus"},
+        {{"summary", "1", "--root", tmp_.Path("no-such-folder")}, 2, "no folder"},
+        {{"dump", "1", "calls", "--root", root, "--tz", "Nowhere/Else"}, 1, "no time zone"},
+        {{"dump", "1", "calls", "--root", root, "--utc", "--tz", "UTC"}, 1, "excludes"},
         {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "messages", "--messages-as",
           "pdf"},
          1,
@@ -255,6 +270,98 @@ TEST_F(CliCommands, AProtectedBackupNeedsAPasswordTheLibraryCanUse) {
     ASSERT_TRUE(run_({"summary", locked}));
     EXPECT_EQ(run_.status, 1);
     EXPECT_NE(run_.err.find("--password-file"), std::string::npos);
+}
+
+TEST_F(CliCommands, RootTakesOneFolderPerUseAndDashIsStandardOutput) {
+    const std::string out = tmp_.Path("out");
+    ASSERT_TRUE(run_({"export", "1", "--to", out, "--root", Root(), "notes"}));
+    EXPECT_EQ(run_.status, 0) << run_.err;
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(out))
+        written.push_back(entry.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"Notes.html", "manifest.csv", "manifest.json",
+                                                 "manifest.sha256"}));
+    ASSERT_TRUE(run_({"dump", "2", "--root", Root(), "contacts", "-o", "-"}));
+    EXPECT_EQ(run_.status, 0) << run_.err;
+    EXPECT_EQ(nlohmann::json::parse(run_.out).size(), 4u);
+    EXPECT_FALSE(std::filesystem::exists("-"));
+    // Two roots: the backups of both.
+    const std::string other = tmp_.Path("other-root");
+    ASSERT_TRUE(CliFixtureBackup::Write(other + "/third", ManifestKind::Db, "Third"));
+    ASSERT_TRUE(run_({"list", "--root", Root(), "--root", other, "--json"}));
+    const nlohmann::json backups = nlohmann::json::parse(run_.out);
+    ASSERT_EQ(backups.size(), 3u);
+    EXPECT_EQ(backups[2]["deviceName"], "Third");
+    EXPECT_EQ(backups[0]["schema"], 1);
+}
+
+TEST_F(CliCommands, SummaryAsJsonGivesEachKindsCountAndStatus) {
+    ASSERT_TRUE(run_({"summary", "1", "--root", Root()}));
+    const std::vector<std::string> lines = Lines(run_.out);
+    ASSERT_TRUE(run_({"summary", "1", "--root", Root(), "--json"}));
+    EXPECT_EQ(run_.status, 0) << run_.err;
+    const nlohmann::json summary = nlohmann::json::parse(run_.out);
+    EXPECT_EQ(summary["schema"], 1);
+    EXPECT_FALSE(summary["backup"]["uniqueIdentifier"].get<std::string>().empty() &&
+                 summary["backup"]["path"].get<std::string>().empty());
+    ASSERT_EQ(summary["kinds"].size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const nlohmann::json& kind = summary["kinds"][i];
+        EXPECT_EQ(kind["kind"].get<std::string>() + "\t" + std::to_string(kind["count"].get<int>()),
+                  lines[i]);
+        EXPECT_EQ(kind["status"], "read");
+    }
+}
+
+TEST_F(CliCommands, KindsThatWereNotReadAreNamedAndEndWithStatusFour) {
+    // Messages are bytes that are no database; the calls database is missing.
+    const std::string folder = tmp_.Path("damaged-root/damaged");
+    fixture::BackupBuilder backup(folder, ManifestKind::Db);
+    backup.AddFile("HomeDomain", "Library/SMS/sms.db", std::string(4096, 'x'));
+    ASSERT_TRUE(backup.Write());
+    ASSERT_TRUE(run_({"dump", folder, "calls"}));
+    EXPECT_EQ(run_.status, 4);
+    EXPECT_EQ(run_.out, "[]\n");  // what could be read: nothing, and said so
+    EXPECT_NE(run_.err.find("calls: not read: the backup holds no database"), std::string::npos)
+        << run_.err;
+    ASSERT_TRUE(run_({"dump", folder, "messages", "--format", "csv"}));
+    EXPECT_EQ(run_.status, 4);
+    EXPECT_NE(run_.err.find("messages: not read: its database is damaged"), std::string::npos);
+    ASSERT_TRUE(run_({"summary", folder, "--json"}));
+    EXPECT_EQ(run_.status, 4);
+    const nlohmann::json summary = nlohmann::json::parse(run_.out);
+    EXPECT_EQ(summary["kinds"][0]["status"], "absent");
+    EXPECT_EQ(summary["kinds"][2]["status"], "damaged");
+    EXPECT_NE(run_.err.find("kelvane-cli: calls: not read"), std::string::npos);
+    EXPECT_NE(run_.err.find("kelvane-cli: attachments: not read"), std::string::npos);
+    ASSERT_TRUE(run_({"export", folder, "--to", tmp_.Path("out"), "messages"}));
+    EXPECT_EQ(run_.status, 4);
+    EXPECT_NE(run_.err.find("messages: not read"), std::string::npos);
+}
+
+TEST_F(CliCommands, APasswordSourceWithoutALineEndIsRefusedAfterOneMebibyte) {
+    const std::string locked = tmp_.Path("locked-root/locked");
+    ASSERT_TRUE(CliFixtureBackup::Write(locked, ManifestKind::Db, "Locked", true));
+    if (!LibraryCanUnlock()) GTEST_SKIP() << "this library cannot open protected backups";
+    ASSERT_TRUE(run_({"summary", locked, "--password-file", "/dev/zero"}));
+    EXPECT_EQ(run_.status, 1);
+    EXPECT_NE(run_.err.find("no line end within its first 1 MiB"), std::string::npos) << run_.err;
+    ASSERT_TRUE(run_({"summary", locked, "--password-stdin"}, std::string(2 << 20, 'a')));
+    EXPECT_EQ(run_.status, 1);
+    EXPECT_NE(run_.err.find("standard input holds no line end"), std::string::npos) << run_.err;
+}
+
+TEST_F(CliCommands, TheInstalledSchemaIsTheOneTheToolPrints) {
+    ASSERT_TRUE(run_({"schema"}));
+    EXPECT_EQ(run_.status, 0);
+    EXPECT_EQ(run_.out, fixture::ReadFile(std::string(KELVANE_DOCS_DIR) + "/records.schema.json"))
+        << "run kelvane-cli schema > docs/records.schema.json";
+    const nlohmann::json schema = nlohmann::json::parse(run_.out);
+    EXPECT_EQ(schema["$defs"].size(), 11u);
+    EXPECT_EQ(schema["$defs"]["calendar"]["properties"]["all_day"]["type"], "boolean");
+    EXPECT_EQ(schema["$defs"]["calls"]["properties"]["duration"]["type"], "integer");
+    EXPECT_FALSE(schema["$defs"]["calls"]["properties"].contains("date_iso"));
 }
 
 TEST(ProgressReporter, ReportsOnlyToATerminalAndNeverWhenQuiet) {

@@ -36,14 +36,18 @@ class CliProtected : public ::testing::TestWithParam<ManifestKind> {
 }  // namespace
 
 TEST_P(CliProtected, ThePasswordOpensItAndAWrongOneIsRefused) {
+    // Read as the plain copy is, the kinds it lacks named the same way.
     ASSERT_TRUE(run_({"summary", backup_.PlainPath()}));
     const std::string plain = run_.out;
+    const std::string lacking = run_.err;
+    const int status = run_.status;
     ASSERT_TRUE(run_({"summary", backup_.EncryptedPath(), "--password-file", tmp_.Path("right")}));
-    EXPECT_EQ(run_.status, 0) << run_.err;
+    EXPECT_EQ(run_.status, status) << run_.err;
     EXPECT_EQ(run_.out, plain);
+    EXPECT_EQ(run_.err, lacking);
     ASSERT_TRUE(run_({"summary", backup_.EncryptedPath(), "--password-stdin"},
                      backup_.options().password + "\n"));
-    EXPECT_EQ(run_.status, 0) << run_.err;
+    EXPECT_EQ(run_.status, status) << run_.err;
     EXPECT_EQ(run_.out, plain);
 
     ASSERT_TRUE(run_({"summary", backup_.EncryptedPath(), "--password-file", tmp_.Path("wrong")}));

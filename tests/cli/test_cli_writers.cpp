@@ -112,7 +112,7 @@ TEST(VcardWriter, CardsReadBackWithEveryHardText) {
     for (const std::string& text : kHardTexts) {
         writer.Begin();
         writer.Property("FN", {}, text);
-        writer.StructuredProperty("ORG", {text, "Dept; one"});
+        writer.StructuredProperty("ORG", {}, {text, "Dept; one"});
         writer.Property("TEL", {{"TYPE", "cell"}, {"X-LABEL", text}}, text + std::string(80, 'x'));
         writer.End();
     }
@@ -136,26 +136,32 @@ TEST(VcardWriter, CardsReadBackWithEveryHardText) {
 }
 
 TEST(IcalWriter, EventsAndTodosReadBackThroughLibical) {
-    fixture::ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
     IcalWriter::Entry event;
     event.uid = "event-1@test";
     event.title = "Dinner, \"late\"; bring wine\nand cheese";
     event.location = "Café Zoë, Köln";
     event.description = "日本語のメモ";
     event.url = "https://example.org/a?b=c;d";
-    event.start = "2024-07-01 19:30:00";
-    event.end = "2024-07-01 22:00:00";
+    // 02:30 of the repeated hour in Berlin, the second time (winter time, +01:00).
+    event.start = "2024-10-27T01:30:00Z";
+    event.end = "2024-10-27T03:00:00Z";
     event.timeZone = "Europe/Berlin";
     IcalWriter::Entry holiday;
     holiday.uid = "event-2@test";
     holiday.title = "Holiday";
-    holiday.start = "2024-12-24 00:00:00";
-    holiday.end = "2024-12-26 00:00:00";
-    holiday.allDay = true;
+    holiday.start = "2024-12-24";
+    holiday.end = "2024-12-26";
+    holiday.timeZone = "Europe/Berlin";
+    IcalWriter::Entry floating;
+    floating.uid = "event-3@test";
+    floating.start = "2024-12-31T23:00:00";
+    floating.url = "not a url\r\nBEGIN:VALARM";
     IcalWriter::Entry todo;
     todo.uid = "todo-1@test";
     todo.title = "Pay rent";
-    todo.start = "2024-01-15 09:00:00";
+    todo.start = "2024-01-15T08:00:00Z";
+    todo.end = "2024-01-14T10:00:00Z";
+    todo.timeZone = "Nowhere/Unknown";
     todo.completed = true;
 
     std::ostringstream out;
@@ -163,6 +169,7 @@ TEST(IcalWriter, EventsAndTodosReadBackThroughLibical) {
     writer.Begin();
     writer.Event(event);
     writer.Event(holiday);
+    writer.Event(floating);
     writer.Todo(todo);
     writer.End();
 
@@ -176,13 +183,26 @@ TEST(IcalWriter, EventsAndTodosReadBackThroughLibical) {
     EXPECT_STREQ(icalcomponent_get_location(first), event.location.c_str());
     EXPECT_STREQ(icalcomponent_get_description(first), event.description.c_str());
     EXPECT_STREQ(icalcomponent_get_uid(first), "event-1@test");
-    // 19:30 summer time in Berlin is 17:30 UTC.
-    const icaltimetype start = icalcomponent_get_dtstart(first);
-    EXPECT_TRUE(icaltime_is_utc(start));
-    EXPECT_EQ(start.hour, 17);
+    // The local time under the item's own zone, whose VTIMEZONE the calendar holds.
+    icalproperty* dtstart = icalcomponent_get_first_property(first, ICAL_DTSTART_PROPERTY);
+    icalparameter* tzid = icalproperty_get_first_parameter(dtstart, ICAL_TZID_PARAMETER);
+    ASSERT_NE(tzid, nullptr);
+    EXPECT_NE(std::string(icalparameter_get_tzid(tzid)).find("Europe/Berlin"), std::string::npos);
+    const icaltimetype start = icalproperty_get_dtstart(dtstart);
+    EXPECT_EQ(start.hour, 2);
     EXPECT_EQ(start.minute, 30);
-    EXPECT_EQ(icalcomponent_get_dtend(first).hour, 20);
+    icalcomponent* zones = icalcomponent_get_first_component(calendar, ICAL_VTIMEZONE_COMPONENT);
+    ASSERT_NE(zones, nullptr);
+    icaltimezone* berlin = icaltimezone_new();
+    ASSERT_TRUE(icaltimezone_set_component(berlin, icalcomponent_new_clone(zones)));
+    icaltimetype exact = start;
+    exact.zone = berlin;
+    EXPECT_EQ(icaltime_as_timet_with_zone(exact, berlin), 1729992600);  // 01:30 UTC
+    icaltimezone_free(berlin, 1);
+    EXPECT_EQ(icalcomponent_get_next_component(calendar, ICAL_VTIMEZONE_COMPONENT), nullptr);
 
+    // (The VTIMEZONE walk moved the calendar's one iterator.)
+    icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
     icalcomponent* second = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT);
     ASSERT_NE(second, nullptr);
     const icaltimetype day = icalcomponent_get_dtstart(second);
@@ -190,10 +210,28 @@ TEST(IcalWriter, EventsAndTodosReadBackThroughLibical) {
     EXPECT_EQ(day.month, 12);
     EXPECT_EQ(day.day, 24);
 
+    icalcomponent* third = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT);
+    ASSERT_NE(third, nullptr);
+    const icaltimetype wall = icalcomponent_get_dtstart(third);
+    EXPECT_FALSE(wall.is_date);
+    EXPECT_EQ(wall.zone, nullptr);
+    EXPECT_EQ(wall.hour, 23);
+    EXPECT_EQ(icalcomponent_get_first_property(third, ICAL_URL_PROPERTY), nullptr);
+    EXPECT_EQ(icalcomponent_get_first_component(third, ICAL_VALARM_COMPONENT), nullptr);
+    EXPECT_EQ(icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT), nullptr);
+
+    // A reminder: DUE instead of DTSTART, COMPLETED in UTC; an unknown zone gives UTC.
     icalcomponent* reminder = icalcomponent_get_first_component(calendar, ICAL_VTODO_COMPONENT);
     ASSERT_NE(reminder, nullptr);
     EXPECT_STREQ(icalcomponent_get_summary(reminder), "Pay rent");
     EXPECT_EQ(icalcomponent_get_status(reminder), ICAL_STATUS_COMPLETED);
+    EXPECT_EQ(icalcomponent_get_first_property(reminder, ICAL_DTSTART_PROPERTY), nullptr);
+    const icaltimetype due = icalcomponent_get_due(reminder);
+    EXPECT_TRUE(icaltime_is_utc(due));
+    EXPECT_EQ(due.hour, 8);
+    icalproperty* completed = icalcomponent_get_first_property(reminder, ICAL_COMPLETED_PROPERTY);
+    ASSERT_NE(completed, nullptr);
+    EXPECT_EQ(icalproperty_get_completed(completed).day, 14);
     icalcomponent_free(calendar);
 }
 

@@ -25,6 +25,7 @@
 
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
+#include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "fixture/backup_builder.h"
@@ -342,7 +343,7 @@ class EndToEnd : public ::testing::Test {
             << result.message.utf8_string();
     }
 
-    void ScanLoadsElevenKindsInOrder(const Content& content, int row);
+    void ScanLoadsEveryKindInOrder(const Content& content, int row);
     void ChecksAndRecoversTextKind(const TextKind& text, const std::vector<Item>& items,
                                    std::map<int, std::set<int>>* checked);
     void ChecksAndRecoversPictures(int kind, const std::vector<Item>& items,
@@ -362,7 +363,7 @@ class EndToEnd : public ::testing::Test {
 fixture::TempDir* EndToEnd::home_ = nullptr;
 bool EndToEnd::generated_ = false;
 
-void EndToEnd::ScanLoadsElevenKindsInOrder(const Content& content, int row) {
+void EndToEnd::ScanLoadsEveryKindInOrder(const Content& content, int row) {
     LoadRecorder recorder(browser_);
     StartScan(row);
     EXPECT_FALSE(list_->IsShown());
@@ -372,7 +373,8 @@ void EndToEnd::ScanLoadsElevenKindsInOrder(const Content& content, int row) {
         EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, 0));
     }
     ASSERT_TRUE(guitest::WaitFor(
-        "all eleven kinds to arrive", [&] { return recorder.kinds.size() == 11; }, 60000));
+        "every kind to arrive",
+        [&] { return recorder.kinds.size() == static_cast<size_t>(KindTable::kCount); }, 60000));
     guitest::Settle();
 
     EXPECT_EQ(recorder.kinds, std::vector<int>(std::begin(kLoadOrder), std::end(kLoadOrder)));
@@ -583,7 +585,7 @@ TEST_F(EndToEnd, ScansRecoversAndScansAgainBothManifestKinds) {
         manifestKinds.insert(device->backup->manifestKind);
         const bool first = scanned++ == 0;
 
-        ScanLoadsElevenKindsInOrder(content, row);
+        ScanLoadsEveryKindInOrder(content, row);
         std::map<int, std::set<int>> checked;
         for (const TextKind& text : kTextKinds) {
             ChecksAndRecoversTextKind(text, content.at(text.kind), &checked);

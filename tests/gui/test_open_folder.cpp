@@ -131,6 +131,21 @@ TEST_F(OpenFolderTest, CommandLineFolderIsOpenedAtStart) {
     EXPECT_EQ(MainApp::FolderArgument(arguments), wxString::FromUTF8(tmp_.Path("other")));
     arguments[1] = "--sync";
     EXPECT_TRUE(MainApp::FolderArgument(arguments).empty());
+    // After "--" the next argument is the folder, whatever it looks like.
+    const struct {
+        std::vector<wxString> rest;
+        wxString folder;
+    } kCases[] = {
+        {{"--", "-odd-folder"}, "-odd-folder"},
+        {{"--sync", "--", "--"}, "--"},
+        {{"--"}, ""},
+    };
+    for (const auto& c : kCases) {
+        wxArrayString line;
+        line.Add("kelvane");
+        for (const wxString& argument : c.rest) line.Add(argument);
+        EXPECT_EQ(MainApp::FolderArgument(line), c.folder) << c.rest.front();
+    }
     EXPECT_TRUE(frame_->OpenBackupFolder(wxString::FromUTF8(tmp_.Path("other"))));
     EXPECT_EQ(ListedPaths(frame_).count(Backup("other", "00008120-000C")), 1u);
 

@@ -20,7 +20,7 @@ for file in bin/kelvane bin/kelvane-cli lib/kelvane/libquarn.so $data/option.cfg
   share/man/man1/kelvane.1.gz share/man/man1/kelvane-cli.1.gz \
   share/bash-completion/completions/kelvane-cli share/zsh/vendor-completions/_kelvane-cli \
   share/fish/vendor_completions.d/kelvane-cli.fish share/doc/kelvane/copyright \
-  share/doc/kelvane/changelog.gz; do
+  share/doc/kelvane/changelog.gz share/doc/kelvane/records.schema.json; do
   [ -f "$dir/$file" ] || { echo "missing: $file"; status=1; }
 done
 for size in 16 22 24 32 48 64 128 256 512; do
@@ -35,7 +35,7 @@ for lang in de fr it ja zh_CN zh_TW; do
 done
 # Only the two programs are executables; nothing is a test, benchmark, tool or fixture.
 extra=$(cd "$dir" && find . -type f \( -name '*test*' -o -name '*bench*' -o -name '*fuzz*' \
-  -o -name '*_lists' -o -name theme_gen -o -name cli_docs -o -name '*demo*' -o -name '*.json' \
+  -o -name '*_lists' -o -name theme_gen -o -name cli_docs -o -name '*demo*' -o \( -name '*.json' ! -name records.schema.json \) \
   -o \( -perm -u+x ! -path ./bin/kelvane ! -path ./bin/kelvane-cli ! -name '*.so' \) \))
 [ -z "$extra" ] || { echo "not part of the program: $extra"; status=1; }
 for program in kelvane kelvane-cli; do

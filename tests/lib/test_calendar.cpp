@@ -33,7 +33,7 @@ std::vector<std::vector<std::string>> Items(plist_t list, int flag) {
     EXPECT_EQ(plist_get_node_type(list), PLIST_ARRAY);
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(dict), 10u);
+        EXPECT_EQ(plist_dict_get_size(dict), 13u);
         plist_t type = plist_dict_get_item(dict, "type");
         uint64_t value = 99;
         EXPECT_EQ(plist_get_node_type(type), PLIST_UINT);
@@ -130,9 +130,10 @@ TEST_P(CalendarTest, ColumnsBecomeTexts) {
     ASSERT_NE(events, nullptr);
     std::vector<std::vector<std::string>> items = Items(events.get(), 1);
     ASSERT_EQ(items.size(), 3u);
+    // All-day: its times are the stored wall-clock times, whatever zone it names.
     EXPECT_EQ(items[0], (std::vector<std::string>{"Dentist", "High Street 5", "Bring the card",
-                                                  "https://dentist.example/", "2017-02-01 16:05:21",
-                                                  "2013-09-04 17:06:40", "Europe/Berlin", "YES",
+                                                  "https://dentist.example/", "2017-02-01 15:05:21",
+                                                  "2013-09-04 15:06:40", "Europe/Berlin", "YES",
                                                   "Completed"}));
     EXPECT_EQ(items[1][0], "");
     EXPECT_EQ(items[1][1], "");

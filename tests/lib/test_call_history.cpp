@@ -44,7 +44,7 @@ std::vector<std::vector<std::string>> Calls(plist_t list) {
     std::vector<std::vector<std::string>> calls;
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(dict), 8u);
+        EXPECT_EQ(plist_dict_get_size(dict), 9u);
         std::vector<std::string> texts;
         for (const char* key : kKeys) texts.push_back(DictString(dict, key));
         calls.push_back(texts);

@@ -35,7 +35,7 @@ class CloudRecordingsTest : public ::testing::TestWithParam<ManifestKind> {
         std::vector<std::string> memos;
         for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list.get()); ++i) {
             plist_t memo = plist_array_get_item(list.get(), i);
-            EXPECT_EQ(plist_dict_get_size(memo), 6u);
+            EXPECT_EQ(plist_dict_get_size(memo), 7u);
             memos.push_back(DictString(memo, "title") + "|" + DictString(memo, "name") + "|" +
                             DictString(memo, "date") + "|" + DictString(memo, "duration") + "|" +
                             std::to_string(fixture::DictUint(memo, "size")) + "|" +

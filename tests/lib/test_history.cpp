@@ -102,9 +102,12 @@ SafariHistoryPlist SamplePlist() {
     return plist;
 }
 
-const std::vector<std::string> kFirstPlistEntry = {
-    "url=https://example.org/", "type=history", "title=Example",
-    "lastVisitedDate=2013-09-04 17:06:40", "visitCount=#3"};
+const std::vector<std::string> kFirstPlistEntry = {"url=https://example.org/",
+                                                   "type=history",
+                                                   "title=Example",
+                                                   "lastVisitedDate=2013-09-04 17:06:40",
+                                                   "lastVisitedDate_iso=2013-09-04T15:06:40Z",
+                                                   "visitCount=#3"};
 const std::vector<std::string> kAddressOnly = {"url=https://only.example/", "type=history"};
 
 TEST_F(HistoryTest, ManifestDbListsVisitsThenBookmarks) {
@@ -122,11 +125,14 @@ TEST_F(HistoryTest, ManifestDbListsVisitsThenBookmarks) {
         kFirstPlistEntry,
         kAddressOnly,
         {"url=https://news.example/", "type=history", "title=News",
-         "lastVisitedDate=2017-02-01 16:05:21", "visitCount=#5"},
+         "lastVisitedDate=2017-02-01 16:05:21", "lastVisitedDate_iso=2017-02-01T15:05:21Z",
+         "visitCount=#5"},
         {"url=https://news.example/", "type=history",
-         "title=", "lastVisitedDate=2013-09-04 17:06:40", "visitCount=#5"},
+         "title=", "lastVisitedDate=2013-09-04 17:06:40",
+         "lastVisitedDate_iso=2013-09-04T15:06:40Z", "visitCount=#5"},
         {"url=https://saved.example/", "type=bookmark", "title=Saved",
-         "lastVisitedDate=2017-02-01 16:05:21", "visitCount=#1"},
+         "lastVisitedDate=2017-02-01 16:05:21", "lastVisitedDate_iso=2017-02-01T15:05:21Z",
+         "visitCount=#1"},
     };
     EXPECT_EQ(Read(builder), expected);
 }
@@ -144,7 +150,8 @@ TEST_F(HistoryTest, MbdbListsThePropertyListThenBookmarks) {
         kFirstPlistEntry,
         kAddressOnly,
         {"url=https://saved.example/", "type=bookmark", "title=Saved",
-         "lastVisitedDate=2017-02-01 16:05:21", "visitCount=#1"},
+         "lastVisitedDate=2017-02-01 16:05:21", "lastVisitedDate_iso=2017-02-01T15:05:21Z",
+         "visitCount=#1"},
     };
     EXPECT_EQ(Read(builder), expected);
 }
@@ -179,10 +186,13 @@ TEST_F(HistoryTest, NullDatesGiveAnEmptyDateAndBadBookmarksAreSkipped) {
     std::vector<std::vector<std::string>> entries = Read(builder);
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0][0], "url=");
-    EXPECT_EQ(entries[0][4], "visitCount=#0");
+    EXPECT_EQ(entries[0][5], "visitCount=#0");
     EXPECT_EQ(entries[1][0], "url=https://untitled.example/");
     EXPECT_EQ(entries[1][2], "title=");
-    for (int i : {0, 1}) EXPECT_EQ(entries[i][3], "lastVisitedDate=");
+    for (int i : {0, 1}) {
+        EXPECT_EQ(entries[i][3], "lastVisitedDate=");
+        EXPECT_EQ(entries[i][4], "lastVisitedDate_iso=");
+    }
     EXPECT_EQ(entries[2][0], "url=null");  // only the capital NULL means no address
     EXPECT_EQ(entries[2][2], "title=");
 }

@@ -92,6 +92,21 @@ class HostileDiscovery : public ::testing::Test {
     std::string root_;
 };
 
+TEST(PlistDataBytes, KeepsEveryByteAndRefusesOtherNodes) {
+    const std::string withNul("a\0b\xff", 4);
+    PlistPtr data(plist_new_data(withNul.data(), withNul.size()));
+    PlistPtr empty(plist_new_data("", 0));
+    PlistPtr text(plist_new_string("not data"));
+    std::string bytes = "untouched";
+    EXPECT_FALSE(PlistDataBytes(text.get(), &bytes));
+    EXPECT_FALSE(PlistDataBytes(nullptr, &bytes));
+    EXPECT_EQ(bytes, "untouched");
+    ASSERT_TRUE(PlistDataBytes(data.get(), &bytes));
+    EXPECT_EQ(bytes, withNul);
+    ASSERT_TRUE(PlistDataBytes(empty.get(), &bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
 TEST_F(HostileDiscovery, NulInInfoAndManifestPlistStillListsEveryBackupWithCutTexts) {
     PlistDict good;
     good.SetString("Device Name", "Good phone").SetString("Product Version", "12.4");
@@ -161,11 +176,26 @@ TEST(HostileHistory, NulInHistoryPlistEntriesGivesCutTextsAndAListWithoutNuls) {
         fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
         PlistPtr list(device->history->FindContent(device.get(), 0));
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(fixture::AllStrings(list.get()),
-                  (std::vector<std::string>{"url", "https://a.example/", "type", "history", "title",
-                                            "Title", "lastVisitedDate", "2013-09-04 15:06:40",
-                                            "visitCount",                                     //
-                                            "url", "", "type", "history", "title", "Second",  //
-                                            "url", "https://b.example/", "type", "history"}));
+        EXPECT_EQ(fixture::AllStrings(list.get()), (std::vector<std::string>{"url",
+                                                                             "https://a.example/",
+                                                                             "type",
+                                                                             "history",
+                                                                             "title",
+                                                                             "Title",
+                                                                             "lastVisitedDate",
+                                                                             "2013-09-04 15:06:40",
+                                                                             "lastVisitedDate_iso",
+                                                                             "2013-09-04T15:06:40Z",
+                                                                             "visitCount",  //
+                                                                             "url",
+                                                                             "",
+                                                                             "type",
+                                                                             "history",
+                                                                             "title",
+                                                                             "Second",  //
+                                                                             "url",
+                                                                             "https://b.example/",
+                                                                             "type",
+                                                                             "history"}));
     }
 }

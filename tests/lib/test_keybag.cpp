@@ -80,6 +80,10 @@ TEST(Keybag, RefusesWhatIsCutDamagedOrIncomplete) {
         {"iterations beyond any real keybag", Head(4000000000u) + Group(3)},
         {"an integer nine bytes long", Head() + Tlv("DPIC", std::string(9, '\1'))},
         {"derivation salt without count", Head() + Tlv("DPSL", "d") + Group(3)},
+        {"derivation count without salt", Head() + Tlv("DPIC", U32(10000)) + Group(3)},
+        {"derivation count with an empty salt",
+         Head() + Tlv("DPIC", U32(10000)) + Tlv("DPSL", "") + Group(3)},
+        {"derivation count of zero", Head() + Tlv("DPIC", U32(0)) + Tlv("DPSL", "d") + Group(3)},
         {"a class number too wide",
          Head() + Tlv("UUID", "g") + Tlv("CLAS", std::string(8, '\xff'))},
     };

@@ -44,7 +44,7 @@ std::vector<NoteTexts> Notes(plist_t list) {
     EXPECT_EQ(plist_get_node_type(list), PLIST_ARRAY);
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(dict), 4u);
+        EXPECT_EQ(plist_dict_get_size(dict), 6u);
         notes.push_back({DictString(dict, "create_date"), DictString(dict, "modify_date"),
                          DictString(dict, "title"), DictString(dict, "body")});
     }
@@ -181,7 +181,7 @@ TEST_P(NoteTest, NewerStoresFillTheCreationDateAndListLockedNotes) {
         EXPECT_EQ(DictString(note, "create_date"), created[i].second) << created[i].first;
         const bool locked = i == 4;
         EXPECT_EQ(DictString(note, "body"), locked ? "" : "Open text");
-        EXPECT_EQ(plist_dict_get_size(note), locked ? 5u : 4u);
+        EXPECT_EQ(plist_dict_get_size(note), locked ? 7u : 6u);
         if (locked) {
             EXPECT_EQ(DictString(note, "locked"), "1");
             EXPECT_EQ(DictString(note, "modify_date"), fixture::Date2001Text(526000000));

@@ -1,9 +1,10 @@
 // Content lists of unlocked protected backups. The demo generator's two backups (every
 // kind, one per manifest kind) are encrypted by the fixture and read both ways: every
 // list of the protected copy equals the plain one entry for entry, except that file
-// paths name plaintext copies, which equal the originals byte for byte. The backup folder
-// is unchanged by reading and no plaintext is left once the record is freed. Damaged
-// copies leave out exactly the damaged file.
+// paths name the encrypted files, whose plaintext (read through OpenPlainFile) equals the
+// originals byte for byte; no listed file is decrypted to make the lists. The backup
+// folder is unchanged by reading and no plaintext is left once the record is freed.
+// Damaged copies leave out exactly the damaged file.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -41,6 +42,18 @@ int Unlock(BackupDevice* device, const char* password) {
     const int result = service->UnlockBackup(device, password);
     FreeiDeviceBackupService(service);
     return result;
+}
+
+// The plaintext of a listed file, as the program reads it.
+std::string ListedBytes(const std::string& path) {
+    const int fd = OpenPlainFile(path.c_str());
+    if (fd == -2) return fixture::ReadFile(path);
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got = 0;
+    while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+    if (fd >= 0) close(fd);
+    return bytes;
 }
 
 int Analyze(BackupDevice* device) {
@@ -94,15 +107,38 @@ std::vector<std::string> PrivateFolders(const std::string& base) {
     return folders;
 }
 
+// A file of the private folders under runtime that is neither a database nor a property
+// list ("" when there is none): no picture, attachment or recording is decrypted there.
+// An empty file is one that the lists prepared ahead are still writing.
+std::string NotADatabase(const std::string& runtime) {
+    for (const std::string& folder : PrivateFolders(runtime)) {
+        DIR* dir = opendir(folder.c_str());
+        if (dir == nullptr) return folder;
+        std::string found;
+        while (struct dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == ".." || name == "lock") continue;
+            const std::string head = fixture::ReadFile(folder + "/" + name).substr(0, 16);
+            if (!head.empty() && head.rfind("SQLite format 3", 0) != 0 &&
+                head.rfind("bplist", 0) != 0 && head.rfind("<?xml", 0) != 0) {
+                found = name;
+            }
+        }
+        closedir(dir);
+        if (!found.empty()) return found;
+    }
+    return "";
+}
+
 // Takes the "path" of every dictionary in left and right (a list entry, or the attachments
-// inside a conversation's messages) away once the files they name hold the same bytes and
-// the protected one lies in the private folder.
-void ComparePaths(plist_t left, plist_t right, const std::string& runtime, int* comparedFiles) {
+// inside a conversation's messages) away once the protected one names the encrypted file
+// in the locked copy and its plaintext holds the plain file's bytes.
+void ComparePaths(plist_t left, plist_t right, const std::string& locked, int* comparedFiles) {
     if (left == nullptr || right == nullptr) return;
     if (plist_get_node_type(left) == PLIST_ARRAY && plist_get_node_type(right) == PLIST_ARRAY) {
         const uint32_t count = std::min(plist_array_get_size(left), plist_array_get_size(right));
         for (uint32_t i = 0; i < count; ++i) {
-            ComparePaths(plist_array_get_item(left, i), plist_array_get_item(right, i), runtime,
+            ComparePaths(plist_array_get_item(left, i), plist_array_get_item(right, i), locked,
                          comparedFiles);
         }
         return;
@@ -111,22 +147,23 @@ void ComparePaths(plist_t left, plist_t right, const std::string& runtime, int* 
     if (plist_dict_get_item(left, "path") != nullptr) {
         const std::string plainPath = fixture::DictString(left, "path");
         const std::string copyPath = fixture::DictString(right, "path");
-        EXPECT_EQ(copyPath.rfind(runtime + "/quarn-", 0), 0u) << copyPath;
-        EXPECT_TRUE(fixture::ReadFile(plainPath) == fixture::ReadFile(copyPath))
+        EXPECT_EQ(copyPath.rfind(locked, 0), 0u) << copyPath;
+        EXPECT_FALSE(fixture::ReadFile(plainPath) == fixture::ReadFile(copyPath));
+        EXPECT_TRUE(fixture::ReadFile(plainPath) == ListedBytes(copyPath))
             << plainPath << " and " << copyPath;
         ++*comparedFiles;
         plist_dict_remove_item(left, "path");
         plist_dict_remove_item(right, "path");
     }
     for (const char* inner : {"message", "attachments"}) {
-        ComparePaths(plist_dict_get_item(left, inner), plist_dict_get_item(right, inner), runtime,
+        ComparePaths(plist_dict_get_item(left, inner), plist_dict_get_item(right, inner), locked,
                      comparedFiles);
     }
 }
 
 // Compares two lists entry for entry. "path" values are compared by the bytes of the
-// files they name, and the protected list's paths must lie in the private folder.
-void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runtime,
+// files they name, and the protected list's paths must name the encrypted files.
+void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& locked,
                        int* comparedFiles) {
     ASSERT_EQ(plain == nullptr, unlocked == nullptr);
     if (plain == nullptr) return;
@@ -134,7 +171,7 @@ void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runti
     for (uint32_t i = 0; i < plist_array_get_size(plain); ++i) {
         PlistPtr left(plist_copy(plist_array_get_item(plain, i)));
         PlistPtr right(plist_copy(plist_array_get_item(unlocked, i)));
-        ComparePaths(left.get(), right.get(), runtime, comparedFiles);
+        ComparePaths(left.get(), right.get(), locked, comparedFiles);
         EXPECT_EQ(fixture::XmlText(left.get()), fixture::XmlText(right.get())) << "item " << i;
     }
 }
@@ -171,9 +208,11 @@ TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
                 fixture::ContentList(device.get(), static_cast<iDeviceContentType>(type));
             ASSERT_NE(plainList, nullptr);
             EXPECT_GT(plist_array_get_size(plainList.get()), 0u) << "the demo fills every kind";
-            ExpectSameContent(plainList.get(), list.get(), runtime.path(), &comparedFiles);
+            EXPECT_EQ(NotADatabase(runtime.path()), "");
+            ExpectSameContent(plainList.get(), list.get(), copy, &comparedFiles);
         }
         EXPECT_GE(comparedFiles, 6);
+        EXPECT_EQ(NotADatabase(runtime.path()), "") << "reading a file leaves nothing";
 
         EXPECT_EQ(PrivateFolders(runtime.path()).size(), 1u);
         device.reset();
@@ -224,7 +263,7 @@ TEST(ProtectedLists, DeletedListsEqualThePlainBackup) {
         PlistPtr list(service->GetDeletedContentList(device.get(), kind));
         ASSERT_NE(plainList, nullptr);
         deleted += static_cast<int>(plist_array_get_size(plainList.get()));
-        ExpectSameContent(plainList.get(), list.get(), runtime.path(), &comparedFiles);
+        ExpectSameContent(plainList.get(), list.get(), copy, &comparedFiles);
     }
     FreeiDeviceBackupService(service);
     EXPECT_GE(deleted, 8) << "the demo's deleted calls, contact, notes, picture and memo";
@@ -252,7 +291,7 @@ class ProtectedDamage : public ::testing::TestWithParam<ManifestKind> {
                 plist_t item = plist_array_get_item(list.get(), i);
                 const std::string name = fixture::DictString(item, "file_name");
                 read.pictures.push_back(name);
-                EXPECT_TRUE(fixture::ReadFile(fixture::DictString(item, "path")) ==
+                EXPECT_TRUE(ListedBytes(fixture::DictString(item, "path")) ==
                             backup.PictureBytes(RelativePathOf(name)))
                     << name;
             }

@@ -33,7 +33,7 @@ std::vector<Memo> Memos(plist_t list) {
     EXPECT_EQ(plist_get_node_type(list), PLIST_ARRAY);
     for (uint32_t i = 0; i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(dict), 6u);
+        EXPECT_EQ(plist_dict_get_size(dict), 7u);
         memos.push_back({DictString(dict, "date"), DictString(dict, "title"),
                          DictString(dict, "duration"), DictString(dict, "name"),
                          DictString(dict, "path"), DictUint(dict, "size")});

@@ -33,7 +33,7 @@ std::vector<std::string> Items(plist_t list) {
     std::vector<std::string> items;
     for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list); ++i) {
         plist_t dict = plist_array_get_item(list, i);
-        EXPECT_EQ(plist_dict_get_size(dict), 10u);
+        EXPECT_EQ(plist_dict_get_size(dict), 13u);
         std::string line;
         for (const char* key : kKeys) line += (line.empty() ? "" : "|") + DictString(dict, key);
         items.push_back(line);

@@ -30,6 +30,7 @@
 #include "service/backup_discovery.h"
 #include "service/backup_files.h"
 #include "service/backup_unlock.h"
+#include "service/content_status.h"
 #include "service/database_recovery.h"
 #include "service/service.h"
 
@@ -80,8 +81,8 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     // The first four slots keep the places callers built for a four-slot table rely on.
-    void* slots[11];
-    static_assert(sizeof slots == sizeof(DataRecoveryService), "eleven pointer slots");
+    void* slots[12];
+    static_assert(sizeof slots == sizeof(DataRecoveryService), "twelve pointer slots");
     std::memcpy(slots, first, sizeof slots);
     EXPECT_EQ(slots[0], reinterpret_cast<void*>(&GetBackupDeviceList));
     EXPECT_EQ(slots[1], reinterpret_cast<void*>(&FreeBackupDevice));
@@ -90,15 +91,16 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
     EXPECT_EQ(slots[6], reinterpret_cast<void*>(&RecoverDatabaseRecords));
     EXPECT_EQ(slots[7], reinterpret_cast<void*>(&GetDeletedContentList));
-    EXPECT_EQ(slots[8], nullptr);
+    EXPECT_EQ(slots[8], reinterpret_cast<void*>(&GetContentStatus));
     EXPECT_EQ(slots[9], reinterpret_cast<void*>(&GetBackupFileList));
     EXPECT_EQ(slots[10], reinterpret_cast<void*>(&ExtractBackupFile));
+    EXPECT_EQ(slots[11], reinterpret_cast<void*>(&StreamContentList));
     FreeiDeviceBackupService(first);
     FreeiDeviceBackupService(second);
     FreeiDeviceBackupService(nullptr);
 }
 
-TEST(ServiceTable, LibraryExportsOnlyTheFactory) {
+TEST(ServiceTable, LibraryExportsOnlyTheFactoryAndTheCallsBesideTheTable) {
     const std::string library = OwnFolder() + "/libquarn.so";
     if (access(library.c_str(), R_OK) != 0) GTEST_SKIP() << "libquarn.so not built beside tests";
     std::unique_ptr<FILE, int (*)(FILE*)> nm(
@@ -110,8 +112,8 @@ TEST(ServiceTable, LibraryExportsOnlyTheFactory) {
         char address[64], type[8], name[900];
         if (std::sscanf(line, "%63s %7s %899s", address, type, name) == 3) names.insert(name);
     }
-    EXPECT_EQ(names,
-              (std::set<std::string>{"CreateDataRecoveryService", "FreeiDeviceBackupService"}));
+    EXPECT_EQ(names, (std::set<std::string>{"CreateDataRecoveryService", "FreeiDeviceBackupService",
+                                            "RemovePrivateFolders", "OpenPlainFile"}));
 }
 
 TEST(BackupRecord, ListedRecordHasNoContent) {

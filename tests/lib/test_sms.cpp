@@ -51,7 +51,7 @@ std::vector<Conversation> Conversations(plist_t list) {
         plist_t messages = plist_dict_get_item(chat, "message");
         for (uint32_t m = 0; messages != nullptr && m < plist_array_get_size(messages); ++m) {
             plist_t message = plist_array_get_item(messages, m);
-            EXPECT_EQ(plist_dict_get_size(message), 5u);
+            EXPECT_EQ(plist_dict_get_size(message), 6u);
             uint64_t type = 99;
             plist_get_uint_val(plist_dict_get_item(message, "type"), &type);
             c.messages.push_back(std::to_string(type) + "|" + DictString(message, "service") + "|" +

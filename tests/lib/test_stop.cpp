@@ -224,10 +224,21 @@ TEST(Stop, ADecryptionStopsBetweenChunks) {
     EXPECT_TRUE(fixture::ReadFile(tmp.Path("out")) == plain);
 }
 
-// One unlocked protected backup, its picture looked up from several threads at once: one
-// copy, the same for all, equal to the plain file; a lookup whose stop cut the decryption
-// short finds nothing, and the next one makes the copy whole.
+// One unlocked protected backup, its photo database asked for from several threads at
+// once: one copy, the same for all, equal to the plain file; an asking whose stop cut the
+// decryption short gets nothing, and the next one makes the copy whole. Its picture is
+// looked up without being decrypted, under a stop as without, and reads whole through
+// OpenPlainFile.
 class ProtectedCopies : public ::testing::TestWithParam<ManifestKind> {};
+
+std::string ReadAll(int fd) {
+    std::string bytes;
+    char buffer[65536];
+    ssize_t got = 0;
+    while (fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+    if (fd >= 0) close(fd);
+    return bytes;
+}
 
 TEST_P(ProtectedCopies, AreMadeOnceForManyThreadsAndNeverKeptCut) {
     fixture::ProtectedBackup backup(GetParam());
@@ -239,24 +250,33 @@ TEST_P(ProtectedCopies, AreMadeOnceForManyThreadsAndNeverKeptCut) {
     FreeiDeviceBackupService(service);
     const BackupManifest* manifest = Kind::ManifestOf(device.get());
     ASSERT_NE(manifest, nullptr);
-    const char* picture = fixture::ProtectedBackup::kCameraPicture;
     {
         Stopped stopped;
-        BackupManifest::Lookup cut;
-        EXPECT_FALSE(manifest->FindExact(picture, cut));
+        EXPECT_TRUE(manifest->DatabasePaths(DatabaseKey::Photo).empty());
     }
     std::vector<std::string> paths(8);
     std::vector<std::thread> threads;
     for (std::string& path : paths) {
         threads.emplace_back([&] {
-            BackupManifest::Lookup lookup;
-            if (manifest->FindExact(picture, lookup)) path = lookup.path;
+            const std::vector<std::string> found = manifest->DatabasePaths(DatabaseKey::Photo);
+            if (found.size() == 1) path = found[0];
         });
     }
     for (std::thread& thread : threads) thread.join();
     ASSERT_FALSE(paths[0].empty());
     for (const std::string& path : paths) EXPECT_EQ(path, paths[0]);
-    EXPECT_TRUE(fixture::ReadFile(paths[0]) == backup.PictureBytes(picture));
+    EXPECT_TRUE(fixture::ReadFile(paths[0]) ==
+                backup.PictureBytes(fixture::ProtectedBackup::kPhotosPath));
+
+    const char* picture = fixture::ProtectedBackup::kCameraPicture;
+    BackupManifest::Lookup lookup;
+    {
+        Stopped stopped;
+        ASSERT_TRUE(manifest->FindExact(picture, lookup));
+    }
+    EXPECT_EQ(lookup.path.rfind(backup.EncryptedPath(), 0), 0u) << lookup.path;
+    EXPECT_EQ(lookup.size, backup.PictureBytes(picture).size());
+    EXPECT_TRUE(ReadAll(OpenPlainFile(lookup.path.c_str())) == backup.PictureBytes(picture));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, ProtectedCopies,

@@ -1,24 +1,27 @@
 // UnlockBackup against protected copies made by the fixture's encryptor: the three
-// results, another try after a wrong password, the damaged keybags, and the private
-// folder's life (made on demand with mode 0700, gone with the record, stale ones of
-// ended processes swept).
+// results, another try after a wrong password, the damaged keybags, an unlock stopped
+// in its rounds, and the private folder's life (made on demand with mode 0700, gone with
+// the record or at exit; test_private_folder.cpp has the rest).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "fixture/backup_encryptor.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/protected_backup.h"
-#include "fixture/wait_until.h"
+#include "protection/keybag.h"
 #include "protection/private_folder.h"
 #include "service/service.h"
 
@@ -40,8 +43,9 @@ bool IsDir(const std::string& path) {
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Rewrites the keybag of a protected copy, keeping only its first size bytes.
-void CutKeybag(const std::string& backupPath, size_t size) {
+// Rewrites the keybag of a protected copy through change.
+void RewriteKeybag(const std::string& backupPath,
+                   const std::function<std::string(const std::string&)>& change) {
     const std::string path = backupPath + "Manifest.plist";
     PlistPtr manifest(ReadPlist(path.c_str()));
     plist_t bag = plist_dict_get_item(manifest.get(), "BackupKeyBag");
@@ -49,12 +53,37 @@ void CutKeybag(const std::string& backupPath, size_t size) {
     uint64_t length = 0;
     plist_get_data_val(bag, &bytes, &length);
     MallocText owned(bytes);
-    plist_set_data_val(bag, bytes, size < length ? size : length);
+    const std::string changed = change(std::string(bytes, length));
+    plist_set_data_val(bag, changed.data(), changed.size());
     char* xml = nullptr;
     uint32_t xmlLength = 0;
     plist_to_xml(manifest.get(), &xml, &xmlLength);
     fixture::WriteFile(path, std::string(xml, xmlLength));
     plist_to_xml_free(xml);
+}
+
+// Keeps only the first size bytes of the keybag.
+void CutKeybag(const std::string& backupPath, size_t size) {
+    RewriteKeybag(backupPath, [size](const std::string& bag) { return bag.substr(0, size); });
+}
+
+std::string BigEndian32(uint32_t value) {
+    return std::string{char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+// The keybag with its first entry tagged tag given a new tag and value.
+std::string ReplaceEntry(const std::string& bag, const std::string& tag, const std::string& newTag,
+                         const std::string& value) {
+    for (size_t at = 0; at + 8 <= bag.size();) {
+        const auto* head = reinterpret_cast<const uint8_t*>(bag.data() + at + 4);
+        const size_t length = (size_t(head[0]) << 24) | (head[1] << 16) | (head[2] << 8) | head[3];
+        if (bag.compare(at, 4, tag) == 0) {
+            return bag.substr(0, at) + newTag + BigEndian32(uint32_t(value.size())) + value +
+                   bag.substr(at + 8 + length);
+        }
+        at += 8 + length;
+    }
+    return bag;
 }
 
 size_t KeybagSize(const std::string& backupPath) {
@@ -149,6 +178,52 @@ TEST(UnlockDamage, AbsentClassKeyOfTheManifestKeyGivesMinusOne) {
     EXPECT_EQ(Unlock(device.get(), options.password.c_str()), -1);
 }
 
+TEST(UnlockDamage, AnIncompleteFirstRoundIsDamageNotAWrongPassword) {
+    struct Case {
+        const char* name;
+        const char* tag;
+        const char* newTag;
+        std::string value;
+    };
+    for (const Case& c :
+         {Case{"no salt", "DPSL", "DPSX", "x"}, Case{"an empty salt", "DPSL", "DPSL", ""},
+          Case{"no count", "DPIC", "DPIX", BigEndian32(1)}}) {
+        SCOPED_TRACE(c.name);
+        ProtectedBackup backup(ManifestKind::Db);
+        ASSERT_TRUE(backup.ok());
+        RewriteKeybag(backup.EncryptedPath(), [&c](const std::string& bag) {
+            return ReplaceEntry(bag, c.tag, c.newTag, c.value);
+        });
+        fixture::DevicePtr device = backup.Listed();
+        EXPECT_EQ(Unlock(device.get(), backup.options().password.c_str()), -1);
+        EXPECT_EQ(Unlock(device.get(), "not the password"), -1);
+    }
+}
+
+TEST(UnlockStop, AnUnlockAtTheLargestRoundCountsStopsWithinASecond) {
+    ProtectedBackup backup(ManifestKind::Mbdb);
+    ASSERT_TRUE(backup.ok());
+    const std::string most = BigEndian32(uint32_t(Keybag::kMaxIterations));
+    RewriteKeybag(backup.EncryptedPath(), [&most](const std::string& bag) {
+        return ReplaceEntry(ReplaceEntry(bag, "DPIC", "DPIC", most), "ITER", "ITER", most);
+    });
+    fixture::DevicePtr device = backup.Listed();
+    DataRecoveryService* service = CreateDataRecoveryService();
+    EXPECT_EQ(service->UnlockBackup(device.get(), nullptr), -1) << "no unlock runs yet";
+    std::atomic<int> answer{-100};
+    std::thread unlock(
+        [&] { answer = service->UnlockBackup(device.get(), backup.options().password.c_str()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(service->UnlockBackup(device.get(), nullptr), 0);
+    unlock.join();
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_EQ(answer.load(), 2);
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_EQ(service->UnlockBackup(device.get(), nullptr), -1) << "it has ended";
+    FreeiDeviceBackupService(service);
+}
+
 TEST(PrivateFolder, IsMadeOnDemandWithMode0700AndGoesWithTheRecord) {
     fixture::TempDir runtime;
     fixture::ScopedRuntimeDir scoped(runtime.path());
@@ -171,49 +246,6 @@ TEST(PrivateFolder, IsMadeOnDemandWithMode0700AndGoesWithTheRecord) {
     EXPECT_TRUE(IsDir(gonePath));
     gone.reset();
     EXPECT_FALSE(IsDir(gonePath));
-}
-
-TEST(PrivateFolder, UnlockRemovesTheFoldersOfEndedAndZombieProcessesOnly) {
-    fixture::TempDir runtime;
-    fixture::ScopedRuntimeDir scoped(runtime.path());
-    const pid_t zombie = fork();
-    ASSERT_GE(zombie, 0);
-    if (zombie == 0) _exit(0);
-    const pid_t ended = fork();
-    ASSERT_GE(ended, 0);
-    if (ended == 0) _exit(0);
-    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
-    // Give the zombie time to exit; it stays a zombie until waited for.
-    fixture::WaitUntil(
-        [&] {
-            char state = 0;
-            FILE* stat = fopen(("/proc/" + std::to_string(zombie) + "/stat").c_str(), "r");
-            if (stat != nullptr) {
-                (void)!fscanf(stat, "%*d %*s %c", &state);
-                fclose(stat);
-            }
-            return kill(zombie, 0) != 0 || state == 'Z';
-        },
-        std::chrono::seconds(2), nullptr, std::chrono::milliseconds(10));
-    const std::string endedFolder = runtime.Path("quarn-" + std::to_string(ended) + "-aaaaaa");
-    const std::string zombieFolder = runtime.Path("quarn-" + std::to_string(zombie) + "-bbbbbb");
-    const std::string runningFolder =
-        runtime.Path("quarn-" + std::to_string(getppid()) + "-cccccc");
-    const std::string otherFolder = runtime.Path("someone-else");
-    for (const std::string& folder : {endedFolder, zombieFolder, runningFolder, otherFolder}) {
-        ASSERT_TRUE(fixture::MakeDirs(folder));
-        ASSERT_TRUE(fixture::WriteFile(folder + "/f-1", "plaintext"));
-    }
-
-    ProtectedBackup backup(ManifestKind::Db);
-    ASSERT_TRUE(backup.ok());
-    fixture::DevicePtr device = backup.Listed();
-    EXPECT_EQ(Unlock(device.get(), "wrong"), 1);
-    EXPECT_FALSE(IsDir(endedFolder));
-    EXPECT_FALSE(IsDir(zombieFolder));
-    EXPECT_TRUE(IsDir(runningFolder));
-    EXPECT_TRUE(IsDir(otherFolder));
-    waitpid(zombie, nullptr, 0);
 }
 
 TEST(PrivateFolder, GoesAtExitWhenTheRecordIsNeverFreed) {

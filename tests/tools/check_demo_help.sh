@@ -8,6 +8,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 out=$("$tool" --help)
 case $out in usage:*) ;; *) echo "no usage for --help: $out"; exit 1 ;; esac
+case $out in *"three demo device backups"*) ;; *) echo "the usage does not say three backups: $out"; exit 1 ;; esac
 set +e
 "$tool" --bogus 2>/dev/null
 refused=$?

@@ -60,14 +60,14 @@ fixture::AddressBookFixture NewerContacts() {
     lukas.creationDate = At(2019, 6, 2, 14, 20);
     book.AddPerson(1, "Lukas", nullptr, "Schneider", lukas);
     book.AddValue(1, kMobile, "+49 1512 3456789");
-    book.AddValue(1, kWork, "lukas.schneider@example.de");
+    book.AddValue(1, kWork, "lukas.schneider@example.de", 4);
 
     fixture::PersonDetails camille;
     camille.note = "Rencontrée à Lyon — adore le jazz.";
     camille.creationDate = At(2020, 2, 11, 9, 5);
     book.AddPerson(2, "Camille", nullptr, "Dubois", camille);
     book.AddValue(2, kMobile, "+33 6 12 34 56 78");
-    book.AddValue(2, kHome, "camille.dubois@example.fr");
+    book.AddValue(2, kHome, "camille.dubois@example.fr", 4);
 
     fixture::PersonDetails fang;
     fang.organization = "上海设计工作室";
@@ -88,7 +88,7 @@ fixture::AddressBookFixture NewerContacts() {
     giulia.creationDate = At(2018, 7, 21, 20, 10);
     book.AddPerson(5, "Giulia", nullptr, "Rossi", giulia);
     book.AddValue(5, kMobile, "+39 347 123 4567");
-    const int64_t giuliaHome = book.AddValue(5, kHome, nullptr);
+    const int64_t giuliaHome = book.AddValue(5, kHome, nullptr, 5);
     book.AddEntry(giuliaHome, "Street", "Via dei Coronari 12");
     book.AddEntry(giuliaHome, "City", "Roma");
     book.AddEntry(giuliaHome, "ZIP", "00186");
@@ -101,7 +101,7 @@ fixture::AddressBookFixture NewerContacts() {
     book.AddPerson(6, "Sam", "J.", "Carter", sam);
     book.AddValue(6, kMobile, "+1 415-555-0142");
     book.AddValue(6, kWork, "+1 415-555-0199");
-    book.AddValue(6, kWork, "sam.carter@example.com");
+    book.AddValue(6, kWork, "sam.carter@example.com", 4);
 
     fixture::PersonDetails mama;
     mama.nickname = "Mama";
@@ -134,7 +134,7 @@ fixture::AddressBookFixture NewerContacts() {
     olivia.creationDate = At(2024, 3, 3, 13, 13);
     book.AddPerson(11, "Olivia", nullptr, "Martin", olivia);
     book.AddValue(11, kMobile, "+44 7700 900123");
-    book.AddValue(11, "iCloud", "olivia.martin@example.co.uk");
+    book.AddValue(11, "iCloud", "olivia.martin@example.co.uk", 4);
     return book;
 }
 
@@ -485,7 +485,7 @@ fixture::AddressBookFixture OlderContacts() {
     details.creationDate = At(2015, 9, 1, 12, 0);
     book.AddPerson(1, "Anna", nullptr, "Weber", details);
     book.AddValue(1, kMobile, "+49 1701 2345678");
-    book.AddValue(1, kHome, "anna.weber@example.de");
+    book.AddValue(1, kHome, "anna.weber@example.de", 4);
     details.creationDate = At(2016, 1, 20, 9, 30);
     details.organization = "Autohaus Krüger";
     details.department = "Werkstatt";

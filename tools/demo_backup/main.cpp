@@ -21,7 +21,7 @@ namespace {
 void PrintUsage(FILE* to, const char* program) {
     std::fprintf(to,
                  "usage: %s [--check] <home folder>\n"
-                 "Writes two demo device backups under <home folder>/Library/Application "
+                 "Writes three demo device backups under <home folder>/Library/Application "
                  "Support/MobileSync/Backup\n"
                  "and reads them back; with --check it only reads them.\n",
                  program);

@@ -13,6 +13,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <cstring>
 #include <memory>
@@ -25,6 +26,8 @@
 namespace {
 
 const int kPulseMs = 80;
+// UnlockBackup's answer when no private folder can be made.
+const int kNoPrivateFolder = 3;
 const int kFieldWidthChars = 32;
 const int kPromptWidthChars = 56;
 
@@ -33,6 +36,7 @@ struct UnlockJob {
     BackupDevice* backup;
     std::string password;
     wxEvtHandler* handler;
+    std::shared_ptr<std::atomic<bool>> answered;
     ~UnlockJob() {
         if (!password.empty()) explicit_bzero(&password[0], password.size());
     }
@@ -101,6 +105,8 @@ DhPasswordDialog::DhPasswordDialog(wxWindow* parent, BackupDevice* backup, const
 
 DhPasswordDialog::~DhPasswordDialog() {
     pulse_.Stop();
+    // The worker reports to this dialog: it goes only once the answer is posted.
+    if (unlocking_) AwaitAnswer();
 }
 
 void DhPasswordDialog::SetupString() {
@@ -118,7 +124,8 @@ void DhPasswordDialog::OnUnlock(wxCommandEvent&) {
     wxString typed = password_->GetValue();
     password_->ChangeValue(wxString());
     wxCharBuffer utf8 = typed.utf8_str();
-    auto* job = new UnlockJob{backup_, std::string(utf8.data(), utf8.length()), this};
+    answered_ = std::make_shared<std::atomic<bool>>(false);
+    auto* job = new UnlockJob{backup_, std::string(utf8.data(), utf8.length()), this, answered_};
     explicit_bzero(utf8.data(), utf8.length());
     for (wxString::iterator it = typed.begin(); it != typed.end(); ++it) *it = ' ';
     SetBusy(true);
@@ -131,14 +138,23 @@ void DhPasswordDialog::RunUnlock(void* data) {
     std::unique_ptr<UnlockJob> job(static_cast<UnlockJob*>(data));
     const int result = DomainQuarn::UnlockBackup(job->backup, job->password.c_str());
     wxEvtHandler* handler = job->handler;
+    std::shared_ptr<std::atomic<bool>> answered = job->answered;
     job.reset();
     wxThreadEvent* done = new wxThreadEvent(wxEVT_THREAD);
     done->SetInt(result);
     handler->QueueEvent(done);
+    answered->store(true);
 }
 
 void DhPasswordDialog::OnUnlockDone(wxThreadEvent& event) {
     SetBusy(false);
+    if (stopping_) {
+        // Whatever the answer, the user asked to stop; an unlock that finished meanwhile is
+        // harmless, the scan does not start.
+        stopping_ = false;
+        EndModal(wxID_CANCEL);
+        return;
+    }
     switch (event.GetInt()) {
         case 0:
             EndModal(wxID_OK);
@@ -148,6 +164,7 @@ void DhPasswordDialog::OnUnlockDone(wxThreadEvent& event) {
             password_->SetFocus();
             return;
         default:
+            noPrivateFolder_ = event.GetInt() == kNoPrivateFolder;
             EndModal(wxID_ABORT);
             return;
     }
@@ -155,26 +172,49 @@ void DhPasswordDialog::OnUnlockDone(wxThreadEvent& event) {
 
 void DhPasswordDialog::OnCancel(wxCommandEvent&) {
     // The worker reports to this dialog: it stays until the answer has come.
-    if (!unlocking_) EndModal(wxID_CANCEL);
-}
-
-void DhPasswordDialog::OnClose(wxCloseEvent& event) {
-    if (unlocking_ && event.CanVeto()) {
-        event.Veto();
+    if (unlocking_) {
+        StopUnlocking();
         return;
     }
     EndModal(wxID_CANCEL);
 }
 
+void DhPasswordDialog::OnClose(wxCloseEvent& event) {
+    if (unlocking_) {
+        StopUnlocking();
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        AwaitAnswer();
+    }
+    EndModal(wxID_CANCEL);
+}
+
+void DhPasswordDialog::StopUnlocking() {
+    stopping_ = true;
+    cancel_->Enable(false);
+    DomainQuarn::StopUnlock(backup_);
+}
+
+void DhPasswordDialog::AwaitAnswer() {
+    while (answered_ && !answered_->load()) {
+        DomainQuarn::StopUnlock(backup_);
+        wxMilliSleep(1);
+    }
+}
+
 void DhPasswordDialog::OnPulse(wxTimerEvent&) {
     gauge_->Pulse();
+    // The worker may not have begun its unlock when the first stop came.
+    if (stopping_) DomainQuarn::StopUnlock(backup_);
 }
 
 void DhPasswordDialog::SetBusy(bool busy) {
     unlocking_ = busy;
     password_->Enable(!busy);
     unlock_->Enable(!busy);
-    cancel_->Enable(!busy);
+    cancel_->Enable(true);
     gauge_->Show(busy);
     if (busy) {
         pulse_.Start(kPulseMs);

@@ -315,9 +315,13 @@ bool DhRecoveryListWindow::Unlock(Device* device) {
     DhPasswordDialog dialog(wxGetTopLevelParent(this), device->backup, name);
     const int answer = dialog.ShowModal();
     if (answer == wxID_ABORT) {
-        wxMessageBox(_("This protected backup cannot be read: its keys are missing or "
-                       "damaged."),
-                     GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, nullptr);
+        const wxString text =
+            dialog.HadNoPrivateFolder()
+                ? _("The backup cannot be opened: there is no folder that only you can use for "
+                    "its decrypted files. Check that $XDG_RUNTIME_DIR or the temporary folder "
+                    "belongs to you and cannot be written by others.")
+                : _("This protected backup cannot be read: its keys are missing or damaged.");
+        wxMessageBox(text, GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, nullptr);
     }
     if (answer != wxID_OK) return false;
     unlocked_.insert(device);

@@ -1,0 +1,216 @@
+#include "base/keyed_archive_scan.h"
+
+#include <cstring>
+
+namespace {
+
+const size_t kHeader = 8;
+const size_t kTrailer = 32;
+const int kMaxReferenceSteps = 8;
+
+// The object table of one binary property list, every read checked against its bytes.
+class Objects {
+  public:
+    Objects(const uint8_t* bytes, size_t size) : bytes_(bytes), size_(size) {}
+
+    bool Open() {
+        if (size_ < kHeader + kTrailer || std::memcmp(bytes_, "bplist00", kHeader) != 0) {
+            return false;
+        }
+        const uint8_t* trailer = bytes_ + size_ - kTrailer;
+        offsetSize_ = trailer[6];
+        refSize_ = trailer[7];
+        count_ = BigEndian(trailer + 8, 8);
+        top_ = BigEndian(trailer + 16, 8);
+        table_ = BigEndian(trailer + 24, 8);
+        if (offsetSize_ < 1 || offsetSize_ > 8 || refSize_ < 1 || refSize_ > 8 || count_ == 0 ||
+            top_ >= count_ || table_ < kHeader || table_ >= size_ - kTrailer) {
+            return false;
+        }
+        return count_ <= (size_ - kTrailer - table_) / offsetSize_;
+    }
+
+    uint64_t top() const { return top_; }
+
+    // The marker of object index, and where its body begins and how long it is in units
+    // (bytes, characters or references); false when any of it lies outside.
+    bool At(uint64_t index, uint8_t& type, size_t& body, uint64_t& length) const {
+        if (index >= count_) return false;
+        const uint64_t offset = BigEndian(bytes_ + table_ + index * offsetSize_, offsetSize_);
+        if (offset < kHeader || offset >= table_) return false;
+        const uint8_t marker = bytes_[offset];
+        type = marker >> 4;
+        length = marker & 0x0F;
+        body = static_cast<size_t>(offset) + 1;
+        if (type == 0x1 || type == 0x8) return true;  // integers and UIDs: length is a size
+        if (length == 0x0F) {
+            // The length follows as an integer object.
+            if (body >= table_ || (bytes_[body] >> 4) != 0x1) return false;
+            const size_t width = size_t(1) << (bytes_[body] & 0x0F);
+            if (width > 8 || body + 1 + width > table_) return false;
+            length = BigEndian(bytes_ + body + 1, width);
+            body += 1 + width;
+        }
+        return true;
+    }
+
+    // The index that reference number n of a container body names.
+    bool Reference(size_t body, uint64_t n, uint64_t& index) const {
+        if (body > table_ || n >= (table_ - body) / refSize_) return false;
+        index = BigEndian(bytes_ + body + n * refSize_, refSize_);
+        return true;
+    }
+
+    // Whether object index is the ASCII string key.
+    bool IsKey(uint64_t index, const char* key) const {
+        uint8_t type = 0;
+        size_t body = 0;
+        uint64_t length = 0;
+        const size_t wanted = std::strlen(key);
+        return At(index, type, body, length) && type == 0x5 && length == wanted &&
+               body + length <= table_ && std::memcmp(bytes_ + body, key, wanted) == 0;
+    }
+
+    // The value object of key in the dictionary index; false when it is no dictionary or
+    // damaged. found tells whether the key is there.
+    bool Lookup(uint64_t index, const char* key, bool& found, uint64_t& value) const {
+        uint8_t type = 0;
+        size_t body = 0;
+        uint64_t length = 0;
+        found = false;
+        if (!At(index, type, body, length) || type != 0xD) return false;
+        if (length > (table_ - body) / refSize_ / 2) return false;
+        for (uint64_t i = 0; i < length; ++i) {
+            uint64_t keyIndex = 0;
+            uint8_t keyType = 0;
+            size_t keyBody = 0;
+            uint64_t keyLength = 0;
+            // A key of another kind (UTF-16, say) is left to the full reader.
+            if (!Reference(body, i, keyIndex) || !At(keyIndex, keyType, keyBody, keyLength) ||
+                keyType != 0x5) {
+                return false;
+            }
+            if (!IsKey(keyIndex, key)) continue;
+            found = true;
+            return Reference(body, length + i, value);
+        }
+        return true;
+    }
+
+    // A UID's value; false when index is no UID.
+    bool Uid(uint64_t index, uint64_t& value) const {
+        uint8_t type = 0;
+        size_t body = 0;
+        uint64_t length = 0;
+        if (!At(index, type, body, length) || type != 0x8 || length > 7) return false;
+        if (body + length + 1 > table_) return false;
+        value = BigEndian(bytes_ + body, length + 1);
+        return true;
+    }
+
+    bool IsUid(uint64_t index) const {
+        uint8_t type = 0;
+        size_t body = 0;
+        uint64_t length = 0;
+        return At(index, type, body, length) && type == 0x8;
+    }
+
+    // An integer object's value; false when index is none or wider than 8 bytes.
+    bool Integer(uint64_t index, bool& isInteger, uint64_t& value) const {
+        uint8_t type = 0;
+        size_t body = 0;
+        uint64_t length = 0;
+        if (!At(index, type, body, length)) return false;
+        isInteger = type == 0x1;
+        if (!isInteger) return true;
+        const size_t width = size_t(1) << (length & 0x07);
+        if (length > 3 || body + width > table_) return false;
+        value = BigEndian(bytes_ + body, width);
+        return true;
+    }
+
+    // A data object's bytes; isData false for an object of another kind.
+    bool Data(uint64_t index, bool& isData, std::string& data) const {
+        uint8_t type = 0;
+        size_t body = 0;
+        uint64_t length = 0;
+        if (!At(index, type, body, length)) return false;
+        isData = type == 0x4;
+        if (!isData) return true;
+        if (length > table_ || body > table_ - length) return false;
+        data.assign(reinterpret_cast<const char*>(bytes_ + body), static_cast<size_t>(length));
+        return true;
+    }
+
+    bool IsDictionary(uint64_t index) const {
+        uint8_t type = 0;
+        size_t body = 0;
+        uint64_t length = 0;
+        return At(index, type, body, length) && type == 0xD;
+    }
+
+  private:
+    static uint64_t BigEndian(const uint8_t* p, size_t width) {
+        uint64_t value = 0;
+        for (size_t i = 0; i < width; ++i) value = (value << 8) | p[i];
+        return value;
+    }
+
+    const uint8_t* bytes_;
+    size_t size_;
+    size_t offsetSize_ = 0;
+    size_t refSize_ = 0;
+    uint64_t count_ = 0;
+    uint64_t top_ = 0;
+    uint64_t table_ = 0;
+};
+
+}  // namespace
+
+bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerKey,
+                            const char* dataKey, Values& values) {
+    values = Values();
+    if (bytes == nullptr || integerKey == nullptr || dataKey == nullptr) return false;
+    Objects o(reinterpret_cast<const uint8_t*>(bytes), size);
+    if (!o.Open()) return false;
+    bool found = false;
+    uint64_t objects = 0;
+    uint64_t top = 0;
+    uint64_t root = 0;
+    if (!o.Lookup(o.top(), "$objects", found, objects) || !found ||
+        !o.Lookup(o.top(), "$top", found, top) || !found || !o.Lookup(top, "root", found, root) ||
+        !found) {
+        return false;
+    }
+    uint8_t type = 0;
+    size_t body = 0;
+    uint64_t count = 0;
+    if (!o.At(objects, type, body, count) || type != 0xA) return false;
+    // Follows UIDs into "$objects"; a chain that KeyedArchive would refuse is left to it.
+    auto resolve = [&](uint64_t& index) {
+        for (int step = 0; o.IsUid(index); ++step) {
+            uint64_t uid = 0;
+            if (step == kMaxReferenceSteps || !o.Uid(index, uid) || uid >= count ||
+                !o.Reference(body, uid, index)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!resolve(root) || !o.IsDictionary(root)) return false;
+
+    uint64_t value = 0;
+    if (!o.Lookup(root, integerKey, found, value)) return false;
+    if (found && (!resolve(value) || !o.Integer(value, values.hasInteger, values.integer))) {
+        return false;
+    }
+    if (!o.Lookup(root, dataKey, found, value)) return false;
+    if (!found) return true;
+    if (!resolve(value)) return false;
+    if (o.IsDictionary(value)) {
+        if (!o.Lookup(value, "NS.data", found, value)) return false;
+        if (!found) return true;
+        if (!resolve(value)) return false;
+    }
+    return o.Data(value, values.hasData, values.data);
+}
