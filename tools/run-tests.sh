@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then builds the library, the program and their
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer (build type Asan, in a
-# folder of its own) and runs those; then checks that the sources follow .clang-format.
-# Every step runs even when an earlier one failed; the script fails when any did.
+# folder of its own) and runs those; then builds every fuzz target with clang and runs each
+# for 30 seconds on its corpus; then checks that the sources follow .clang-format. Warnings
+# fail the builds (-Werror). Every step runs even when an earlier one failed; the script
+# fails when any did, and says how long each step took.
 #
-# BUILD_DIR and ASAN_BUILD_DIR name other build folders; BUILD_TYPE another build type for
-# the first build; SKIP_ASAN=1 and SKIP_FORMAT=1 leave those steps out.
+# BUILD_DIR, ASAN_BUILD_DIR and FUZZ_BUILD_DIR name other build folders; BUILD_TYPE another
+# build type for the first build; FUZZ_SECONDS another time per fuzz target; SKIP_ASAN=1,
+# SKIP_FUZZ=1 and SKIP_FORMAT=1 leave those steps out.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 asan_build=${ASAN_BUILD_DIR:-build-asan}
+fuzz_build=${FUZZ_BUILD_DIR:-build-fuzz}
+fuzz_seconds=${FUZZ_SECONDS:-30}
 jobs=$(nproc)
 failed=()
+times=()
 
 # Each window test starts its own virtual X server, so ctest needs no display of its own.
 build_and_test() {
@@ -22,20 +28,62 @@ build_and_test() {
     ctest --test-dir "$folder" --output-on-failure -j "$jobs"
 }
 
-echo "== Build and tests ($build)"
-build_and_test "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" || failed+=("tests")
+# Each target starts from its corpus in tests/data (read only; none for a target without
+# one) and writes what it finds into a scratch corpus and its findings into artifacts/,
+# both in the fuzz build folder. A crash, a leak, undefined behaviour or one input running
+# longer than 25 seconds fails the step; the log of a failing target is shown.
+fuzz_all() {
+  CC=clang CXX=clang++ cmake -S . -B "$fuzz_build" -G Ninja -DKELVANE_FUZZ=ON \
+    -DKELVANE_TESTS=OFF -DKELVANE_BENCH=OFF &&
+    cmake --build "$fuzz_build" -j "$jobs" --target fuzzers || return 1
+  local status=0 target name corpus
+  mkdir -p "$fuzz_build/artifacts"
+  for target in "$fuzz_build"/bin/*_fuzzer; do
+    name=$(basename "$target" _fuzzer)
+    corpus=()
+    [ -d "tests/data/${name}_corpus" ] && corpus=("tests/data/${name}_corpus")
+    mkdir -p "$fuzz_build/corpus/$name"
+    if "$target" -max_total_time="$fuzz_seconds" -timeout=25 \
+      -artifact_prefix="$fuzz_build/artifacts/${name}-" "$fuzz_build/corpus/$name" \
+      "${corpus[@]}" >"$fuzz_build/$name.log" 2>&1; then
+      echo "$(basename "$target"): $(grep -o 'Done [0-9]* runs in [0-9]* second' \
+        "$fuzz_build/$name.log" | tail -n 1)s, no finding"
+    else
+      echo "$(basename "$target"): FAILED" >&2
+      tail -n 60 "$fuzz_build/$name.log" >&2
+      status=1
+    fi
+  done
+  return $status
+}
+
+# Runs one step, noting its time and whether it failed.
+step() {
+  local name=$1
+  shift
+  echo "== $name"
+  local start=$SECONDS
+  "$@" || failed+=("$name")
+  times+=("$name: $((SECONDS - start)) s")
+}
+
+step "tests ($build)" build_and_test "$build" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}"
 
 if [ "${SKIP_ASAN:-0}" != 1 ]; then
-  echo "== Build and tests under ASan+UBSan ($asan_build)"
-  build_and_test "$asan_build" -DCMAKE_BUILD_TYPE=Asan -DKELVANE_BENCH=OFF ||
-    failed+=("sanitizer tests")
+  step "sanitizer tests ($asan_build)" build_and_test "$asan_build" -DCMAKE_BUILD_TYPE=Asan \
+    -DKELVANE_BENCH=OFF
+fi
+
+if [ "${SKIP_FUZZ:-0}" != 1 ]; then
+  step "fuzz targets ($fuzz_build)" fuzz_all
 fi
 
 if [ "${SKIP_FORMAT:-0}" != 1 ]; then
-  echo "== Format"
-  ./tools/check-format.sh || failed+=("format")
+  step "format" ./tools/check-format.sh
 fi
 
+echo "== Times"
+printf '  %s\n' "${times[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAILED: ${failed[*]}" >&2
   exit 1

@@ -8,6 +8,8 @@
 #include <wx/intl.h>
 #include <wx/translation.h>
 
+#include "common/string_util.h"
+
 namespace {
 
 const char kContext[] = "data word";
@@ -63,7 +65,7 @@ DataWords::DataWords() = default;
 DataWords DataWords::ForCurrentLanguage() {
     DataWords words;
     for (const char* english : kWords) {
-        const wxString word = wxString::FromUTF8(english);
+        const wxString word = StringUtil::FromUtf8(english);
         const wxString translated = wxGetTranslation(word, wxString(), kContext);
         if (translated != word) words.words_.emplace(word, translated);
     }

@@ -1,15 +1,11 @@
 #include "bridge/device.h"
 
-#include "bridge/kind_table.h"
-
 Device::~Device() = default;
 
 RecordList** Device::ListSlot(int type) {
-    const KindDescriptor* kind = KindTable::Find(type);
-    return kind != nullptr ? &(this->*(kind->list)) : nullptr;
+    return KindTable::Find(type) != nullptr ? &lists_[type] : nullptr;
 }
 
 wxGrid** Device::GridSlot(int type) {
-    const KindDescriptor* kind = KindTable::Find(type);
-    return kind != nullptr ? &(this->*(kind->grid)) : nullptr;
+    return KindTable::Find(type) != nullptr ? &grids_[type] : nullptr;
 }

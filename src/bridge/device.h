@@ -1,7 +1,8 @@
 /*
  * The program's record of one backup: the identity texts the backup list shows, the
  * library's own record (used for every later library call) and, once the content load has
- * run, one record list per content kind plus the grid that shows each kind.
+ * run, one record list per content kind plus the grid that shows each kind, one slot per
+ * kind of the kind table.
  *
  * A device, its lists, records and grids live until the program ends; the library's record
  * is not owned and never freed.
@@ -14,6 +15,7 @@
 #include <cstdint>
 
 #include "base/vq_base.h"
+#include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "service/service.h"
 
@@ -21,14 +23,20 @@ class wxGrid;
 
 class Device : public VqBase {
   public:
+    Device() = default;
+    // The named slots below refer into this device's own arrays.
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
     ~Device() override;
 
-    // The slot of a kind's list, by iDeviceContentType (0 to 10); null for any other value.
+    // The slot of a kind's list, by iDeviceContentType; null for a value the kind table
+    // does not know.
     RecordList** ListSlot(int type);
-    // The slot of a kind's grid, by iDeviceContentType (0 to 10); null for any other value.
+    // The slot of a kind's grid, by iDeviceContentType; null for a value the kind table
+    // does not know.
     wxGrid** GridSlot(int type);
     // A device counts as loaded once its call-history list has arrived.
-    bool IsLoaded() const { return callHistoryList != nullptr; }
+    bool IsLoaded() const { return lists_[CT_CALL_HISTORY] != nullptr; }
 
     wxString deviceName;
     wxString lastBackupDate;
@@ -40,31 +48,37 @@ class Device : public VqBase {
     int32_t isEncrypted = 0;
     BackupDevice* backup = nullptr;  // not owned
 
-    // One list per kind, in iDeviceContentType order; null until its load event arrives.
-    RecordList* callHistoryList = nullptr;
-    RecordList* contactList = nullptr;
-    RecordList* smsList = nullptr;
-    RecordList* smsAttachmentList = nullptr;
-    RecordList* noteList = nullptr;
-    RecordList* safariList = nullptr;
-    RecordList* calendarList = nullptr;
-    RecordList* reminderList = nullptr;
-    RecordList* voiceMemoList = nullptr;
-    RecordList* cameraRollList = nullptr;
-    RecordList* photoList = nullptr;
-
+  private:
+    // One list per kind, by content type; null until its load event arrives.
+    RecordList* lists_[KindTable::kCount] = {};
     // One grid per kind, children of the content browser; null until first shown.
-    wxGrid* callHistoryGrid = nullptr;
-    wxGrid* contactGrid = nullptr;
-    wxGrid* smsGrid = nullptr;
-    wxGrid* noteGrid = nullptr;
-    wxGrid* safariGrid = nullptr;
-    wxGrid* calendarGrid = nullptr;
-    wxGrid* reminderGrid = nullptr;
-    wxGrid* voiceMemoGrid = nullptr;
-    wxGrid* cameraRollGrid = nullptr;
-    wxGrid* photoGrid = nullptr;
-    wxGrid* smsAttachmentGrid = nullptr;
+    wxGrid* grids_[KindTable::kCount] = {};
+
+  public:
+    // The slots under the names the design gives them (a new kind needs no name here).
+    RecordList*& callHistoryList = lists_[CT_CALL_HISTORY];
+    RecordList*& contactList = lists_[CT_CONTACT];
+    RecordList*& smsList = lists_[CT_SMS];
+    RecordList*& smsAttachmentList = lists_[CT_SMS_ATTACHMENT];
+    RecordList*& noteList = lists_[CT_NOTE];
+    RecordList*& safariList = lists_[CT_SAFARI];
+    RecordList*& calendarList = lists_[CT_CALENDAR];
+    RecordList*& reminderList = lists_[CT_REMINDER];
+    RecordList*& voiceMemoList = lists_[CT_VOICE_MEMO];
+    RecordList*& cameraRollList = lists_[CT_CAMERA_ROLL];
+    RecordList*& photoList = lists_[CT_PHOTO];
+
+    wxGrid*& callHistoryGrid = grids_[CT_CALL_HISTORY];
+    wxGrid*& contactGrid = grids_[CT_CONTACT];
+    wxGrid*& smsGrid = grids_[CT_SMS];
+    wxGrid*& noteGrid = grids_[CT_NOTE];
+    wxGrid*& safariGrid = grids_[CT_SAFARI];
+    wxGrid*& calendarGrid = grids_[CT_CALENDAR];
+    wxGrid*& reminderGrid = grids_[CT_REMINDER];
+    wxGrid*& voiceMemoGrid = grids_[CT_VOICE_MEMO];
+    wxGrid*& cameraRollGrid = grids_[CT_CAMERA_ROLL];
+    wxGrid*& photoGrid = grids_[CT_PHOTO];
+    wxGrid*& smsAttachmentGrid = grids_[CT_SMS_ATTACHMENT];
 };
 
 #endif

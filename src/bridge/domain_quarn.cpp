@@ -67,12 +67,6 @@ void LoadKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind)
     handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kind.type, records));
 }
 
-// Contacts first: the library resolves names in the other kinds from the contacts it read.
-const iDeviceContentType kLoadOrder[] = {
-    CT_CONTACT, CT_CALL_HISTORY,   CT_NOTE,       CT_SAFARI,      CT_CALENDAR, CT_REMINDER,
-    CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO,
-};
-
 // One new Device per record of a library list, in the list's order.
 std::vector<Device*> MakeDevices(BackupDevice* list) {
     std::vector<Device*> devices;
@@ -161,7 +155,7 @@ void DomainQuarn::LoadKindData(void* data) {
         task->handler->QueueEvent(unreadable);
         return;
     }
-    for (iDeviceContentType type : kLoadOrder) {
+    for (iDeviceContentType type : KindTable::LoadOrder()) {
         // A closing window waits for this task; the kinds not yet read are not needed.
         if (TaskThread::StopRequested()) return;
         LoadKind(device, task->handler, *KindTable::Find(type));

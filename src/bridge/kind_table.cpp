@@ -8,13 +8,15 @@
 #include <wx/intl.h>
 
 #include <cstring>
+#include <string>
 
+#include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "bridge/calendar.h"
 #include "bridge/call_history.h"
 #include "bridge/contact.h"
 #include "bridge/data_words.h"
-#include "bridge/device.h"
+#include "bridge/dh_thread_event.h"
 #include "bridge/message.h"
 #include "bridge/note.h"
 #include "bridge/photo.h"
@@ -22,19 +24,18 @@
 #include "bridge/sms.h"
 #include "bridge/voice_memos.h"
 #include "common/file_util.h"
+#include "common/string_util.h"
 
 namespace {
 
 // ---- reading nodes ----
 
-// The string value of node decoded as UTF-8, up to a NUL it holds; empty for a null node,
-// a node that is not a string, an empty string or bytes that are not UTF-8. Read through
-// the node's length: libplist's copying getter aborts on a string holding U+0000.
+// The string value of node decoded as UTF-8, up to a NUL it holds (the library's own
+// reader of string nodes); empty for a null node, a node that is not a string, an empty
+// string or bytes that are not UTF-8.
 wxString StringOf(plist_t node) {
-    uint64_t length = 0;
-    const char* value = node != nullptr ? plist_get_string_ptr(node, &length) : nullptr;
-    if (value == nullptr) return wxString();
-    return wxString::FromUTF8(value, strnlen(value, static_cast<size_t>(length)));
+    std::string text;
+    return PlistStringText(node, &text) ? StringUtil::FromUtf8(text) : wxString();
 }
 
 // 0 when node is null or not an unsigned integer.
@@ -79,7 +80,7 @@ void AppendProperties(plist_t dict, std::vector<Contact::Property>& properties) 
         plist_dict_next_item(dict, iter.get(), &rawKey, &value);
         MallocText key(rawKey);
         if (!key) break;
-        wxString label = wxString::FromUTF8(key.get());
+        wxString label = StringUtil::FromUtf8(key.get());
         if (!label.empty()) properties.emplace_back(label, StringOf(value));
     }
 }
@@ -452,59 +453,89 @@ const GridColumn kVoiceMemoGrid[] = {
 #define KIND_KEYS(keys) keys, Count(keys)
 #define KIND_COLUMNS(columns) columns, Count(columns)
 
-const KindDescriptor kKinds[KindTable::kCount] = {
+constexpr KindDescriptor kKinds[] = {
     {CT_CALL_HISTORY, wxTRANSLATE("Call History"), "calls", "image/content/call-history.png", false,
      KIND_KEYS(kCallHistoryKeys), Create<CallHistory>, KIND_COLUMNS(kCallHistoryGrid),
      KIND_COLUMNS(kCallHistoryReport), nullptr, wxTRANSLATE("/Call History.html"), "Call History",
-     nullptr, nullptr, &Device::callHistoryList, &Device::callHistoryGrid},
+     nullptr, nullptr},
     {CT_CONTACT, wxTRANSLATE("Contacts"), "contacts", "image/content/contacts.png", false,
      KIND_KEYS(kContactKeys), Create<Contact>, KIND_COLUMNS(kContactGrid),
      KIND_COLUMNS(kContactReport), PropertyCount, wxTRANSLATE("/Contacts.html"), "Contacts",
-     nullptr, nullptr, &Device::contactList, &Device::contactGrid},
+     nullptr, nullptr},
     {CT_SMS, wxTRANSLATE("Messages"), "messages", "image/content/messages.png", false,
      KIND_KEYS(kSmsKeys), Create<Sms>, KIND_COLUMNS(kSmsGrid), KIND_COLUMNS(kSmsReport),
-     MessageCount, wxTRANSLATE("/Messages.html"), "Messages", nullptr, nullptr, &Device::smsList,
-     &Device::smsGrid},
+     MessageCount, wxTRANSLATE("/Messages.html"), "Messages", nullptr, nullptr},
     {CT_SMS_ATTACHMENT, wxTRANSLATE("Attachments"), "attachments",
      "image/content/message_attachment.png", true, KIND_KEYS(kPictureKeys), Create<Photo>, nullptr,
      0, nullptr, 0, nullptr, nullptr, nullptr, FieldText<Photo, &Photo::path>,
-     FieldText<Photo, &Photo::fileName>, &Device::smsAttachmentList, &Device::smsAttachmentGrid},
+     FieldText<Photo, &Photo::fileName>},
     {CT_NOTE, wxTRANSLATE("Notes"), "notes", "image/content/notes.png", false, KIND_KEYS(kNoteKeys),
      Create<Note>, KIND_COLUMNS(kNoteGrid), KIND_COLUMNS(kNoteReport), nullptr,
-     wxTRANSLATE("/Notes.html"), "Notes", nullptr, nullptr, &Device::noteList, &Device::noteGrid},
+     wxTRANSLATE("/Notes.html"), "Notes", nullptr, nullptr},
     {CT_SAFARI, wxTRANSLATE("Safari"), "safari", "image/content/safari.png", false,
      KIND_KEYS(kSafariKeys), Create<SafariHistory>, KIND_COLUMNS(kSafariGrid),
-     KIND_COLUMNS(kSafariReport), nullptr, wxTRANSLATE("/Safari.html"), "Safari", nullptr, nullptr,
-     &Device::safariList, &Device::safariGrid},
+     KIND_COLUMNS(kSafariReport), nullptr, wxTRANSLATE("/Safari.html"), "Safari", nullptr, nullptr},
     {CT_CALENDAR, wxTRANSLATE("Calendar"), "calendar", "image/content/calendar.png", false,
      KIND_KEYS(kCalendarKeys), Create<Calendar>, KIND_COLUMNS(kCalendarGrid),
      KIND_COLUMNS(kCalendarReport), nullptr, wxTRANSLATE("/Calendar.html"), "Calendar", nullptr,
-     nullptr, &Device::calendarList, &Device::calendarGrid},
+     nullptr},
     {CT_REMINDER, wxTRANSLATE("Reminders"), "reminders", "image/content/reminders.png", false,
      KIND_KEYS(kCalendarKeys), Create<Calendar>, KIND_COLUMNS(kReminderGrid),
      KIND_COLUMNS(kReminderReport), nullptr, wxTRANSLATE("/Reminders.html"), "Reminders", nullptr,
-     nullptr, &Device::reminderList, &Device::reminderGrid},
+     nullptr},
     {CT_VOICE_MEMO, wxTRANSLATE("Voice Memos"), "voice-memos", "image/content/voice-memos.png",
      false, KIND_KEYS(kVoiceMemoKeys), Create<VoiceMemos>, KIND_COLUMNS(kVoiceMemoGrid), nullptr, 0,
      nullptr, nullptr, nullptr, FieldText<VoiceMemos, &VoiceMemos::path>,
-     FieldText<VoiceMemos, &VoiceMemos::name>, &Device::voiceMemoList, &Device::voiceMemoGrid},
+     FieldText<VoiceMemos, &VoiceMemos::name>},
     {CT_CAMERA_ROLL, wxTRANSLATE("Camera Roll"), "camera-roll", "image/content/camera-roll.png",
      true, KIND_KEYS(kPictureKeys), Create<Photo>, nullptr, 0, nullptr, 0, nullptr, nullptr,
-     nullptr, FieldText<Photo, &Photo::path>, FieldText<Photo, &Photo::fileName>,
-     &Device::cameraRollList, &Device::cameraRollGrid},
+     nullptr, FieldText<Photo, &Photo::path>, FieldText<Photo, &Photo::fileName>},
     {CT_PHOTO, wxTRANSLATE("Photos"), "photos", "image/content/photos.png", true,
      KIND_KEYS(kPictureKeys), Create<Photo>, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr,
-     FieldText<Photo, &Photo::path>, FieldText<Photo, &Photo::fileName>, &Device::photoList,
-     &Device::photoGrid},
+     FieldText<Photo, &Photo::path>, FieldText<Photo, &Photo::fileName>},
 };
 
 #undef KIND_KEYS
 #undef KIND_COLUMNS
 
+static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == KindTable::kCount, "one descriptor per kind");
+
+constexpr iDeviceContentType kLoadOrder[] = {
+    CT_CONTACT, CT_CALL_HISTORY,   CT_NOTE,       CT_SAFARI,      CT_CALENDAR, CT_REMINDER,
+    CT_SMS,     CT_SMS_ATTACHMENT, CT_VOICE_MEMO, CT_CAMERA_ROLL, CT_PHOTO,
+};
+
+// Entry i describes content type i, and the load asks for every kind once.
+constexpr bool InTypeOrder() {
+    for (int i = 0; i < KindTable::kCount; ++i) {
+        if (kKinds[i].type != i) return false;
+    }
+    return true;
+}
+
+constexpr bool EveryKindLoadedOnce() {
+    if (sizeof(kLoadOrder) / sizeof(kLoadOrder[0]) != KindTable::kCount) return false;
+    for (int type = 0; type < KindTable::kCount; ++type) {
+        int seen = 0;
+        for (iDeviceContentType loaded : kLoadOrder) seen += loaded == type ? 1 : 0;
+        if (seen != 1) return false;
+    }
+    return true;
+}
+
+static_assert(InTypeOrder(), "the descriptors are in content-type order");
+static_assert(EveryKindLoadedOnce(), "the load order names every kind once");
+// A kind's load event carries its content type as id, below the other thread events.
+static_assert(KindTable::kCount <= kThumbnailBatchEventId, "load event ids stay free");
+
 }  // namespace
 
 const KindDescriptor (&KindTable::All())[KindTable::kCount] {
     return kKinds;
+}
+
+const iDeviceContentType (&KindTable::LoadOrder())[KindTable::kCount] {
+    return kLoadOrder;
 }
 
 const KindDescriptor* KindTable::Find(int type) {

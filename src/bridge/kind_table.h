@@ -2,8 +2,9 @@
  * The content kinds in one place: for each kind its content type, its names (the tree
  * label, a catalogue text, and the command-line name), the keys of its content list with
  * their node types, how a record is made from one dictionary, the grid columns, the report
- * columns or the files it exports, and where its list and grid hang on a Device. The load,
- * the screens and the export all read this table, so a key or a column is added here once.
+ * columns or the files it exports, and the order the load asks for the kinds. The Device
+ * slots, the load, the screens, the export and the command-line tool all read this table,
+ * so a kind, a key or a column is added here once.
  *
  * The descriptors are plain data and functions over records and plist nodes; nothing here
  * needs the windows.
@@ -21,8 +22,6 @@
 #include "service/service.h"
 
 class DataWords;
-class Device;
-class wxGrid;
 
 // One key of a content list's dictionaries.
 struct KindKey {
@@ -89,9 +88,6 @@ struct KindDescriptor {
 
     CellText filePath;  // kinds exported as files: the file inside the backup
     CellText fileName;  // and the name the copy gets
-
-    RecordList* Device::*list;
-    wxGrid* Device::*grid;
 };
 
 class KindTable {
@@ -102,6 +98,9 @@ class KindTable {
 
     // Every kind, in content-type order (entry i describes content type i).
     static const KindDescriptor (&All())[kCount];
+    // Every content type in the order the load asks for them: contacts first, since the
+    // library resolves names in the other kinds from the contacts it read.
+    static const iDeviceContentType (&LoadOrder())[kCount];
     // The kind of a content type; null for any other value.
     static const KindDescriptor* Find(int type);
     // The kind with this command-line name; null when none has it.

@@ -72,9 +72,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     AddBackupOptions(summary, &options_);
 
     CLI::App* dump = app.add_subcommand(
-        "dump",
-        "Write the content list of one kind: calls, contacts, messages, attachments, "
-        "notes, safari, calendar, reminders, voice-memos, camera-roll, photos");
+        "dump", "Write the content list of one kind: " + DumpCommand::KindNames());
     AddBackupOptions(dump, &options_);
     dump->add_option("KIND", kind_, "The kind to dump")->required();
     dump->add_option("--format", format_,

@@ -1,7 +1,10 @@
 #include "cli/json_list_writer.h"
 
 #include <cstdlib>
+#include <string>
 #include <utility>
+
+#include "base/plist_file.h"
 
 namespace {
 
@@ -46,10 +49,10 @@ JsonListWriter::JsonListWriter(std::ostream& out, std::set<std::string> droppedK
 nlohmann::ordered_json JsonListWriter::FromPlist(plist_t node) {
     switch (node != nullptr ? plist_get_node_type(node) : PLIST_NONE) {
         case PLIST_STRING: {
-            // The node's own bytes, without the copy plist_get_string_val would make.
-            uint64_t length = 0;
-            const char* value = plist_get_string_ptr(node, &length);
-            return value != nullptr ? std::string(value, length) : std::string();
+            // Up to a NUL it holds, as every other reader of the lists takes it.
+            std::string text;
+            PlistStringText(node, &text);
+            return text;
         }
         case PLIST_BOOLEAN: {
             uint8_t value = 0;

@@ -1,5 +1,5 @@
 /*
- * kelvane-cli summary BACKUP: the eleven kinds with the count the program's tree shows for
+ * kelvane-cli summary BACKUP: every kind with the count the program's tree shows for
  * each (conversations for messages), one "kind<TAB>count" line per kind in content-type
  * order.
  */

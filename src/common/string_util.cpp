@@ -11,8 +11,16 @@ wxString StringUtil::NullToEmptyString(const char* text) {
     return wxString::FromUTF8(text);
 }
 
+wxString StringUtil::FromUtf8(const char* text) {
+    return NullToEmptyString(text);
+}
+
 wxString StringUtil::FromUtf8(const std::string& bytes) {
-    return wxString::FromUTF8(bytes.data(), bytes.size());
+    return FromUtf8(bytes.data(), bytes.size());
+}
+
+wxString StringUtil::FromUtf8(const char* text, size_t length) {
+    return text != nullptr ? wxString::FromUTF8(text, length) : wxString();
 }
 
 std::string StringUtil::ToUtf8(const wxString& text) {

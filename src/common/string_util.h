@@ -15,7 +15,11 @@ class StringUtil {
     // An empty string for a null pointer, else the text decoded as UTF-8 (invalid UTF-8
     // gives an empty string rather than garbage).
     static wxString NullToEmptyString(const char* text);
+    // The same for a terminated text (null gives an empty string), for bytes and for the
+    // first length bytes of text.
+    static wxString FromUtf8(const char* text);
     static wxString FromUtf8(const std::string& bytes);
+    static wxString FromUtf8(const char* text, size_t length);
     static std::string ToUtf8(const wxString& text);
     // The year the About box names in its notice; a static C string.
     static const char* GetCompileYear();

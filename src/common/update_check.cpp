@@ -14,6 +14,7 @@
 
 #include "common/domain_option.h"
 #include "common/product_info.h"
+#include "common/string_util.h"
 
 wxDEFINE_EVENT(wxEVT_CHECK_FOR_UPDATE, wxCommandEvent);
 
@@ -80,7 +81,7 @@ namespace {
 
 // Leading digits of one component; no digits give 0.
 unsigned long long ComponentValue(const wxString& component) {
-    return std::strtoull(component.utf8_str().data(), nullptr, 10);
+    return std::strtoull(StringUtil::ToUtf8(component).c_str(), nullptr, 10);
 }
 
 }  // namespace

@@ -245,27 +245,17 @@ void WriteJpegCopies(const ExportObj& order, const KindDescriptor& kind) {
     }
 }
 
-bool IsPictureKind(iDeviceContentType type) {
-    return type == CT_SMS_ATTACHMENT || type == CT_CAMERA_ROLL || type == CT_PHOTO;
-}
-
 // A report for the kinds with report columns, a copy of each file for the others (and of
 // each HEIC picture as JPEG when the order asks for it).
-void ExportKind(ExportObj* order, iDeviceContentType type, ExportResult* result) {
-    const KindDescriptor& kind = *KindTable::Find(type);
+void ExportKind(ExportObj* order, const KindDescriptor& kind, ExportResult* result) {
     if (kind.reportColumnCount > 0) {
         WriteReport(*order, kind, result);
     } else {
         CopyFiles(*order, kind, result);
-        if (order->heicAsJpeg && IsPictureKind(type)) {
+        if (order->heicAsJpeg && kind.picture) {
             WriteJpegCopies(*order, kind);
         }
     }
-}
-
-void ExportKind(ExportObj* order, iDeviceContentType type) {
-    ExportResult ignored;
-    ExportKind(order, type, &ignored);
 }
 
 }  // namespace
@@ -280,9 +270,10 @@ void DomainExport::ExportData(void* data) {
     result->folder = order->outputFolder;
     result->selected = order->selection.size();
     // Without a chosen folder every path would start at the file-system root.
-    const int32_t kind = order->outputFolder.empty() ? -1 : order->kind;
-    if (KindTable::Find(kind) != nullptr) {
-        ExportKind(order, static_cast<iDeviceContentType>(kind), result);
+    const KindDescriptor* kind =
+        order->outputFolder.empty() ? nullptr : KindTable::Find(order->kind);
+    if (kind != nullptr) {
+        ExportKind(order, *kind, result);
     }
     if (order->handler != nullptr) {
         order->handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kExportFinishedEventId, result));
@@ -302,44 +293,4 @@ void DomainExport::PrepareTexts(ExportObj* order) {
         order->columnTitles.push_back(Translated(kind->reportColumns[col].title));
     }
     order->reportName = ReportName(kind->reportName);
-}
-
-void DomainExport::ExportCallHistory(ExportObj* order) {
-    ExportKind(order, CT_CALL_HISTORY);
-}
-
-void DomainExport::ExportContacts(ExportObj* order) {
-    ExportKind(order, CT_CONTACT);
-}
-
-void DomainExport::ExportMessages(ExportObj* order) {
-    ExportKind(order, CT_SMS);
-}
-
-void DomainExport::ExportNotes(ExportObj* order) {
-    ExportKind(order, CT_NOTE);
-}
-
-void DomainExport::ExportSafari(ExportObj* order) {
-    ExportKind(order, CT_SAFARI);
-}
-
-void DomainExport::ExportCalendar(ExportObj* order) {
-    ExportKind(order, CT_CALENDAR);
-}
-
-void DomainExport::ExportReminders(ExportObj* order) {
-    ExportKind(order, CT_REMINDER);
-}
-
-void DomainExport::ExportVoiceMemos(ExportObj* order) {
-    ExportKind(order, CT_VOICE_MEMO);
-}
-
-void DomainExport::ExportCameraRoll(ExportObj* order) {
-    ExportKind(order, CT_CAMERA_ROLL);
-}
-
-void DomainExport::ExportPhotos(ExportObj* order) {
-    ExportKind(order, CT_PHOTO);
 }

@@ -23,20 +23,6 @@ class DomainExport {
     // current catalogue. Called on the GUI thread before the export starts.
     static void PrepareTexts(ExportObj* order);
 
-    // The per-kind exports, as the kind table describes each kind. Each reads the order and
-    // leaves it to the caller. A text export with an empty selection writes no report.
-    static void ExportCallHistory(ExportObj* order);
-    static void ExportContacts(ExportObj* order);
-    static void ExportMessages(ExportObj* order);
-    static void ExportNotes(ExportObj* order);
-    static void ExportSafari(ExportObj* order);
-    static void ExportCalendar(ExportObj* order);
-    static void ExportReminders(ExportObj* order);
-    static void ExportVoiceMemos(ExportObj* order);
-    // Pictures of the camera roll, other photos and message attachments.
-    static void ExportCameraRoll(ExportObj* order);
-    static void ExportPhotos(ExportObj* order);
-
     DomainExport() = delete;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "common/string_util.h"
 #include "picture/heif_thumbnail_decoder.h"
 #include "picture/jpeg_thumbnail_decoder.h"
 #include "picture/picture_format.h"
@@ -21,7 +22,7 @@ wxImage FullDecode(const std::string& path, const std::string& head, PictureForm
     }
     wxLogNull quiet;  // an unreadable file is no message
     wxImage image;
-    if (!image.LoadFile(wxString::FromUTF8(path.c_str()), wxBITMAP_TYPE_ANY, -1) || !image.IsOk()) {
+    if (!image.LoadFile(StringUtil::FromUtf8(path), wxBITMAP_TYPE_ANY, -1) || !image.IsOk()) {
         return wxImage();
     }
     return image;

@@ -105,7 +105,7 @@ void AboutDialogBase::CreateControl() {
     // The source text is not ASCII, so it is decoded explicitly rather than through the C
     // library's locale.
     const wxString notice = wxGetTranslation(
-        wxString::FromUTF8(wxTRANSLATE("Copyright © %s %s. All rights reserved.")));
+        StringUtil::FromUtf8(wxTRANSLATE("Copyright © %s %s. All rights reserved.")));
     noticeLine_ = AddCentredLine(
         wxString::Format(notice, StringUtil::NullToEmptyString(StringUtil::GetCompileYear()),
                          GetCorporation()),

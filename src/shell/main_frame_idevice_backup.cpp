@@ -26,6 +26,7 @@
 #include "common/domain_option.h"
 #include "common/image_util.h"
 #include "common/product_info.h"
+#include "common/string_util.h"
 #include "shell/about_dialog.h"
 #include "shell/dh_toolbar.h"
 #include "window/content/dh_recovery_kind_window.h"
@@ -174,7 +175,7 @@ void MainFrameIDeviceBackup::SetupMenu() {
     size_t count = 0;
     const OfferedLanguage* offered = DomainLanguage::GetOfferedLanguages(&count);
     for (size_t i = 0; i < count; ++i) {
-        languages->AppendRadioItem(offered[i].code, wxString::FromUTF8(offered[i].label));
+        languages->AppendRadioItem(offered[i].code, StringUtil::FromUtf8(offered[i].label));
     }
     languages->Check(ShownLanguage(), true);
 
@@ -192,7 +193,7 @@ void MainFrameIDeviceBackup::SetupMenu() {
     // The label is UTF-8 (its ellipsis): a plain literal would be read in the C locale.
     file->Append(
         kOpenFolderCommand,
-        wxGetTranslation(wxString::FromUTF8(wxTRANSLATE("Open Backup Folder…"))) + "\tCtrl+O");
+        wxGetTranslation(StringUtil::FromUtf8(wxTRANSLATE("Open Backup Folder…"))) + "\tCtrl+O");
 
     wxMenuBar* bar = new wxMenuBar;
     bar->Append(file, _("File"));

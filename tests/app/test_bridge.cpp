@@ -35,6 +35,7 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/sms_fixture.h"
+#include "fixture/wait_until.h"
 
 namespace {
 
@@ -85,7 +86,11 @@ plist_t ScriptedContentList(BackupDevice*, iDeviceContentType type) {
 class ScriptedService {
   public:
     ScriptedService() {
-        table_ = {ScriptedDeviceList, ScriptedFree, ScriptedAnalyze, ScriptedContentList};
+        table_ = DataRecoveryService();
+        table_.GetBackupDeviceList = ScriptedDeviceList;
+        table_.FreeBackupDevice = ScriptedFree;
+        table_.AnalyzeBackup = ScriptedAnalyze;
+        table_.GetContentList = ScriptedContentList;
         saved_ = DomainQuarn::service;
         DomainQuarn::service = &table_;
         gScript = &script;
@@ -115,12 +120,9 @@ class Collector : public wxEvtHandler {
 
     // Processes queued events until count have arrived or ten seconds have passed.
     bool WaitFor(size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (ids.size() < count && std::chrono::steady_clock::now() < deadline) {
-            // The application walks the handlers with queued events under its own lock.
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-            if (ids.size() < count) wxMilliSleep(2);
-        }
+        // The application walks the handlers with queued events under its own lock.
+        fixture::WaitUntil([&] { return ids.size() >= count; }, std::chrono::seconds(10),
+                           [] { wxAppConsole::GetInstance()->ProcessPendingEvents(); });
         return ids.size() == count;
     }
 
@@ -505,11 +507,8 @@ TEST_F(DomainQuarnLibrary, UnreadableManifestIsReportedByName) {
         Device device;
         Collector collector;
         RunLoad(backup.get(), &collector, &device);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (collector.unreadable.empty() && std::chrono::steady_clock::now() < deadline) {
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-            wxMilliSleep(2);
-        }
+        fixture::WaitUntil([&] { return !collector.unreadable.empty(); }, std::chrono::seconds(10),
+                           [] { wxAppConsole::GetInstance()->ProcessPendingEvents(); });
         EXPECT_EQ(collector.unreadable,
                   std::vector<std::string>{kind == fixture::ManifestKind::Db ? "Manifest.db"
                                                                              : "Manifest.mbdb"});

@@ -24,6 +24,7 @@
 #include "common/image_util.h"
 #include "fixture/backup_builder.h"
 #include "fixture/camera_files.h"
+#include "fixture/wait_until.h"
 
 namespace {
 
@@ -38,12 +39,8 @@ class BatchCollector : public wxEvtHandler {
     // Generous: a sanitizer build on a busy machine decodes a thousand pictures slowly, and
     // a load that never ends still fails.
     bool WaitForEnd() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!ended() && std::chrono::steady_clock::now() < deadline) {
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-            if (!ended()) wxMilliSleep(2);
-        }
-        return ended();
+        return fixture::WaitUntil([this] { return ended(); }, std::chrono::seconds(120),
+                                  [] { wxAppConsole::GetInstance()->ProcessPendingEvents(); });
     }
     bool ended() const { return !log.empty() && log.back() == "end"; }
 

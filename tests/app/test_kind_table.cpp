@@ -9,8 +9,10 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "base/quarn_handles.h"
+#include "bridge/device.h"
 #include "bridge/kind_table.h"
 #include "fixture/backup_builder.h"
 #include "service/service.h"
@@ -86,6 +88,54 @@ TEST(KindTable, DescribesEveryContentTypeOnceInOrder) {
     EXPECT_EQ(KindTable::Find(-1), nullptr);
     EXPECT_EQ(KindTable::Find(KindTable::kCount), nullptr);
     EXPECT_EQ(KindTable::FindByCommandName("nothing"), nullptr);
+}
+
+// The names a Device gives its slots are the table's slots of those kinds, and every kind
+// has one list and one grid slot of its own.
+TEST(KindTable, DeviceSlotsFollowTheTable) {
+    Device device;
+    const std::pair<RecordList**, int> lists[] = {
+        {&device.callHistoryList, CT_CALL_HISTORY},
+        {&device.contactList, CT_CONTACT},
+        {&device.smsList, CT_SMS},
+        {&device.smsAttachmentList, CT_SMS_ATTACHMENT},
+        {&device.noteList, CT_NOTE},
+        {&device.safariList, CT_SAFARI},
+        {&device.calendarList, CT_CALENDAR},
+        {&device.reminderList, CT_REMINDER},
+        {&device.voiceMemoList, CT_VOICE_MEMO},
+        {&device.cameraRollList, CT_CAMERA_ROLL},
+        {&device.photoList, CT_PHOTO},
+    };
+    for (const auto& named : lists) EXPECT_EQ(named.first, device.ListSlot(named.second));
+    const std::pair<wxGrid**, int> grids[] = {
+        {&device.callHistoryGrid, CT_CALL_HISTORY},
+        {&device.contactGrid, CT_CONTACT},
+        {&device.smsGrid, CT_SMS},
+        {&device.smsAttachmentGrid, CT_SMS_ATTACHMENT},
+        {&device.noteGrid, CT_NOTE},
+        {&device.safariGrid, CT_SAFARI},
+        {&device.calendarGrid, CT_CALENDAR},
+        {&device.reminderGrid, CT_REMINDER},
+        {&device.voiceMemoGrid, CT_VOICE_MEMO},
+        {&device.cameraRollGrid, CT_CAMERA_ROLL},
+        {&device.photoGrid, CT_PHOTO},
+    };
+    for (const auto& named : grids) EXPECT_EQ(named.first, device.GridSlot(named.second));
+    std::set<void*> slots;
+    for (int type = 0; type < KindTable::kCount; ++type) {
+        EXPECT_EQ(*device.ListSlot(type), nullptr);
+        EXPECT_EQ(*device.GridSlot(type), nullptr);
+        slots.insert(device.ListSlot(type));
+        slots.insert(device.GridSlot(type));
+    }
+    EXPECT_EQ(slots.size(), static_cast<size_t>(2 * KindTable::kCount));
+    EXPECT_EQ(device.ListSlot(KindTable::kCount), nullptr);
+    EXPECT_EQ(device.GridSlot(-1), nullptr);
+    EXPECT_FALSE(device.IsLoaded());
+    device.callHistoryList = reinterpret_cast<RecordList*>(&device);
+    EXPECT_TRUE(device.IsLoaded());
+    device.callHistoryList = nullptr;
 }
 
 TEST(KindTable, DeclaresExactlyTheKeysTheLibraryWrites) {

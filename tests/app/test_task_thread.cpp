@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "bridge/task_thread.h"
+#include "fixture/wait_until.h"
 
 namespace {
 
@@ -46,12 +47,8 @@ void ProbeTeardown(void* data) {
 
 // Waits (bounded) until the task has torn itself down.
 bool WaitForTeardown(const Probe& probe) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (probe.teardowns.load() == 0) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return fixture::WaitUntil([&] { return probe.teardowns.load() != 0; },
+                              std::chrono::seconds(10));
 }
 
 }  // namespace

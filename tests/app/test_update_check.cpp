@@ -22,6 +22,7 @@
 #include "common/domain_option.h"
 #include "common/product_info.h"
 #include "common/update_check.h"
+#include "fixture/wait_until.h"
 
 namespace {
 
@@ -108,11 +109,9 @@ class AnswerSink : public wxEvtHandler {
 
     // Processes queued answers until count have come or the wait is over.
     bool WaitFor(size_t count, std::chrono::seconds limit) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (answers.size() < count && std::chrono::steady_clock::now() < end) {
-            wxAppConsole::GetInstance()->ProcessPendingEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        fixture::WaitUntil([&] { return answers.size() >= count; }, limit,
+                           [] { wxAppConsole::GetInstance()->ProcessPendingEvents(); },
+                           std::chrono::milliseconds(10));
         return answers.size() >= count;
     }
 

@@ -283,7 +283,9 @@ TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {
         ASSERT_NE(find("FN"), card.end());
         EXPECT_EQ(find("FN")->value(), StringOf(plist_dict_get_item(person, "name")));
         const std::string note = StringOf(plist_dict_get_item(person, "note"));
-        if (!note.empty()) EXPECT_EQ(find("NOTE")->value(), note);
+        if (!note.empty()) {
+            EXPECT_EQ(find("NOTE")->value(), note);
+        }
         const std::string organization = StringOf(plist_dict_get_item(person, "organization"));
         if (!organization.empty()) {
             EXPECT_EQ(find("ORG")->components[0], organization);
@@ -332,7 +334,9 @@ TEST_P(CliTool, IcalendarHoldsEveryEventAndReminder) {
             plist_t item = LibraryLists::At(list, i);
             EXPECT_EQ(icalcomponent_get_summary(c), StringOf(plist_dict_get_item(item, "title")));
             const std::string location = StringOf(plist_dict_get_item(item, "location"));
-            if (!location.empty()) EXPECT_EQ(icalcomponent_get_location(c), location);
+            if (!location.empty()) {
+                EXPECT_EQ(icalcomponent_get_location(c), location);
+            }
             const icaltimetype start = icalcomponent_get_dtstart(c);
             if (StringOf(plist_dict_get_item(item, "all_day")) == "YES") {
                 EXPECT_TRUE(start.is_date);

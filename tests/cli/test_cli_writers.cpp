@@ -17,6 +17,7 @@
 #include "cli/json_list_writer.h"
 #include "cli/vcard_writer.h"
 #include "fixture/backup_builder.h"
+#include "fixture/hostile_plist.h"
 #include "strict_csv_reader.h"
 #include "strict_vcard_reader.h"
 
@@ -230,4 +231,23 @@ TEST(JsonListWriter, StreamsOneObjectPerElementWithTheListsKeys) {
     none.Begin();
     none.End();
     EXPECT_EQ(nlohmann::json::parse(empty.str()), nlohmann::json::array());
+}
+
+// A text holding U+0000 ends there, as the program's records and the library's own readers
+// take it, instead of carrying the NUL and what follows into the JSON.
+TEST(JsonListWriter, TextHoldingUPlus0000EndsThere) {
+    fixture::PlistDict dict;
+    dict.SetString("text", std::string("Ann") + fixture::kNul + "hidden");
+    const std::string bytes = fixture::WithUtf16Nul(dict.Serialize(fixture::PlistFormat::Binary));
+    plist_t parsed = nullptr;
+    plist_from_bin(bytes.data(), static_cast<uint32_t>(bytes.size()), &parsed);
+    ASSERT_NE(parsed, nullptr);
+
+    std::ostringstream out;
+    JsonListWriter writer(out);
+    writer.Begin();
+    writer.Element(parsed);
+    writer.End();
+    plist_free(parsed);
+    EXPECT_EQ(nlohmann::json::parse(out.str())[0]["text"], "Ann");
 }

@@ -34,6 +34,7 @@
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "common/product_info.h"
+#include "fixture/wait_until.h"
 #include "gui_test_support.h"
 #include "service/service.h"
 #include "shell/main_app.h"
@@ -54,16 +55,12 @@ void Pump() {
 
 ::testing::AssertionResult WaitFor(const std::string& what, const std::function<bool()>& done,
                                    int timeoutMs) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return ::testing::AssertionFailure()
-                   << "timed out after " << timeoutMs << " ms waiting for " << what;
-        }
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (fixture::WaitUntil(done, std::chrono::milliseconds(timeoutMs), Pump,
+                           std::chrono::milliseconds(5))) {
+        return ::testing::AssertionSuccess();
     }
-    return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "timed out after " << timeoutMs << " ms waiting for " << what;
 }
 
 void Settle() {

@@ -7,6 +7,7 @@
 #define KELVANE_GUI_TEST_SUPPORT_H
 
 #include <gtest/gtest.h>
+#include <wx/dirdlg.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -81,6 +82,29 @@ class ExpectMessage : public wxExpectModalBase<wxMessageDialog, ExpectMessage> {
   private:
     ShownMessage* record_;
     int answer_;
+};
+
+// Answers the folder dialog with a folder: accepts it, or gives answer (and notes in *shown
+// that the dialog came).
+class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
+  public:
+    explicit ExpectFolder(const std::string& folder)
+        : ExpectFolder(wxString::FromUTF8(folder), wxID_OK, nullptr) {}
+    ExpectFolder(const wxString& folder, int answer, bool* shown)
+        : folder_(folder), answer_(answer), shown_(shown) {}
+
+  protected:
+    int OnInvoked(wxDirDialog* dialog) const override {
+        if (shown_ != nullptr) *shown_ = true;
+        // The native dialog reports what its own widget accepted; the base keeps the path.
+        dialog->wxDirDialogBase::SetPath(folder_);
+        return answer_;
+    }
+
+  private:
+    wxString folder_;
+    int answer_;
+    bool* shown_;
 };
 
 // Closes the main window and opens a new one the way start-up does, then lets it settle.

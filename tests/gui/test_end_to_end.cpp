@@ -120,21 +120,7 @@ std::map<std::string, Content> ReadThroughTheLibrary() {
     return content;
 }
 
-// The folder dialog, answered with a folder of the test's choosing.
-class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
-  public:
-    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
-
-  protected:
-    int OnInvoked(wxDirDialog* dialog) const override {
-        // The native dialog reports what its own widget accepted; the base keeps the path.
-        dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
-        return wxID_OK;
-    }
-
-  private:
-    std::string folder_;
-};
+using guitest::ExpectFolder;
 
 // The data rows of an HTML report: the cells of every row that has <td> cells, unescaped.
 std::vector<std::vector<std::string>> ReportRows(const std::string& html) {

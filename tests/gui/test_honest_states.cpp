@@ -36,19 +36,7 @@ namespace {
 
 const int kLanguages[] = {58, 89, 112};
 
-class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
-  public:
-    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
-
-  protected:
-    int OnInvoked(wxDirDialog* dialog) const override {
-        dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
-        return wxID_OK;
-    }
-
-  private:
-    std::string folder_;
-};
+using guitest::ExpectFolder;
 
 wxPoint Centre(wxWindow* window) {
     return window->ClientToScreen(wxPoint(window->GetSize().x / 2, window->GetSize().y / 2));

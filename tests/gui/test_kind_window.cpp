@@ -111,31 +111,7 @@ class ListScreen : public CjxObserver {
     void* last = reinterpret_cast<void*>(1);
 };
 
-// Reaches the folder dialog's stored answer (a protected member of its base).
-struct PathAccess : wxDirDialog {
-    static wxString wxDirDialogBase::*Member() { return &PathAccess::m_path; }
-};
-
-// Answers the folder dialog with a path, or cancels it.
-class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
-  public:
-    ExpectFolder(const wxString& path, int answer, bool* shown)
-        : path_(path), answer_(answer), shown_(shown) {}
-
-  protected:
-    int OnInvoked(wxDirDialog* dialog) const override {
-        *shown_ = true;
-        // The native dialog takes its answer from the chooser only when the user
-        // accepts it, so the chosen folder is put where GetPath reads it.
-        dialog->*PathAccess::Member() = path_;
-        return answer_;
-    }
-
-  private:
-    wxString path_;
-    int answer_;
-    bool* shown_;
-};
+using guitest::ExpectFolder;
 
 void FreeLists(Device& device) {
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {

@@ -27,20 +27,7 @@
 
 namespace {
 
-class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
-  public:
-    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
-
-  protected:
-    int OnInvoked(wxDirDialog* dialog) const override {
-        // The native dialog reports what its own widget accepted; the base keeps the path.
-        dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
-        return wxID_OK;
-    }
-
-  private:
-    std::string folder_;
-};
+using guitest::ExpectFolder;
 
 // A new main window, as at start-up, once it has read the backup list.
 MainFrameIDeviceBackup* Restart() {

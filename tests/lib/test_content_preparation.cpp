@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/plist_text.h"
+#include "fixture/wait_until.h"
 #include "kinds/kind.h"
 #include "service/content_preparation.h"
 
@@ -121,10 +123,16 @@ TEST(ContentPreparation, KindsOutsideEveryGroupAndUntakenListsNeedNoCare) {
 }
 
 // Endless unless stopped: the sort waits for every row of a recursion that never ends,
-// so not one row comes out to stop at.
+// so not one row comes out to stop at. running() notes each step of the recursion.
 const char kEndlessSort[] =
-    "with recursive n(x) as (select 1 union all select x + 1 from n) select x from n order by x "
-    "desc";
+    "with recursive n(x) as (select 1 union all select x + 1 from n where running()) "
+    "select x from n order by x desc";
+
+// The SQL function running(): sets the flag it was registered with, gives 1.
+void NoteRunning(sqlite3_context* context, int, sqlite3_value**) {
+    static_cast<std::atomic<bool>*>(sqlite3_user_data(context))->store(true);
+    sqlite3_result_int(context, 1);
+}
 
 TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
     fixture::TempDir tmp;
@@ -133,12 +141,13 @@ TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
     sqlite3_open(path.c_str(), &raw);
     sqlite3_exec(raw, "create table t(x)", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
-    std::atomic<bool> started{false};
+    std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
     auto produce = [&](unsigned kind) -> plist_t {
         if (kind == 1) {
             SqlitePtr db = OpenBackupDatabase(path);
-            started = true;
+            sqlite3_create_function(db.get(), "running", 0, SQLITE_UTF8, &running, NoteRunning,
+                                    nullptr, nullptr);
             EXPECT_FALSE(Kind::RunQuery(db.get(), kEndlessSort, nullptr, nullptr));
             finished = true;
         }
@@ -148,8 +157,8 @@ TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
         ContentPreparation preparation(produce, {{0}, {2}, {1}}, 1);
         PlistPtr first(preparation.Take(0));
         PlistPtr second(preparation.Take(2));
-        while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Freed while the query is inside its recursion, before any row.
+        EXPECT_TRUE(fixture::WaitUntil([&] { return running.load(); }, std::chrono::seconds(10)));
     }
     EXPECT_TRUE(finished);
 }

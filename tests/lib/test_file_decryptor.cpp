@@ -56,7 +56,9 @@ TEST_F(Decryption, GivesThePlaintextAtEverySizeAroundBlockAndBufferBoundaries) {
         EXPECT_TRUE(InMemory(cipher, recorded) == plain);
         EXPECT_TRUE(InMemory(cipher, FileDecryptor::kUnknownSize) == plain);
         // A recorded size shorter than the plaintext cuts it there.
-        if (size > 0) EXPECT_TRUE(ThroughFiles(cipher, recorded - 1) == plain.substr(0, size - 1));
+        if (size > 0) {
+            EXPECT_TRUE(ThroughFiles(cipher, recorded - 1) == plain.substr(0, size - 1));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "fixture/backup_encryptor.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/protected_backup.h"
+#include "fixture/wait_until.h"
 #include "protection/private_folder.h"
 #include "service/service.h"
 
@@ -182,16 +184,17 @@ TEST(PrivateFolder, UnlockRemovesTheFoldersOfEndedAndZombieProcessesOnly) {
     if (ended == 0) _exit(0);
     ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
     // Give the zombie time to exit; it stays a zombie until waited for.
-    for (int i = 0; i < 200 && kill(zombie, 0) == 0; ++i) {
-        char state = 0;
-        FILE* stat = fopen(("/proc/" + std::to_string(zombie) + "/stat").c_str(), "r");
-        if (stat != nullptr) {
-            (void)!fscanf(stat, "%*d %*s %c", &state);
-            fclose(stat);
-        }
-        if (state == 'Z') break;
-        usleep(10000);
-    }
+    fixture::WaitUntil(
+        [&] {
+            char state = 0;
+            FILE* stat = fopen(("/proc/" + std::to_string(zombie) + "/stat").c_str(), "r");
+            if (stat != nullptr) {
+                (void)!fscanf(stat, "%*d %*s %c", &state);
+                fclose(stat);
+            }
+            return kill(zombie, 0) != 0 || state == 'Z';
+        },
+        std::chrono::seconds(2), nullptr, std::chrono::milliseconds(10));
     const std::string endedFolder = runtime.Path("quarn-" + std::to_string(ended) + "-aaaaaa");
     const std::string zombieFolder = runtime.Path("quarn-" + std::to_string(zombie) + "-bbbbbb");
     const std::string runningFolder =

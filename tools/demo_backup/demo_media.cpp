@@ -290,7 +290,7 @@ void AppendLe(std::string& out, uint32_t value, int bytes) {
 
 // Times the demo pictures were taken: one afternoon per variant, a minute apart.
 std::string TakenAt(int variant) {
-    char text[20];
+    char text[32];  // room for any int, though variants are small
     std::snprintf(text, sizeof(text), "2026:%02d:%02d %02d:%02d:00", 1 + variant % 12,
                   1 + variant % 28, 9 + variant % 10, variant % 60);
     return text;

@@ -15,6 +15,7 @@
 
 #include "bridge/sms.h"
 #include "common/image_util.h"
+#include "common/string_util.h"
 #include "window/base/display_text.h"
 
 namespace {
@@ -169,7 +170,7 @@ DhKindMessageWindow::~DhKindMessageWindow() = default;
 void DhKindMessageWindow::LoadPictures() {
     const auto load = [](const char* entry) {
         return std::unique_ptr<wxBitmap>(ImageUtil::GetBitmapResourceP(
-            wxString::FromUTF8("image/content/message/") + entry, wxBITMAP_TYPE_PNG));
+            StringUtil::FromUtf8("image/content/message/") + entry, wxBITMAP_TYPE_PNG));
     };
     incomingBottom_ = load("incoming_bottom.png");
     incomingCenter_ = load("incoming_center.png");

@@ -1,14 +1,9 @@
 /*
  * Content browser. Three kinds of background work report here through queued events:
- * the content load (one event per kind, ids 0 to 10), thumbnail loads (batches, id 12,
- * then id 13) and exports (id 14). `pending` counts what has been started and has not
- * reported its end; Back stays disabled while it is above zero, so a device is never left
- * while a worker may still post into its lists or grids. Report rows are added fifty per
- * batch, one batch per idle turn: wxWidgets works through its whole event queue (events
- * queued meanwhile included) before the toolkit may redraw or read input, so a list of
- * fifty thousand records queued as events at once would freeze the window for a quarter
- * of a second, while the toolkit's idle source runs below redraws and input and gives
- * them their turn between two batches.
+ * the content load (one event per kind, its content type as id), thumbnail loads
+ * (batches, id 12, then id 13) and exports (id 14). `pending` counts what has been started
+ * and has not reported its end; Back stays disabled while it is above zero, so a device is
+ * never left while a worker may still post into its lists or grids.
  */
 #include "window/content/dh_recovery_kind_window.h"
 
@@ -27,7 +22,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <utility>
 
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
@@ -35,14 +29,12 @@
 #include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
 #include "bridge/note.h"
-#include "bridge/photo.h"
-#include "bridge/sms.h"
 #include "bridge/task_thread.h"
-#include "bridge/thumbnail_task.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/launcher.h"
 #include "common/product_info.h"
+#include "common/string_util.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
@@ -50,36 +42,18 @@
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
-#include "window/base/xy_grid.h"
 #include "window/content/dh_kind_message_window.h"
 #include "window/content/kind_report_columns.h"
 #include "window/content/report_table.h"
 
-wxDEFINE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
-
 namespace {
 
 wxString KindLabel(int kind) {
-    return wxGetTranslation(wxString::FromUTF8(KindTable::Find(kind)->label));
+    return wxGetTranslation(StringUtil::FromUtf8(KindTable::Find(kind)->label));
 }
 
-const char kFiller[] = "--";
-const int kPictureColumnWidth = 112;
-const int kPictureRowHeight = 140;
-const int kPictureRowLabelWidth = 32;
-const int kPictureCheckX = 2;
-const int kPictureCheckY = 120;
-const int kReportRowHeight = 36;
-const int kReportLabelHeight = 12;
 const int kButtonGap = 10;
 const int kNotePaneGap = 4;
-// Lines a notch of the mouse wheel scrolls.
-const int kWheelLines = 3;
-
-wxFont LabelFont(int pointSize) {
-    return wxFont(pointSize, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
-                  "Arial");
-}
 
 // The records a thread event carries (null when the event lost its payload).
 template <typename T>
@@ -98,17 +72,6 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
     EVT_PAINT(DhRecoveryKindWindow::OnPaint)
     EVT_BUTTON(DhRecoveryKindWindow::kBackId, DhRecoveryKindWindow::OnBack)
     EVT_BUTTON(DhRecoveryKindWindow::kRecoverId, DhRecoveryKindWindow::OnRecover)
-    EVT_THREAD(TreeCtrlIcon_CallHistory, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_Note, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_Safari, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_Calendar, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_Reminder, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_Sms, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_SmsAttachment, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_Contact, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_VoiceMemo, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_CameraRoll, DhRecoveryKindWindow::OnLoadKindEvent)
-    EVT_THREAD(TreeCtrlIcon_Photo, DhRecoveryKindWindow::OnLoadKindEvent)
     EVT_THREAD(kThumbnailBatchEventId, DhRecoveryKindWindow::OnLoadImageShowEvent)
     EVT_THREAD(kThumbnailsDoneEventId, DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
     EVT_THREAD(kExportFinishedEventId, DhRecoveryKindWindow::OnFileExportFinishEvent)
@@ -116,7 +79,6 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
     EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
     EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
     EVT_TEXT(DhRecoveryKindWindow::kSearchId, DhRecoveryKindWindow::OnSearch)
-    EVT_COMMAND(wxID_ANY, wxEVT_SHOW_REPORT, DhRecoveryKindWindow::OnShowReport)
 wxEND_EVENT_TABLE()
 
 DhRecoveryKindWindow::DhRecoveryKindWindow()
@@ -141,13 +103,10 @@ DhRecoveryKindWindow::DhRecoveryKindWindow()
       searchField_(nullptr),
       notePane_(nullptr),
       wordsGeneration_(0),
-      mouseDown_(false) {}
+      reports_(this),
+      pictures_(this) {}
 
-DhRecoveryKindWindow::~DhRecoveryKindWindow() {
-    for (const std::unique_ptr<wxCommandEvent>& batch : reportBatches_) {
-        delete static_cast<LoadTaskObj*>(batch->GetClientData());
-    }
-}
+DhRecoveryKindWindow::~DhRecoveryKindWindow() = default;
 
 bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id,
                                   const wxPoint& pos, const wxSize& size, long,
@@ -158,7 +117,8 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator)) {
         return false;
     }
-    Bind(wxEVT_IDLE, &DhRecoveryKindWindow::OnReportIdle, this);
+    // Every kind's load event, whatever the kind table holds.
+    Bind(wxEVT_THREAD, &DhRecoveryKindWindow::OnLoadKindEvent, this, 0, KindTable::kCount - 1);
     AddKindNode();
     const wxRect grid = *DomainFace::GetEntry("/face/kindwindow/grid");
     gridX_ = grid.x;
@@ -228,7 +188,7 @@ void DhRecoveryKindWindow::UpdateSummary() {
             const bool arrived = slot != nullptr && *slot != nullptr;
             text += "\n" + KindLabel(kind) + ":  " +
                     (arrived ? wxString::Format("%d", static_cast<int>((*slot)->size()))
-                             : wxString::FromUTF8("\u2026"));
+                             : StringUtil::FromUtf8("\u2026"));
         }
         text += "\n\n" + _("Pick a kind on the left to see and recover its items.");
         summaryText_->SetLabel(text);
@@ -377,9 +337,9 @@ void DhRecoveryKindWindow::EnableBackOnFinishLoad() {
         return;
     }
     // Thumbnail loads keep Back usable (Back stops them); the bar then counts pictures.
-    if (pending_ <= pictureLoads_.Running()) {
+    if (pending_ <= pictures_.Loads().Running()) {
         backButton_->Enable();
-        SetProgress(pictureLoads_.Progress());
+        SetProgress(pictures_.Loads().Progress());
         return;
     }
     SetProgress(total_ > 0 ? (total_ - before + 1) * 100 / total_ : 100);
@@ -416,11 +376,19 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
 
 void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent& event) {
     wxGrid* grid = event.GetPayload<wxGrid*>();
-    const bool resume = pictureLoads_.Finish(grid);
+    const bool resume = pictures_.Loads().Finish(grid);
     EnableBackOnFinishLoad();
     // Shown again while its stopped load wound down: the grid is completed now.
     if (resume && grid != nullptr && grid == currentGrid_ && currentRecords_ != nullptr) {
-        AddImageData(currentRecords_, grid);
+        pictures_.AddImageData(currentRecords_, grid);
+    }
+}
+
+void DhRecoveryKindWindow::OnLoadImageShowEvent(wxThreadEvent& event) {
+    std::unique_ptr<LoadTaskObj> batch(Payload<LoadTaskObj>(event));
+    if (pictures_.AddBatch(batch.get(), event.GetString()) && pending_ > 0 &&
+        pending_ <= pictures_.Loads().Running()) {
+        SetProgress(pictures_.Loads().Progress());
     }
 }
 
@@ -434,7 +402,7 @@ void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
 }
 
 void DhRecoveryKindWindow::OnBackupUnreadableEvent(wxThreadEvent& event) {
-    // The load sends this instead of its eleven kinds: nothing else is pending from it.
+    // The load sends this instead of its kinds: nothing else is pending from it.
     pending_ = std::max(0, pending_ - TreeCtrlIcon_Count);
     if (pending_ == 0) {
         backButton_->Enable();
@@ -603,10 +571,10 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
-            *slot = CreatePhotoGrid();
+            *slot = pictures_.Create(wxRect(gridX_, gridY_, gridWidth_, gridHeight_));
         }
         // A grid whose load Back stopped is completed on this visit.
-        AddImageData(currentRecords_, *slot);
+        pictures_.AddImageData(currentRecords_, *slot);
         currentGrid_ = *slot;
         return;
     }
@@ -618,8 +586,9 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         } else if (kind == TreeCtrlIcon_Note) {
             width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
         }
-        *slot = CreateReportGrid(kind, currentRecords_, width);
-        SendEventLoadReportData(*slot, currentRecords_, currentRecords_->size(), kind);
+        *slot = reports_.Create(wxRect(gridX_, gridY_, width, gridHeight_), kind, currentRecords_,
+                                words_, wordsGeneration_);
+        reports_.QueueRows(*slot, currentRecords_, currentRecords_->size(), kind);
     }
     ReportTable* table = TableOf(*slot);
     if (table != nullptr && table->GetWordsGeneration() != wordsGeneration_) {
@@ -646,8 +615,8 @@ void DhRecoveryKindWindow::OnCheckAll(wxCommandEvent&) {
     }
     const bool mark = checkAll_->GetValue();
     if (IsPictureKind(currentKind_)) {
-        CheckAllOrNot(currentGrid_->GetNumberRows(), static_cast<int>(currentRecords_->size()) - 1,
-                      mark);
+        KindPictureGrids::CheckAllOrNot(currentGrid_, currentGrid_->GetNumberRows(),
+                                        static_cast<int>(currentRecords_->size()) - 1, mark);
     } else if (ReportTable* table = TableOf(currentGrid_)) {
         // What the search shows; rows it hides keep their marks.
         table->CheckShown(mark);
@@ -660,8 +629,9 @@ wxGrid* DhRecoveryKindWindow::AddSelectedItem(ExportObj* order) {
         return currentGrid_;
     }
     if (IsPictureKind(currentKind_)) {
-        SetSelectPics(currentGrid_->GetNumberRows(), static_cast<int>(currentRecords_->size()) - 1,
-                      order->selection);
+        KindPictureGrids::SetSelectPics(currentGrid_, currentGrid_->GetNumberRows(),
+                                        static_cast<int>(currentRecords_->size()) - 1,
+                                        order->selection);
         return currentGrid_;
     }
     if (ReportTable* table = TableOf(currentGrid_)) {
@@ -703,7 +673,7 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
 
 void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     // The grids keep what has arrived; showing them again loads the rest.
-    pictureLoads_.StopAll();
+    pictures_.Loads().StopAll();
     heicJpeg_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
@@ -718,83 +688,6 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     Notify(nullptr);
 }
 
-// ------------------------------------------------------------------ report grids
-
-wxGrid* DhRecoveryKindWindow::CreateReportGrid(int kind, RecordList* records, int width) {
-    XyGrid* grid = new XyGrid(this, wxID_ANY, wxPoint(gridX_, gridY_), wxSize(width, gridHeight_),
-                              wxWANTS_CHARS, wxGridNameStr);
-    InitGrid(grid, new ReportTable(kind, records, words_, wordsGeneration_));
-    FitColumns(grid, kind);
-    return grid;
-}
-
-void DhRecoveryKindWindow::InitGrid(wxGrid* grid, ReportTable* table) {
-    grid->SetTable(table, true, wxGrid::wxGridSelectRows);
-    grid->SetColLabelSize(kReportLabelHeight);
-    grid->SetRowLabelSize(0);
-    grid->SetDefaultRowSize(kReportRowHeight);
-    grid->SetScrollLineY(kReportRowHeight);
-    grid->SetLabelFont(LabelFont(DomainFace::GetFontSize("/face/kindwindow/grid-label")));
-    grid->EnableEditing(false);
-    grid->SetCellHighlightPenWidth(0);
-    // Every cell is read-only, and read-only cells have a pen of their own.
-    grid->SetCellHighlightROPenWidth(0);
-    grid->EnableDragGridSize(false);
-    grid->EnableDragColSize(true);
-    grid->UseNativeColHeader(true);
-    // One line per cell, cut with an ellipsis; the tooltip has the rest.
-    grid->SetDefaultCellFitMode(wxGridFitMode::Ellipsize(wxELLIPSIZE_END));
-    for (int col = 1; col < grid->GetNumberCols(); ++col) {
-        // One attribute per column instead of one per cell keeps long lists cheap.
-        wxGridCellAttr* attr = new wxGridCellAttr();
-        attr->SetAlignment(wxALIGN_LEFT, wxALIGN_CENTRE);
-        attr->SetReadOnly();
-        grid->SetColAttr(col, attr);
-    }
-    grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
-    grid->Bind(wxEVT_GRID_SELECT_CELL, &DhRecoveryKindWindow::OnCellLeftClick, this);
-    grid->Bind(wxEVT_GRID_COL_SORT, &DhRecoveryKindWindow::OnColumnSort, this);
-    grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &DhRecoveryKindWindow::OnGridMouse, this);
-    grid->GetGridWindow()->Bind(wxEVT_LEFT_UP, &DhRecoveryKindWindow::OnGridMouse, this);
-    grid->GetGridWindow()->Bind(wxEVT_MOTION, &DhRecoveryKindWindow::OnGridMotion, this);
-}
-
-void DhRecoveryKindWindow::FitColumns(wxGrid* grid, int kind) {
-    // Room for a vertical scroll bar is kept, so a list that grows never makes a
-    // horizontal one appear.
-    const int room =
-        grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
-    KindReportColumns::ApplyWidths(grid, kind, room);
-    int shown = 0;
-    int total = 0;
-    for (int col = 0; col < grid->GetNumberCols(); ++col) {
-        if (grid->GetColSize(col) > 0) {
-            ++shown;
-            total += grid->GetColSize(col);
-        }
-    }
-    // A notch of the wheel sideways moves about one column.
-    grid->SetScrollLineX(std::max(1, shown > 0 ? total / shown / kWheelLines : 1));
-}
-
-ReportTable* DhRecoveryKindWindow::TableOf(wxGrid* grid) {
-    return grid != nullptr ? dynamic_cast<ReportTable*>(grid->GetTable()) : nullptr;
-}
-
-void DhRecoveryKindWindow::OnColumnSort(wxGridEvent& event) {
-    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
-    ReportTable* table = TableOf(grid);
-    if (table == nullptr) {
-        event.Veto();
-        return;
-    }
-    const int col = event.GetCol();
-    // The grid marks the header the same way once this handler has let the event pass.
-    const bool ascending = grid->IsSortingBy(col) ? !grid->IsSortOrderAscending() : true;
-    table->SortBy(col, ascending);
-    if (grid == currentGrid_ && currentKind_ == TreeCtrlIcon_Note) ShowNote(-1);
-}
-
 void DhRecoveryKindWindow::OnSearch(wxCommandEvent&) {
     ReportTable* table = TableOf(currentGrid_);
     if (table == nullptr) {
@@ -803,31 +696,6 @@ void DhRecoveryKindWindow::OnSearch(wxCommandEvent&) {
     table->SetFilter(searchField_->GetValue());
     if (currentKind_ == TreeCtrlIcon_Note) ShowNote(-1);
     if (currentKind_ == TreeCtrlIcon_Sms) messageView_->SetMark(searchField_->GetValue());
-}
-
-void DhRecoveryKindWindow::OnGridMotion(wxMouseEvent& event) {
-    event.Skip();
-    wxWindow* window = dynamic_cast<wxWindow*>(event.GetEventObject());
-    wxGrid* grid = window != nullptr ? dynamic_cast<wxGrid*>(window->GetParent()) : nullptr;
-    ReportTable* table = TableOf(grid);
-    if (table == nullptr) {
-        return;
-    }
-    const wxPoint at = grid->CalcUnscrolledPosition(event.GetPosition());
-    const wxGridCellCoords cell = grid->XYToCell(at);
-    wxString tip;
-    if (cell.GetRow() >= 0 && cell.GetCol() > 0) {
-        wxClientDC dc(window);
-        dc.SetFont(grid->GetDefaultCellFont());
-        if (table->IsCut(cell.GetRow(), cell.GetCol(), grid->GetColSize(cell.GetCol()), dc)) {
-            tip = table->WholeText(cell.GetRow(), cell.GetCol());
-        }
-    }
-    if (tip.empty()) {
-        window->UnsetToolTip();
-    } else if (window->GetToolTipText() != tip) {
-        window->SetToolTip(tip);
-    }
 }
 
 void DhRecoveryKindWindow::ShowNote(int row) {
@@ -845,254 +713,6 @@ void DhRecoveryKindWindow::ShowNote(int row) {
     text << (text.empty() ? "" : "\n\n") << note.Contents();
     notePane_->ChangeValue(text);
     notePane_->ShowPosition(0);
-}
-
-void DhRecoveryKindWindow::OnGridMouse(wxMouseEvent& event) {
-    mouseDown_ = event.LeftDown();
-    event.Skip();
-}
-
-void DhRecoveryKindWindow::SendEventLoadReportData(wxGrid* grid, void* records, unsigned long count,
-                                                   int kind) {
-    RecordList* list = static_cast<RecordList*>(records);
-    const auto queue = [&](unsigned long first, unsigned long end) {
-        wxCommandEvent* batch = new wxCommandEvent(wxEVT_SHOW_REPORT, 0);
-        batch->SetExtraLong(static_cast<long>(first));
-        batch->SetInt(static_cast<int>(end));
-        batch->SetClientData(new LoadTaskObj(device_, nullptr, grid, list, kind));
-        reportBatches_.emplace_back(batch);
-    };
-    unsigned long first = 0;
-    for (; first + kReportBatch <= count; first += kReportBatch) {
-        queue(first, first + kReportBatch);
-    }
-    if (first < count) {
-        queue(first, count);
-    }
-    if (!reportBatches_.empty()) {
-        wxWakeUpIdle();
-    }
-}
-
-void DhRecoveryKindWindow::OnReportIdle(wxIdleEvent& event) {
-    event.Skip();
-    if (reportBatches_.empty()) {
-        return;
-    }
-    // Taken off the queue first: the handler owns the batch's record from here on.
-    std::unique_ptr<wxCommandEvent> batch = std::move(reportBatches_.front());
-    reportBatches_.pop_front();
-    GetEventHandler()->ProcessEvent(*batch);
-    if (!reportBatches_.empty()) {
-        event.RequestMore();
-    }
-}
-
-void DhRecoveryKindWindow::OnShowReport(wxCommandEvent& event) {
-    std::unique_ptr<LoadTaskObj> task(static_cast<LoadTaskObj*>(event.GetClientData()));
-    ReportTable* table = task ? TableOf(task->grid) : nullptr;
-    if (table == nullptr || task->records == nullptr) {
-        return;
-    }
-    const size_t end =
-        std::min(static_cast<size_t>(std::max(event.GetInt(), 0)), task->records->size());
-    table->AddRecords(end);
-}
-
-void DhRecoveryKindWindow::OnCellLeftClick(wxGridEvent& event) {
-    event.Skip();
-    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
-    const int row = event.GetRow();
-    DhPhotoCheckCellRender* check = grid != nullptr ? CheckCell(grid, row, 0) : nullptr;
-    if (check == nullptr) {
-        return;
-    }
-    ReportTable* table = TableOf(grid);
-    const int record = table != nullptr ? table->RecordOfRow(row) : -1;
-    if (device_ != nullptr && record >= 0 &&
-        tree_->GetSelection() == kindNodes_[TreeCtrlIcon_Sms] && device_->smsList != nullptr &&
-        device_->smsList->size() > static_cast<size_t>(record)) {
-        messageView_->ChangeMessage(static_cast<const Sms*>((*device_->smsList)[record]), row);
-    }
-    if (grid == currentGrid_ && currentKind_ == TreeCtrlIcon_Note) {
-        ShowNote(row);
-    }
-    // The cursor also moves by keyboard and when the grid first takes the focus; only a
-    // click toggles the mark.
-    if (event.GetCol() == 0 && mouseDown_) {
-        check->checked = check->checked != 0 ? 0 : 1;
-        if (XyGrid* table = dynamic_cast<XyGrid*>(grid)) {
-            table->RefreshAppointCell(row, 0);
-        }
-    }
-}
-
-// ------------------------------------------------------------------ picture grids
-
-wxGrid* DhRecoveryKindWindow::CreatePhotoGrid() {
-    XyGrid* grid = new XyGrid(this, wxID_ANY, wxPoint(gridX_, gridY_),
-                              wxSize(gridWidth_, gridHeight_), wxWANTS_CHARS, wxGridNameStr);
-    InitPhotoGrid(grid);
-    grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &DhRecoveryKindWindow::OnImageCheckClick, this);
-    return grid;
-}
-
-void DhRecoveryKindWindow::InitPhotoGrid(wxGrid* grid) {
-    grid->CreateGrid(0, 0, wxGrid::wxGridSelectCells);
-    grid->EnableGridLines(true);
-    grid->SetRowLabelSize(kPictureRowLabelWidth);
-    grid->SetDefaultRowSize(kPictureRowHeight);
-    grid->SetScrollLineX(1);
-    grid->SetLabelFont(LabelFont(9));
-    grid->SetSelectionMode(wxGrid::wxGridSelectCells);
-    grid->EnableEditing(false);
-    grid->SetCellHighlightPenWidth(0);
-    // Every cell is read-only, and read-only cells have a pen of their own.
-    grid->SetCellHighlightROPenWidth(0);
-    grid->EnableDragGridSize(false);
-    grid->UseNativeColHeader(true);
-    grid->AppendCols(kPicturesPerRow);
-    for (int col = 0; col < kPicturesPerRow; ++col) {
-        grid->SetColLabelValue(col, ".");
-        grid->SetColSize(col, kPictureColumnWidth);
-    }
-    grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
-    grid->SetColLabelSize(0);
-    grid->SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-}
-
-size_t DhRecoveryKindWindow::PicturesInGrid(wxGrid* grid) {
-    const int rows = grid->GetNumberRows();
-    if (rows == 0) {
-        return 0;
-    }
-    size_t pictures = static_cast<size_t>(rows - 1) * kPicturesPerRow;
-    for (int col = 0; col < kPicturesPerRow && col < grid->GetNumberCols(); ++col) {
-        if (grid->GetCellValue(rows - 1, col) != kFiller) {
-            ++pictures;
-        }
-    }
-    return pictures;
-}
-
-void DhRecoveryKindWindow::AddImageData(RecordList* pictures, wxGrid* grid) {
-    const size_t shown = PicturesInGrid(grid);
-    if (!pictures->empty() && shown >= pictures->size()) {
-        return;
-    }
-    if (pictureLoads_.IsRunning(grid)) {
-        pictureLoads_.ResumeWhenDone(grid);
-        return;
-    }
-    const bool allMade =
-        !pictures->empty() && std::all_of(pictures->begin(), pictures->end(), [](VqBase* p) {
-            return static_cast<Photo*>(p)->thumbnail != nullptr;
-        });
-    if (shown == 0 && allMade) {
-        DhThreadEvent batch(wxEVT_THREAD, kThumbnailBatchEventId,
-                            new LoadTaskObj(device_, nullptr, grid, pictures, -1));
-        batch.SetString(wxString::Format("%d:%d", 0, static_cast<int>(pictures->size()) - 1));
-        OnLoadImageShowEvent(batch);
-        return;
-    }
-    // Counted as pending, but Back stays as it is: pressing it stops the load.
-    AddCount();
-    std::shared_ptr<std::atomic<bool>> stop = pictureLoads_.Start(grid, pictures->size() - shown);
-    StartTask(new ThumbnailTask(GetEventHandler(), grid, pictures, shown, stop),
-              DomainQuarn::LoadImageShow);
-}
-
-void DhRecoveryKindWindow::FillPictureCell(wxGrid* grid, int row, int col, VqBase* picture) {
-    Photo* photo = static_cast<Photo*>(picture);
-    DhPhotoCheckCellRender* check = new DhPhotoCheckCellRender();
-    check->centred = false;
-    check->checkX = kPictureCheckX;
-    check->checkY = kPictureCheckY;
-    check->bitmap = photo->thumbnail.get();
-    check->text = photo->fileName;
-    check->checked = 0;
-    grid->SetReadOnly(row, col);
-    grid->SetCellRenderer(row, col, check);
-    grid->SetCellValue(row, col, " ");
-}
-
-void DhRecoveryKindWindow::OnLoadImageShowEvent(wxThreadEvent& event) {
-    std::unique_ptr<LoadTaskObj> batch(Payload<LoadTaskObj>(event));
-    if (!batch || batch->grid == nullptr || batch->records == nullptr) {
-        return;
-    }
-    long first = 0;
-    long last = -1;
-    if (!event.GetString().BeforeFirst(':').ToLong(&first) ||
-        !event.GetString().AfterFirst(':').ToLong(&last) || first < 0) {
-        return;
-    }
-    last = std::min(last, static_cast<long>(batch->records->size()) - 1);
-    if (last < first) {
-        return;
-    }
-    wxGrid* grid = batch->grid;
-    const RecordList& pictures = *batch->records;
-    pictureLoads_.AddDone(grid, static_cast<size_t>(last - first + 1));
-    if (pending_ > 0 && pending_ <= pictureLoads_.Running()) {
-        SetProgress(pictureLoads_.Progress());
-    }
-    const long left = (last - first + 1) % kPicturesPerRow;
-    wxGridUpdateLocker lock(grid);
-    for (; first <= last - left; first += kPicturesPerRow) {
-        const int row = grid->GetNumberRows();
-        grid->AppendRows(1);
-        for (int col = 0; col < kPicturesPerRow; ++col) {
-            FillPictureCell(grid, row, col, pictures[first + col]);
-        }
-    }
-    if (left > 0) {
-        const int row = grid->GetNumberRows();
-        grid->AppendRows(1);
-        for (int col = 0; col < kPicturesPerRow; ++col) {
-            if (col < left) {
-                FillPictureCell(grid, row, col, pictures[first + col]);
-            } else {
-                grid->SetReadOnly(row, col);
-                grid->SetCellValue(row, col, kFiller);
-            }
-        }
-    }
-}
-
-void DhRecoveryKindWindow::OnImageCheckClick(wxGridEvent& event) {
-    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
-    if (grid == nullptr || grid->GetCellValue(event.GetRow(), event.GetCol()) == kFiller) {
-        event.Skip();
-        return;
-    }
-    if (DhPhotoCheckCellRender* check = CheckCell(grid, event.GetRow(), event.GetCol())) {
-        check->checked = check->checked != 0 ? 0 : 1;
-        if (XyGrid* table = dynamic_cast<XyGrid*>(grid)) {
-            table->RefreshAppointCell(event.GetRow(), event.GetCol());
-        }
-    }
-}
-
-void DhRecoveryKindWindow::CheckAllOrNot(int rows, int last, bool mark) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < kPicturesPerRow && row * kPicturesPerRow + col <= last; ++col) {
-            if (DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, col)) {
-                check->checked = mark ? 1 : 0;
-            }
-        }
-    }
-}
-
-void DhRecoveryKindWindow::SetSelectPics(int rows, int last, std::vector<int32_t>& selection) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < kPicturesPerRow && row * kPicturesPerRow + col <= last; ++col) {
-            const DhPhotoCheckCellRender* check = CheckCell(currentGrid_, row, col);
-            if (check != nullptr && check->checked != 0) {
-                selection.push_back(row * kPicturesPerRow + col);
-            }
-        }
-    }
 }
 
 void DhRecoveryKindWindow::OnHeicJpeg(wxCommandEvent&) {

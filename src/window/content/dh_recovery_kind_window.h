@@ -1,12 +1,11 @@
 /*
  * The content browser, the main window's second screen. Handed a Device by the backup
  * list, it loads the backup in the background, counts each content kind in a tree as the
- * kinds arrive, shows the selected kind as a grid of rows (text kinds, filled fifty rows
- * per idle turn) or of thumbnails (picture kinds, twenty per batch from a worker), with the
- * conversation view beside the message list, and exports the checked items of the kind on
- * show into a folder. Grids live in their device, so a backup shown again keeps its rows
- * and check marks. Everything here runs on the GUI thread; workers reach it only through
- * queued events.
+ * kinds arrive, shows the selected kind as a grid of rows (text kinds, KindReportGrids) or
+ * of thumbnails (picture kinds, KindPictureGrids), with the conversation view beside the
+ * message list, and exports the checked items of the kind on show into a folder. Grids
+ * live in their device, so a backup shown again keeps its rows and check marks.
+ * Everything here runs on the GUI thread; workers reach it only through queued events.
  */
 #ifndef KELVANE_DH_RECOVERY_KIND_WINDOW_H
 #define KELVANE_DH_RECOVERY_KIND_WINDOW_H
@@ -17,16 +16,14 @@
 #include <wx/treebase.h>
 
 #include <cstdint>
-#include <deque>
-#include <memory>
-#include <vector>
 
 #include "bridge/cjx_observer.h"
 #include "bridge/cjx_subject.h"
 #include "bridge/data_words.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
-#include "window/content/picture_grid_loads.h"
+#include "window/content/kind_picture_grids.h"
+#include "window/content/kind_report_grids.h"
 
 class Device;
 class DhKindMessageWindow;
@@ -42,15 +39,9 @@ class WXDLLIMPEXP_FWD_CORE wxPanel;
 class WXDLLIMPEXP_FWD_CORE wxStaticText;
 class WXDLLIMPEXP_FWD_CORE wxDC;
 class WXDLLIMPEXP_FWD_CORE wxGrid;
-class WXDLLIMPEXP_FWD_CORE wxGridEvent;
 class WXDLLIMPEXP_FWD_CORE wxSearchCtrl;
 class WXDLLIMPEXP_FWD_CORE wxTextCtrl;
 class WXDLLIMPEXP_FWD_CORE wxTreeEvent;
-
-// One batch of report rows, sent by the browser to its own handler: extra long = first
-// index, int = end index (exclusive), client data = a heap LoadTaskObj that the handler
-// deletes.
-wxDECLARE_EVENT(wxEVT_SHOW_REPORT, wxCommandEvent);
 
 class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSubject {
   public:
@@ -61,13 +52,11 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
     static constexpr int kSearchId = 5;
-    // Rows per report batch and pictures per grid row.
-    static constexpr int kReportBatch = 50;
-    static constexpr int kPicturesPerRow = 5;
+    // Pictures per grid row.
+    static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
     static constexpr int kMessageListWidth = 280;
 
     DhRecoveryKindWindow();
-    // Frees the row batches that have not been handed out yet.
     ~DhRecoveryKindWindow() override;
 
     // Builds the screen over background (not owned; must outlive the screen). style is
@@ -93,37 +82,12 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // order->hiddenChecked) and returns that grid (null when none is on show).
     wxGrid* AddSelectedItem(ExportObj* order);
 
-    // Report grids (text kinds): a grid over a ReportTable of the kind's records, its
-    // columns filling width in the proportions the kind table gives.
-    wxGrid* CreateReportGrid(int kind, RecordList* records, int width);
-    void InitGrid(wxGrid* grid, ReportTable* table);
-    // Queues the batches of rows for records[0, count) of kind into grid. The browser
-    // hands them to its handler one per idle turn, in order, so the window redraws and
-    // reads input between two batches however long the list is.
-    void SendEventLoadReportData(wxGrid* grid, void* records, unsigned long count, int kind);
-    // The table of a report grid; null for a picture grid or none.
-    static ReportTable* TableOf(wxGrid* grid);
-
-    // Picture grids.
-    wxGrid* CreatePhotoGrid();
-    void InitPhotoGrid(wxGrid* grid);
-    // Fills grid at once when the pictures already have thumbnails, else starts the
-    // thumbnail load on a worker for the pictures the grid does not show yet (all of them
-    // the first time; the rest when an earlier load was stopped by Back). A grid already
-    // complete is left as it is.
-    void AddImageData(RecordList* pictures, wxGrid* grid);
-    // Pictures with a cell in grid (filler cells not counted).
-    static size_t PicturesInGrid(wxGrid* grid);
-    // Sets the mark of every picture cell (r * 5 + c <= last) of the first rows rows.
-    void CheckAllOrNot(int rows, int last, bool mark);
-    // Appends the indices of the checked picture cells, row-major, up to last.
-    void SetSelectPics(int rows, int last, std::vector<int32_t>& selection);
-
     // Event handlers (public so that tests can drive a screen without a mouse).
     void OnPaint(wxPaintEvent& event);
     void OnBack(wxCommandEvent& event);
     void OnRecover(wxCommandEvent& event);
     void OnLoadKindEvent(wxThreadEvent& event);
+    // A batch of thumbnails for a picture grid.
     void OnLoadImageShowEvent(wxThreadEvent& event);
     void OnLoadFinishImageShowEvent(wxThreadEvent& event);
     // The backup's manifest cannot be read: says so, naming the file, and goes back to the
@@ -137,21 +101,12 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
     void OnHeicJpeg(wxCommandEvent& event);
-    void OnShowReport(wxCommandEvent& event);
-    // Hands the next queued row batch to OnShowReport and asks for another idle turn
-    // while more remain.
-    void OnReportIdle(wxIdleEvent& event);
-    void OnCellLeftClick(wxGridEvent& event);
-    // A click on a column header: sorts by it, again the other way round.
-    void OnColumnSort(wxGridEvent& event);
     // The search field changed: the grid on show keeps the rows that match.
     void OnSearch(wxCommandEvent& event);
-    // Shows the whole text of a cut cell as the grid's tooltip.
-    void OnGridMotion(wxMouseEvent& event);
-    void OnImageCheckClick(wxGridEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
-    // Notes whether the left button is down in a report grid's cell area.
-    void OnGridMouse(wxMouseEvent& event);
+    // Shows the note of a notes grid's row in the note pane (row -1: the row under the
+    // grid's cursor is gone, the pane is cleared).
+    void ShowNote(int row);
 
     // Read access for the main window and the tests.
     Device* GetDevice() const { return device_; }
@@ -167,22 +122,25 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
-    int GetThumbnailLoads() const { return pictureLoads_.Running(); }
+    int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
     wxPanel* GetSummary() const { return summary_; }
     wxString GetSummaryText() const;
     int GetPending() const { return pending_; }
     // Row batches queued and not yet handed to OnShowReport.
-    size_t GetQueuedReportBatches() const { return reportBatches_.size(); }
+    size_t GetQueuedReportBatches() const { return reports_.Queued(); }
 
     // The check-box renderer of a cell, or null when the cell has another one.
     static DhPhotoCheckCellRender* CheckCell(wxGrid* grid, int row, int col);
+    // The table of a report grid; null for a picture grid or none.
+    static ReportTable* TableOf(wxGrid* grid) { return KindReportGrids::TableOf(grid); }
+    // Whether the kind table shows the kind as a picture grid.
     static bool IsPictureKind(int kind);
 
   private:
     static wxString FailureText(int failure);
     void CreateSummary();
-    // Shows the eleven counts in the grid's place while no kind is on show.
+    // Shows every kind's count in the grid's place while no kind is on show.
     void UpdateSummary();
     void PaintProgress(wxDC& dc);
     // The result message, with a button that opens the folder when anything was written.
@@ -193,10 +151,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void SetupButton(DhWordButton* button);
     int KindOfNode(const wxTreeItemId& node) const;
     void ShowKind(int kind);
-    void FillPictureCell(wxGrid* grid, int row, int col, VqBase* picture);
     void SetProgress(int value);
-    void ShowNote(int row);
-    void FitColumns(wxGrid* grid, int kind);
     void PlaceHeicJpeg();
 
     DhWordButton* backButton_;
@@ -225,11 +180,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxTextCtrl* notePane_;  // the whole text of the note selected in the notes grid
     DataWords words_;       // of the interface language; the tables take copies
     int wordsGeneration_;   // counts language switches, so a table knows its words are old
-    bool mouseDown_;        // a press in a report grid that has not been released yet
-    PictureGridLoads pictureLoads_;
-    // Row batches waiting for their idle turn, oldest first; each owns its LoadTaskObj
-    // until it is handed out.
-    std::deque<std::unique_ptr<wxCommandEvent>> reportBatches_;
+    KindReportGrids reports_;
+    KindPictureGrids pictures_;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "bridge/kind_table.h"
+#include "common/string_util.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void KindReportColumns::ApplyLabels(wxGrid* grid, int kind) {
             const char* title = columns[col].title;
             grid->SetColLabelValue(col, std::strcmp(title, kHiddenTitle) == 0
                                             ? wxString(kHiddenTitle)
-                                            : wxGetTranslation(wxString::FromUTF8(title)));
+                                            : wxGetTranslation(StringUtil::FromUtf8(title)));
         }
     });
 }

@@ -24,7 +24,7 @@ namespace {
 // Fields of a record's search text are kept apart, so a query never matches across two.
 const char kFieldSeparator = '\x01';
 const wxString kBlank(" ");
-const wxString kMoreLines = wxString::FromUTF8(" \xE2\x80\xA6");
+const wxString kMoreLines = StringUtil::FromUtf8(" \xE2\x80\xA6");
 
 std::string Lowered(const wxString& text) {
     return StringUtil::ToUtf8(text.Lower());
