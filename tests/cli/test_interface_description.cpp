@@ -50,8 +50,12 @@ TEST(InterfaceDescription, CommandsOptionsAndPositionalsWithHiddenOnesLeftOut) {
             EXPECT_EQ(option["value"], "DIR");
             EXPECT_TRUE(option["repeatable"].get<bool>());
         }
-        if (option["name"] == "--quiet") EXPECT_EQ(option["value"], "");
-        if (option["name"] == "--format") EXPECT_EQ(option["value"], "FORMAT");
+        if (option["name"] == "--quiet") {
+            EXPECT_EQ(option["value"], "");
+        }
+        if (option["name"] == "--format") {
+            EXPECT_EQ(option["value"], "FORMAT");
+        }
     }
     EXPECT_EQ(names,
               (std::set<std::string>{"-h", "--help", "--root", "--format", "-q", "--quiet"}));
