@@ -75,6 +75,8 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     bool Unlock(Device* device);
     void InitGrid();
     void SetEmptyNoteText();
+    // Where a backup outside the default root is opened: the File menu's entry.
+    static wxString OpenFolderHint();
     void CreateScanButton();
     // The first read: the default root, then every remembered folder.
     void ReadDevices();
