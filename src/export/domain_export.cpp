@@ -260,21 +260,26 @@ void ExportKind(ExportObj* order, const KindDescriptor& kind, ExportResult* resu
 
 }  // namespace
 
+ExportResult DomainExport::Export(ExportObj& order) {
+    ExportResult result;
+    result.kind = order.kind;
+    result.folder = order.outputFolder;
+    result.selected = order.selection.size();
+    // Without a chosen folder every path would start at the file-system root.
+    const KindDescriptor* kind =
+        order.outputFolder.empty() ? nullptr : KindTable::Find(order.kind);
+    if (kind != nullptr) {
+        ExportKind(&order, *kind, &result);
+    }
+    return result;
+}
+
 void DomainExport::ExportData(void* data) {
     ExportObj* order = static_cast<ExportObj*>(data);
     if (order == nullptr) {
         return;
     }
-    ExportResult* result = new ExportResult;
-    result->kind = order->kind;
-    result->folder = order->outputFolder;
-    result->selected = order->selection.size();
-    // Without a chosen folder every path would start at the file-system root.
-    const KindDescriptor* kind =
-        order->outputFolder.empty() ? nullptr : KindTable::Find(order->kind);
-    if (kind != nullptr) {
-        ExportKind(order, *kind, result);
-    }
+    ExportResult* result = new ExportResult(Export(*order));
     if (order->handler != nullptr) {
         order->handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kExportFinishedEventId, result));
     } else {

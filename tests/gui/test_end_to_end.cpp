@@ -317,8 +317,11 @@ class EndToEnd : public ::testing::Test {
                 guitest::Settle();
             },
             guitest::ExpectMessage(&result, wxID_NO));
+        // One kind's message, or a line per kind once several hold checked items.
         EXPECT_TRUE(result.message.StartsWith("Items recovered: ") ||
-                    result.message.StartsWith("Files recovered: "))
+                    result.message.StartsWith("Files recovered: ") ||
+                    result.message.Contains(" in the report ") ||
+                    result.message.Contains(" files copied"))
             << result.message.utf8_string();
         EXPECT_TRUE(result.message.EndsWith("Folder: " + wxString::FromUTF8(folder)))
             << result.message.utf8_string();

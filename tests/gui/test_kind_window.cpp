@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
@@ -870,6 +871,83 @@ TEST_F(KindWindowTest, PictureMarksFollowClicksAndCheckAllAndGiveRowMajorIndices
     ExportObj none;
     window_->AddSelectedItem(&none);
     EXPECT_TRUE(none.selection.empty());
+}
+
+// Recover with checks in three kinds, pressed while a fourth kind is on show: a report
+// per text kind and the copies of the pictures, with a line per kind in the message.
+TEST_F(KindWindowTest, RecoverTakesTheCheckedItemsOfEveryKind) {
+    fixture::TempDir out;
+    PictureFiles files;
+    const std::string path = files.Make(60, 40);
+    LoadedDevice& loaded = NewDevice();
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Bo"));
+    Note* note = new Note();
+    note->title = "Groceries";
+    note->body = "milk";
+    loaded.List(TreeCtrlIcon_Note).push_back(note);
+    for (int i = 0; i < 4; ++i) {
+        loaded.List(TreeCtrlIcon_CameraRoll)
+            .push_back(Picture(wxString::FromUTF8(path), wxString::Format("IMG_%d.PNG", i)));
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    SetCheckAll(true);
+    Select(TreeCtrlIcon_CameraRoll);
+    Drain();
+    SetCheckAll(true);
+    Select(TreeCtrlIcon_Note);
+    Drain();
+    Click(window_->GetCurrentGrid(), 0, 0);
+    Select(TreeCtrlIcon_Safari);
+
+    wxTEST_DIALOG(Press(window_->GetRecoverButton()), ExpectFolder(out.path()));
+    guitest::ShownMessage result;
+    wxTEST_DIALOG(Drain(), guitest::ExpectMessage(&result, wxID_NO));
+    EXPECT_EQ(Utf8(result.message),
+              "Call History: 2 in the report Call History.html\n"
+              "Notes: 1 in the report Notes.html\n"
+              "Camera Roll: 4 of 4 files copied\n"
+              "Folder: " + out.path());
+    // Enter takes the plain answer, not Open Folder.
+    EXPECT_NE(result.style & wxNO_DEFAULT, 0);
+    EXPECT_NE(fixture::ReadFile(out.Path("Call History.html")).find("Bo"), std::string::npos);
+    EXPECT_NE(fixture::ReadFile(out.Path("Notes.html")).find("Groceries"), std::string::npos);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(wxFileName::FileExists(out.Path("IMG_" + std::to_string(i) + ".PNG"))) << i;
+    }
+}
+
+TEST_F(KindWindowTest, RecoverEverythingOnTheSummaryTakesEveryItemOfEveryKind) {
+    fixture::TempDir out;
+    LoadedDevice& loaded = NewDevice();
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    Note* note = new Note();
+    note->title = "Groceries";
+    loaded.List(TreeCtrlIcon_Note).push_back(note);
+    window_->AcceptMessage(nullptr, &loaded.device);
+    ASSERT_TRUE(window_->GetSummary()->IsShown());
+    ASSERT_TRUE(window_->GetRecoverEverythingButton()->IsEnabled());
+    {
+        SCOPED_TRACE("nothing checked");
+        guitest::ShownMessage box;
+        wxTEST_DIALOG(Press(window_->GetRecoverButton()), guitest::ExpectMessage(&box, wxID_OK));
+        EXPECT_EQ(Utf8(box.message), "No item selected!");
+    }
+    wxCommandEvent everything(wxEVT_BUTTON, DhRecoveryKindWindow::kRecoverEverythingId);
+    everything.SetEventObject(window_->GetRecoverEverythingButton());
+    wxTEST_DIALOG(window_->GetRecoverEverythingButton()->GetEventHandler()->ProcessEvent(everything),
+                  ExpectFolder(out.path()));
+    EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
+    guitest::ShownMessage result;
+    wxTEST_DIALOG(Drain(), guitest::ExpectMessage(&result, wxID_NO));
+    EXPECT_EQ(Utf8(result.message),
+              "Call History: 1 in the report Call History.html\n"
+              "Notes: 1 in the report Notes.html\n"
+              "Folder: " + out.path());
+    EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
+    EXPECT_NE(fixture::ReadFile(out.Path("Notes.html")).find("Groceries"), std::string::npos);
 }
 
 TEST_F(KindWindowTest, AnEmptyPictureListOnlyFinishes) {
