@@ -6,10 +6,12 @@
  */
 #include "shell/main_frame_idevice_backup.h"
 
+#include <gtk/gtk.h>
 #include <syslog.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/custombgwin.h>
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -36,6 +38,15 @@ namespace {
 
 const wxSize kAboutSize(447, 289);
 const int kShutdownTickMs = 20;
+
+// A dialog shown modally, which the close path must let finish before the frame goes.
+bool ModalDialogOpen() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        const wxDialog* dialog = dynamic_cast<const wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal()) return true;
+    }
+    return false;
+}
 
 // The piece of source under the skin rectangle of key; ends the program when the key is
 // missing or the rectangle does not fit.
@@ -85,6 +96,7 @@ bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
     if (!CreateWithSize(id, GetWholeProductAlias(), size)) {
         return false;
     }
+    TakeOverCloseBox();
     BindMenuCommands();
     SetupMenu();
 
@@ -269,8 +281,44 @@ void MainFrameIDeviceBackup::OnCloseRequest(wxCloseEvent& event) {
     shutdownTimer_.Start(kShutdownTickMs);
 }
 
+void MainFrameIDeviceBackup::TakeOverCloseBox() {
+    // wxWidgets' own handler ignores the close box while any dialog is modal.
+    GtkWidget* widget = GetHandle();
+    g_signal_handlers_disconnect_matched(
+        widget, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+        g_signal_lookup("delete-event", GTK_TYPE_WIDGET), 0, nullptr, nullptr,
+        static_cast<wxTopLevelWindow*>(this));
+    g_signal_connect(widget, "delete-event", G_CALLBACK(&OnCloseBox), this);
+}
+
+int MainFrameIDeviceBackup::OnCloseBox(GtkWidget*, GdkEvent*, MainFrameIDeviceBackup* frame) {
+    if (frame->IsEnabled() && !ModalDialogOpen()) {
+        frame->Close();
+    } else if (!frame->IsEnabled() && TaskThread::RunningCount() > 0) {
+        // Disabled under a modal dialog that waits on a worker (an unlock, see
+        // CloseBoxUnderDialog): quit, once the toolkit is done with this event.
+        frame->CallAfter(&MainFrameIDeviceBackup::QuitUnderModalDialog);
+    }
+    return TRUE;
+}
+
+void MainFrameIDeviceBackup::QuitUnderModalDialog() {
+    if (closing_) return;
+    closing_ = true;
+    for (wxWindow* window : wxTopLevelWindows) {
+        // Not through wxWidgets: a modal dialog hidden that way ends its loop, and the
+        // dialog goes while its worker may still answer it.
+        gtk_widget_hide(window->GetHandle());
+    }
+    Hide();
+    TaskThread::RequestStop();
+    shutdownDeadline_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kShutdownWaitMs);
+    shutdownTimer_.Start(kShutdownTickMs);
+}
+
 void MainFrameIDeviceBackup::OnShutdownTick(wxTimerEvent&) {
-    if (TaskThread::RunningCount() > 0) {
+    if (TaskThread::RunningCount() > 0 || ModalDialogOpen()) {
         if (std::chrono::steady_clock::now() > shutdownDeadline_) GiveUpWaiting();
         return;
     }

@@ -21,6 +21,8 @@
 class DhRecoveryKindWindow;
 class DhRecoveryListWindow;
 class DhToolbar;
+typedef struct _GtkWidget GtkWidget;
+typedef union _GdkEvent GdkEvent;
 class WXDLLIMPEXP_FWD_CORE wxPanel;
 
 class MainFrameIDeviceBackup : public MainFrame {
@@ -67,6 +69,11 @@ class MainFrameIDeviceBackup : public MainFrame {
     // command-line folder of `kelvane FOLDER` arrives here too. False when none was found.
     bool OpenBackupFolder(const wxString& folder);
 
+    // The close box under a modal dialog that waits on a worker (the password dialog
+    // unlocking). Hides every window at once, asks the tasks to stop and destroys the frame once no
+    // task runs and no dialog is modal any more (the process ends after the usual wait).
+    void QuitUnderModalDialog();
+
     int GetCurrentLanguage() const { return currentLanguage_; }
     DhToolbar* GetToolbar() const { return toolbar_; }
     wxPanel* GetBackgroundPanel() const { return panel_; }
@@ -86,6 +93,12 @@ class MainFrameIDeviceBackup : public MainFrame {
     void OnShutdownTick(wxTimerEvent& event);
     // Ends the process when tasks outlived the wait.
     static void GiveUpWaiting();
+    // The close box goes to OnCloseBox instead of wxWidgets' handler.
+    void TakeOverCloseBox();
+    // The toolkit's close box: a close request as usual; with the frame disabled under a
+    // modal dialog that waits on a worker (the password dialog unlocking, see
+    // CloseBoxUnderDialog), QuitUnderModalDialog. Always handled.
+    static int OnCloseBox(GtkWidget* widget, GdkEvent* event, MainFrameIDeviceBackup* frame);
 
     DhToolbar* toolbar_;
     DhRecoveryListWindow* listWindow_;

@@ -25,6 +25,7 @@
 #include "common/product_info.h"
 #include "common/remembered_folders.h"
 #include "common/string_util.h"
+#include "window/base/close_box_under_dialog.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
@@ -330,8 +331,16 @@ bool DhRecoveryListWindow::Unlock(Device* device) {
         return false;
     }
     const wxString name = device->deviceName.empty() ? _("Unknown") : device->deviceName;
-    DhPasswordDialog dialog(wxGetTopLevelParent(this), device->backup, name);
-    const int answer = dialog.ShowModal();
+    wxWindow* frame = wxGetTopLevelParent(this);
+    DhPasswordDialog dialog(frame, device->backup, name);
+    int answer = wxID_CANCEL;
+    {
+        // Closing the main window while the keys are derived quits the program.
+        CloseBoxUnderDialog closeBox(frame, &dialog);
+        answer = dialog.ShowModal();
+    }
+    // The main window was closed while the dialog was open: the program is ending.
+    if (!frame->IsShown()) return false;
     if (answer == wxID_ABORT) {
         wxMessageBox(_("This protected backup cannot be read: its keys are missing or "
                        "damaged."),
