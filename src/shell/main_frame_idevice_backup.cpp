@@ -18,6 +18,7 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "bridge/domain_quarn.h"
@@ -29,6 +30,7 @@
 #include "common/image_util.h"
 #include "common/product_info.h"
 #include "common/string_util.h"
+#include "common/window_size_option.h"
 #include "shell/about_dialog.h"
 #include "shell/dh_toolbar.h"
 #include "window/content/dh_recovery_kind_window.h"
@@ -37,6 +39,9 @@
 namespace {
 
 const wxSize kAboutSize(447, 289);
+const int kToolbarStretchX = 560;
+const wxPoint kListStretch(400, 440);
+const wxPoint kKindStretch(600, 300);
 const int kShutdownTickMs = 20;
 
 // A dialog shown modally, which the close path must let finish before the frame goes.
@@ -110,13 +115,16 @@ bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
     toolbar_ = new DhToolbar;
     toolbar_->Create(toolbarPiece_.get(), panel_, kToolbarId, placement.GetPosition());
 
+    toolbarSkin_ = *toolbarPiece_;
     // The two screens take these pieces as their backgrounds at these places.
     listPiece_ = CutPiece(*background_, "/face/listwindow", &placement);
+    listSkin_ = *listPiece_;
     listWindow_ = new DhRecoveryListWindow;
     listWindow_->Create(listPiece_.get(), panel_, kListWindowId, placement.GetPosition(),
                         placement.GetSize());
     kindBackground_.reset(ImageUtil::GetBitmapResourceP("image/base/bg2.png", wxBITMAP_TYPE_PNG));
     kindPiece_ = CutPiece(*kindBackground_, "/face/kindwindow", &placement);
+    kindSkin_ = *kindPiece_;
     kindWindow_ = new DhRecoveryKindWindow;
     kindWindow_->Create(kindPiece_.get(), panel_, kKindWindowId, placement.GetPosition(),
                         placement.GetSize());
@@ -125,9 +133,47 @@ bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
     listWindow_->AddObserver(kindWindow_);
     kindWindow_->AddObserver(listWindow_);
 
-    SetClientSize(size);
+    // The skin's size is the smallest the screens are laid out for.
+    SetMinClientSize(size);
+    const WindowSizeOption::Stored stored = WindowSizeOption::Load();
+    normalSize_ = stored.size == wxDefaultSize
+                      ? size
+                      : wxSize(std::max(stored.size.x, size.x), std::max(stored.size.y, size.y));
+    SetClientSize(normalSize_);
     Centre(wxBOTH);
+    if (stored.maximised) Maximize();
+    Bind(wxEVT_SIZE, &MainFrameIDeviceBackup::OnFrameSize, this);
+    LayoutScreens();
     return true;
+}
+
+void MainFrameIDeviceBackup::OnFrameSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!IsMaximized() && !IsFullScreen()) normalSize_ = GetClientSize();
+    LayoutScreens();
+}
+
+void MainFrameIDeviceBackup::LayoutScreens() {
+    const wxSize skin = background_->GetSize();
+    const wxSize client(std::max(GetClientSize().x, skin.x), std::max(GetClientSize().y, skin.y));
+    if (panel_ == nullptr || client == laidOut_) return;
+    laidOut_ = client;
+    panel_->SetSize(client);
+    const int toolbarHeight = toolbarSkin_.GetHeight();
+    const wxSize screen(client.x, client.y - toolbarHeight);
+    // Each piece grows along a line of plain skin: the toolbar's gradient left of its
+    // circles, the list's and the browser's grid boxes.
+    *toolbarPiece_ = ImageUtil::StretchAt(toolbarSkin_, wxSize(client.x, toolbarHeight),
+                                          kToolbarStretchX, 0);
+    *listPiece_ = ImageUtil::StretchAt(listSkin_, screen, kListStretch.x, kListStretch.y);
+    *kindPiece_ = ImageUtil::StretchAt(kindSkin_, screen, kKindStretch.x, kKindStretch.y);
+    toolbar_->SetSize(wxSize(client.x, toolbarHeight));
+    toolbar_->Relayout();
+    listWindow_->SetSize(screen);
+    listWindow_->Relayout();
+    kindWindow_->SetSize(screen);
+    kindWindow_->Relayout();
+    Refresh(false);
 }
 
 void MainFrameIDeviceBackup::SelectLanguage(int code) {
@@ -256,6 +302,7 @@ void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
 }
 
 void MainFrameIDeviceBackup::OnCloseRequest(wxCloseEvent& event) {
+    if (!closing_) WindowSizeOption::Save(normalSize_, IsMaximized());
     if (TaskThread::RunningCount() == 0 && !closing_) {
         // What finished tasks queued is handled (its payload freed) before the screens
         // go; hidden first, the screens tell the user nothing more.

@@ -1,6 +1,6 @@
 /*
- * The program's one window: a fixed-size frame whose surface is the skin's main
- * background, with the toolbar across the top, the places of the backup list and the
+ * The program's one window: a resizable frame, at least the skin's size, whose surface is
+ * the skin's main background grown to the window's size, with the toolbar across the top, the places of the backup list and the
  * content browser below it, and the Help menu (links, interface language, update check,
  * About). It owns the interface language: a switch stores the choice, loads the new
  * catalogue and has every window set its texts again.
@@ -82,6 +82,9 @@ class MainFrameIDeviceBackup : public MainFrame {
 
   private:
     void BindMenuCommands();
+    // Grows the skin pieces to the client size and has the screens lay themselves out.
+    void OnFrameSize(wxSizeEvent& event);
+    void LayoutScreens();
     // The language item to check: the current language, or for a code that is not
     // offered the offered language the texts are actually shown in.
     int ShownLanguage() const;
@@ -116,6 +119,12 @@ class MainFrameIDeviceBackup : public MainFrame {
     std::unique_ptr<wxBitmap> toolbarPiece_;
     std::unique_ptr<wxBitmap> listPiece_;
     std::unique_ptr<wxBitmap> kindPiece_;
+    // The pieces as the skin has them, which the ones above grow from.
+    wxBitmap toolbarSkin_;
+    wxBitmap listSkin_;
+    wxBitmap kindSkin_;
+    wxSize laidOut_;     // the client size the screens were laid out for
+    wxSize normalSize_;  // the client size when not maximised, which is remembered
 };
 
 #endif

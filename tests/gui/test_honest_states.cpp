@@ -134,6 +134,7 @@ TEST_F(HonestStates, AnEmptyListSaysWhereItLooked) {
         Shot("empty-list", code);
     }
     // Start Scan on the empty list points at the menu entry that opens other folders.
+    Choose(58);
     guitest::ShownMessage shown;
     wxTEST_DIALOG(
         {

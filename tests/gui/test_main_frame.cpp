@@ -120,10 +120,10 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
         ImageUtil::GetBitmapResource("image/base/bg.png", wxBITMAP_TYPE_PNG);
     EXPECT_EQ(frame->GetClientSize(), background.GetSize());
     EXPECT_EQ(frame->GetBackgroundPanel()->GetRect(), wxRect(wxPoint(0, 0), background.GetSize()));
-    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(frame->HasFlag(wxRESIZE_BORDER));
     EXPECT_TRUE(frame->HasFlag(wxCAPTION));
     EXPECT_TRUE(frame->HasFlag(wxCLOSE_BOX));
-    // The window manager draws the caption and close box, and the user cannot resize.
+    // The window manager draws the caption and close box, and the user can resize.
     typedef int (*GtkWindowQuery)(void*);
     GtkWindowQuery decorated =
         reinterpret_cast<GtkWindowQuery>(dlsym(RTLD_DEFAULT, "gtk_window_get_decorated"));
@@ -132,8 +132,9 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
     ASSERT_NE(decorated, nullptr);
     ASSERT_NE(resizable, nullptr);
     EXPECT_TRUE(decorated(frame->GetHandle()));
-    EXPECT_FALSE(resizable(frame->GetHandle()));
-    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(resizable(frame->GetHandle()));
+    EXPECT_TRUE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_EQ(frame->GetMinClientSize(), background.GetSize());
     EXPECT_TRUE(frame->HasFlag(wxMINIMIZE_BOX));
 
     const wxRect* place = DomainFace::GetEntry("/face/toolwindow");

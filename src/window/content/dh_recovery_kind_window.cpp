@@ -117,6 +117,7 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
                                   const wxPoint& pos, const wxSize& size, long,
                                   const wxValidator& validator) {
     background_ = background;
+    laidOut_ = size;
     device_ = nullptr;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator)) {
@@ -298,6 +299,48 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
     DoButtonControlLayout(layout);
     UpdateSummary();
+}
+
+void DhRecoveryKindWindow::Relayout() {
+    const wxSize grow = GetSize() - laidOut_;
+    laidOut_ = GetSize();
+    gridWidth_ += grow.x;
+    gridHeight_ += grow.y;
+    tree_->SetSize(tree_->GetSize() + wxSize(0, grow.y));
+    searchField_->SetSize(searchField_->GetSize() + wxSize(grow.x, 0));
+    notePane_->SetSize(wxRect(notePane_->GetPosition() + wxPoint(grow.x, 0),
+                              notePane_->GetSize() + wxSize(0, grow.y)));
+    summary_->SetSize(wxSize(gridWidth_, gridHeight_));
+    messageView_->SetSize(wxSize(gridWidth_ - kMessageListWidth, gridHeight_));
+    for (wxWindow* below : {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
+                            static_cast<wxWindow*>(backButton_),
+                            static_cast<wxWindow*>(recoverButton_)}) {
+        below->Move(below->GetPosition() + wxPoint(0, grow.y));
+    }
+    PlaceHeicJpeg();
+    for (DhWordButton* button : {backButton_, recoverButton_}) {
+        button->SetBackgroundMode(*background_, BG_MODE_CROP);
+    }
+    wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
+    DoButtonControlLayout(layout);
+    if (currentGrid_ != nullptr) PlaceGrid(currentKind_, currentGrid_);
+    Refresh(false);
+}
+
+void DhRecoveryKindWindow::PlaceGrid(int kind, wxGrid* grid) {
+    int width = gridWidth_;
+    if (kind == TreeCtrlIcon_Sms) {
+        width = kMessageListWidth;
+    } else if (kind == TreeCtrlIcon_Note) {
+        width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
+    }
+    const wxSize size(width, gridHeight_);
+    if (grid->GetSize() == size) return;
+    grid->SetSize(size);
+    if (!IsPictureKind(kind)) {
+        KindReportColumns::ApplyWidths(
+            grid, kind, grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
+    }
 }
 
 void DhRecoveryKindWindow::ChangeLanguage() {
@@ -630,6 +673,7 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         }
         // A grid whose load Back stopped is completed on this visit.
         pictures_.AddImageData(currentRecords_, *slot);
+        PlaceGrid(kind, *slot);
         currentGrid_ = *slot;
         return;
     }
@@ -650,6 +694,7 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         table->SetDataWords(words_, wordsGeneration_);
     }
     KindReportColumns::ApplyLabels(*slot, kind);
+    PlaceGrid(kind, *slot);
     currentGrid_ = *slot;
 }
 

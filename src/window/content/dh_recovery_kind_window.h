@@ -74,6 +74,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // message is the Device* chosen on the list screen (not owned; lives for the run).
     void AcceptMessage(CjxSubject* from, void* message) override;
     void ChangeLanguage();
+    // The background has grown or shrunk with the window: the grid's place and the tree
+    // take the difference, the note pane and the buttons keep their corners.
+    void Relayout();
 
     void SetupString(bool reset);
     void ResetTree();
@@ -172,6 +175,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void SetProgress(int value);
     void PlaceHeicJpeg();
+    // Gives a kind's grid its place at the current size.
+    void PlaceGrid(int kind, wxGrid* grid);
+    wxSize laidOut_;  // the size the children are placed for
 
     DhWordButton* backButton_;
     DhWordButton* recoverButton_;

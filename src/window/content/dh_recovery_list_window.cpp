@@ -87,6 +87,7 @@ bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id
                                   const wxPoint& pos, const wxSize& size, long,
                                   const wxValidator& validator) {
     background_ = background;
+    laidOut_ = size;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator, wxControlNameStr)) {
         return false;
@@ -187,6 +188,19 @@ void DhRecoveryListWindow::SetupString() {
     font.SetWeight(wxFONTWEIGHT_BOLD);
     font.SetPointSize(DomainFace::GetFontSize("/face/base-button/big-button-crop/font"));
     scanButton_->SetText(_("Start Scan"), font);
+}
+
+void DhRecoveryListWindow::Relayout() {
+    const wxSize grow = GetSize() - laidOut_;
+    laidOut_ = GetSize();
+    grid_->SetSize(grid_->GetSize() + grow);
+    // The last column takes the grid's new room.
+    const int last = kColumnCount - 1;
+    grid_->SetColSize(last, std::max(kColumnWidths[last], grid_->GetColSize(last) + grow.x));
+    scanButton_->SetBackgroundMode(*background_, BG_MODE_CROP);
+    scanButton_->Move(scanButton_->GetPosition() + wxPoint(grow.x, grow.y));
+    SetEmptyNoteText();
+    Refresh(false);
 }
 
 void DhRecoveryListWindow::ChangeLanguage() {
