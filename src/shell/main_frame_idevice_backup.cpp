@@ -79,6 +79,7 @@ MainFrameIDeviceBackup::MainFrameIDeviceBackup()
 
 MainFrameIDeviceBackup::~MainFrameIDeviceBackup() {
     shutdownTimer_.Stop();
+    if (panel_ != nullptr) WindowSizeOption::Save(normalSize_, IsMaximized());
     if (TaskThread::RunningCount() > 0) {
         TaskThread::RequestStop();
         const auto deadline =
@@ -302,7 +303,6 @@ void MainFrameIDeviceBackup::OnMenuItemClick(wxCommandEvent& event) {
 }
 
 void MainFrameIDeviceBackup::OnCloseRequest(wxCloseEvent& event) {
-    if (!closing_) WindowSizeOption::Save(normalSize_, IsMaximized());
     if (TaskThread::RunningCount() == 0 && !closing_) {
         // What finished tasks queued is handled (its payload freed) before the screens
         // go; hidden first, the screens tell the user nothing more.

@@ -12,6 +12,7 @@
 #include <plist/plist.h>
 #include <wx/app.h>
 #include <wx/dirdlg.h>
+#include <wx/dcclient.h>
 #include <wx/gauge.h>
 
 #include <cstdlib>
@@ -543,6 +544,60 @@ TEST_F(EndToEnd, ListsTheBackupsAndAsksForThePasswordOfTheProtectedOne) {
     EXPECT_TRUE(list_->IsShown());
     EXPECT_FALSE(browser_->IsShown());
     EXPECT_EQ(browser_->GetDevice(), nullptr);
+}
+
+// A window larger than the skin, as maximised on a large screen: the browser's grid takes
+// the room, the buttons keep their corner, every date of the notes and the calendar is
+// whole, and the size is there again at the next start. Pictures in three languages.
+TEST_F(EndToEnd, ALargeWindowShowsWholeDatesAndKeepsItsSize) {
+    const wxSize large(1500, 900);
+    frame_->Maximize();
+    frame_->SetClientSize(large);
+    frame_->Move(0, 0);
+    guitest::Settle();
+    ASSERT_EQ(frame_->GetClientSize(), large);
+    EXPECT_EQ(list_->GetSize(), wxSize(large.x, large.y - 80));
+    EXPECT_EQ(list_->GetScanButton()->GetRect().GetRight(),
+              large.x - 1 - 10);
+    const auto& [path, content] = *expected_.begin();
+    StartScan(RowOf(path));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the eleven kinds", [&] { return browser_->GetPending() == 0; }, 30000));
+    EXPECT_EQ(browser_->GetRecoverButton()->GetRect().GetRight(), large.x - 1 - 10);
+    for (int code : {58, 89, 112}) {
+        wxCommandEvent language(wxEVT_MENU, code);
+        frame_->ProcessWindowEvent(language);
+        for (int kind : {TreeCtrlIcon_Note, TreeCtrlIcon_Calendar}) {
+            ShowKind(kind);
+            wxGrid* grid = browser_->GetCurrentGrid();
+            ASSERT_NE(grid, nullptr);
+            // The skin's grid is 820 wide, the notes grid 456 beside its note pane.
+            EXPECT_GE(grid->GetSize().x, (kind == TreeCtrlIcon_Note ? 456 : 820) + 400) << kind;
+            wxClientDC dc(grid->GetGridWindow());
+            dc.SetFont(grid->GetDefaultCellFont());
+            for (int col = 1; col < grid->GetNumberCols(); ++col) {
+                const wxString title = grid->GetColLabelValue(col);
+                for (int row = 0; row < grid->GetNumberRows(); ++row) {
+                    const wxString text = grid->GetCellValue(row, col);
+                    // Dates read "2024-11-19 09:30:00".
+                    if (text.length() < 16 || text[4] != '-' || text[10] != ' ') continue;
+                    EXPECT_LE(dc.GetTextExtent(text).x, grid->GetColSize(col))
+                        << Utf8(title) << ": " << Utf8(text);
+                }
+            }
+            Screenshot("large-" + std::to_string(kind) + "-" + std::to_string(code));
+        }
+    }
+    wxCommandEvent english(wxEVT_MENU, 58);
+    frame_->ProcessWindowEvent(english);
+    ASSERT_TRUE(guitest::WaitFor("the browser's workers", [&] { return browser_->GetPending() == 0; }));
+    // The next start opens at the size this window had.
+    frame_ = guitest::RestartMainWindow();
+    list_ = frame_->GetListWindow();
+    browser_ = frame_->GetKindWindow();
+    EXPECT_EQ(frame_->GetClientSize(), large);
+    frame_->SetClientSize(wxSize(1100, 660));
+    guitest::Settle();
 }
 
 TEST_F(EndToEnd, ScansRecoversAndScansAgainBothManifestKinds) {
