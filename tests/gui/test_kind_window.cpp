@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -511,21 +512,35 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
         EXPECT_EQ(window_->GetMessageView()->IsShown(), c.kind == TreeCtrlIcon_Sms);
         EXPECT_EQ(window_->GetNotePane()->IsShown(), c.kind == TreeCtrlIcon_Note);
         ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(c.columns.size()));
-        // The columns fill the grid but for a vertical scroll bar's room, in the
-        // proportions of their nominal widths.
+        // The columns fill the grid but for a vertical scroll bar's room; a short text in a
+        // full-width grid is whole, an empty column is narrower than one with text, a hidden one stays hidden.
         const int room =
             grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
-        int nominal = 0;
         int total = 0;
-        for (const auto& column : c.columns) nominal += column.second;
+        wxClientDC dc(grid->GetGridWindow());
+        dc.SetFont(grid->GetDefaultCellFont());
+        int narrowestFilled = room;
+        int widestEmpty = 0;
         for (size_t col = 0; col < c.columns.size(); ++col) {
             EXPECT_EQ(Utf8(grid->GetColLabelValue(col)), c.columns[col].first);
-            const double expected = c.columns[col].second * static_cast<double>(room) / nominal;
-            if (col + 1 < c.columns.size() && c.columns[col + 1].second > 0) {
-                EXPECT_NEAR(grid->GetColSize(col), expected, 1.0) << col;
+            const int width = grid->GetColSize(col);
+            if (c.columns[col].second == 0) {
+                EXPECT_EQ(width, 0) << col;
             }
-            total += grid->GetColSize(col);
+            if (col > 0 && col <= c.row.size() && c.columns[col].second > 0 &&
+                col + 1 < c.columns.size()) {
+                const wxString text = wxString::FromUTF8(c.row[col - 1]);
+                // The narrow message list shares its room instead.
+                if (c.gridWidth == 0) EXPECT_GE(width, dc.GetTextExtent(text).x) << col;
+                if (text == " ") {
+                    widestEmpty = std::max(widestEmpty, width);
+                } else {
+                    narrowestFilled = std::min(narrowestFilled, width);
+                }
+            }
+            total += width;
         }
+        EXPECT_LE(widestEmpty, narrowestFilled);
         EXPECT_EQ(total, room);
         ASSERT_EQ(grid->GetNumberRows(), 1);
         EXPECT_EQ(Cell(0, 0)->text, "1");

@@ -95,7 +95,10 @@ std::vector<int> KindReportColumns::FittedWidths(wxGrid* grid, const GridColumn*
         if (columns[col].width <= 0) continue;
         const int text = table != nullptr && col > 0 ? table->WidestText(col, dc, kSample) : -1;
         const int title = header.GetTextExtent(grid->GetColLabelValue(col)).x + kTitlePadding;
-        if (text == 0) {
+        if (col == 0) {
+            // The check mark and the running number.
+            widths[col] = columns[col].width;
+        } else if (text == 0) {
             widths[col] = std::max(title, kNarrowest);
         } else if (text > 0 && text + kCellPadding <= kWholeText) {
             widths[col] = std::max({text + kCellPadding, title, kNarrowest});
@@ -107,16 +110,25 @@ std::vector<int> KindReportColumns::FittedWidths(wxGrid* grid, const GridColumn*
         fixed += widths[col];
     }
     // The long texts share the rest in the kind table's proportions; without any, the
-    // rest goes to every column alike.
-    int rest = std::max(0, room - fixed);
+    // columns of text share it in proportion to their widths.
+    const int rest = std::max(0, room - fixed);
+    const int textWidths = fixed - (count > 0 ? widths[0] : 0);
     int last = -1;
     for (int col = 0; col < count; ++col) {
         if (columns[col].width <= 0) continue;
         last = col;
         if (flexibleShare > 0 && flexible[col]) {
             widths[col] = std::max(kNarrowest, rest * columns[col].width / flexibleShare);
-        } else if (flexibleShare == 0 && fixed > 0) {
-            widths[col] += rest * widths[col] / fixed;
+        } else if (flexibleShare == 0 && col > 0 && textWidths > 0) {
+            widths[col] += rest * widths[col] / textWidths;
+        }
+    }
+    if (fixed > room && textWidths > 0) {
+        // Too little room for the short texts whole: they share it in proportion, cut
+        // with an ellipsis and a tooltip, rather than a sideways scroll bar.
+        const int share = std::max(0, room - widths[0]);
+        for (int col = 1; col < count; ++col) {
+            if (widths[col] > 0) widths[col] = std::max(kNarrowest, widths[col] * share / textWidths);
         }
     }
     int used = 0;
