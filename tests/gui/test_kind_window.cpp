@@ -531,7 +531,9 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
                 col + 1 < c.columns.size()) {
                 const wxString text = wxString::FromUTF8(c.row[col - 1]);
                 // The narrow message list shares its room instead.
-                if (c.gridWidth == 0) EXPECT_GE(width, dc.GetTextExtent(text).x) << col;
+                if (c.gridWidth == 0) {
+                    EXPECT_GE(width, dc.GetTextExtent(text).x) << col;
+                }
                 if (text == " ") {
                     widestEmpty = std::max(widestEmpty, width);
                 } else {
