@@ -14,7 +14,7 @@ class Call : public VqBase {
     std::string name;  // as stored with the call, or as found in the address book
     std::string address;
     std::string date;      // local "YYYY-MM-DD HH:MM:SS"
-    std::string type;      // "Incoming", "Outgoing" or "Unknown"
+    std::string type;      // "Incoming", "Outgoing", "Missed" (incoming, no seconds) or "Unknown"
     std::string duration;  // "HH:MM:SS", hours not wrapped at 24
     std::string country_code;
     std::string network_code;  // network code, or the service provider of newer stores
