@@ -218,6 +218,11 @@ wxString NodeText(int kind, size_t count) {
     return wxString::Format("%s (%d)", kLabels[kind], static_cast<int>(count));
 }
 
+// A kind whose list has not arrived yet.
+wxString Uncounted(int kind) {
+    return wxString(kLabels[kind]) + wxString::FromUTF8(" (\u2026)");
+}
+
 class EndToEnd : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -355,7 +360,7 @@ void EndToEnd::ScanLoadsElevenKindsInOrder(const Content& content, int row) {
     EXPECT_TRUE(browser_->IsShown());
     EXPECT_FALSE(browser_->GetBackButton()->IsEnabled());
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, 0));
+        EXPECT_EQ(recorder.NodeTexts()[kind], Uncounted(kind));
     }
     ASSERT_TRUE(guitest::WaitFor(
         "all eleven kinds to arrive", [&] { return recorder.kinds.size() == 11; }, 60000));
@@ -364,12 +369,13 @@ void EndToEnd::ScanLoadsElevenKindsInOrder(const Content& content, int row) {
     EXPECT_EQ(recorder.kinds, std::vector<int>(std::begin(kLoadOrder), std::end(kLoadOrder)));
     for (size_t i = 0; i < recorder.kinds.size(); ++i) {
         // When kind i arrives, Back is still disabled, the kinds before it show their
-        // counts and the kinds after it still show (0).
+        // counts and the kinds after it are not counted yet.
         EXPECT_FALSE(recorder.backEnabled[i]) << "event " << i;
         for (size_t j = 0; j < recorder.kinds.size(); ++j) {
             const int kind = kLoadOrder[j];
-            const size_t count = j < i ? content.at(kind).size() : 0;
-            EXPECT_EQ(recorder.texts[i][kind], NodeText(kind, count)) << "event " << i;
+            EXPECT_EQ(recorder.texts[i][kind],
+                      j < i ? NodeText(kind, content.at(kind).size()) : Uncounted(kind))
+                << "event " << i;
         }
     }
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {

@@ -294,7 +294,8 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
     EXPECT_TRUE(window_->IsShown());
     EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (0)");
+        // Not counted yet: the summary's mark, not a count of nothing.
+        EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (\u2026)");
     }
     ASSERT_TRUE(guitest::WaitFor(
         "the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
@@ -676,7 +677,7 @@ TEST_F(KindWindowTest, BackThenTheSameBackupAgainKeepsCountsGridsAndMarks) {
     EXPECT_EQ(window_->GetCurrentGrid(), nullptr);
     EXPECT_EQ(list_.calls, 1);
     EXPECT_EQ(list_.last, nullptr);
-    EXPECT_EQ(Utf8(NodeText(0)), "Call History (0)");
+    EXPECT_EQ(Utf8(NodeText(0)), "Call History (\u2026)");
     EXPECT_FALSE(window_->GetTree()->GetSelection().IsOk());
 
     spy_->ids.clear();

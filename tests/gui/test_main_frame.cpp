@@ -170,7 +170,7 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
     }
     const std::vector<std::pair<int, wxString>> names = {
         {46, wxString::FromUTF8("中文简体")},
-        {47, wxString::FromUTF8("中文繁体")},
+        {47, wxString::FromUTF8("中文繁體")},
         {89, "Deutsch"},
         {58, "English"},
         {80, wxString::FromUTF8("Français")},

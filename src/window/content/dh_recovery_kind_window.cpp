@@ -251,12 +251,14 @@ void DhRecoveryKindWindow::AddKindNode() {
 
 void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxString& label,
                                            int count) {
-    tree_->SetItemText(node, wxString::Format("%s (%d)", label, count));
+    // A kind not counted yet shows what the summary shows for it.
+    tree_->SetItemText(node, count < 0 ? label + " (" + StringUtil::FromUtf8("\u2026") + ")"
+                                       : wxString::Format("%s (%d)", label, count));
 }
 
 void DhRecoveryKindWindow::ResetTree() {
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        SetTreeItemText(kindNodes_[kind], KindLabel(kind), 0);
+        SetTreeItemText(kindNodes_[kind], KindLabel(kind), -1);
     }
     tree_->Unselect();
 }
@@ -286,14 +288,10 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
         ResetTree();
     } else {
         for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-            const wxString text = tree_->GetItemText(kindNodes_[kind]);
-            const size_t open = text.rfind('(');
-            const size_t close = text.rfind(')');
-            long count = 0;
-            if (open != wxString::npos && close != wxString::npos && close > open) {
-                text.substr(open + 1, close - open - 1).ToLong(&count);
-            }
-            SetTreeItemText(kindNodes_[kind], KindLabel(kind), static_cast<int>(count));
+            RecordList* const* slot = device_ != nullptr ? device_->ListSlot(kind) : nullptr;
+            const bool arrived = slot != nullptr && *slot != nullptr && IsShown();
+            SetTreeItemText(kindNodes_[kind], KindLabel(kind),
+                            arrived ? static_cast<int>((*slot)->size()) : -1);
         }
     }
     wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
