@@ -152,9 +152,9 @@ void DhToolbar::OnPaint(wxPaintEvent&) {
     dc.DrawText(title, kTextX, makerHeight + 16);
 }
 
-void DhToolbar::OnHome(wxCommandEvent&) {
-    MainFrame::OpenServiceUrl(kOption != nullptr ? kOption->GetHomeUrl() : wxString(),
-                              wxTRANSLATE("This build has no home page."));
+void DhToolbar::OnHome(wxCommandEvent& event) {
+    // The main window knows its start page.
+    event.Skip();
 }
 
 void DhToolbar::OnHelp(wxCommandEvent&) {

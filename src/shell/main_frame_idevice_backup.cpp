@@ -33,6 +33,8 @@
 #include "common/window_size_option.h"
 #include "shell/about_dialog.h"
 #include "shell/dh_toolbar.h"
+#include "window/base/dh_bottom_word_button.h"
+#include "window/base/dh_word_button.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
 
@@ -198,6 +200,7 @@ void MainFrameIDeviceBackup::BindMenuCommands() {
         Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnMenuItemClick, this, command);
     }
     Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnOpenFolder, this, kOpenFolderCommand);
+    Bind(wxEVT_BUTTON, &MainFrameIDeviceBackup::OnHome, this, DhToolbar::kHomeButtonId);
     // New backups join the list screen only; the browser has its own Back.
     Bind(
         wxEVT_UPDATE_UI,
@@ -380,6 +383,19 @@ void MainFrameIDeviceBackup::GiveUpWaiting() {
     syslog(LOG_WARNING, "%d background tasks did not stop in %d ms; exiting without cleanup",
            TaskThread::RunningCount(), kShutdownWaitMs);
     _exit(0);
+}
+
+void MainFrameIDeviceBackup::OnHome(wxCommandEvent& event) {
+    if (event.GetEventObject() != static_cast<wxObject*>(toolbar_->GetHomeButton())) {
+        event.Skip();
+        return;
+    }
+    // Home is the backup list; the browser is left as its Back leaves it, and not while
+    // Back waits for its work.
+    if (kindWindow_->IsShown() && kindWindow_->GetBackButton()->IsEnabled()) {
+        wxCommandEvent back(wxEVT_BUTTON, DhRecoveryKindWindow::kBackId);
+        kindWindow_->OnBack(back);
+    }
 }
 
 void MainFrameIDeviceBackup::OnOpenFolder(wxCommandEvent&) {

@@ -63,6 +63,8 @@ class MainFrameIDeviceBackup : public MainFrame {
     void OnLanguage(wxCommandEvent& event);
     // Help, Support, Check for Update and About.
     void OnMenuItemClick(wxCommandEvent& event);
+    // The toolbar's Home: back to the backup list, the program's start page.
+    void OnHome(wxCommandEvent& event);
     // Open Backup Folder: asks for a folder and lists its backups.
     void OnOpenFolder(wxCommandEvent& event);
     // Lists the backups of a folder on the backup list (a message when it holds none); the

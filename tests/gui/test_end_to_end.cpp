@@ -29,7 +29,9 @@
 #include "fixture/backup_builder.h"
 #include "gui_test_support.h"
 #include "service/service.h"
+#include "shell/dh_toolbar.h"
 #include "shell/main_frame_idevice_backup.h"
+#include "window/base/dh_bottom_word_button.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
@@ -597,6 +599,11 @@ TEST_F(EndToEnd, ALargeWindowShowsWholeDatesAndKeepsItsSize) {
     wxCommandEvent english(wxEVT_MENU, 58);
     frame_->ProcessWindowEvent(english);
     ASSERT_TRUE(guitest::WaitFor("the browser's workers", [&] { return browser_->GetPending() == 0; }));
+    // Home goes back to the start page, the backup list.
+    guitest::Click(frame_->GetToolbar()->GetHomeButton()->GetScreenRect().GetPosition() +
+                   wxPoint(10, 10));
+    EXPECT_TRUE(list_->IsShown());
+    EXPECT_FALSE(browser_->IsShown());
     // The next start opens at the size this window had.
     frame_ = guitest::RestartMainWindow();
     list_ = frame_->GetListWindow();

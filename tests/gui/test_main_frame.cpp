@@ -23,6 +23,7 @@
 #include "gui_test_support.h"
 #include "shell/dh_toolbar.h"
 #include "shell/main_frame_idevice_backup.h"
+#include "window/content/dh_recovery_list_window.h"
 #include "window/base/dh_bottom_word_button.h"
 
 namespace {
@@ -314,7 +315,7 @@ TEST_F(LinkTest, HelpOpensTheShippedGuide) {
     EXPECT_TRUE(url.StartsWith("file://"));
 }
 
-// With the shipped placeholder addresses, Support, Home and the update check say that
+// With the shipped placeholder addresses, Support and the update check say that
 // this build has none instead of opening an error page; real addresses are opened.
 TEST_F(LinkTest, PlaceholderAddressesAreNotOpened) {
     ASSERT_NE(kOption, nullptr);
@@ -334,11 +335,10 @@ TEST_F(LinkTest, PlaceholderAddressesAreNotOpened) {
             guitest::ExpectMessage(&shown, wxID_OK));
         EXPECT_EQ(shown.message.utf8_string(), entry.second);
     }
-    guitest::ShownMessage home;
+    // Home is the start page, not an address: nothing is opened, nothing said.
     DhBottomWordButton* button = frame->GetToolbar()->GetHomeButton();
-    wxTEST_DIALOG(guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10))),
-                  guitest::ExpectMessage(&home, wxID_OK));
-    EXPECT_EQ(home.message.utf8_string(), "This build has no home page.");
+    guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
+    EXPECT_TRUE(frame->GetListWindow()->IsShown());
     EXPECT_TRUE(opened_.empty());
 
     const std::vector<std::pair<std::string, bool>> addresses = {
