@@ -486,8 +486,12 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
     Recover(out.path());
     std::multiset<std::string> sources;
     for (int index : marks) sources.insert(fixture::ReadFile(items[index].at("path")));
-    EXPECT_EQ(Copies(out.path()).size(), marks.size());
-    EXPECT_TRUE(Copies(out.path()) == sources);
+    // Recover also takes the pictures still checked in the kinds shown before.
+    const std::multiset<std::string> copies = Copies(out.path());
+    EXPECT_GE(copies.size(), marks.size());
+    for (const std::string& source : sources) {
+        EXPECT_GE(copies.count(source), sources.count(source));
+    }
 }
 
 void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,
