@@ -30,9 +30,10 @@ struct LargeBackup {
     std::unique_ptr<fixture::BackupBuilder> builder;
     int sources = 0;
 
-    LargeBackup() {
+    explicit LargeBackup(bool fill = true) {
         builder =
             std::make_unique<fixture::BackupBuilder>(tmp.Path("backup"), fixture::ManifestKind::Db);
+        if (!fill) return;
         Add(kBook, fixture::AddressBookFixture::Generated(10000, 3).Sql());
         Add(kStore, fixture::CallHistoryStoreFixture::Generated(50000, 10000).Sql());
         Add(kSms, fixture::SmsFixture::Generated(100000, 2000).Sql());
@@ -51,6 +52,26 @@ LargeBackup& Backup() {
     return backup;
 }
 
+// The same 100,000 messages in 2,000 conversations on a newer schema, every 20th holding a
+// picture that the backup holds and every 20th followed by a tapback.
+struct LinkedBackup : LargeBackup {
+    LinkedBackup() : LargeBackup(false) {
+        Add(kBook, fixture::AddressBookFixture::Generated(10000, 3).Sql());
+        Add(kSms, fixture::SmsFixture::GeneratedWithLinks(100000, 2000, 20, 20).Sql());
+        for (int message = 0; message < 100000; message += 20) {
+            std::string n = std::to_string(message);
+            builder->AddFile("MediaDomain", "Library/SMS/Attachments/g/" + n + "/IMG_" + n + ".JPG",
+                             "jpeg");
+        }
+        builder->Write();
+    }
+};
+
+LargeBackup& Linked() {
+    static LinkedBackup backup;
+    return backup;
+}
+
 plist_t List(BackupDevice* device, iDeviceContentType type) {
     DataRecoveryService* service = CreateDataRecoveryService();
     plist_t list = service->GetContentList(device, type);
@@ -60,8 +81,7 @@ plist_t List(BackupDevice* device, iDeviceContentType type) {
 
 // Times one list on a freshly analysed backup; the address book is read first, untimed,
 // as the program asks for contacts before the other kinds.
-void ContentList(benchmark::State& state, iDeviceContentType type) {
-    LargeBackup& backup = Backup();
+void ContentList(benchmark::State& state, iDeviceContentType type, LargeBackup& backup = Backup()) {
     for (auto _ : state) {
         state.PauseTiming();
         fixture::DevicePtr device = fixture::AnalyzedDevice(*backup.builder);
@@ -119,6 +139,10 @@ void BM_CallsBare(benchmark::State& s) {
 void BM_Messages(benchmark::State& s) {
     ContentList(s, CT_SMS);
 }
+// With each message's attachments and tapbacks joined.
+void BM_MessagesLinked(benchmark::State& s) {
+    ContentList(s, CT_SMS, Linked());
+}
 void BM_MessagesBare(benchmark::State& s) {
     BareQueries(s, kSms,
                 {"select c.chat_identifier,m.country,m.service,m.text,m.date,m.is_from_me from "
@@ -139,6 +163,7 @@ BENCHMARK(BM_ContactsBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Calls)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CallsBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Messages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessagesLinked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessagesBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessagesDistinctBare)->Unit(benchmark::kMillisecond);
 

@@ -323,11 +323,12 @@ size_t BaselineMbdb(const std::string& folder, bool testFiles) {
 
 // ---- the benchmarks ----------------------------------------------------------------
 
+// Tests every backup file, as the plain reading did.
 size_t KeptRecords(const BackupDevice* device) {
-    if (device->manifestKind == 1) {
-        return static_cast<const ManifestDb*>(device->manifest)->GetContentList().size();
-    }
-    return static_cast<const Mbdb*>(device->manifest)->GetContentList().size();
+    const auto* manifest = static_cast<const BackupManifest*>(device->manifest);
+    size_t kept = 0;
+    for (size_t i = 0; i < manifest->RecordCount(); ++i) kept += manifest->IsPresent(i) ? 1 : 0;
+    return kept;
 }
 
 void RunAnalysis(benchmark::State& state, const std::string& folder, fixture::ManifestKind kind,

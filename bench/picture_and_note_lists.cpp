@@ -151,14 +151,19 @@ std::vector<std::string> PlainScan(const BackupDevice* device, const std::vector
         std::string query = asset.directory + "/" + asset.fileName;
         std::string path;
         if (asset.cameraRoll) {
-            auto record = manifest->GetQueryPathKeyMap().find("Media/" + query);
-            if (record != manifest->GetQueryPathKeyMap().end()) {
-                path = manifest->BackupFilePath(record->second->fileID);
+            // The last present record with the exact path.
+            const std::string exact = "Media/" + query;
+            for (size_t i = manifest->RecordCount(); i-- > 0;) {
+                if (manifest->Record(i).relativePath != exact || !manifest->IsPresent(i)) continue;
+                path = manifest->BackupFilePath(manifest->Record(i).fileID);
+                break;
             }
         } else {
-            for (const auto* record : manifest->GetContentList()) {
-                if (record->relativePath.find(query) == std::string::npos) continue;
-                std::string candidate = manifest->BackupFilePath(record->fileID);
+            for (size_t i = 0; i < manifest->RecordCount(); ++i) {
+                const auto& record = manifest->Record(i);
+                if (record.relativePath.find(query) == std::string::npos) continue;
+                if (!manifest->IsPresent(i)) continue;
+                std::string candidate = manifest->BackupFilePath(record.fileID);
                 if (VQGetFileSize(candidate.c_str()) != 0) {
                     path = candidate;
                     break;

@@ -48,7 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Mbdb reader;
     int result = reader.ReadMBDB(gFolder.c_str());
     if (result != 0 && result != 1) abort();
-    if (result == 0 && !reader.GetContentList().empty()) abort();
-    if (reader.GetQueryPathKeyMap().size() > reader.GetContentList().size()) abort();
+    // Every present record is found again by its own path.
+    size_t present = 0;
+    for (size_t i = 0; i < reader.RecordCount(); ++i) {
+        if (!reader.IsPresent(i)) continue;
+        ++present;
+        BackupManifest::Lookup lookup;
+        if (!reader.FindExact(reader.Record(i).relativePath, lookup)) abort();
+    }
+    if (result == 0 && present != 0) abort();
     return 0;
 }

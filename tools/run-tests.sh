@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test; then builds the library, the program and their
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer (build type Asan, in a
-# folder of its own) and runs those; then builds every fuzz target with clang and runs each
-# for 30 seconds on its corpus; then checks that the sources follow .clang-format. Warnings
-# fail the builds (-Werror). Every step runs even when an earlier one failed; the script
-# fails when any did, and says how long each step took.
+# folder of its own) and runs those; then builds the library suite under ThreadSanitizer
+# (build type Tsan) and runs it, one shard per core side by side; then builds every fuzz
+# target with clang and runs each for 30 seconds on its corpus; then checks that the
+# sources follow .clang-format. Warnings fail the builds (-Werror). Every step runs even
+# when an earlier one failed; the script fails when any did, and says how long each step
+# took.
 #
-# BUILD_DIR, ASAN_BUILD_DIR and FUZZ_BUILD_DIR name other build folders; BUILD_TYPE another
-# build type for the first build; FUZZ_SECONDS another time per fuzz target; SKIP_ASAN=1,
-# SKIP_FUZZ=1 and SKIP_FORMAT=1 leave those steps out.
+# BUILD_DIR, ASAN_BUILD_DIR, TSAN_BUILD_DIR and FUZZ_BUILD_DIR name other build folders;
+# BUILD_TYPE another build type for the first build; FUZZ_SECONDS another time per fuzz
+# target; SKIP_ASAN=1, SKIP_TSAN=1, SKIP_FUZZ=1 and SKIP_FORMAT=1 leave those steps out.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
 asan_build=${ASAN_BUILD_DIR:-build-asan}
+tsan_build=${TSAN_BUILD_DIR:-build-tsan}
 fuzz_build=${FUZZ_BUILD_DIR:-build-fuzz}
 fuzz_seconds=${FUZZ_SECONDS:-30}
 jobs=$(nproc)
@@ -26,6 +29,26 @@ build_and_test() {
   cmake -S . -B "$folder" -G Ninja "$@" &&
     cmake --build "$folder" -j "$jobs" &&
     ctest --test-dir "$folder" --output-on-failure -j "$jobs"
+}
+
+# The library suite only: the program's tests start no threads of the library's beyond
+# those. A shard's output is shown when it fails (a sanitizer report fails it).
+tsan_library_tests() {
+  local folder=$1 status=0 i
+  cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=Tsan -DKELVANE_BENCH=OFF &&
+    cmake --build "$folder" -j "$jobs" --target quarn_tests || return 1
+  local pids=()
+  for ((i = 0; i < jobs; i++)); do
+    GTEST_TOTAL_SHARDS=$jobs GTEST_SHARD_INDEX=$i \
+      TSAN_OPTIONS="suppressions=$PWD/tools/tsan-suppressions.txt" \
+      "$folder/bin/quarn_tests" >"$folder/shard-$i.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!pids[@]}"; do
+    wait "${pids[$i]}" || { status=1; cat "$folder/shard-$i.log"; }
+  done
+  [ $status -eq 0 ] && echo "library suite passed under ThreadSanitizer ($jobs shards)"
+  return $status
 }
 
 # Each target starts from its corpus in tests/data (read only; none for a target without
@@ -76,6 +99,10 @@ fi
 
 if [ "${SKIP_FUZZ:-0}" != 1 ]; then
   step "fuzz targets ($fuzz_build)" fuzz_all
+fi
+
+if [ "${SKIP_TSAN:-0}" != 1 ]; then
+  step "thread sanitizer tests ($tsan_build)" tsan_library_tests "$tsan_build"
 fi
 
 if [ "${SKIP_FORMAT:-0}" != 1 ]; then

@@ -6,7 +6,8 @@ packages=(build-essential cmake ninja-build pkg-config git
   libcurl4-openssl-dev libheif-dev libturbojpeg0-dev libexif-dev libgtest-dev libgmock-dev libbenchmark-dev gettext
   libcli11-dev nlohmann-json3-dev libical-dev
   xvfb xauth sqlite3 clang clang-format ccache fonts-noto-cjk fonts-dejavu-core
-  librsvg2-bin help2man file dpkg-dev lintian desktop-file-utils appstream bash-completion zsh fish)
+  librsvg2-bin help2man file dpkg-dev lintian desktop-file-utils appstream bash-completion zsh fish
+  chromium fonts-noto-color-emoji)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,17 +8,16 @@
 
 #include <cstdio>
 
+#include "base/thread_stop.h"
 #include "base/vq_tool.h"
 
 namespace {
 
-thread_local const std::atomic<bool>* stopQueries = nullptr;
-
-// Asked by SQLite every kStopCheck steps, on the thread that runs the statement: a
-// connection may serve several threads in turn, each with its own flag or none.
+// Asked by SQLite every kStopCheck steps, on the thread that runs the statement: each
+// step answers to the stop of the thread taking it.
 const int kStopCheck = 1000;
 int StopRequested(void*) {
-    return stopQueries != nullptr && stopQueries->load(std::memory_order_relaxed) ? 1 : 0;
+    return ThreadStop::Requested() ? 1 : 0;
 }
 
 // Everything but unreserved characters and "/" is percent-encoded, byte by byte, so that
@@ -48,16 +47,13 @@ SqlitePtr OpenBackupDatabase(const std::string& path) {
     if (path.empty() || !VQIsFileExists(path.c_str())) return nullptr;
     std::string uri = "file:" + EncodeUriPath(path) + "?mode=ro&immutable=1";
     sqlite3* db = nullptr;
-    // Every connection is opened, read and closed by one thread, so the connection's own
-    // mutex (taken on every step and column read) is dropped.
+    // A connection is used by one thread at a time (most by the one thread that opens
+    // them; a protected backup's manifest by its file lookups in turn, under their lock),
+    // so the connection's own mutex (taken on every step and column read) is dropped.
     int result = sqlite3_open_v2(
         uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     SqlitePtr handle(db);
     if (result != SQLITE_OK) return nullptr;
     sqlite3_progress_handler(db, kStopCheck, &StopRequested, nullptr);
     return handle;
-}
-
-void StopQueriesWhen(const std::atomic<bool>* stop) {
-    stopQueries = stop;
 }

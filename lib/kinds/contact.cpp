@@ -13,6 +13,7 @@
 #include "base/row_value.h"
 #include "base/spare_cores.h"
 #include "base/text_util.h"
+#include "base/thread_stop.h"
 
 namespace {
 
@@ -49,18 +50,17 @@ std::string DialledForm(const std::string& value) {
 
 Contact::Contact() = default;
 
-Contact::~Contact() {
-    if (readingAhead_.joinable()) readingAhead_.join();
-}
+Contact::~Contact() = default;
 
 void Contact::ReadAhead(void* device) {
     std::call_once(aheadOnce_, [this, device] {
         if (SpareCores::Count() == 0) return;
         try {
-            readingAhead_ = std::thread([this, device] {
+            readingAhead_.Start([this, device, stop = StopFlag()] {
+                ThreadStop::Set(stop);
                 // A failure here leaves the reading to the first lookup, on its thread.
                 try {
-                    std::call_once(readOnce_, [this, device] { StorePersonMap(device); });
+                    ReadOnce(device);
                 } catch (...) {
                 }
             });
@@ -69,14 +69,28 @@ void Contact::ReadAhead(void* device) {
     });
 }
 
+// A thread that waits here for another's reading and finds it cut reads the books itself.
+bool Contact::ReadOnce(void* device) {
+    std::lock_guard<std::mutex> lock(readMutex_);
+    if (read_) return true;
+    StorePersonMap(device);
+    if (ThreadStop::Requested()) {
+        maps_.clear();
+        return false;
+    }
+    read_ = true;
+    return true;
+}
+
 plist_t Contact::FindContent(void* device, int) {
     plist_t array = plist_new_array();
-    std::call_once(readOnce_, [this, device] { StorePersonMap(device); });
-    if (!maps_.empty()) ConvertToPlist(*maps_.front(), array);
+    if (ReadOnce(device) && !maps_.empty()) ConvertToPlist(*maps_.front(), array);
     return array;
 }
 
+// What an earlier reading left (one that failed half-way) is dropped first.
 void Contact::StorePersonMap(void* device) {
+    maps_.clear();
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
     for (const std::string& path : DatabasePaths(record, DatabaseKey::Contact)) {
         maps_.push_back(std::make_unique<PersonMap>());
@@ -169,8 +183,7 @@ void Contact::ConvertToPlist(const PersonMap& map, plist_t array) {
 
 const char* Contact::FindNameByPhone(void* device, const char* phone) {
     if (phone == nullptr || phone[0] == '\0') return nullptr;
-    std::call_once(readOnce_, [this, device] { StorePersonMap(device); });
-    if (maps_.empty()) return nullptr;
+    if (!ReadOnce(device) || maps_.empty()) return nullptr;
     std::call_once(indexOnce_, [this] { IndexPhones(); });
     auto found = phoneIndex_.find(phone);
     return found == phoneIndex_.end() ? nullptr : found->second->name.c_str();

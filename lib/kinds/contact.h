@@ -5,7 +5,8 @@
  * with a few labelled values each; lookups come once per call and per conversation, so
  * the normalised numbers are indexed once and a lookup is a hash probe. The call-history
  * and messages extractors may look names up from two threads at once: the address books
- * are read, and the numbers indexed, once, by whichever comes first.
+ * are read, and the numbers indexed, once, by whichever comes first. A reading cut short
+ * by a stop is not kept: the next one reads the books whole.
  */
 #ifndef QUARN_CONTACT_H
 #define QUARN_CONTACT_H
@@ -15,10 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "base/joined_thread.h"
 #include "kinds/kind.h"
 #include "kinds/person.h"
 
@@ -50,7 +51,8 @@ class Contact : public Kind {
 
     // Starts reading the address books on a thread of their own when the process has a
     // core to spare, for a list about to read its own database and then look names up;
-    // the first lookup waits for what is still being read. Once.
+    // the first lookup waits for what is still being read. Once. The thread answers to
+    // the extractor's stop (Kind::StopWhen).
     void ReadAhead(void* device);
 
     // The label between the built-in markers, or the whole text for a custom label.
@@ -63,14 +65,18 @@ class Contact : public Kind {
     // Reads every address book of the backup, in key-list order, into one map each. A
     // file that cannot be read leaves an empty map.
     void StorePersonMap(void* device);
+    // Reads the address books unless they were read whole before; true when they are
+    // (maps_ then never changes again), false when this thread's stop cut the reading.
+    bool ReadOnce(void* device);
     void IndexPhones();
 
-    std::once_flag readOnce_;
-    std::once_flag aheadOnce_;
-    std::thread readingAhead_;
+    std::mutex readMutex_;
+    bool read_ = false;  // under readMutex_
     std::vector<std::unique_ptr<PersonMap>> maps_;
     std::once_flag indexOnce_;
     std::unordered_map<std::string, const Person*> phoneIndex_;
+    std::once_flag aheadOnce_;
+    JoinedThread readingAhead_;  // uses everything above, so it is joined first
 };
 
 #endif

@@ -6,6 +6,7 @@
 #ifndef QUARN_KIND_H
 #define QUARN_KIND_H
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <utility>
@@ -25,6 +26,11 @@ class Kind : public VqBase {
     // Returns a new content list (owned by the caller, freed with plist_free), or null.
     // device is the BackupDevice* being scanned; flag selects a half where a kind has two.
     virtual plist_t FindContent(void* device, int flag) = 0;
+
+    // The stop of the record this extractor works for, which every thread it starts
+    // answers to (ThreadStop); null: none. Set once, before the first list; the flag
+    // outlives the extractor.
+    void StopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
 
     // The device's manifest reader, or null when the device has none.
     static const BackupManifest* ManifestOf(const BackupDevice* device);
@@ -63,6 +69,12 @@ class Kind : public VqBase {
     // The text of a column of a stepped statement's current row, as SQLite converts it;
     // null for NULL.
     static const char* ColumnText(sqlite3_stmt* row, int column);
+
+  protected:
+    const std::atomic<bool>* StopFlag() const { return stop_; }
+
+  private:
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 #endif

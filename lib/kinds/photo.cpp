@@ -78,9 +78,8 @@ void Photo::ResolveFiles(const BackupDevice* device, int type) {
     std::vector<BackupManifest::Lookup> lookups(ofType.size());
     for (size_t i = 0; i < ofType.size(); ++i) {
         lookups[i].queryPath = std::move(ofType[i]->queryPath);
-        lookups[i].cameraRoll = type == 1;
     }
-    manifest->FindPictures(lookups);
+    manifest->Find(type == 1 ? FileLookup::CameraRollPicture : FileLookup::OtherPicture, lookups);
     for (size_t i = 0; i < ofType.size(); ++i) {
         ofType[i]->queryPath = std::move(lookups[i].queryPath);
     }

@@ -6,10 +6,10 @@
  * when it is first asked for (the other half's too only when its own comes out empty, as
  * null or an empty list depends on both).
  *
- * The manifest finds the files (BackupManifest::FindPictures): camera-roll pictures of a
- * Manifest.db backup with one map lookup each, every other picture by substring over all
- * manifest paths through an index built once per pass (20,000 pictures against 300,000
- * records in well under two seconds).
+ * The manifest finds the files (BackupManifest::Find, by its generation's path rules):
+ * camera-roll pictures of a Manifest.db backup with one exact lookup each, every other picture by
+ * substring over all manifest paths through an index built once per pass (20,000 pictures against
+ * 300,000 records in well under two seconds).
  */
 #ifndef QUARN_PHOTO_H
 #define QUARN_PHOTO_H

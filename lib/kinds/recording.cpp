@@ -109,7 +109,7 @@ void Recording::ResolveFiles(const BackupDevice* device) {
     for (auto& memo : memos_) (memo->folder.empty() ? listed : cloud).push_back(std::move(memo));
     std::vector<BackupManifest::Lookup> lookups(listed.size());
     for (size_t i = 0; i < listed.size(); ++i) lookups[i].queryPath = listed[i]->devicePath;
-    manifest->FindVoiceMemos(lookups);
+    manifest->Find(FileLookup::VoiceMemo, lookups);
     KeepFound(listed, lookups);
     ResolveCloudFiles(*manifest, cloud, listed);
     memos_ = std::move(listed);

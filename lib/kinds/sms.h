@@ -2,8 +2,11 @@
  * Messages extractor: reads every sms.db of a backup (the chat/handle/message schema, with
  * the texts that newer devices keep only in attributedBody; the older madrid one; and the
  * msg_group schema of iOS 4 and 5) into conversations keyed by chat, names each conversation from
- * the address book and lists them. Nothing is kept between requests; a database may hold
- * a hundred thousand messages in a few thousand conversations.
+ * the address book and lists them. A one-to-one conversation is the chat whose identifier
+ * is its party's handle; every other chat is a group conversation with its members. Each
+ * message carries its tapbacks, edits, retraction, the message it answers and its
+ * attachments. Nothing is kept between requests; a database may hold a hundred thousand
+ * messages in a few thousand conversations.
  */
 #ifndef QUARN_SMS_H
 #define QUARN_SMS_H
@@ -11,12 +14,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "kinds/chat.h"
 #include "kinds/kind.h"
 
 class Contact;
+class SmsAttachment;
 
 class Sms : public Kind {
   public:
@@ -34,38 +39,57 @@ class Sms : public Kind {
     // them to array. Returns 0, or -1 when the file cannot be opened.
     int AddSmsList(void* device, ChatMap* map, const char* path, plist_t array);
 
-    // Row callbacks of the newer and the older query; context is the ChatMap. Return 0.
+    // What the row callbacks fill: the conversations, and the row ids of the messages that
+    // group conversations hold (read first), which the one-to-one rows then leave out.
+    struct Reading {
+        ChatMap* map = nullptr;
+        std::unordered_set<int64_t> groupMessages;
+    };
+
+    // Row callbacks of the newer and the older query; context is a Reading. Return 0.
     static int MessageCallback(void* context, int columns, char** texts, char** names);
     static int MessageMadridCallback(void* context, int columns, char** texts, char** names);
 
     // The newer schema where message has attributedBody: reads it into map and returns
     // true; false (nothing read) when the column is missing or the query cannot run. A
     // message's text is its text column, or when that is NULL or empty its body's text.
-    static bool AddBodyMessages(sqlite3* db, ChatMap* map);
+    static bool AddBodyMessages(sqlite3* db, Reading* reading);
 
     // The newer schema's messages, read with the text column (withBody false) or with the
     // text that quarn_message_text takes from text or attributedBody (withBody true, for
     // databases that have the column; the function is registered on db). Each row goes to
     // callback as sqlite3_exec would give it (without names), with the columns chat identifier,
-    // country, service, text, date, is_from_me; a row equal to an earlier one only once. A
+    // country, service, text, date, is_from_me and the message's row id; a row equal to an
+    // earlier one in the first six columns only once (the first of them). A
     // conversation's rows come in date order, rows of one date by handle and row id.
     // Returns true when every row was read; false when the query cannot run, a callback
     // returned non-zero or threw, or a step failed.
     static bool ReadMessageRows(sqlite3* db, bool withBody, RowCallback callback, void* context);
 
-    // iOS 4 and 5: one conversation per msg_group row, keyed by its first member's address,
-    // added to map. A database without msg_group adds nothing.
+    // iOS 4 and 5: one conversation per msg_group row with members, added to map: keyed by
+    // its member's address when it has one, else a group conversation "group-" and the row
+    // id. A database without msg_group adds nothing.
     static void AddGroupMessages(sqlite3* db, ChatMap* map);
 
-    // Appends one dictionary per conversation of map to array.
-    static void ConvertToPlist(const ChatMap& map, plist_t array);
+    // Appends one dictionary per conversation of map to array; a message's attachments are
+    // the entries of attachments (may be null: none) at its positions.
+    static void ConvertToPlist(const ChatMap& map, plist_t array,
+                               const SmsAttachment* attachments = nullptr);
 
     // Shared contacts extractor for name lookups; set by AnalyzeBackup, owned by the record.
     Contact* contact = nullptr;
 
   private:
+    // The address book's name for phone, or ""; asked once per request and phone.
+    std::string NameOf(void* device, const std::string& phone);
+    void NameConversations(void* device, ChatMap* map);
+
     // The maps of the latest request only: each request reads the files anew.
     std::vector<std::unique_ptr<ChatMap>> maps_;
+    // The latest request's attachments (resolved), and which database is being read.
+    std::unique_ptr<SmsAttachment> attachments_;
+    size_t database_ = 0;
+    std::map<std::string, std::string> names_;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <plist/plist.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/backup_database.h"
@@ -10,8 +11,11 @@
 
 namespace {
 
-const char kAttachmentQuery[] = "select filename,mime_type from attachment";
-const char kMadridAttachmentQuery[] = "select filename,mime_type from madrid_attachment";
+// The third column ties a row to its message: the attachment's row id, which
+// message_attachment_join names, or in the older schema the message's own row id.
+const char kAttachmentQuery[] = "select filename,mime_type,ROWID from attachment";
+const char kMadridAttachmentQuery[] = "select filename,mime_type,message_id from madrid_attachment";
+const char kBareMadridAttachmentQuery[] = "select filename,mime_type from madrid_attachment";
 
 // Newer databases store "~/..." and older ones "/var/mobile/..."; both cut by count.
 const size_t kHomePrefix = 2;
@@ -25,6 +29,7 @@ int AppendAsset(void* context, int columns, char** texts, size_t prefix) {
     auto asset = std::make_unique<AttachmentAsset>();
     asset->queryPath.assign(texts[0] + prefix, length - prefix);
     asset->type = texts[1] != nullptr && strstr(texts[1], "image") != nullptr ? 0 : 1;
+    if (columns > 2 && texts[2] != nullptr) asset->key = strtoll(texts[2], nullptr, 10);
     static_cast<std::vector<std::unique_ptr<AttachmentAsset>>*>(context)->push_back(
         std::move(asset));
     return 0;
@@ -46,11 +51,15 @@ plist_t SmsAttachment::FindContent(void* device, int) {
 }
 
 void SmsAttachment::AddAttachmentList(const char* path) {
+    const size_t database = databases_++;
+    const size_t first = assets_.size();
     SqlitePtr db = OpenBackupDatabase(path);
     if (!db) return;
-    if (!RunQuery(db.get(), kAttachmentQuery, &PhotoDbCallback, &assets_)) {
-        RunQuery(db.get(), kMadridAttachmentQuery, &PhotoMadridDbCallback, &assets_);
+    if (!RunQuery(db.get(), kAttachmentQuery, &PhotoDbCallback, &assets_) &&
+        !RunQuery(db.get(), kMadridAttachmentQuery, &PhotoMadridDbCallback, &assets_)) {
+        RunQuery(db.get(), kBareMadridAttachmentQuery, &PhotoMadridDbCallback, &assets_);
     }
+    for (size_t i = first; i < assets_.size(); ++i) assets_[i]->database = database;
 }
 
 int SmsAttachment::PhotoDbCallback(void* context, int columns, char** texts, char**) {
@@ -65,10 +74,10 @@ int SmsAttachment::PhotoMadridDbCallback(void* context, int columns, char** text
 // their numbers then leave gaps.
 void SmsAttachment::ResolveFiles(const BackupDevice* device) {
     const BackupManifest* manifest = ManifestOf(device);
-    if (manifest == nullptr) return;
+    if (manifest == nullptr || assets_.empty()) return;
     std::vector<BackupManifest::Lookup> lookups(assets_.size());
     for (size_t i = 0; i < assets_.size(); ++i) lookups[i].queryPath = assets_[i]->queryPath;
-    manifest->FindAttachments(lookups);
+    manifest->Find(FileLookup::Attachment, lookups);
     KeepFound(assets_, lookups);
 }
 
@@ -80,20 +89,25 @@ std::string SmsAttachment::FileExtension(const std::string& queryPath) {
     return queryPath.substr(dot);
 }
 
+plist_t SmsAttachment::AssetDict(size_t position) const {
+    if (position >= assets_.size() || assets_[position]->path.empty()) return nullptr;
+    const AttachmentAsset& asset = *assets_[position];
+    std::string fileName = "IMG_" + std::to_string(position + 1) + FileExtension(asset.queryPath);
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "file_name", fileName.c_str());
+    InsertPlistDictString(dict, "path", asset.path.c_str());
+    plist_dict_set_item(dict, "size", plist_new_uint(asset.size));
+    plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(asset.type)));
+    InsertPlistDictString(dict, "query_path", asset.queryPath.c_str());
+    return dict;
+}
+
 plist_t SmsAttachment::ConvertToPlist() const {
     if (assets_.empty()) return nullptr;
     plist_t array = plist_new_array();
     for (size_t i = 0; i < assets_.size(); ++i) {
-        const AttachmentAsset& asset = *assets_[i];
-        if (asset.path.empty()) continue;
-        std::string fileName = "IMG_" + std::to_string(i + 1) + FileExtension(asset.queryPath);
-        plist_t dict = plist_new_dict();
-        InsertPlistDictString(dict, "file_name", fileName.c_str());
-        InsertPlistDictString(dict, "path", asset.path.c_str());
-        plist_dict_set_item(dict, "size", plist_new_uint(asset.size));
-        plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(asset.type)));
-        InsertPlistDictString(dict, "query_path", asset.queryPath.c_str());
-        plist_array_append_item(array, dict);
+        plist_t dict = AssetDict(i);
+        if (dict != nullptr) plist_array_append_item(array, dict);
     }
     return array;
 }

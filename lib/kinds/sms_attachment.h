@@ -22,8 +22,18 @@ class SmsAttachment : public Kind {
     // attachment row was kept.
     plist_t FindContent(void* device, int flag) override;
 
-    // Appends the attachment rows of one message database to the asset list.
+    // Appends the attachment rows of one message database to the asset list; the databases
+    // are numbered in the order they are added, from 0.
     void AddAttachmentList(const char* path);
+
+    // Gives the assets read so far their files through the device's manifest, dropping
+    // those that the manifest does not keep.
+    void ResolveFiles(const BackupDevice* device);
+
+    // The dictionary ConvertToPlist lists for the asset at position, or null when it has no
+    // file. The asset list is the one the content list is made from.
+    plist_t AssetDict(size_t position) const;
+    const std::vector<std::unique_ptr<AttachmentAsset>>& Assets() const { return assets_; }
 
     // Row callbacks of the newer and the older schema; context is the asset list. Return 0.
     static int PhotoDbCallback(void* context, int columns, char** texts, char** names);
@@ -40,9 +50,8 @@ class SmsAttachment : public Kind {
   private:
     using AssetList = std::vector<std::unique_ptr<AttachmentAsset>>;
 
-    void ResolveFiles(const BackupDevice* device);
-
     AssetList assets_;
+    size_t databases_ = 0;
 };
 
 #endif

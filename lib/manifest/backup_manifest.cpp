@@ -1,76 +1,145 @@
 #include "manifest/backup_manifest.h"
 
+#include <algorithm>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
+#include "base/joined_thread.h"
+#include "base/thread_stop.h"
 #include "base/vq_tool.h"
 #include "manifest/manifest_db.h"
 #include "manifest/mbdb.h"
 #include "manifest/path_hash.h"
 #include "manifest/path_index.h"
+#include "manifest/text_store.h"
+#include "protection/protected_files.h"
 
 namespace {
 
 // Which readers collect a database: Manifest.mbdb backups predate History.db and the
-// newer call store columns, Manifest.db backups no longer carry call_history.db.
+// newer call store columns, Manifest.db backups no longer carry call_history.db. A file
+// is named by its folder and either its name or, where a device keeps several, the start
+// and end of their names.
 struct DatabaseFile {
     DatabaseKey key;
-    std::string_view relativePath;
+    std::string_view folder;
+    std::string_view name;  // the whole name; "" when named by namePrefix and nameSuffix
+    std::string_view namePrefix;
+    std::string_view nameSuffix;
     bool inMbdb;
     bool inDb;
 };
 
 const DatabaseFile kDatabaseFiles[] = {
-    {DatabaseKey::Calendar, "Library/Calendar/Calendar.sqlitedb", true, true},
-    {DatabaseKey::CallHistory, "Library/CallHistory/call_history.db", true, false},
-    {DatabaseKey::CallHistoryStore, "Library/CallHistoryDB/CallHistory.storedata", false, true},
-    {DatabaseKey::CallHistoryStoreOlder, "Library/CallHistoryDB/CallHistory.storedata", true,
-     false},
-    {DatabaseKey::Contact, "Library/AddressBook/AddressBook.sqlitedb", true, true},
-    {DatabaseKey::Note, "Library/Notes/notes.sqlite", true, true},
-    {DatabaseKey::NoteStore, "NoteStore.sqlite", true, true},
-    {DatabaseKey::Photo, "Media/PhotoData/Photos.sqlite", true, true},
-    {DatabaseKey::Recording, "Media/Recordings/Recordings.db", true, true},
-    {DatabaseKey::SafariHistoryPlist, "Library/Safari/History.plist", true, true},
-    {DatabaseKey::SafariHistoryDb, "Library/Safari/History.db", false, true},
-    {DatabaseKey::SafariBookmark, "Library/Safari/Bookmarks.db", true, true},
-    {DatabaseKey::Sms, "Library/SMS/sms.db", true, true},
-    {DatabaseKey::CloudRecording, "Media/Recordings/CloudRecordings.db", true, true},
-    {DatabaseKey::CloudRecordingGroup, "Recordings/CloudRecordings.db", true, true},
+    {DatabaseKey::Calendar, "Library/Calendar/", "Calendar.sqlitedb", "", "", true, true},
+    {DatabaseKey::CallHistory, "Library/CallHistory/", "call_history.db", "", "", true, false},
+    {DatabaseKey::CallHistoryStore, "Library/CallHistoryDB/", "CallHistory.storedata", "", "",
+     false, true},
+    {DatabaseKey::CallHistoryStoreOlder, "Library/CallHistoryDB/", "CallHistory.storedata", "", "",
+     true, false},
+    {DatabaseKey::Contact, "Library/AddressBook/", "AddressBook.sqlitedb", "", "", true, true},
+    {DatabaseKey::Note, "Library/Notes/", "notes.sqlite", "", "", true, true},
+    {DatabaseKey::NoteStore, "", "NoteStore.sqlite", "", "", true, true},
+    {DatabaseKey::Photo, "Media/PhotoData/", "Photos.sqlite", "", "", true, true},
+    {DatabaseKey::Recording, "Media/Recordings/", "Recordings.db", "", "", true, true},
+    {DatabaseKey::SafariHistoryPlist, "Library/Safari/", "History.plist", "", "", true, true},
+    {DatabaseKey::SafariHistoryDb, "Library/Safari/", "History.db", "", "", false, true},
+    {DatabaseKey::SafariBookmark, "Library/Safari/", "Bookmarks.db", "", "", true, true},
+    {DatabaseKey::Sms, "Library/SMS/", "sms.db", "", "", true, true},
+    {DatabaseKey::CloudRecording, "Media/Recordings/", "CloudRecordings.db", "", "", true, true},
+    {DatabaseKey::CloudRecordingGroup, "Recordings/", "CloudRecordings.db", "", "", true, true},
+    // One Reminders store per account, each named Data-<id>.sqlite.
+    {DatabaseKey::ReminderStore, "Library/Reminders/Container_v1/Stores/", "", "Data-", ".sqlite",
+     true, true},
 };
 
-// A device may keep several Reminders stores, one per account, each named Data-<id>.sqlite.
-constexpr std::string_view kReminderStoreFolder = "Library/Reminders/Container_v1/Stores/";
-constexpr std::string_view kReminderStorePrefix = "Data-";
-constexpr std::string_view kReminderStoreSuffix = ".sqlite";
-
-bool IsReminderStore(std::string_view relativePath) {
-    if (relativePath.substr(0, kReminderStoreFolder.size()) != kReminderStoreFolder) {
-        return false;
-    }
-    std::string_view name = relativePath.substr(kReminderStoreFolder.size());
-    return name.size() > kReminderStorePrefix.size() + kReminderStoreSuffix.size() &&
-           name.find('/') == std::string_view::npos &&
-           name.substr(0, kReminderStorePrefix.size()) == kReminderStorePrefix &&
-           name.substr(name.size() - kReminderStoreSuffix.size()) == kReminderStoreSuffix;
+bool StartsWith(std::string_view text, std::string_view start) {
+    return text.substr(0, start.size()) == start;
 }
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+}
+
+// Whether relativePath names a file directly inside the entry's folder by its name or by
+// the start and end of its name (with something between them).
+bool Names(const DatabaseFile& file, std::string_view relativePath) {
+    if (!StartsWith(relativePath, file.folder)) return false;
+    const std::string_view name = relativePath.substr(file.folder.size());
+    if (!file.name.empty()) return name == file.name;
+    return name.size() > file.namePrefix.size() + file.nameSuffix.size() &&
+           name.find('/') == std::string_view::npos && StartsWith(name, file.namePrefix) &&
+           EndsWith(name, file.nameSuffix);
+}
+
+constexpr size_t kKeyCount = static_cast<size_t>(DatabaseKey::Count);
+
+enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
 
 }  // namespace
 
-BackupManifest::BackupManifest() = default;
-BackupManifest::~BackupManifest() {
-    StopPreparing();
+// Members in the order they may be used by what follows them: the builder thread uses
+// the texts and the lookup structures, so it is declared last and joined first.
+struct BackupManifest::State {
+    TextStore texts;
+    ProtectedFiles files;
+    FileChecks checks = FileChecks::WhenNeeded;
+    std::vector<uint32_t> keyLists[kKeyCount];
+    std::unique_ptr<std::atomic<uint8_t>[]> presence;
+    size_t recordCount = 0;
+
+    // Built on demand, once.
+    std::mutex lazyMutex;
+    bool idsResolved[kKeyCount] = {};
+    std::vector<std::string> presentIds[kKeyCount];
+    std::once_flag hashOnce;
+    std::unique_ptr<PathHash> hash;
+    std::once_flag indexOnce;
+    std::unique_ptr<PathIndex> index;
+    JoinedThread builder;
+
+    // paths() gives the relative paths of every record, asked only by the one call that
+    // builds the structure.
+    template <class Paths>
+    const PathHash& Hash(const Paths& paths) {
+        std::call_once(hashOnce, [&] { hash = std::make_unique<PathHash>(paths()); });
+        return *hash;
+    }
+    template <class Paths>
+    const PathIndex& Index(const Paths& paths) {
+        std::call_once(indexOnce, [&] { index = std::make_unique<PathIndex>(paths()); });
+        return *index;
+    }
+};
+
+BackupManifest::BackupManifest(ManifestType generation)
+    : generation_(generation), state_(std::make_unique<State>()) {}
+
+BackupManifest::~BackupManifest() = default;
+
+ProtectedFiles& BackupManifest::Files() {
+    return state_->files;
 }
 
-void BackupManifest::StopPreparing() {
-    if (preparing_.joinable()) preparing_.join();
+const ProtectedFiles& BackupManifest::Files() const {
+    return state_->files;
+}
+
+TextStore& BackupManifest::Texts() {
+    return state_->texts;
+}
+
+bool BackupManifest::ChecksWhileReading() const {
+    return state_->checks == FileChecks::WhileReading;
 }
 
 void BackupManifest::SetProtection(bool isProtected, std::shared_ptr<UnlockedBackup> unlocked) {
-    files_.Set(isProtected, std::move(unlocked));
+    state_->files.Set(isProtected, std::move(unlocked));
 }
 
 void BackupManifest::SetFileChecks(FileChecks checks) {
-    checks_ = checks;
+    state_->checks = checks;
 }
 
 std::unique_ptr<BackupManifest> BackupManifest::Create(ManifestType type) {
@@ -98,14 +167,15 @@ bool BackupManifest::IsFileIdentifier(std::string_view id) {
 
 const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
     const size_t k = static_cast<size_t>(key);
-    std::lock_guard<std::mutex> lock(lazyMutex_);
-    if (!idsResolved_[k]) {
-        for (uint32_t record : keyLists_[k]) {
-            if (IsPresent(record)) presentIds_[k].emplace_back(FileIDAt(record));
+    State& state = *state_;
+    std::lock_guard<std::mutex> lock(state.lazyMutex);
+    if (!state.idsResolved[k]) {
+        for (uint32_t record : state.keyLists[k]) {
+            if (IsPresent(record)) state.presentIds[k].emplace_back(FileIDAt(record));
         }
-        idsResolved_[k] = true;
+        state.idsResolved[k] = true;
     }
-    return presentIds_[k];
+    return state.presentIds[k];
 }
 
 std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
@@ -121,109 +191,120 @@ std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
 
 // A file belongs to at most one key of a reader: the database paths a reader knows are
 // distinct.
-void BackupManifest::AddToKeyList(ManifestType reader, std::string_view relativePath,
-                                  size_t record) {
+void BackupManifest::AddToKeyList(std::string_view relativePath, size_t record) {
     for (const DatabaseFile& file : kDatabaseFiles) {
-        if (!(reader == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
-        if (relativePath == file.relativePath) {
-            keyLists_[static_cast<size_t>(file.key)].push_back(static_cast<uint32_t>(record));
+        if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
+        if (Names(file, relativePath)) {
+            state_->keyLists[static_cast<size_t>(file.key)].push_back(
+                static_cast<uint32_t>(record));
             return;
         }
-    }
-    if (IsReminderStore(relativePath)) {
-        keyLists_[static_cast<size_t>(DatabaseKey::ReminderStore)].push_back(
-            static_cast<uint32_t>(record));
     }
 }
 
 void BackupManifest::FinishRead() {
-    recordCount_ = RecordCount();
+    State& state = *state_;
+    state.recordCount = RecordCount();
     const uint8_t initial = ChecksWhileReading() ? kPresent : kUntested;
-    presence_.reset(new std::atomic<uint8_t>[recordCount_]);
-    for (size_t i = 0; i < recordCount_; ++i)
-        presence_[i].store(initial, std::memory_order_relaxed);
+    state.presence.reset(new std::atomic<uint8_t>[state.recordCount]);
+    for (size_t i = 0; i < state.recordCount; ++i)
+        state.presence[i].store(initial, std::memory_order_relaxed);
 }
 
-void BackupManifest::PrepareLookups() {
-    if (recordCount_ == 0 || preparing_.joinable()) return;
-    // A structure that could not be built there (no thread, out of memory) is built, or
-    // fails inside the library's guard, on the thread of the lookup that needs it.
+// The snapshot is taken here, where the reader is whole; the thread then touches nothing
+// but the state, which joins it before its texts go.
+void BackupManifest::PrepareLookups(const std::atomic<bool>* stop) {
+    State& state = *state_;
+    if (state.recordCount == 0 || state.builder.Started()) return;
+    // A structure that could not be built there (no thread, out of memory, a stop) is
+    // built, or fails inside the library's guard, on the thread of the lookup that needs it.
     try {
-        preparing_ = std::thread([this] {
+        state.builder.Start([&state, stop, snapshot = RelativePaths()]() mutable {
+            ThreadStop::Set(stop);
             try {
-                Hash();
-                Index();
+                if (!ThreadStop::Requested()) state.Hash([&snapshot] { return snapshot; });
+                if (!ThreadStop::Requested())
+                    state.Index([&snapshot] { return std::move(snapshot); });
             } catch (...) {
             }
         });
-    } catch (const std::system_error&) {
+    } catch (const std::exception&) {
     }
 }
 
 // Two threads may test the same record at once; both find the same answer.
 bool BackupManifest::IsPresent(size_t record) const {
-    if (record >= recordCount_) return false;
-    uint8_t state = presence_[record].load(std::memory_order_relaxed);
-    if (state == kUntested) {
+    const State& state = *state_;
+    if (record >= state.recordCount) return false;
+    uint8_t presence = state.presence[record].load(std::memory_order_relaxed);
+    if (presence == kUntested) {
         const std::string stored = StoredFilePath(FileIDAt(record));
-        state = VQIsFileExists(stored.c_str()) ? kPresent : kAbsent;
-        presence_[record].store(state, std::memory_order_relaxed);
+        presence = VQIsFileExists(stored.c_str()) ? kPresent : kAbsent;
+        state.presence[record].store(presence, std::memory_order_relaxed);
     }
-    return state == kPresent;
-}
-
-std::vector<size_t> BackupManifest::PresentRecords() const {
-    std::vector<size_t> present;
-    for (size_t i = 0; i < recordCount_; ++i) {
-        if (IsPresent(i)) present.push_back(i);
-    }
-    return present;
-}
-
-const PathHash& BackupManifest::Hash() const {
-    std::call_once(hashOnce_, [this] { hash_ = std::make_unique<PathHash>(RelativePaths()); });
-    return *hash_;
+    return presence == kPresent;
 }
 
 // A file that is not empty is present, so one size test settles most records of an
 // unprotected backup; only an empty one needs the existence test as well. A protected
 // backup's stored file is tested before a readable copy of it is asked for.
 bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) const {
-    if (record >= recordCount_) return false;
-    if (files_.IsProtected()) {
+    const State& state = *state_;
+    if (record >= state.recordCount) return false;
+    if (state.files.IsProtected()) {
         if (!IsPresent(record)) return false;
         path = BackupFilePath(FileIDAt(record));
         size = path.empty() ? 0 : VQGetFileSize(path.c_str());
         return !path.empty();
     }
-    uint8_t state = presence_[record].load(std::memory_order_relaxed);
-    if (state == kAbsent) return false;
+    uint8_t presence = state.presence[record].load(std::memory_order_relaxed);
+    if (presence == kAbsent) return false;
     path = BackupFilePath(FileIDAt(record));
     size = VQGetFileSize(path.c_str());
-    if (state == kUntested) {
-        state = size != 0 || VQIsFileExists(path.c_str()) ? kPresent : kAbsent;
-        presence_[record].store(state, std::memory_order_relaxed);
+    if (presence == kUntested) {
+        presence = size != 0 || VQIsFileExists(path.c_str()) ? kPresent : kAbsent;
+        state.presence[record].store(presence, std::memory_order_relaxed);
     }
-    return state == kPresent;
+    return presence == kPresent;
+}
+
+void BackupManifest::Find(FileLookup what, std::vector<Lookup>& lookups) const {
+    const PathRule* rule = PathRule::For(what, generation_);
+    if (rule == nullptr) return;
+    for (Lookup& lookup : lookups) {
+        if (!rule->prefix.empty()) lookup.queryPath.insert(0, rule->prefix);
+        std::string_view query(lookup.queryPath);
+        bool found = false;
+        if (query.size() >= rule->shortest) {
+            query.remove_prefix(std::min(rule->dropFront, query.size()));
+            if (rule->nameOnly) query.remove_prefix(query.rfind('/') + 1);
+            found = rule->match == PathRule::Match::Exact
+                        ? FindExact(query, lookup)
+                        : FindContaining(query, rule->nonEmptyFile, lookup);
+        }
+        lookup.keep = found ? rule->keepEmpty || lookup.size != 0 : rule->keepUnfound;
+    }
 }
 
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
     std::string path;
     uint64_t size = 0;
     size_t found =
-        Hash().FindLast(relativePath, [&](size_t record) { return Probe(record, path, size); });
+        state_->Hash([this] { return RelativePaths(); }).FindLast(relativePath, [&](size_t record) {
+            return Probe(record, path, size);
+        });
     if (found == PathHash::kNoMatch) return false;
     lookup.path = std::move(path);
     lookup.size = size;
     return true;
 }
 
-bool BackupManifest::FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
-                                    Lookup& lookup) const {
+bool BackupManifest::FindContaining(std::string_view piece, bool nonEmpty, Lookup& lookup) const {
     std::string path;
     uint64_t size = 0;
-    size_t first = index.FindFirst(needle, [&](size_t record) {
-        if (!nonEmpty || files_.IsProtected())
+    const PathIndex& index = state_->Index([this] { return RelativePaths(); });
+    size_t first = index.FindFirst(piece, [&](size_t record) {
+        if (!nonEmpty || state_->files.IsProtected())
             return Probe(record, path, size) && (!nonEmpty || size != 0);
         // Only the size counts here: an empty file and an absent one are both passed over.
         path = BackupFilePath(FileIDAt(record));
@@ -238,12 +319,7 @@ bool BackupManifest::FindContaining(const PathIndex& index, std::string_view nee
 
 std::vector<std::string_view> BackupManifest::RelativePaths() const {
     std::vector<std::string_view> paths;
-    paths.reserve(recordCount_);
-    for (size_t i = 0; i < recordCount_; ++i) paths.push_back(RelativePathAt(i));
+    paths.reserve(state_->recordCount);
+    for (size_t i = 0; i < state_->recordCount; ++i) paths.push_back(RelativePathAt(i));
     return paths;
-}
-
-const PathIndex& BackupManifest::Index() const {
-    std::call_once(indexOnce_, [this] { index_ = std::make_unique<PathIndex>(RelativePaths()); });
-    return *index_;
 }

@@ -12,7 +12,9 @@
  * The two lookup structures over all paths (exact and substring) are built on a thread of
  * their own once a caller is reading several lists, while the first lists are still being
  * read from their databases; a lookup that needs one before it is done waits for it, and
- * a caller that wants one list of no files never pays for them.
+ * a caller that wants one list of no files never pays for them. That thread works on a
+ * snapshot of the paths kept in this class's own storage, and the class joins it before
+ * that storage goes, so a reader's destructor has nothing to remember.
  */
 #ifndef QUARN_BACKUP_MANIFEST_H
 #define QUARN_BACKUP_MANIFEST_H
@@ -21,21 +23,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "base/vq_base.h"
-#include "protection/protected_files.h"
+#include "manifest/path_rule.h"
 
-class PathHash;
-class PathIndex;
+class ProtectedFiles;
+class TextStore;
 class UnlockedBackup;
-
-// The values of BackupDevice::manifestKind.
-enum class ManifestType : int32_t { Mbdb = 0, Db = 1 };
 
 // The device databases the manifests are searched for. Each reader collects the ones its
 // backups can hold; a key it does not know stays empty.
@@ -66,9 +63,8 @@ class BackupManifest : public VqBase {
     // the relative path it matched. keep tells whether the item stays listed.
     struct Lookup {
         std::string queryPath;
-        bool cameraRoll = false;  // pictures only
-        std::string path;         // readable backup file, "" when none was found
-        uint64_t size = 0;        // bytes of that file
+        std::string path;   // readable backup file, "" when none was found
+        uint64_t size = 0;  // bytes of that file
         bool keep = false;
     };
 
@@ -77,7 +73,6 @@ class BackupManifest : public VqBase {
     // doing it, kept to show that both give the same lists.
     enum class FileChecks { WhenNeeded, WhileReading };
 
-    BackupManifest();
     ~BackupManifest() override;
     BackupManifest(const BackupManifest&) = delete;
     BackupManifest& operator=(const BackupManifest&) = delete;
@@ -115,83 +110,70 @@ class BackupManifest : public VqBase {
     // backup's file cannot be made readable.
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
 
+    // Every record as read, in reading order, present or not.
+    virtual size_t RecordCount() const = 0;
+    // Whether the record's backup file is present; tested once, then remembered.
+    bool IsPresent(size_t record) const;
+
     // Starts building the lookup structures over all paths on a thread of their own, for
     // lists about to look files up; called only with a core to spare (else the first
-    // lookup that needs one builds it). Once per read manifest.
-    void PrepareLookups();
+    // lookup that needs one builds it). Once per read manifest. The thread answers to
+    // stop (ThreadStop), which must outlive this object: stopped, it leaves what it has
+    // not built to the lookups.
+    void PrepareLookups(const std::atomic<bool>* stop);
 
-    // Pictures: sets path and size of each and whether it stays listed.
-    virtual void FindPictures(std::vector<Lookup>& pictures) const = 0;
-    // Message attachments (queryPath relative to the home folder).
-    virtual void FindAttachments(std::vector<Lookup>& attachments) const = 0;
-    // Voice memos (queryPath the memo's full device path).
-    virtual void FindVoiceMemos(std::vector<Lookup>& memos) const = 0;
+    // Looks up the files of one kind by the rule of this manifest's generation
+    // (PathRule): sets path and size of each lookup that finds its file and whether its
+    // item stays listed.
+    void Find(FileLookup what, std::vector<Lookup>& lookups) const;
 
     // Exact lookup of relativePath (the last present record with that path): true with
     // path and size set when the manifest holds it.
     bool FindExact(std::string_view relativePath, Lookup& lookup) const;
 
+    // The first present record in manifest order whose path contains piece and, when
+    // nonEmpty, whose file is not empty: true with path and size set.
+    bool FindContaining(std::string_view piece, bool nonEmpty, Lookup& lookup) const;
+
   protected:
+    explicit BackupManifest(ManifestType generation);
+
     // Where a protected backup's files are made readable; passes paths through otherwise.
-    ProtectedFiles files_;
+    ProtectedFiles& Files();
+    const ProtectedFiles& Files() const;
+
+    // Where a reader keeps its records' texts: lives as long as the lookup structures
+    // that point into it, which go first.
+    TextStore& Texts();
 
     // True when the reader is to test each backup file while reading and keep only the
     // present ones.
-    bool ChecksWhileReading() const { return checks_ == FileChecks::WhileReading; }
+    bool ChecksWhileReading() const;
 
     // Records the record (its number in reading order) under its database's key when
-    // relativePath is one that the reader of that type collects.
-    void AddToKeyList(ManifestType reader, std::string_view relativePath, size_t record);
+    // relativePath is one that the reader of this generation collects.
+    void AddToKeyList(std::string_view relativePath, size_t record);
 
     // Called by the reader when it has read its last record.
     void FinishRead();
 
-    // Every record as read, in reading order: its relative path and identifier.
-    virtual size_t RecordCount() const = 0;
+    // Every record as read: its relative path and identifier.
     virtual std::string_view RelativePathAt(size_t record) const = 0;
     virtual std::string_view FileIDAt(size_t record) const = 0;
     // Where the backup keeps the file itself (encrypted in a protected backup): the path
     // whose existence tells whether the record counts.
     virtual std::string StoredFilePath(std::string_view fileID) const = 0;
 
-    // Whether the record's backup file is present; tested once, then remembered.
-    bool IsPresent(size_t record) const;
-    // The records whose backup file is present, in reading order (tests every record).
-    std::vector<size_t> PresentRecords() const;
-
-    // The first present record in manifest order whose path contains needle and, when
-    // nonEmpty, whose file is not empty: true with path and size set.
-    bool FindContaining(const PathIndex& index, std::string_view needle, bool nonEmpty,
-                        Lookup& lookup) const;
-    const PathIndex& Index() const;
-
-    // Waits for the lookup structures being built; each reader calls it first thing in
-    // its destructor, before the records they point into go.
-    void StopPreparing();
-
   private:
-    enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
+    struct State;
 
     std::vector<std::string_view> RelativePaths() const;
-    const PathHash& Hash() const;
     // Whether the record's backup file is present and readable, with its readable path and
     // size when it is.
     bool Probe(size_t record, std::string& path, uint64_t& size) const;
 
-    FileChecks checks_ = FileChecks::WhenNeeded;
-    std::vector<uint32_t> keyLists_[static_cast<size_t>(DatabaseKey::Count)];
-    std::unique_ptr<std::atomic<uint8_t>[]> presence_;
-    size_t recordCount_ = 0;
-
-    // Built on demand, once.
-    mutable std::mutex lazyMutex_;
-    mutable bool idsResolved_[static_cast<size_t>(DatabaseKey::Count)] = {};
-    mutable std::vector<std::string> presentIds_[static_cast<size_t>(DatabaseKey::Count)];
-    mutable std::once_flag hashOnce_;
-    mutable std::unique_ptr<PathHash> hash_;
-    mutable std::once_flag indexOnce_;
-    mutable std::unique_ptr<PathIndex> index_;
-    std::thread preparing_;
+    const ManifestType generation_;
+    std::unique_ptr<State> state_;
 };
 
 #endif

@@ -8,7 +8,8 @@
 #include "base/backup_database.h"
 #include "base/quarn_handles.h"
 #include "base/vq_tool.h"
-#include "manifest/path_index.h"
+#include "manifest/text_store.h"
+#include "protection/protected_files.h"
 
 namespace {
 
@@ -26,22 +27,14 @@ std::string_view ColumnBytes(sqlite3_stmt* statement, int column) {
     return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
-const char kMediaPrefix[] = "Media/";
-
-// Length of the home folder prefix ("/var/mobile/") that device paths carry in front of
-// the relative paths.
-constexpr size_t kHomePrefixLength = 12;
-
 }  // namespace
 
-ManifestDb::ManifestDb() = default;
-ManifestDb::~ManifestDb() {
-    StopPreparing();
-}
+ManifestDb::ManifestDb() : BackupManifest(ManifestType::Db) {}
+ManifestDb::~ManifestDb() = default;
 
 int ManifestDb::ReadDb(const char* folder) {
     backupPath_ = folder != nullptr ? folder : "";
-    const std::string manifest = files_.ManifestDbPath(backupPath_);
+    const std::string manifest = Files().ManifestDbPath(backupPath_);
     if (manifest.empty()) return 0;
     SqlitePtr db = OpenBackupDatabase(manifest);
     if (!db) return 0;
@@ -80,67 +73,13 @@ void ManifestDb::AddRow(std::string_view id, const char* domain, const char* rel
 
     const size_t number = records_.size();
     DBFileRecord& record = *records_.Add();
-    record.fileID = texts_.Keep(id);
-    if (relativePath != nullptr) record.relativePath = texts_.Keep(relativePath);
+    record.fileID = Texts().Keep(id);
+    if (relativePath != nullptr) record.relativePath = Texts().Keep(relativePath);
     // Copied rather than shared: rows come in identifier order, so looking each domain up
     // would cost more than the copy.
-    if (domain != nullptr) record.domain = texts_.Keep(domain);
+    if (domain != nullptr) record.domain = Texts().Keep(domain);
     record.flags = flags;
-    AddToKeyList(ManifestType::Db, record.relativePath, number);
-}
-
-void ManifestDb::BuildViews() const {
-    std::call_once(viewsOnce_, [this] {
-        for (size_t record : PresentRecords()) list_.push_back(records_.At(record));
-        struct Present {
-            const std::vector<DBFileRecord*>& list;
-            size_t size() const { return list.size(); }
-            DBFileRecord* At(size_t i) const { return list[i]; }
-        };
-        map_.Build(Present{list_});
-    });
-}
-
-const ManifestDb::PathKeyMap& ManifestDb::GetQueryPathKeyMap() const {
-    BuildViews();
-    return map_;
-}
-const std::vector<ManifestDb::DBFileRecord*>& ManifestDb::GetContentList() const {
-    BuildViews();
-    return list_;
-}
-const std::vector<std::string>& ManifestDb::GetCalendarKey() const {
-    return FileIDs(DatabaseKey::Calendar);
-}
-const std::vector<std::string>& ManifestDb::GetCallHistoryStoreDbKey() const {
-    return FileIDs(DatabaseKey::CallHistoryStore);
-}
-const std::vector<std::string>& ManifestDb::GetContactKey() const {
-    return FileIDs(DatabaseKey::Contact);
-}
-const std::vector<std::string>& ManifestDb::GetNoteKey() const {
-    return FileIDs(DatabaseKey::Note);
-}
-const std::vector<std::string>& ManifestDb::GetNoteStoreKey() const {
-    return FileIDs(DatabaseKey::NoteStore);
-}
-const std::vector<std::string>& ManifestDb::GetPhotoKey() const {
-    return FileIDs(DatabaseKey::Photo);
-}
-const std::vector<std::string>& ManifestDb::GetRecordingKey() const {
-    return FileIDs(DatabaseKey::Recording);
-}
-const std::vector<std::string>& ManifestDb::GetSafariHistoryPlistKey() const {
-    return FileIDs(DatabaseKey::SafariHistoryPlist);
-}
-const std::vector<std::string>& ManifestDb::GetSafariHistoryDbKey() const {
-    return FileIDs(DatabaseKey::SafariHistoryDb);
-}
-const std::vector<std::string>& ManifestDb::GetSafariBookmarkKey() const {
-    return FileIDs(DatabaseKey::SafariBookmark);
-}
-const std::vector<std::string>& ManifestDb::GetSmsKey() const {
-    return FileIDs(DatabaseKey::Sms);
+    AddToKeyList(record.relativePath, number);
 }
 
 std::string ManifestDb::StoredFilePath(std::string_view fileID) const {
@@ -151,7 +90,7 @@ std::string ManifestDb::StoredFilePath(std::string_view fileID) const {
 }
 
 std::string ManifestDb::BackupFilePath(std::string_view fileID) const {
-    return files_.ManifestDbFile(std::string(fileID), StoredFilePath(fileID));
+    return Files().ManifestDbFile(std::string(fileID), StoredFilePath(fileID));
 }
 
 size_t ManifestDb::RecordCount() const {
@@ -164,30 +103,4 @@ std::string_view ManifestDb::RelativePathAt(size_t record) const {
 
 std::string_view ManifestDb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
-}
-
-void ManifestDb::FindPictures(std::vector<Lookup>& pictures) const {
-    for (Lookup& picture : pictures) {
-        if (picture.cameraRoll) {
-            picture.queryPath.insert(0, kMediaPrefix);
-            picture.keep = FindExact(picture.queryPath, picture);
-            continue;
-        }
-        picture.keep = FindContaining(Index(), picture.queryPath, true, picture);
-    }
-}
-
-void ManifestDb::FindAttachments(std::vector<Lookup>& attachments) const {
-    for (Lookup& attachment : attachments) {
-        attachment.keep =
-            attachment.queryPath.size() >= 3 && FindExact(attachment.queryPath, attachment);
-    }
-}
-
-void ManifestDb::FindVoiceMemos(std::vector<Lookup>& memos) const {
-    for (Lookup& memo : memos) {
-        memo.keep = memo.queryPath.size() >= kHomePrefixLength &&
-                    FindExact(std::string_view(memo.queryPath).substr(kHomePrefixLength), memo) &&
-                    memo.size != 0;
-    }
 }

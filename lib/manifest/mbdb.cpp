@@ -10,7 +10,8 @@
 #include "base/quarn_gcry.h"
 #include "base/quarn_handles.h"
 #include "base/vq_tool.h"
-#include "manifest/path_index.h"
+#include "manifest/text_store.h"
+#include "protection/protected_files.h"
 
 namespace {
 
@@ -70,12 +71,11 @@ struct Mbdb::Scratch {
     std::string texts;  // link target, data hash and encryption key, packed
 };
 
-Mbdb::Mbdb() {
+Mbdb::Mbdb() : BackupManifest(ManifestType::Mbdb) {
     LoadGcry();
 }
 
 Mbdb::~Mbdb() {
-    StopPreparing();
     UnloadGcry();
 }
 
@@ -107,18 +107,6 @@ int Mbdb::ReadMBDB(const char* folder) {
     }
     FinishRead();
     return 1;
-}
-
-void Mbdb::BuildViews() const {
-    std::call_once(viewsOnce_, [this] {
-        for (size_t record : PresentRecords()) list_.push_back(records_.At(record));
-        struct Present {
-            const std::vector<MBFileRecord*>& list;
-            size_t size() const { return list.size(); }
-            MBFileRecord* At(size_t i) const { return list[i]; }
-        };
-        map_.Build(Present{list_});
-    });
 }
 
 int Mbdb::Read(const char* folder) {
@@ -182,11 +170,11 @@ void Mbdb::Keep(Scratch& s) {
     using Bits = BigEndianBitConverter;
     const size_t number = records_.size();
     MBFileRecord& record = *records_.Add();
-    record.fileID = texts_.Keep(s.fileID);
-    record.domain = texts_.Intern(s.domain);
-    record.relativePath = texts_.Keep(s.relativePath);
+    record.fileID = Texts().Keep(s.fileID);
+    record.domain = Texts().Intern(s.domain);
+    record.relativePath = Texts().Keep(s.relativePath);
     s.texts.assign(s.linkTarget).append(s.dataHash).append(s.encryptionKey);
-    record.texts_ = texts_.Keep(s.texts).data();
+    record.texts_ = Texts().Keep(s.texts).data();
     record.linkTargetSize_ = static_cast<uint32_t>(s.linkTarget.size());
     record.dataHashSize_ = static_cast<uint32_t>(s.dataHash.size());
     record.encryptionKeySize_ = static_cast<uint32_t>(s.encryptionKey.size());
@@ -208,54 +196,12 @@ void Mbdb::Keep(Scratch& s) {
             record.properties[i].value = s.properties[i].second;
         }
     }
-    AddToKeyList(ManifestType::Mbdb, record.relativePath, number);
+    AddToKeyList(record.relativePath, number);
 }
 
 std::string Mbdb::GetBackupPath() const {
     return backupPath_;
 }
-const std::vector<Mbdb::MBFileRecord*>& Mbdb::GetContentList() const {
-    BuildViews();
-    return list_;
-}
-const Mbdb::PathKeyMap& Mbdb::GetQueryPathKeyMap() const {
-    BuildViews();
-    return map_;
-}
-const std::vector<std::string>& Mbdb::GetCalendarKey() const {
-    return FileIDs(DatabaseKey::Calendar);
-}
-const std::vector<std::string>& Mbdb::GetCallKey() const {
-    return FileIDs(DatabaseKey::CallHistory);
-}
-const std::vector<std::string>& Mbdb::GetCallStoreKey() const {
-    return FileIDs(DatabaseKey::CallHistoryStoreOlder);
-}
-const std::vector<std::string>& Mbdb::GetContactKey() const {
-    return FileIDs(DatabaseKey::Contact);
-}
-const std::vector<std::string>& Mbdb::GetNoteKey() const {
-    return FileIDs(DatabaseKey::Note);
-}
-const std::vector<std::string>& Mbdb::GetNoteStoreKey() const {
-    return FileIDs(DatabaseKey::NoteStore);
-}
-const std::vector<std::string>& Mbdb::GetPhotoKey() const {
-    return FileIDs(DatabaseKey::Photo);
-}
-const std::vector<std::string>& Mbdb::GetRecordingKey() const {
-    return FileIDs(DatabaseKey::Recording);
-}
-const std::vector<std::string>& Mbdb::GetSafariHistoryKey() const {
-    return FileIDs(DatabaseKey::SafariHistoryPlist);
-}
-const std::vector<std::string>& Mbdb::GetSafariBookmarkKey() const {
-    return FileIDs(DatabaseKey::SafariBookmark);
-}
-const std::vector<std::string>& Mbdb::GetSmsKey() const {
-    return FileIDs(DatabaseKey::Sms);
-}
-
 std::string Mbdb::StoredFilePath(std::string_view fileID) const {
     std::string path;
     path.reserve(backupPath_.size() + fileID.size());
@@ -265,10 +211,10 @@ std::string Mbdb::StoredFilePath(std::string_view fileID) const {
 
 std::string Mbdb::BackupFilePath(std::string_view fileID) const {
     std::string stored = StoredFilePath(fileID);
-    if (!files_.IsProtected()) return stored;
+    if (!Files().IsProtected()) return stored;
     const MBFileRecord* record = RecordOf(fileID);
     if (record == nullptr) return "";
-    return files_.MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
+    return Files().MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
 }
 
 // Built on the first file of a protected backup only, once whichever list comes first:
@@ -294,29 +240,4 @@ std::string_view Mbdb::RelativePathAt(size_t record) const {
 
 std::string_view Mbdb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
-}
-
-void Mbdb::FindPictures(std::vector<Lookup>& pictures) const {
-    if (pictures.empty()) return;
-    const PathIndex& index = Index();
-    for (Lookup& picture : pictures) {
-        picture.keep = FindContaining(index, picture.queryPath, true, picture);
-    }
-}
-
-void Mbdb::FindAttachments(std::vector<Lookup>& attachments) const {
-    for (Lookup& attachment : attachments) {
-        FindExact(attachment.queryPath, attachment);
-        attachment.keep = true;
-    }
-}
-
-void Mbdb::FindVoiceMemos(std::vector<Lookup>& memos) const {
-    if (memos.empty()) return;
-    const PathIndex& index = Index();
-    for (Lookup& memo : memos) {
-        std::string_view name(memo.queryPath);
-        name.remove_prefix(name.rfind('/') + 1);
-        memo.keep = FindContaining(index, name, false, memo) && memo.size != 0;
-    }
 }

@@ -1,12 +1,12 @@
 /*
  * Reader of Manifest.mbdb, the binary manifest of older backups (format 5.0). Each record
  * names a device file by domain and relative path; its backup file lies directly in the
- * backup folder under the SHA-1 of "domain-path". Keeps every record, with the same views
- * as ManifestDb, and answers the extractors through BackupManifest, which tests a
+ * backup folder under the SHA-1 of "domain-path". Keeps every record, as ManifestDb
+ * does, and answers the extractors through BackupManifest, which tests a
  * record's backup file when a lookup first reaches it. Every length in the file is checked
  * against the bytes that remain, so a cut or damaged file ends the reading quietly.
  * Sized for backups of several hundred thousand files: records sit in a pool of large
- * chunks, their texts in a packed store, and the map holds one pointer per path.
+ * chunks, their texts in a packed store.
  */
 #ifndef QUARN_MBDB_H
 #define QUARN_MBDB_H
@@ -18,13 +18,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <vector>
 
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
-#include "manifest/path_map.h"
 #include "manifest/record_pool.h"
-#include "manifest/text_store.h"
 
 class Mbdb : public BackupManifest {
   public:
@@ -70,8 +67,6 @@ class Mbdb : public BackupManifest {
         uint32_t encryptionKeySize_ = 0;
     };
 
-    using PathKeyMap = PathMap<MBFileRecord>;
-
     Mbdb();
     ~Mbdb() override;
     Mbdb(const Mbdb&) = delete;
@@ -88,30 +83,10 @@ class Mbdb : public BackupManifest {
     std::string GetBackupPath() const;
     std::string BackupFilePath(std::string_view fileID) const override;
 
-    // Every picture and every voice memo by substring: the first record whose relative
-    // path contains the picture's query path and whose file is not empty, the first whose
-    // path contains the memo's file name (only that one is tried). Attachments by their
-    // exact relative path; unresolved ones stay listed, so their numbers leave gaps.
-    void FindPictures(std::vector<Lookup>& pictures) const override;
-    void FindAttachments(std::vector<Lookup>& attachments) const override;
-    void FindVoiceMemos(std::vector<Lookup>& memos) const override;
-
-    // The views below are owned by the reader and never change after ReadMBDB. The first
-    // call of the list or the map tests every backup file.
-    const std::vector<MBFileRecord*>& GetContentList() const;
-    const PathKeyMap& GetQueryPathKeyMap() const;
-
-    const std::vector<std::string>& GetCalendarKey() const;
-    const std::vector<std::string>& GetCallKey() const;
-    const std::vector<std::string>& GetCallStoreKey() const;
-    const std::vector<std::string>& GetContactKey() const;
-    const std::vector<std::string>& GetNoteKey() const;
-    const std::vector<std::string>& GetNoteStoreKey() const;
-    const std::vector<std::string>& GetPhotoKey() const;
-    const std::vector<std::string>& GetRecordingKey() const;
-    const std::vector<std::string>& GetSafariHistoryKey() const;
-    const std::vector<std::string>& GetSafariBookmarkKey() const;
-    const std::vector<std::string>& GetSmsKey() const;
+    // Every record as read, in reading order (the texts of a record stay valid as long
+    // as the reader); whether its backup file is present is BackupManifest::IsPresent.
+    size_t RecordCount() const override;
+    const MBFileRecord& Record(size_t record) const { return *records_.At(record); }
 
   private:
     struct Scratch;
@@ -125,20 +100,14 @@ class Mbdb : public BackupManifest {
     static bool ReadRecord(FILE* file, Scratch& scratch);
     bool ComputeFileID(Scratch& scratch);
     void Keep(Scratch& scratch);
-    size_t RecordCount() const override;
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
     const MBFileRecord* RecordOf(std::string_view fileID) const;
-    void BuildViews() const;
 
     std::string backupPath_;
     RecordPool<MBFileRecord> records_;
-    TextStore texts_;
 
-    mutable std::once_flag viewsOnce_;
-    mutable std::vector<MBFileRecord*> list_;
-    mutable PathKeyMap map_;
     mutable std::once_flag byFileIDOnce_;
     mutable std::unordered_map<std::string_view, const MBFileRecord*> byFileID_;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/thread_stop.h"
 #include "protection/aes_cipher.h"
 
 namespace {
@@ -87,6 +88,7 @@ bool FileDecryptor::Decrypt(const SecretBytes& key, int in, int out, int64_t siz
         size, [out](const uint8_t* data, size_t length) { return WriteFull(out, data, length); });
     std::vector<uint8_t> buffer(kChunk);
     for (;;) {
+        if (ThreadStop::Requested()) return false;
         size_t got = 0;
         if (!ReadFull(in, buffer.data(), buffer.size(), got)) return false;
         if (got % AesCipher::kBlockSize != 0) return false;

@@ -19,7 +19,8 @@ class FileDecryptor {
 
     // Reads the ciphertext from the open descriptor in until its end and writes the
     // plaintext to out. False when the ciphertext is not a whole number of blocks, is
-    // shorter than size, or a read or write fails; out may then hold a partial copy,
+    // shorter than size, or a read or write fails, and when the calling thread's stop is
+    // requested (ThreadStop, asked before each chunk); out may then hold a partial copy,
     // which the caller removes.
     static bool Decrypt(const SecretBytes& key, int in, int out, int64_t size);
 

@@ -50,13 +50,19 @@ std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
                                            const std::string& storedPath) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr || manifestPath_.empty()) return "";
+    std::string archive;
+    if (!ArchiveOf(fileID, archive)) return "";
+    return unlocked_->PlainCopyFromArchive(fileID, storedPath, archive.data(), archive.size());
+}
+
+bool ProtectedFiles::ArchiveOf(const std::string& fileID, std::string& archive) const {
     std::lock_guard<std::mutex> turn(lookups_);
     if (!archive_) {
         if (!manifest_) manifest_ = OpenBackupDatabase(manifestPath_);
         sqlite3_stmt* raw = nullptr;
         if (!manifest_ ||
             sqlite3_prepare_v2(manifest_.get(), kArchiveQuery, -1, &raw, nullptr) != SQLITE_OK) {
-            return "";
+            return false;
         }
         archive_.reset(raw);
     }
@@ -64,22 +70,20 @@ std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
     sqlite3_reset(statement);
     sqlite3_bind_text(statement, 1, fileID.data(), static_cast<int>(fileID.size()),
                       SQLITE_TRANSIENT);
-    std::string path;
-    if (sqlite3_step(statement) == SQLITE_ROW) {
-        const void* blob = sqlite3_column_blob(statement, 0);
+    const bool found = sqlite3_step(statement) == SQLITE_ROW;
+    if (found) {
+        const char* blob = static_cast<const char*>(sqlite3_column_blob(statement, 0));
         const int size = sqlite3_column_bytes(statement, 0);
-        path = unlocked_->PlainCopyFromArchive(fileID, storedPath, blob,
-                                               size > 0 ? static_cast<size_t>(size) : 0);
+        archive.assign(blob != nullptr ? blob : "", blob != nullptr && size > 0 ? size : 0);
     }
     sqlite3_reset(statement);
-    return path;
+    return found;
 }
 
 std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::string& storedPath,
                                      std::string_view encryptionKey, int64_t size) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr) return "";
-    std::lock_guard<std::mutex> turn(lookups_);
     return unlocked_->PlainCopy(fileID, storedPath, FieldBytes(encryptionKey),
                                 size >= 0 ? size : FileDecryptor::kUnknownSize);
 }

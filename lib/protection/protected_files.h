@@ -5,9 +5,9 @@
  * manifest keeps for each file: the keyed archive in Manifest.db's Files.file, or the
  * encryption-key field of a Manifest.mbdb record. A file without a usable key, a cut one,
  * and every file of a backup that is still locked, gets no path: the readers treat it
- * like a file the backup lacks. Lists prepared on several threads look files up at once;
- * the lookups of one backup take turns, since they share the manifest's statement and the
- * table of copies made.
+ * like a file the backup lacks. Lists prepared on several threads look files up at once:
+ * they take turns only for the manifest's statement that gives a file's key, and decrypt
+ * different files at the same time (UnlockedBackup).
  */
 #ifndef QUARN_PROTECTED_FILES_H
 #define QUARN_PROTECTED_FILES_H
@@ -48,10 +48,14 @@ class ProtectedFiles {
                          std::string_view encryptionKey, int64_t size) const;
 
   private:
+    // The keyed archive of a Manifest.db record's "file" column; false when the record
+    // is not found or the manifest cannot be read.
+    bool ArchiveOf(const std::string& fileID, std::string& archive) const;
+
     bool protected_ = false;
     std::shared_ptr<UnlockedBackup> unlocked_;
-    std::string manifestPath_;  // the Manifest.db that ManifestDbPath gave
-    mutable std::mutex lookups_;
+    std::string manifestPath_;    // the Manifest.db that ManifestDbPath gave
+    mutable std::mutex lookups_;  // guards the two below
     mutable SqlitePtr manifest_;  // opened on the first file lookup
     mutable StatementPtr archive_;
 };

@@ -9,6 +9,7 @@
 #include "base/keyed_archive.h"
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
+#include "base/thread_stop.h"
 #include "protection/file_decryptor.h"
 #include "protection/keybag.h"
 
@@ -104,45 +105,70 @@ std::string UnlockedBackup::ManifestDbPath() {
     return manifestCopy_;
 }
 
+template <class Make>
+std::string UnlockedBackup::Remembered(const std::string& fileID, const Make& make) {
+    std::shared_ptr<Copy> copy;
+    {
+        std::lock_guard<std::mutex> lock(copiesMutex_);
+        std::shared_ptr<Copy>& entry = copies_[fileID];
+        if (entry == nullptr) entry = std::make_shared<Copy>();
+        copy = entry;
+    }
+    std::lock_guard<std::mutex> making(copy->making);
+    if (copy->made) return copy->path;
+    std::string path = make();
+    // A copy a stop cut short says nothing about the file.
+    if (path.empty() && ThreadStop::Requested()) return "";
+    copy->path = path;
+    copy->made = true;
+    return path;
+}
+
 std::string UnlockedBackup::PlainCopy(const std::string& fileID, const std::string& encryptedPath,
                                       std::string_view keyBlob, int64_t size) {
-    auto cached = copies_.find(fileID);
-    if (cached != copies_.end()) return cached->second;
-    std::string path;
-    SecretBytes key;
-    if (keyBlob.size() > kClassSize &&
-        keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
-        // The manifest's own copy holds the name "Manifest.db"; identifiers are hex.
-        path = Decrypt("f-" + fileID, encryptedPath, key, size);
-    }
-    copies_[fileID] = path;
-    return path;
+    return Remembered(fileID, [&] { return Decrypted(fileID, encryptedPath, keyBlob, size); });
 }
 
 std::string UnlockedBackup::PlainCopyFromArchive(const std::string& fileID,
                                                  const std::string& encryptedPath,
                                                  const void* archive, size_t archiveSize) {
-    auto cached = copies_.find(fileID);
-    if (cached != copies_.end()) return cached->second;
-    KeyedArchive parsed;
-    std::string keyBlob;
-    if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
-        !parsed.GetData("EncryptionKey", keyBlob)) {
-        copies_[fileID] = "";
+    return Remembered(fileID, [&]() -> std::string {
+        KeyedArchive parsed;
+        std::string keyBlob;
+        if (!parsed.Parse(static_cast<const char*>(archive), archiveSize) ||
+            !parsed.GetData("EncryptionKey", keyBlob)) {
+            return "";
+        }
+        uint64_t size = 0;
+        const int64_t plainSize = parsed.GetInteger("Size", size) && size <= INT64_MAX
+                                      ? static_cast<int64_t>(size)
+                                      : FileDecryptor::kUnknownSize;
+        return Decrypted(fileID, encryptedPath, keyBlob, plainSize);
+    });
+}
+
+std::string UnlockedBackup::Decrypted(const std::string& fileID, const std::string& encryptedPath,
+                                      std::string_view keyBlob, int64_t size) {
+    SecretBytes key;
+    if (keyBlob.size() <= kClassSize ||
+        !keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
         return "";
     }
-    uint64_t size = 0;
-    const int64_t plainSize = parsed.GetInteger("Size", size) && size <= INT64_MAX
-                                  ? static_cast<int64_t>(size)
-                                  : FileDecryptor::kUnknownSize;
-    return PlainCopy(fileID, encryptedPath, keyBlob, plainSize);
+    // The manifest's own copy holds the name "Manifest.db"; identifiers are hex.
+    return Decrypt("f-" + fileID, encryptedPath, key, size);
 }
 
 std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& encryptedPath,
                                     const SecretBytes& key, int64_t size) {
     const int in = OpenBackupFile(encryptedPath);
     if (in < 0) return "";
-    const int out = private_.CreateFile(name);
+    std::string folder;
+    int out = -1;
+    {
+        std::lock_guard<std::mutex> lock(copiesMutex_);
+        out = private_.CreateFile(name);
+        folder = private_.Path();
+    }
     if (out < 0) {
         close(in);
         return "";
@@ -150,8 +176,9 @@ std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& 
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
     close(in);
     if (close(out) != 0 || !ok) {
+        std::lock_guard<std::mutex> lock(copiesMutex_);
         private_.RemoveFile(name);
         return "";
     }
-    return private_.Path() + "/" + name;
+    return folder + "/" + name;
 }

@@ -7,6 +7,11 @@
  * A file is left out (an empty path) when its wrapped key is absent or damaged, when its
  * class key is absent, or when its ciphertext is cut short; callers treat that like a
  * file the backup lacks.
+ *
+ * Several threads may ask for copies at once: each file is made once, different files at
+ * the same time. A decryption stops between chunks when the asking thread's stop is
+ * requested (ThreadStop); its partial copy is removed and not remembered, so the file is
+ * made whole when next asked for.
  */
 #ifndef QUARN_UNLOCKED_BACKUP_H
 #define QUARN_UNLOCKED_BACKUP_H
@@ -14,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,17 +54,31 @@ class UnlockedBackup {
                                      const void* archive, size_t archiveSize);
 
   private:
+    // One plaintext copy: made by the first thread to ask, while others asking for the
+    // same file wait.
+    struct Copy {
+        std::mutex making;
+        bool made = false;  // under making
+        std::string path;   // "" for a file left out
+    };
+
     UnlockedBackup() = default;
 
+    // The file's copy as made before, or as make() makes it now.
+    template <class Make>
+    std::string Remembered(const std::string& fileID, const Make& make);
+    std::string Decrypted(const std::string& fileID, const std::string& encryptedPath,
+                          std::string_view keyBlob, int64_t size);
     std::string Decrypt(const std::string& name, const std::string& encryptedPath,
                         const SecretBytes& key, int64_t size);
 
     std::string folder_;
     BackupKey keys_;
     SecretBytes manifestKey_;  // empty: Manifest.db is not encrypted
-    PrivateFolder private_;
     std::string manifestCopy_;
-    std::unordered_map<std::string, std::string> copies_;  // fileID -> path, "" for left out
+    std::mutex copiesMutex_;  // guards copies_ and private_
+    PrivateFolder private_;
+    std::unordered_map<std::string, std::shared_ptr<Copy>> copies_;  // by fileID
 };
 
 #endif

@@ -1,7 +1,8 @@
 /*
  * Slots 1 to 3 of the service table: analysing one listed backup (its manifest reader and
- * the nine extractors), handing out its content lists, and releasing records. None lets
- * an exception out: it is logged and the operation gives its failure result (0, null).
+ * the extractors of the kind table, ContentKinds), handing out its content lists, and
+ * releasing records. None lets an exception out: it is logged and the operation gives its
+ * failure result (0, null).
  */
 #ifndef QUARN_BACKUP_ANALYSIS_H
 #define QUARN_BACKUP_ANALYSIS_H
@@ -18,9 +19,10 @@ int AnalyzeBackup(BackupDevice* device);
 // which tests each file only when a list needs it.
 int AnalyzeBackupTestingEveryFile(BackupDevice* device);
 
-// A new content list owned by the caller (plist_free), or null for a type above 10, an
-// unanalysed record or a kind that has nothing. Once a second kind has been asked for,
-// the kinds not yet asked are prepared ahead on the other cores; the lists are the same.
+// A new content list owned by the caller (plist_free), or null for a type the kind table
+// lacks, an unanalysed record or a kind that has nothing. Once a second kind has been
+// asked for, the kinds not yet asked are prepared ahead on the other cores; the lists are
+// the same.
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type);
 
 // Releases every record from list along next, with all it owns. Null does nothing.

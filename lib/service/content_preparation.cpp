@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <system_error>
 
-#include "base/backup_database.h"
+#include "base/thread_stop.h"
 
 ContentPreparation::ContentPreparation(Producer produce, std::vector<std::vector<unsigned>> groups,
-                                       unsigned workers, std::function<void()> starting)
+                                       unsigned workers, Starting starting)
     : produce_(std::move(produce)),
       starting_(std::move(starting)),
       workerCount_(std::min<unsigned>(workers, static_cast<unsigned>(groups.size()))) {
@@ -27,10 +27,16 @@ ContentPreparation::~ContentPreparation() {
     for (Slot& slot : slots_) plist_free(slot.list);
 }
 
+// The workers are joined outside mutex_, which they need to finish their groups.
 void ContentPreparation::Stop() {
-    stop_ = true;
-    for (std::thread& worker : workers_) worker.join();
-    workers_.clear();
+    std::lock_guard<std::mutex> turn(stopping_);
+    std::vector<std::thread> stopped;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        stopped.swap(workers_);
+    }
+    for (std::thread& worker : stopped) worker.join();
 }
 
 plist_t ContentPreparation::Take(unsigned kind) {
@@ -58,8 +64,8 @@ plist_t ContentPreparation::Take(unsigned kind) {
 void ContentPreparation::NoteAsked(Slot& slot) {
     if (slot.asked) return;
     slot.asked = true;
-    if (++kindsAsked_ != 2) return;
-    if (workerCount_ > 0 && starting_) starting_();
+    if (++kindsAsked_ != 2 || stop_) return;
+    if (workerCount_ > 0 && starting_) starting_(&stop_);
     try {
         for (unsigned i = 0; i < workerCount_; ++i) workers_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
@@ -68,7 +74,7 @@ void ContentPreparation::NoteAsked(Slot& slot) {
 }
 
 void ContentPreparation::Work() {
-    StopQueriesWhen(&stop_);
+    ThreadStop::Set(&stop_);
     std::unique_lock<std::mutex> lock(mutex_);
     while (Group* group = NextForWorker()) {
         group->hands = Hands::Worker;

@@ -32,9 +32,10 @@ class ContentPreparation {
     // groups: the kinds, numbered from 0, in the order workers take them; a kind in no
     // group is always produced on the caller's thread. workers: how many threads prepare
     // at most (0: none, every list is produced when asked). starting: run on the caller's
-    // thread just before the workers start (may be empty).
+    // thread just before the workers start, with the stop they answer to (may be empty).
+    using Starting = std::function<void(const std::atomic<bool>* stop)>;
     ContentPreparation(Producer produce, std::vector<std::vector<unsigned>> groups,
-                       unsigned workers, std::function<void()> starting = nullptr);
+                       unsigned workers, Starting starting = nullptr);
     // Stops the workers and frees the lists never handed over.
     ~ContentPreparation();
     ContentPreparation(const ContentPreparation&) = delete;
@@ -45,9 +46,14 @@ class ContentPreparation {
     plist_t Take(unsigned kind);
 
     // Stops the workers and waits for them: a query under way stops within a few
-    // thousand steps.
-    // Lists not yet prepared are then produced when asked for.
+    // thousand steps. No worker starts after it, whichever thread asks for lists; lists
+    // not yet prepared are then produced when asked for. May be called from any thread,
+    // also while another takes lists; a second call waits like the first.
     void Stop();
+
+    // The flag Stop sets: the stop of the workers, and of every thread that works for the
+    // same record (ThreadStop). Lives as long as this object.
+    const std::atomic<bool>* StopFlag() const { return &stop_; }
 
   private:
     enum class Hands { Nobody, Worker, Caller };
@@ -69,15 +75,16 @@ class ContentPreparation {
     void Prepare(const Group& group);
 
     Producer produce_;
-    std::function<void()> starting_;
+    Starting starting_;
     std::vector<Group> groups_;
     std::vector<Slot> slots_;
     unsigned workerCount_;
     unsigned kindsAsked_ = 0;
-    std::mutex mutex_;
+    std::mutex mutex_;  // guards everything above and workers_
     std::condition_variable groupDone_;
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_{false};  // set under mutex_, read anywhere
     std::vector<std::thread> workers_;
+    std::mutex stopping_;  // one Stop at a time, so that each returns with the workers gone
 };
 
 #endif

@@ -28,6 +28,20 @@
  *      "another" the other party's name or second handle; "message" (array, absent when
  *      the conversation has none) of dictionaries: "country", "service", "text", "date",
  *      "type" (uint, not 0: sent by the device's owner).
+ *      A group conversation (any chat whose identifier is no party's handle, and an iOS 4
+ *      or 5 group of several members, "id" "group-" and its row id) also has "group" "1",
+ *      "phone" "", "another" its name or else its members' names or handles joined with
+ *      ", ", and "members" (array) of dictionaries "phone", "name". Each message may add,
+ *      every key absent when it does not apply: "sender", "sender_name" (received group
+ *      messages: the sender's handle and contact name); "reactions" (array) of
+ *      dictionaries "type" (love, like, dislike, laugh, emphasize, question or emoji),
+ *      "emoji" (emoji tapbacks that name one), "from" (the reacting party's handle, "" for
+ *      the device's owner), "from_name"; "edited" "1" with "edit_history" (array, oldest
+ *      first) of dictionaries "text", "date" (the earlier texts; "date" may be "");
+ *      "unsent" "1" (its "text" is then ""); "reply_to" (uint) the index in this
+ *      conversation's "message" array of the message it answers; "attachments" (array)
+ *      of the dictionaries CT_SMS_ATTACHMENT lists for the message's files. Tapbacks are
+ *      never messages of their own.
  *  CT_SMS_ATTACHMENT, CT_CAMERA_ROLL, CT_PHOTO: one picture: "file_name" the name a copy
  *      gets; "path" the stored file inside the backup; "size" (uint) bytes; "type" (uint)
  *      0 for a picture, 1 for another file; "query_path" the file's path on the device.
@@ -123,8 +137,8 @@ typedef struct DataRecoveryService {
     int (*AnalyzeBackup)(BackupDevice* device);
     /* Slot 3. Once a caller has asked a record for a second kind, the kinds it has not
      * asked for yet are prepared ahead on the other cores the process may use (in the
-     * order contacts, calls, notes, Safari, calendar, reminders, messages, attachments,
-     * voice memos, camera roll, photos), and each call waits only for its own kind. The
+     * order of the library's kind table, lib/service/content_kinds.cpp: contacts first,
+     * whose names the other kinds use), and each call waits only for its own kind. The
      * lists are the same as without; the calling rules are unchanged (one thread per
      * record), and AnalyzeBackup again or FreeBackupDevice stops that work. */
     plist_t (*GetContentList)(BackupDevice* device, iDeviceContentType type);

@@ -135,12 +135,112 @@ const KindKey kContactKeys[] = {
     {"properties", PLIST_ARRAY, ReadProperties, kPropertyKeys, Count(kPropertyKeys)},
 };
 
+// Message attachments, camera roll and other photos share the picture record.
+const KindKey kPictureKeys[] = {
+    {"file_name", PLIST_STRING, ReadText<Photo, &Photo::fileName>, nullptr, 0},
+    {"path", PLIST_STRING, ReadText<Photo, &Photo::path>, nullptr, 0},
+    {"size", PLIST_UINT, ReadSize<Photo, &Photo::size>, nullptr, 0},
+    {"type", PLIST_UINT, nullptr, nullptr, 0},
+    {"query_path", PLIST_STRING, nullptr, nullptr, 0},
+};
+
+// Element keys the readers below take themselves.
+const KindKey kReactionKeys[] = {
+    {"type", PLIST_STRING, nullptr, nullptr, 0},
+    {"emoji", PLIST_STRING, nullptr, nullptr, 0},
+    {"from", PLIST_STRING, nullptr, nullptr, 0},
+    {"from_name", PLIST_STRING, nullptr, nullptr, 0},
+};
+const KindKey kEditKeys[] = {
+    {"text", PLIST_STRING, nullptr, nullptr, 0},
+    {"date", PLIST_STRING, nullptr, nullptr, 0},
+};
+const KindKey kMemberKeys[] = {
+    {"phone", PLIST_STRING, nullptr, nullptr, 0},
+    {"name", PLIST_STRING, nullptr, nullptr, 0},
+};
+
+// Calls read(element) for every dictionary of an array node.
+template <class Read>
+void EachDict(plist_t node, Read read) {
+    if (node == nullptr || plist_get_node_type(node) != PLIST_ARRAY) return;
+    const uint32_t count = plist_array_get_size(node);
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t entry = plist_array_get_item(node, i);
+        if (plist_get_node_type(entry) == PLIST_DICT) read(entry);
+    }
+}
+
+wxString Item(plist_t dict, const char* key) {
+    return StringOf(plist_dict_get_item(dict, key));
+}
+
+void ReadReactions(plist_t node, VqBase& record) {
+    EachDict(node, [&](plist_t dict) {
+        static_cast<Message&>(record).reactions.push_back(
+            {Item(dict, "type"), Item(dict, "emoji"), Item(dict, "from"), Item(dict, "from_name")});
+    });
+}
+
+void ReadEditHistory(plist_t node, VqBase& record) {
+    EachDict(node, [&](plist_t dict) {
+        static_cast<Message&>(record).editHistory.push_back(
+            {Item(dict, "text"), Item(dict, "date")});
+    });
+}
+
+void ReadMessageFiles(plist_t node, VqBase& record) {
+    EachDict(node, [&](plist_t dict) {
+        Message::File file;
+        file.fileName = Item(dict, "file_name");
+        file.path = Item(dict, "path");
+        file.queryPath = Item(dict, "query_path");
+        file.size = UnsignedOf(plist_dict_get_item(dict, "size"));
+        file.picture = UnsignedOf(plist_dict_get_item(dict, "type")) == 0;
+        static_cast<Message&>(record).attachments.push_back(file);
+    });
+}
+
+void ReadEdited(plist_t node, VqBase& record) {
+    static_cast<Message&>(record).edited = StringOf(node) == "1";
+}
+
+void ReadUnsent(plist_t node, VqBase& record) {
+    static_cast<Message&>(record).unsent = StringOf(node) == "1";
+}
+
+void ReadReplyTo(plist_t node, VqBase& record) {
+    if (node == nullptr || plist_get_node_type(node) != PLIST_UINT) return;
+    const uint64_t index = UnsignedOf(node);
+    if (index <= static_cast<uint64_t>(INT64_MAX)) {
+        static_cast<Message&>(record).replyTo = static_cast<int64_t>(index);
+    }
+}
+
+void ReadGroup(plist_t node, VqBase& record) {
+    static_cast<Sms&>(record).group = StringOf(node) == "1";
+}
+
+void ReadMembers(plist_t node, VqBase& record) {
+    EachDict(node, [&](plist_t dict) {
+        static_cast<Sms&>(record).members.emplace_back(Item(dict, "phone"), Item(dict, "name"));
+    });
+}
+
 const KindKey kMessageKeys[] = {
     {"country", PLIST_STRING, ReadText<Message, &Message::country>, nullptr, 0},
     {"service", PLIST_STRING, ReadText<Message, &Message::service>, nullptr, 0},
     {"text", PLIST_STRING, ReadText<Message, &Message::text>, nullptr, 0},
     {"date", PLIST_STRING, ReadText<Message, &Message::date>, nullptr, 0},
     {"type", PLIST_UINT, ReadUnsigned<Message, &Message::type>, nullptr, 0},
+    {"sender", PLIST_STRING, ReadText<Message, &Message::sender>, nullptr, 0},
+    {"sender_name", PLIST_STRING, ReadText<Message, &Message::senderName>, nullptr, 0},
+    {"reactions", PLIST_ARRAY, ReadReactions, kReactionKeys, Count(kReactionKeys)},
+    {"edited", PLIST_STRING, ReadEdited, nullptr, 0},
+    {"edit_history", PLIST_ARRAY, ReadEditHistory, kEditKeys, Count(kEditKeys)},
+    {"unsent", PLIST_STRING, ReadUnsent, nullptr, 0},
+    {"reply_to", PLIST_UINT, ReadReplyTo, nullptr, 0},
+    {"attachments", PLIST_ARRAY, ReadMessageFiles, kPictureKeys, Count(kPictureKeys)},
 };
 
 // Every dictionary of the array becomes one message, in order; other elements are skipped.
@@ -161,16 +261,9 @@ const KindKey kSmsKeys[] = {
     {"id", PLIST_STRING, ReadText<Sms, &Sms::id>, nullptr, 0},
     {"phone", PLIST_STRING, ReadText<Sms, &Sms::phone>, nullptr, 0},
     {"another", PLIST_STRING, ReadText<Sms, &Sms::another>, nullptr, 0},
+    {"group", PLIST_STRING, ReadGroup, nullptr, 0},
+    {"members", PLIST_ARRAY, ReadMembers, kMemberKeys, Count(kMemberKeys)},
     {"message", PLIST_ARRAY, ReadMessages, kMessageKeys, Count(kMessageKeys)},
-};
-
-// Message attachments, camera roll and other photos share the picture record.
-const KindKey kPictureKeys[] = {
-    {"file_name", PLIST_STRING, ReadText<Photo, &Photo::fileName>, nullptr, 0},
-    {"path", PLIST_STRING, ReadText<Photo, &Photo::path>, nullptr, 0},
-    {"size", PLIST_UINT, ReadSize<Photo, &Photo::size>, nullptr, 0},
-    {"type", PLIST_UINT, nullptr, nullptr, 0},
-    {"query_path", PLIST_STRING, nullptr, nullptr, 0},
 };
 
 const KindKey kNoteKeys[] = {

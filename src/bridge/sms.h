@@ -1,6 +1,7 @@
 /*
  * One conversation of the device's messages: who it is with ("phone", and "another" for the
- * other party's second handle) and its messages in the order the library lists them.
+ * other party's name or a group's name), a group's members, and its messages in the order
+ * the library lists them.
  */
 #ifndef KELVANE_SMS_H
 #define KELVANE_SMS_H
@@ -8,6 +9,7 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/vq_base.h"
@@ -20,7 +22,9 @@ class Sms : public VqBase {
     wxString id;
     wxString phone;
     wxString another;
-    std::vector<std::unique_ptr<Message>> messages;  // owned, never null
+    bool group = false;
+    std::vector<std::pair<wxString, wxString>> members;  // phone, name
+    std::vector<std::unique_ptr<Message>> messages;      // owned, never null
 };
 
 #endif

@@ -92,6 +92,23 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         ->required()
         ->type_name("DIR");
     recover->add_option("KIND", exportKinds_, "The kinds to recover");
+    recover
+        ->add_option("--messages-as", messageExport_.as,
+                     "Messages as one table report (table, the default), a page per "
+                     "conversation with its pictures and an index page (html), or a text file "
+                     "per conversation (txt)")
+        ->type_name("FORM");
+    recover
+        ->add_option("--since", messageExport_.since,
+                     "Messages from this date on (YYYY-MM-DD or \"YYYY-MM-DD hh:mm:ss\")")
+        ->type_name("DATE");
+    recover->add_option("--until", messageExport_.until, "Messages up to this date")
+        ->type_name("DATE");
+    recover
+        ->add_option("--conversation", messageExport_.conversations,
+                     "Only this conversation (its id, as \"dump BACKUP messages\" writes it); "
+                     "repeatable")
+        ->type_name("ID");
 
     // Hidden: the build makes the manual page and the shell completions from its output.
     CLI::App* describe = app.add_subcommand("describe-interface")->group("");
@@ -110,7 +127,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);
     if (dump->parsed()) return DumpCommand(catalogue, options_, kind_, format_, output_).Run(out);
-    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_).Run();
+    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_).Run();
 }
 
 ExitStatus CliApp::RunList(std::ostream& out) const {

@@ -12,6 +12,7 @@
 
 #include "cli/backup_options.h"
 #include "cli/exit_status.h"
+#include "cli/export_command.h"
 
 class BackupCatalogue;
 
@@ -37,6 +38,7 @@ class CliApp {
     std::string output_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
+    MessageExportOptions messageExport_;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
+#include "bridge/sms.h"
 #include "cli/backup_catalogue.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
@@ -38,11 +39,47 @@ void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) 
 }  // namespace
 
 ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
-                             std::string folder, std::vector<std::string> kinds)
+                             std::string folder, std::vector<std::string> kinds,
+                             MessageExportOptions messages)
     : catalogue_(catalogue),
       options_(options),
       folder_(std::move(folder)),
-      kinds_(std::move(kinds)) {}
+      kinds_(std::move(kinds)),
+      messages_(std::move(messages)) {}
+
+bool ExportCommand::IsDate(const std::string& text) {
+    // "YYYY-MM-DD", optionally followed by " hh:mm:ss".
+    static const char kShape[] = "dddd-dd-dd dd:dd:dd";
+    if (text.size() != 10 && text.size() != sizeof kShape - 1) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+    }
+    return true;
+}
+
+bool ExportCommand::Conversations(const RecordList& records,
+                                  std::vector<int32_t>* selection) const {
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto* chat = static_cast<const Sms*>(records[i]);
+        bool named = messages_.conversations.empty();
+        for (const std::string& id : messages_.conversations) {
+            named = named || StringUtil::ToUtf8(chat->id) == id;
+        }
+        if (named) selection->push_back(static_cast<int32_t>(i));
+    }
+    for (const std::string& id : messages_.conversations) {
+        bool found = false;
+        for (const VqBase* record : records) {
+            found = found || StringUtil::ToUtf8(static_cast<const Sms*>(record)->id) == id;
+        }
+        if (!found) {
+            std::cerr << "kelvane-cli: no conversation " << id << '\n';
+            return false;
+        }
+    }
+    return true;
+}
 
 bool ExportCommand::Kinds(std::vector<const KindDescriptor*>* kinds) const {
     if (kinds_.empty()) {
@@ -69,6 +106,17 @@ bool ExportCommand::Kinds(std::vector<const KindDescriptor*>* kinds) const {
 ExitStatus ExportCommand::Run() const {
     std::vector<const KindDescriptor*> kinds;
     if (!Kinds(&kinds)) return kExitNotFound;
+    if (messages_.as != "table" && messages_.as != "html" && messages_.as != "txt") {
+        std::cerr << "kelvane-cli: --messages-as takes html, txt or table\n";
+        return kExitUsage;
+    }
+    for (const std::string* date : {&messages_.since, &messages_.until}) {
+        if (!date->empty() && !IsDate(*date)) {
+            std::cerr << "kelvane-cli: " << *date
+                      << " is no date (YYYY-MM-DD or YYYY-MM-DD hh:mm:ss)\n";
+            return kExitUsage;
+        }
+    }
     std::string error;
     BackupDevice* backup = catalogue_.Find(options_.backup, &error);
     if (backup == nullptr) {
@@ -102,8 +150,20 @@ ExitStatus ExportCommand::Run() const {
         order->records = &owned.records;
         order->outputFolder = StringUtil::FromUtf8(folder);
         order->kind = kind->type;
-        for (size_t i = 0; i < owned.records.size(); ++i)
-            order->selection.push_back(static_cast<int32_t>(i));
+        if (kind->type == CT_SMS) {
+            if (!Conversations(owned.records, &order->selection)) {
+                delete order;
+                return kExitNotFound;
+            }
+            order->messagesAs = messages_.as == "html"  ? ExportObj::MessagesAs::kPages
+                                : messages_.as == "txt" ? ExportObj::MessagesAs::kText
+                                                        : ExportObj::MessagesAs::kTable;
+            order->since = StringUtil::FromUtf8(messages_.since);
+            order->until = StringUtil::FromUtf8(messages_.until);
+        } else {
+            for (size_t i = 0; i < owned.records.size(); ++i)
+                order->selection.push_back(static_cast<int32_t>(i));
+        }
         order->failures = &failures;
         if (kind->picture || kind->reportColumnCount == 0) {
             const std::string name = kind->commandName;

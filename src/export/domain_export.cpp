@@ -14,15 +14,18 @@
 #include <wx/intl.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
+#include "bridge/sms.h"
 #include "bridge/task_thread.h"
 #include "common/app_util.h"
 #include "common/file_util.h"
 #include "common/string_util.h"
+#include "export/conversation_export.h"
 #include "export/dh_array.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
@@ -245,10 +248,59 @@ void WriteJpegCopies(const ExportObj& order, const KindDescriptor& kind) {
     }
 }
 
+// The selected conversations as the order's records, each holding only the messages of
+// the order's dates; owned by the caller.
+std::vector<std::unique_ptr<VqBase>> DatedConversations(const ExportObj& order) {
+    std::vector<std::unique_ptr<VqBase>> copies;
+    for (const VqBase* record : SelectedRecords(order)) {
+        const Sms& chat = static_cast<const Sms&>(*record);
+        auto copy = std::make_unique<Sms>();
+        copy->id = chat.id;
+        copy->phone = chat.phone;
+        copy->another = chat.another;
+        copy->group = chat.group;
+        copy->members = chat.members;
+        for (const std::unique_ptr<Message>& message : chat.messages) {
+            if (ConversationExport::InRange(order, *message)) {
+                copy->messages.push_back(std::make_unique<Message>(*message));
+            }
+        }
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+// Messages as the order asks: pages or plain text per conversation, or the table report
+// (of the order's dates only, when it names any).
+void ExportMessagesAs(ExportObj* order, const KindDescriptor& kind, ExportResult* result) {
+    if (order->messagesAs != ExportObj::MessagesAs::kTable) {
+        std::vector<const Sms*> chats;
+        for (const VqBase* record : SelectedRecords(*order)) {
+            chats.push_back(static_cast<const Sms*>(record));
+        }
+        ConversationExport::Write(*order, chats, result);
+        return;
+    }
+    if (order->since.empty() && order->until.empty()) {
+        WriteReport(*order, kind, result);
+        return;
+    }
+    std::vector<std::unique_ptr<VqBase>> copies = DatedConversations(*order);
+    RecordList dated;
+    for (const std::unique_ptr<VqBase>& copy : copies) dated.push_back(copy.get());
+    ExportObj view = *order;
+    view.records = &dated;
+    view.selection.clear();
+    for (size_t i = 0; i < dated.size(); ++i) view.selection.push_back(static_cast<int32_t>(i));
+    WriteReport(view, kind, result);
+}
+
 // A report for the kinds with report columns, a copy of each file for the others (and of
 // each HEIC picture as JPEG when the order asks for it).
 void ExportKind(ExportObj* order, const KindDescriptor& kind, ExportResult* result) {
-    if (kind.reportColumnCount > 0) {
+    if (kind.type == CT_SMS) {
+        ExportMessagesAs(order, kind, result);
+    } else if (kind.reportColumnCount > 0) {
         WriteReport(*order, kind, result);
     } else {
         CopyFiles(*order, kind, result);
@@ -298,4 +350,5 @@ void DomainExport::PrepareTexts(ExportObj* order) {
         order->columnTitles.push_back(Translated(kind->reportColumns[col].title));
     }
     order->reportName = ReportName(kind->reportName);
+    if (order->kind == CT_SMS) order->pageWords = ConversationWords::Translated();
 }

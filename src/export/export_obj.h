@@ -17,6 +17,7 @@
 
 #include "bridge/data_words.h"
 #include "bridge/record_list.h"
+#include "export/conversation_words.h"
 
 class wxEvtHandler;
 class wxGrid;
@@ -44,6 +45,18 @@ class ExportObj {
     // export translates them itself.
     std::vector<std::string> columnTitles;
     wxString reportName;
+
+    // Messages only: the one table report, a page per conversation (HTML, with an index
+    // page and the attachments beside), or a plain-text file per conversation.
+    enum class MessagesAs { kTable, kPages, kText };
+    MessagesAs messagesAs = MessagesAs::kTable;
+    // Messages only: the dates kept, as the library writes them ("YYYY-MM-DD hh:mm:ss");
+    // since keeps dates from it on, until those up to it (a date alone: to that day's end).
+    // Empty: no bound.
+    wxString since;
+    wxString until;
+    // The texts of the pages and plain-text files, translated with the column titles.
+    ConversationWords pageWords;
 };
 
 #endif

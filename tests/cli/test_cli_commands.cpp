@@ -165,6 +165,17 @@ TEST_F(CliCommands, EveryExitStatus) {
         {{"summary", "nothing-here", "--root", root}, 2, "no backup nothing-here"},
         {{"dump", "1", "letters", "--root", root}, 2, "no kind letters"},
         {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "letters"}, 2, "no kind letters"},
+        {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "messages", "--messages-as",
+          "pdf"},
+         1,
+         "html, txt or table"},
+        {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "--since", "2020-1-6"},
+         1,
+         "is no date"},
+        {{"export", "1", "--root", root, "--to", tmp_.Path("x"), "messages", "--conversation",
+          "chat1"},
+         2,
+         "no conversation chat1"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(run_(c.arguments));
@@ -174,6 +185,30 @@ TEST_F(CliCommands, EveryExitStatus) {
         const std::string& text = c.status == 0 ? run_.out : run_.err;
         EXPECT_NE(text.find(c.says), std::string::npos) << joined << ": " << text;
     }
+}
+
+// Messages as text files, for one conversation and some dates; and as pages with an index.
+TEST_F(CliCommands, MessagesAsTextOrPagesForSomeConversationsAndDates) {
+    const std::string text = tmp_.Path("text");
+    ASSERT_TRUE(
+        run_({"export", "newer", "--root", Root(), "--to", text, "messages", "-q", "--messages-as",
+              "txt", "--conversation", "+4915123456789", "--since", "2020-01-06 10:41:00"}));
+    ASSERT_EQ(run_.status, 0) << run_.err;
+    const std::string lines = fixture::ReadFile(text + "/Ann \"Lee\" Müller, Jr..txt");
+    EXPECT_NE(lines.find("2020-01-06 10:41:40, Ann \"Lee\" Müller, Jr.: Ja, gerne"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("see you at 8"), std::string::npos);
+    EXPECT_TRUE(fixture::ReadFile(text + "/王芳.txt").empty());
+    const std::string pages = tmp_.Path("pages");
+    ASSERT_TRUE(run_({"export", "newer", "--root", Root(), "--to", pages, "messages", "-q",
+                      "--messages-as", "html", "--until", "2020-01-06"}));
+    ASSERT_EQ(run_.status, 0) << run_.err;
+    const std::string index = fixture::ReadFile(pages + "/Conversations.html");
+    EXPECT_NE(index.find("<td>2</td><td>2020-01-06 10:40:00</td><td>2020-01-06 10:41:40</td>"),
+              std::string::npos)
+        << index;
+    EXPECT_FALSE(fixture::ReadFile(pages + "/王芳_files/IMG_1.jpeg").empty());
 }
 
 TEST_F(CliCommands, AFailedCopyIsNamedAndEndsWithStatusFour) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bridge/kind_table.h"
+#include "cli/json_list_writer.h"
 #include "cli/progress_reporter.h"
 #include "cli_fixture_backup.h"
 #include "cli_run.h"
@@ -48,6 +49,8 @@ std::string StringOf(plist_t node) {
 // A scalar node as the CSV and vCard readers see it: text as it is, numbers in decimal.
 std::string ScalarText(plist_t node) {
     if (node == nullptr) return "";
+    // Arrays inside an item (a message's reactions or attachments) are JSON in their cell.
+    if (plist_get_node_type(node) == PLIST_ARRAY) return JsonListWriter::FromPlist(node).dump();
     if (plist_get_node_type(node) == PLIST_UINT) {
         uint64_t value = 0;
         plist_get_uint_val(node, &value);
@@ -260,7 +263,9 @@ TEST_P(CliTool, CsvHasTheKindsKeysAndOneRowPerRecordOrMessage) {
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(rows[0].begin(), rows[0].begin() + 3),
               (std::vector<std::string>{"id", "phone", "another"}));
-    EXPECT_EQ(rows[1][5], "Hi, \"Ann\"; see you at 8?\nBring the map.");
+    const size_t text = std::find(rows[0].begin(), rows[0].end(), "text") - rows[0].begin();
+    ASSERT_LT(text, rows[1].size());
+    EXPECT_EQ(rows[1][text], "Hi, \"Ann\"; see you at 8?\nBring the map.");
 }
 
 TEST_P(CliTool, VcardKeepsEveryContactAndEveryLabelledValue) {

@@ -23,6 +23,7 @@
 #include "fixture/plist_text.h"
 #include "fixture/wait_until.h"
 #include "kinds/kind.h"
+#include "service/content_kinds.h"
 #include "service/content_preparation.h"
 
 namespace {
@@ -30,7 +31,7 @@ namespace {
 using Groups = std::vector<std::vector<unsigned>>;
 
 // Groups as the library forms them: two pairs served by one extractor each.
-const Groups kGroups = {{1}, {0}, {4}, {5}, {6, 7}, {2}, {3}, {8}, {9, 10}};
+const Groups kGroups = ContentKinds::Groups();
 
 std::string Text(plist_t list) {
     char* text = nullptr;
@@ -43,7 +44,8 @@ std::string Text(plist_t list) {
 // notes which threads made lists and whether one group's kinds ever overlapped.
 class RecordingProducer {
   public:
-    explicit RecordingProducer(const Groups& groups) : inGroup_(11), groupOf_(11) {
+    explicit RecordingProducer(const Groups& groups)
+        : inGroup_(ContentKinds::kCount), groupOf_(ContentKinds::kCount) {
         for (size_t g = 0; g < groups.size(); ++g) {
             for (unsigned kind : groups[g]) groupOf_[kind] = g;
         }
@@ -96,14 +98,14 @@ TEST(ContentPreparation, EveryListIsHandedOverOnceAndMadeAfreshWhenAskedAgain) {
         ContentPreparation preparation([&](unsigned kind) { return producer(kind); }, kGroups,
                                        workers);
         // Reversed, so that the caller keeps asking for kinds a worker may be at.
-        for (unsigned kind = 11; kind-- > 0;) {
+        for (unsigned kind = ContentKinds::kCount; kind-- > 0;) {
             PlistPtr list(preparation.Take(kind));
             const std::string text = Text(list.get());
             EXPECT_EQ(text.substr(0, text.find('/')), std::to_string(kind)) << workers;
         }
-        EXPECT_EQ(producer.calls(), 11) << workers;
+        EXPECT_EQ(producer.calls(), static_cast<int>(ContentKinds::kCount)) << workers;
         PlistPtr again(preparation.Take(CT_CAMERA_ROLL));
-        EXPECT_EQ(Text(again.get()), "9/12") << workers;
+        EXPECT_EQ(Text(again.get()), "9/" + std::to_string(ContentKinds::kCount + 1)) << workers;
         EXPECT_FALSE(producer.overlapped()) << workers;
         EXPECT_EQ(producer.threads().size() > 1, workers > 0) << workers;
     }
@@ -163,9 +165,7 @@ TEST(ContentPreparation, FreeingStopsAQueryUnderWayEvenBeforeItsFirstRow) {
     EXPECT_TRUE(finished);
 }
 
-const iDeviceContentType kOrder[] = {CT_CONTACT,    CT_CALL_HISTORY, CT_NOTE, CT_SAFARI,
-                                     CT_CALENDAR,   CT_REMINDER,     CT_SMS,  CT_SMS_ATTACHMENT,
-                                     CT_VOICE_MEMO, CT_CAMERA_ROLL,  CT_PHOTO};
+const std::vector<iDeviceContentType> kOrder = ContentKinds::Order();
 
 std::string ListText(DataRecoveryService* service, BackupDevice* device, iDeviceContentType type) {
     PlistPtr list(service->GetContentList(device, type));

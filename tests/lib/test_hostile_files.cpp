@@ -25,6 +25,7 @@
 #include "manifest/backup_manifest.h"
 #include "manifest/manifest_db.h"
 #include "manifest/mbdb.h"
+#include "manifest_views.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
 
@@ -263,12 +264,12 @@ TEST(FileIdentifiers, ManifestDbRowsThatWouldLeaveTheFolderAreDropped) {
 
     ManifestDb reader;
     ASSERT_EQ(reader.ReadDb(builder.BackupPath().c_str()), 1);
-    ASSERT_EQ(reader.GetContentList().size(), 1u);
-    EXPECT_EQ(reader.GetContentList()[0]->fileID, "ab");
-    EXPECT_TRUE(reader.GetSmsKey().empty());
-    EXPECT_TRUE(reader.GetNoteKey().empty());
-    EXPECT_TRUE(reader.GetCalendarKey().empty());
-    EXPECT_EQ(reader.GetContactKey(), std::vector<std::string>{"ab"});
+    ASSERT_EQ(views::Present(reader).size(), 1u);
+    EXPECT_EQ(views::Present(reader)[0]->fileID, "ab");
+    EXPECT_TRUE(reader.FileIDs(DatabaseKey::Sms).empty());
+    EXPECT_TRUE(reader.FileIDs(DatabaseKey::Note).empty());
+    EXPECT_TRUE(reader.FileIDs(DatabaseKey::Calendar).empty());
+    EXPECT_EQ(reader.FileIDs(DatabaseKey::Contact), std::vector<std::string>{"ab"});
 }
 
 TEST(FileIdentifiers, MbdbNamesEveryFileByItsDigestWhateverItsPath) {
@@ -278,8 +279,8 @@ TEST(FileIdentifiers, MbdbNamesEveryFileByItsDigestWhateverItsPath) {
     ASSERT_TRUE(builder.Write());
     Mbdb reader;
     ASSERT_EQ(reader.ReadMBDB(builder.BackupPath().c_str()), 1);
-    ASSERT_EQ(reader.GetContentList().size(), 1u);
-    const std::string id(reader.GetContentList()[0]->fileID);
+    ASSERT_EQ(views::Present(reader).size(), 1u);
+    const std::string id(views::Present(reader)[0]->fileID);
     EXPECT_EQ(id, fixture::FileIdFor("..", "../../Library/SMS/sms.db"));
     EXPECT_TRUE(BackupManifest::IsFileIdentifier(id));
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos);

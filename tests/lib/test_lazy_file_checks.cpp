@@ -20,14 +20,13 @@
 #include "fixture/sms_fixture.h"
 #include "kinds/kind.h"
 #include "service/backup_analysis.h"
+#include "service/content_kinds.h"
 
 namespace {
 
 using fixture::ManifestKind;
 
-const iDeviceContentType kAllTypes[] = {CT_CONTACT,    CT_CALL_HISTORY, CT_NOTE, CT_SAFARI,
-                                        CT_CALENDAR,   CT_REMINDER,     CT_SMS,  CT_SMS_ATTACHMENT,
-                                        CT_VOICE_MEMO, CT_CAMERA_ROLL,  CT_PHOTO};
+const std::vector<iDeviceContentType> kAllTypes = ContentKinds::Order();
 
 std::string ListText(BackupDevice* device, iDeviceContentType type) {
     DataRecoveryService* service = CreateDataRecoveryService();

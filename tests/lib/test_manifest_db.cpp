@@ -14,6 +14,7 @@
 #include "fixture/backup_builder.h"
 #include "manifest/manifest_db.h"
 #include "manifest/mbdb.h"
+#include "manifest_views.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ FileEntry WithId(const std::string& id, const std::string& domain, const std::st
 
 std::vector<std::string> Ids(const ManifestDb& reader) {
     std::vector<std::string> ids;
-    for (const ManifestDb::DBFileRecord* record : reader.GetContentList())
+    for (const ManifestDb::DBFileRecord* record : views::Present(reader))
         ids.emplace_back(record->fileID);
     return ids;
 }
@@ -86,15 +87,15 @@ TEST(ManifestDb, KeepsRowsWhoseBackupFileIsPresent) {
         fixture::FileIdFor("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG");
     EXPECT_EQ((std::vector<std::string>{id, jpeg, "ffee0000000000000000000000000000000000ff"}),
               Ids(reader));
-    const ManifestDb::DBFileRecord& sms = *reader.GetContentList()[0];
+    const ManifestDb::DBFileRecord& sms = *views::Present(reader)[0];
     EXPECT_EQ("HomeDomain", sms.domain);
     EXPECT_EQ(1, sms.flags);
-    const ManifestDb::DBFileRecord& nulls = *reader.GetContentList()[2];
+    const ManifestDb::DBFileRecord& nulls = *views::Present(reader)[2];
     EXPECT_EQ("", nulls.relativePath);
     EXPECT_EQ("", nulls.domain);
     EXPECT_EQ(0, nulls.flags);
-    EXPECT_EQ(std::vector<std::string>{id}, reader.GetSmsKey());
-    EXPECT_TRUE(reader.GetNoteKey().empty());
+    EXPECT_EQ(std::vector<std::string>{id}, reader.FileIDs(DatabaseKey::Sms));
+    EXPECT_TRUE(reader.FileIDs(DatabaseKey::Note).empty());
 
     ManifestDb::DBFileRecord copy = sms;  // records copy all four fields
     EXPECT_EQ(sms.fileID, copy.fileID);
@@ -103,8 +104,9 @@ TEST(ManifestDb, KeepsRowsWhoseBackupFileIsPresent) {
     EXPECT_EQ(sms.flags, copy.flags);
     EXPECT_TRUE(copy.IsAlive());
 
-    auto found = reader.GetQueryPathKeyMap().find(std::string("Media/DCIM/100APPLE/IMG_0001.JPG"));
-    ASSERT_NE(reader.GetQueryPathKeyMap().end(), found);
+    const auto byPath = views::ByPath(reader);
+    auto found = byPath.find(std::string("Media/DCIM/100APPLE/IMG_0001.JPG"));
+    ASSERT_NE(byPath.end(), found);
     EXPECT_EQ(jpeg, found->second->fileID);
 }
 
@@ -119,25 +121,25 @@ TEST(ManifestDb, SamePathInTwoDomainsIsListedTwiceAndMappedToTheLater) {
     ASSERT_EQ(1, reader.ReadDb(b.BackupPath().c_str()));
     const std::vector<std::string> rowOrder = Ids(reader);
     ASSERT_EQ(2u, rowOrder.size());
-    EXPECT_EQ(rowOrder, reader.GetSmsKey());
-    ASSERT_EQ(1u, reader.GetQueryPathKeyMap().size());
-    EXPECT_EQ(rowOrder[1], reader.GetQueryPathKeyMap().begin()->second->fileID);
+    EXPECT_EQ(rowOrder, reader.FileIDs(DatabaseKey::Sms));
+    const auto byPath = views::ByPath(reader);
+    ASSERT_EQ(1u, byPath.size());
+    EXPECT_EQ(rowOrder[1], byPath.begin()->second->fileID);
 }
 
 TEST(ManifestDb, KeyListsMatchWholePathsExactly) {
-    using Key = const std::vector<std::string>& (ManifestDb::*)() const;
-    const std::pair<const char*, Key> known[] = {
-        {"Library/Calendar/Calendar.sqlitedb", &ManifestDb::GetCalendarKey},
-        {"Library/CallHistoryDB/CallHistory.storedata", &ManifestDb::GetCallHistoryStoreDbKey},
-        {"Library/AddressBook/AddressBook.sqlitedb", &ManifestDb::GetContactKey},
-        {"Library/Notes/notes.sqlite", &ManifestDb::GetNoteKey},
-        {"NoteStore.sqlite", &ManifestDb::GetNoteStoreKey},
-        {"Media/PhotoData/Photos.sqlite", &ManifestDb::GetPhotoKey},
-        {"Media/Recordings/Recordings.db", &ManifestDb::GetRecordingKey},
-        {"Library/Safari/History.plist", &ManifestDb::GetSafariHistoryPlistKey},
-        {"Library/Safari/History.db", &ManifestDb::GetSafariHistoryDbKey},
-        {"Library/Safari/Bookmarks.db", &ManifestDb::GetSafariBookmarkKey},
-        {"Library/SMS/sms.db", &ManifestDb::GetSmsKey},
+    const std::pair<const char*, DatabaseKey> known[] = {
+        {"Library/Calendar/Calendar.sqlitedb", DatabaseKey::Calendar},
+        {"Library/CallHistoryDB/CallHistory.storedata", DatabaseKey::CallHistoryStore},
+        {"Library/AddressBook/AddressBook.sqlitedb", DatabaseKey::Contact},
+        {"Library/Notes/notes.sqlite", DatabaseKey::Note},
+        {"NoteStore.sqlite", DatabaseKey::NoteStore},
+        {"Media/PhotoData/Photos.sqlite", DatabaseKey::Photo},
+        {"Media/Recordings/Recordings.db", DatabaseKey::Recording},
+        {"Library/Safari/History.plist", DatabaseKey::SafariHistoryPlist},
+        {"Library/Safari/History.db", DatabaseKey::SafariHistoryDb},
+        {"Library/Safari/Bookmarks.db", DatabaseKey::SafariBookmark},
+        {"Library/SMS/sms.db", DatabaseKey::Sms},
     };
     TempDir tmp;
     BackupBuilder b(tmp.Path("backup"), ManifestKind::Db);
@@ -153,11 +155,11 @@ TEST(ManifestDb, KeyListsMatchWholePathsExactly) {
     for (const auto& k : known) {
         SCOPED_TRACE(k.first);
         EXPECT_EQ(std::vector<std::string>{fixture::FileIdFor("HomeDomain", k.first)},
-                  (reader.*k.second)());
+                  reader.FileIDs(k.second));
     }
-    EXPECT_EQ(15u, reader.GetContentList().size());
-    EXPECT_EQ(reader.GetQueryPathKeyMap().end(),
-              reader.GetQueryPathKeyMap().find(std::string("library/sms/sms.db")));
+    EXPECT_EQ(15u, views::Present(reader).size());
+    const auto byPath = views::ByPath(reader);
+    EXPECT_EQ(byPath.end(), byPath.find(std::string("library/sms/sms.db")));
 }
 
 TEST(ManifestDb, UnreadableManifestsGiveZeroAndCreateNothing) {
@@ -199,9 +201,9 @@ TEST(ManifestDb, UnreadableManifestsGiveZeroAndCreateNothing) {
         Snapshot(tmp.path(), before);
         ManifestDb reader;
         EXPECT_EQ(0, reader.ReadDb(b.BackupPath().c_str()));
-        EXPECT_TRUE(reader.GetContentList().empty());
-        EXPECT_TRUE(reader.GetQueryPathKeyMap().empty());
-        EXPECT_TRUE(reader.GetSmsKey().empty());
+        EXPECT_TRUE(views::Present(reader).empty());
+        EXPECT_TRUE(views::ByPath(reader).empty());
+        EXPECT_TRUE(reader.FileIDs(DatabaseKey::Sms).empty());
         Snapshot(tmp.path(), after);
         EXPECT_EQ(before, after);
     }
@@ -236,8 +238,8 @@ TEST(ManifestDb, AnalysisLeavesAReadOnlyBackupUntouched) {
             fixture::DevicePtr device = fixture::AnalyzedDevice(b, &result);
             ASSERT_NE(nullptr, device->manifest);
             kept = kind == ManifestKind::Db
-                       ? static_cast<const ManifestDb*>(device->manifest)->GetContentList().size()
-                       : static_cast<const Mbdb*>(device->manifest)->GetContentList().size();
+                       ? views::Present(*static_cast<const ManifestDb*>(device->manifest)).size()
+                       : views::Present(*static_cast<const Mbdb*>(device->manifest)).size();
         }
         EXPECT_EQ(1, result);
         EXPECT_EQ(2u, kept);
@@ -257,7 +259,7 @@ TEST(ManifestDb, BackupFilesLieInTheSubfolderOfTheirFirstTwoCharacters) {
     ASSERT_EQ(0, rename((b.BackupPath() + "01/" + id).c_str(), (b.BackupPath() + id).c_str()));
     ManifestDb reader;
     ASSERT_EQ(1, reader.ReadDb(b.BackupPath().c_str()));
-    EXPECT_TRUE(reader.GetContentList().empty());
+    EXPECT_TRUE(views::Present(reader).empty());
     ASSERT_EQ(0, rename((b.BackupPath() + id).c_str(), (b.BackupPath() + "01/" + id).c_str()));
     ManifestDb again;
     ASSERT_EQ(1, again.ReadDb(b.BackupPath().c_str()));

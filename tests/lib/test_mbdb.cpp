@@ -9,6 +9,7 @@
 
 #include "fixture/backup_builder.h"
 #include "manifest/mbdb.h"
+#include "manifest_views.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ struct RawBackup {
 
 std::vector<std::string> Paths(const Mbdb& reader) {
     std::vector<std::string> paths;
-    for (const Mbdb::MBFileRecord* record : reader.GetContentList()) {
+    for (const Mbdb::MBFileRecord* record : views::Present(reader)) {
         paths.emplace_back(record->relativePath);
     }
     return paths;
@@ -81,20 +82,20 @@ TEST(Mbdb, NamesBackupFilesBySha1OfDomainAndPathAndFillsTheViews) {
     Mbdb reader;
     ASSERT_EQ(1, reader.ReadMBDB(b.BackupPath().c_str()));
     EXPECT_EQ(b.BackupPath(), reader.GetBackupPath());
-    ASSERT_EQ(2u, reader.GetContentList().size());
-    const Mbdb::MBFileRecord* sms = reader.GetContentList()[0];
+    ASSERT_EQ(2u, views::Present(reader).size());
+    const Mbdb::MBFileRecord* sms = views::Present(reader)[0];
     EXPECT_EQ("3d0d7e5fb2ce288813306e4d4636395e047a3d28", sms->fileID);
     EXPECT_EQ("HomeDomain", sms->domain);
-    EXPECT_EQ(std::vector<std::string>{std::string(sms->fileID)}, reader.GetSmsKey());
-    EXPECT_EQ(std::vector<std::string>{std::string(reader.GetContentList()[1]->fileID)},
-              reader.GetContactKey());
-    EXPECT_TRUE(reader.GetNoteKey().empty());  // the backup lacks its file
+    EXPECT_EQ(std::vector<std::string>{std::string(sms->fileID)}, reader.FileIDs(DatabaseKey::Sms));
+    EXPECT_EQ(std::vector<std::string>{std::string(views::Present(reader)[1]->fileID)},
+              reader.FileIDs(DatabaseKey::Contact));
+    EXPECT_TRUE(reader.FileIDs(DatabaseKey::Note).empty());  // the backup lacks its file
 
-    auto found = reader.GetQueryPathKeyMap().find(std::string("Library/SMS/sms.db"));
-    ASSERT_NE(reader.GetQueryPathKeyMap().end(), found);
+    const auto byPath = views::ByPath(reader);
+    auto found = byPath.find(std::string("Library/SMS/sms.db"));
+    ASSERT_NE(byPath.end(), found);
     EXPECT_EQ(sms, found->second);
-    EXPECT_EQ(reader.GetQueryPathKeyMap().end(),
-              reader.GetQueryPathKeyMap().find(std::string("Library/SMS")));
+    EXPECT_EQ(byPath.end(), byPath.find(std::string("Library/SMS")));
 }
 
 TEST(Mbdb, DecodesEveryFieldOfARecord) {
@@ -129,8 +130,8 @@ TEST(Mbdb, DecodesEveryFieldOfARecord) {
 
     Mbdb reader;
     ASSERT_EQ(1, reader.ReadMBDB(backup.folder.c_str()));
-    ASSERT_EQ(2u, reader.GetContentList().size());
-    const Mbdb::MBFileRecord& r = *reader.GetContentList()[0];
+    ASSERT_EQ(2u, views::Present(reader).size());
+    const Mbdb::MBFileRecord& r = *views::Present(reader)[0];
     EXPECT_EQ(fixture::FileIdFor("MediaDomain", "Media/Recordings/Recordings.db"), r.fileID);
     EXPECT_EQ("", r.LinkTarget());
     EXPECT_EQ("00017F80FF102030405060708090A0B0C0D0E0F0", r.DataHash());
@@ -149,8 +150,9 @@ TEST(Mbdb, DecodesEveryFieldOfARecord) {
     EXPECT_EQ("0102", r.properties[0].value);
     EXPECT_EQ("", r.properties[1].name);
     EXPECT_EQ("text", r.properties[1].value);
-    EXPECT_EQ(std::vector<std::string>{std::string(r.fileID)}, reader.GetRecordingKey());
-    EXPECT_EQ("Media/next", reader.GetContentList()[1]->relativePath);
+    EXPECT_EQ(std::vector<std::string>{std::string(r.fileID)},
+              reader.FileIDs(DatabaseKey::Recording));
+    EXPECT_EQ("Media/next", views::Present(reader)[1]->relativePath);
 }
 
 TEST(Mbdb, A255PropertyRecordIsReadWholeAndTheNextFollows) {
@@ -170,7 +172,7 @@ TEST(Mbdb, A255PropertyRecordIsReadWholeAndTheNextFollows) {
     Mbdb reader;
     ASSERT_EQ(1, reader.ReadMBDB(b.BackupPath().c_str()));
     EXPECT_EQ((std::vector<std::string>{"Library/many", "Library/after"}), Paths(reader));
-    const Mbdb::MBFileRecord& r = *reader.GetContentList()[0];
+    const Mbdb::MBFileRecord& r = *views::Present(reader)[0];
     ASSERT_EQ(255, r.propertyCount);
     EXPECT_EQ("p254", r.properties[254].name);
     EXPECT_EQ("0076", r.properties[254].value);
@@ -209,9 +211,9 @@ TEST(Mbdb, ACutFileKeepsEveryCompleteRecordBeforeTheCut) {
         while (complete < recordEnds.size() && recordEnds[complete] <= cut) ++complete;
         Mbdb reader;
         ASSERT_EQ(1, reader.ReadMBDB(b.BackupPath().c_str()));
-        EXPECT_EQ(complete, reader.GetContentList().size());
-        EXPECT_EQ(complete, reader.GetQueryPathKeyMap().size());
-        EXPECT_EQ(complete >= 1 ? 1u : 0u, reader.GetSmsKey().size());
+        EXPECT_EQ(complete, views::Present(reader).size());
+        EXPECT_EQ(complete, views::ByPath(reader).size());
+        EXPECT_EQ(complete >= 1 ? 1u : 0u, reader.FileIDs(DatabaseKey::Sms).size());
     }
 }
 
@@ -241,9 +243,9 @@ TEST(Mbdb, RefusesFilesWithoutTheFormat5Signature) {
             folder + fixture::FileIdFor("HomeDomain", "Library/SMS/sms.db"), "x"));
         Mbdb reader;
         EXPECT_EQ(0, reader.ReadMBDB(folder.c_str()));
-        EXPECT_TRUE(reader.GetContentList().empty());
-        EXPECT_TRUE(reader.GetQueryPathKeyMap().empty());
-        EXPECT_TRUE(reader.GetSmsKey().empty());
+        EXPECT_TRUE(views::Present(reader).empty());
+        EXPECT_TRUE(views::ByPath(reader).empty());
+        EXPECT_TRUE(reader.FileIDs(DatabaseKey::Sms).empty());
         EXPECT_EQ(folder, reader.GetBackupPath());
     }
 }
@@ -268,7 +270,7 @@ TEST(Mbdb, DamagedContentAfterTheSignatureEndsReadingQuietly) {
         RawBackup backup(kSignature + c.first, {{"HomeDomain", "Library/SMS/sms.db"}});
         Mbdb reader;
         EXPECT_EQ(1, reader.ReadMBDB(backup.folder.c_str()));
-        EXPECT_EQ(c.second, reader.GetContentList().size());
+        EXPECT_EQ(c.second, views::Present(reader).size());
     }
 }
 
@@ -283,27 +285,26 @@ TEST(Mbdb, SamePathInTwoDomainsIsListedTwiceAndMappedToTheLater) {
     ASSERT_EQ(1, reader.ReadMBDB(b.BackupPath().c_str()));
     const std::string home = fixture::FileIdFor("HomeDomain", "Library/SMS/sms.db");
     const std::string app = fixture::FileIdFor("AppDomain-com.example", "Library/SMS/sms.db");
-    ASSERT_EQ(2u, reader.GetContentList().size());
-    EXPECT_EQ((std::vector<std::string>{home, app}), reader.GetSmsKey());
-    ASSERT_EQ(1u, reader.GetQueryPathKeyMap().size());
-    EXPECT_EQ(app,
-              reader.GetQueryPathKeyMap().find(std::string("Library/SMS/sms.db"))->second->fileID);
+    ASSERT_EQ(2u, views::Present(reader).size());
+    EXPECT_EQ((std::vector<std::string>{home, app}), reader.FileIDs(DatabaseKey::Sms));
+    const auto byPath = views::ByPath(reader);
+    ASSERT_EQ(1u, byPath.size());
+    EXPECT_EQ(app, byPath.find(std::string("Library/SMS/sms.db"))->second->fileID);
 }
 
 TEST(Mbdb, KeyListsMatchWholePathsExactlyAndTheMapIsInByteOrder) {
-    using Key = const std::vector<std::string>& (Mbdb::*)() const;
-    const std::pair<const char*, Key> known[] = {
-        {"Library/Calendar/Calendar.sqlitedb", &Mbdb::GetCalendarKey},
-        {"Library/CallHistory/call_history.db", &Mbdb::GetCallKey},
-        {"Library/CallHistoryDB/CallHistory.storedata", &Mbdb::GetCallStoreKey},
-        {"Library/AddressBook/AddressBook.sqlitedb", &Mbdb::GetContactKey},
-        {"Library/Notes/notes.sqlite", &Mbdb::GetNoteKey},
-        {"NoteStore.sqlite", &Mbdb::GetNoteStoreKey},
-        {"Media/PhotoData/Photos.sqlite", &Mbdb::GetPhotoKey},
-        {"Media/Recordings/Recordings.db", &Mbdb::GetRecordingKey},
-        {"Library/Safari/History.plist", &Mbdb::GetSafariHistoryKey},
-        {"Library/Safari/Bookmarks.db", &Mbdb::GetSafariBookmarkKey},
-        {"Library/SMS/sms.db", &Mbdb::GetSmsKey},
+    const std::pair<const char*, DatabaseKey> known[] = {
+        {"Library/Calendar/Calendar.sqlitedb", DatabaseKey::Calendar},
+        {"Library/CallHistory/call_history.db", DatabaseKey::CallHistory},
+        {"Library/CallHistoryDB/CallHistory.storedata", DatabaseKey::CallHistoryStoreOlder},
+        {"Library/AddressBook/AddressBook.sqlitedb", DatabaseKey::Contact},
+        {"Library/Notes/notes.sqlite", DatabaseKey::Note},
+        {"NoteStore.sqlite", DatabaseKey::NoteStore},
+        {"Media/PhotoData/Photos.sqlite", DatabaseKey::Photo},
+        {"Media/Recordings/Recordings.db", DatabaseKey::Recording},
+        {"Library/Safari/History.plist", DatabaseKey::SafariHistoryPlist},
+        {"Library/Safari/Bookmarks.db", DatabaseKey::SafariBookmark},
+        {"Library/SMS/sms.db", DatabaseKey::Sms},
     };
     TempDir tmp;
     BackupBuilder b(tmp.Path("backup"), ManifestKind::Mbdb);
@@ -321,19 +322,18 @@ TEST(Mbdb, KeyListsMatchWholePathsExactlyAndTheMapIsInByteOrder) {
     for (const auto& k : known) {
         SCOPED_TRACE(k.first);
         EXPECT_EQ(std::vector<std::string>{fixture::FileIdFor("HomeDomain", k.first)},
-                  (reader.*k.second)());
+                  reader.FileIDs(k.second));
     }
     std::vector<std::string> keys;
-    for (auto it = reader.GetQueryPathKeyMap().begin(); it != reader.GetQueryPathKeyMap().end();
-         ++it) {
+    const auto byPath = views::ByPath(reader);
+    for (auto it = byPath.begin(); it != byPath.end(); ++it) {
         keys.emplace_back(it->second->relativePath);
     }
     std::vector<std::string> sorted = Paths(reader);
     std::sort(sorted.begin(), sorted.end());  // std::string orders bytes as unsigned
     EXPECT_EQ(sorted, keys);
     EXPECT_EQ("\xc3\xa9t\xc3\xa9", keys.back());
-    EXPECT_EQ(reader.GetQueryPathKeyMap().end(),
-              reader.GetQueryPathKeyMap().find(std::string("library/sms/sms.db")));
+    EXPECT_EQ(byPath.end(), byPath.find(std::string("library/sms/sms.db")));
 }
 
 }  // namespace

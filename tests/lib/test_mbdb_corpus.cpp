@@ -9,6 +9,7 @@
 
 #include "fixture/backup_builder.h"
 #include "manifest/mbdb.h"
+#include "manifest_views.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ TEST(MbdbCorpus, EveryInputReadsQuietly) {
         Mbdb reader;
         const int expected = bytes.compare(0, 6, std::string("mbdb\x05\x00", 6)) == 0 ? 1 : 0;
         EXPECT_EQ(expected, reader.ReadMBDB(folder.c_str()));
-        EXPECT_LE(reader.GetQueryPathKeyMap().size(), reader.GetContentList().size());
-        for (const Mbdb::MBFileRecord* record : reader.GetContentList()) {
+        EXPECT_LE(views::ByPath(reader).size(), views::Present(reader).size());
+        for (const Mbdb::MBFileRecord* record : views::Present(reader)) {
             EXPECT_EQ(
                 fixture::FileIdFor(std::string(record->domain), std::string(record->relativePath)),
                 record->fileID);

@@ -19,6 +19,7 @@
 #include "kinds/photo.h"
 #include "manifest/manifest_db.h"
 #include "manifest/mbdb.h"
+#include "manifest_views.h"
 
 namespace {
 
@@ -216,7 +217,7 @@ TEST(Photo, CameraRollLookupDiffersBetweenManifestKinds) {
 // path contains the query and whose file is not empty ("" when none).
 template <class Reader>
 std::string ScanFor(const BackupDevice* device, const std::string& query) {
-    for (const auto* record : static_cast<const Reader*>(device->manifest)->GetContentList()) {
+    for (const auto* record : views::Present(*static_cast<const Reader*>(device->manifest))) {
         if (record->relativePath.find(query) == std::string::npos) continue;
         std::string path = Kind::ManifestOf(device)->BackupFilePath(record->fileID);
         if (VQGetFileSize(path.c_str()) != 0) return path;
@@ -263,8 +264,8 @@ TEST(Photo, IndexedLookupMatchesThePlainScanOnGeneratedBackups) {
             } else if (type == 0) {
                 path = ScanFor<ManifestDb>(device, query);
             } else {
-                const auto& byPath =
-                    static_cast<const ManifestDb*>(device->manifest)->GetQueryPathKeyMap();
+                const auto byPath =
+                    views::ByPath(*static_cast<const ManifestDb*>(device->manifest));
                 auto found = byPath.find("Media/" + query);
                 if (found != byPath.end())
                     path = Kind::ManifestOf(device)->BackupFilePath(found->second->fileID);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -92,6 +93,36 @@ std::vector<std::string> PrivateFolders(const std::string& base) {
     return folders;
 }
 
+// Takes the "path" of every dictionary in left and right (a list entry, or the attachments
+// inside a conversation's messages) away once the files they name hold the same bytes and
+// the protected one lies in the private folder.
+void ComparePaths(plist_t left, plist_t right, const std::string& runtime, int* comparedFiles) {
+    if (left == nullptr || right == nullptr) return;
+    if (plist_get_node_type(left) == PLIST_ARRAY && plist_get_node_type(right) == PLIST_ARRAY) {
+        const uint32_t count = std::min(plist_array_get_size(left), plist_array_get_size(right));
+        for (uint32_t i = 0; i < count; ++i) {
+            ComparePaths(plist_array_get_item(left, i), plist_array_get_item(right, i), runtime,
+                         comparedFiles);
+        }
+        return;
+    }
+    if (plist_get_node_type(left) != PLIST_DICT || plist_get_node_type(right) != PLIST_DICT) return;
+    if (plist_dict_get_item(left, "path") != nullptr) {
+        const std::string plainPath = fixture::DictString(left, "path");
+        const std::string copyPath = fixture::DictString(right, "path");
+        EXPECT_EQ(copyPath.rfind(runtime + "/quarn-", 0), 0u) << copyPath;
+        EXPECT_TRUE(fixture::ReadFile(plainPath) == fixture::ReadFile(copyPath))
+            << plainPath << " and " << copyPath;
+        ++*comparedFiles;
+        plist_dict_remove_item(left, "path");
+        plist_dict_remove_item(right, "path");
+    }
+    for (const char* inner : {"message", "attachments"}) {
+        ComparePaths(plist_dict_get_item(left, inner), plist_dict_get_item(right, inner), runtime,
+                     comparedFiles);
+    }
+}
+
 // Compares two lists entry for entry. "path" values are compared by the bytes of the
 // files they name, and the protected list's paths must lie in the private folder.
 void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runtime,
@@ -102,16 +133,7 @@ void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& runti
     for (uint32_t i = 0; i < plist_array_get_size(plain); ++i) {
         PlistPtr left(plist_copy(plist_array_get_item(plain, i)));
         PlistPtr right(plist_copy(plist_array_get_item(unlocked, i)));
-        if (plist_dict_get_item(left.get(), "path") != nullptr) {
-            const std::string plainPath = fixture::DictString(left.get(), "path");
-            const std::string copyPath = fixture::DictString(right.get(), "path");
-            EXPECT_EQ(copyPath.rfind(runtime + "/quarn-", 0), 0u) << copyPath;
-            EXPECT_TRUE(fixture::ReadFile(plainPath) == fixture::ReadFile(copyPath))
-                << plainPath << " and " << copyPath;
-            ++*comparedFiles;
-            plist_dict_remove_item(left.get(), "path");
-            plist_dict_remove_item(right.get(), "path");
-        }
+        ComparePaths(left.get(), right.get(), runtime, comparedFiles);
         EXPECT_EQ(fixture::XmlText(left.get()), fixture::XmlText(right.get())) << "item " << i;
     }
 }

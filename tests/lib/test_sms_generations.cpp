@@ -116,7 +116,9 @@ TEST_P(SmsGenerationTest, PlaceholdersAreRemovedAndAttachmentOnlyMessagesKeepThe
     EXPECT_EQ(Texts(GetParam(), madrid.Sql()), std::vector<std::string>{"Old"});
 }
 
-TEST_P(SmsGenerationTest, Ios4GroupsAreConversationsOfTheirFirstMember) {
+// A group of one member is that member's conversation; one of several is a group
+// conversation of its own (its members and senders are tested with the other groups).
+TEST_P(SmsGenerationTest, Ios4GroupsAreConversationsOfTheirMemberOrOfTheGroup) {
     GroupSmsFixture sms(GroupSmsFixture::Generation::Ios4);
     int64_t ann = sms.AddGroup({"+49 170-123 4567", "+49 999"});
     int64_t bob = sms.AddGroup({"bob@example.com"});
@@ -126,9 +128,9 @@ TEST_P(SmsGenerationTest, Ios4GroupsAreConversationsOfTheirFirstMember) {
     sms.AddMessage(ann, "+49 170-123 4567", ("First" + kMark).c_str(), 1300000000, 2);
     sms.AddMessage(ann, "+49 170-123 4567", "Draft", 1300000300, 0);
     std::vector<std::vector<std::string>> expected = {
-        {"+49 170-123 4567|+491701234567", "0|SMS|First|" + Date1970Text(1300000000),
-         "1|SMS|Second|" + Date1970Text(1300000200)},
         {"bob@example.com|bob@example.com", "0|SMS|Hi Bob|" + Date1970Text(1300000100)},
+        {"group-1|", "0|SMS|First|" + Date1970Text(1300000000),
+         "1|SMS|Second|" + Date1970Text(1300000200)},
     };
     EXPECT_EQ(Read(GetParam(), sms.Sql()), expected);
 }

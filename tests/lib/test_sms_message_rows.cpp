@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,10 +41,13 @@ struct Rows {
     std::map<std::string, std::vector<Row>> byChat;
 };
 
+// The reader hands each row's message row id on after the six columns compared here.
+const int kComparedColumns = 6;
+
 int Collect(void* context, int columns, char** texts, char**) {
     Rows& rows = *static_cast<Rows*>(context);
     Row row;
-    for (int i = 0; i < columns; ++i) {
+    for (int i = 0; i < std::min(columns, kComparedColumns); ++i) {
         row.push_back(texts[i] != nullptr ? std::optional<std::string>(texts[i]) : std::nullopt);
     }
     rows.byChat[row[0].value_or("")].push_back(row);

@@ -179,8 +179,56 @@ fixture::CallHistoryStoreFixture NewerCalls() {
     return store;
 }
 
+// A named group of three and one named by its members, with what people do in groups:
+// tapbacks of every kind (one taken back), an edit, an unsent message, a reply and messages
+// with pictures and a film.
+void AddGroupChats(fixture::SmsFixture& sms) {
+    const char lukas[] = "+4915123456789";
+    const char camille[] = "+33612345678";
+    const char sam[] = "+14155550142";
+    const auto at = [](int hour, int minute) { return Nanos(2024, 11, 15, hour, minute); };
+    const int64_t garden =
+        sms.AddGroupChat("chat718204937561", "Gartenhaus 🏡", {lukas, camille, sam});
+    const int64_t plan =
+        sms.AddGroupMessage(garden, lukas, "Samstag bauen wir das Dach. Wer ist dabei?", at(10, 0));
+    sms.AddReaction(plan, 2000, camille, at(10, 1));
+    sms.AddReaction(plan, 2001, nullptr, at(10, 2));
+    sms.AddReaction(plan, 2004, sam, at(10, 3));
+    const int64_t early = sms.AddGroupMessage(garden, nullptr, "Ich bin ab 9 Uhr da.", at(10, 5));
+    sms.SetEdited(early, at(10, 7), {{"Ich bin ab 10 Uhr da.", at(10, 5)}});
+    sms.AddReaction(early, 2003, lukas, at(10, 8));
+    sms.AddReaction(early, 2002, sam, at(10, 9));
+    sms.AddReaction(early, 3002, sam, at(10, 10));
+    sms.AddReaction(early, 2005, camille, at(10, 11));
+    const int64_t oops =
+        sms.AddGroupMessage(garden, camille, "Oups, mauvaise conversation", at(10, 12));
+    sms.SetUnsent(oops, at(10, 13));
+    const int64_t ladder =
+        sms.AddGroupMessage(garden, sam, "Count me in, I'll bring the ladder.", at(10, 20));
+    sms.SetReplyTo(ladder, plan);
+    sms.AddGroupMessage(garden, lukas, "So sieht es gerade aus:", at(11, 0));
+    sms.AddAttachment(
+        "~/Library/SMS/Attachments/5e/21/C1D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E5F/IMG_5120.HEIC",
+        "image/heic");
+    sms.AddAttachment(
+        "~/Library/SMS/Attachments/5e/22/D2E3F4A5-B6C7-4D8E-9F0A-1B2C3D4E5F60/IMG_5121.JPG",
+        "image/jpeg");
+    sms.AddReaction(sms.LastMessage(), 2006, camille, at(11, 2), "🔨");
+    sms.AddGroupMessage(garden, sam, "And a short film of the roof:", at(11, 10));
+    sms.AddAttachment(
+        "~/Library/SMS/Attachments/5e/24/F4A5B6C7-D8E9-4F0A-1B2C-3D4E5F607182/IMG_5122.MOV",
+        "video/quicktime");
+
+    const int64_t dinner = sms.AddGroupChat("chat530991827364", nullptr,
+                                            {"+393471234567", "+447700900123", "+819012345678"});
+    sms.AddGroupMessage(dinner, "+393471234567", "Chi porta il vino per venerdì?", at(18, 0));
+    sms.AddGroupMessage(dinner, nullptr, "Io! Rosso o bianco?", at(18, 3));
+    sms.AddGroupMessage(dinner, "+447700900123", "Red, please. I'll bring dessert 🍰", at(18, 5));
+    sms.AddGroupMessage(dinner, "+819012345678", "私はパンを持っていきます。", at(18, 9));
+}
+
 fixture::SmsFixture NewerMessages() {
-    fixture::SmsFixture sms;
+    fixture::SmsFixture sms(fixture::SmsFixture::Columns::Edits);
     struct Line {
         int day, hour, minute;
         bool mine;
@@ -243,6 +291,7 @@ fixture::SmsFixture NewerMessages() {
     chat("+447700900123", "SMS", "gb",
          {{14, 9, 0, false, "Your parcel is waiting at the corner shop, they close at 6."},
           {14, 9, 3, true, "Lovely, thank you Olivia!"}});
+    AddGroupChats(sms);
     return sms;
 }
 
@@ -409,6 +458,10 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
          Scene::CityNight, 1200, 1600, Format::Jpeg, 6},
         {"Library/SMS/Attachments/0c/12/D4E5F6A7-B8C9-4D0E-8F1A-2B3C4D5E6F70", "IMG_0512.PNG",
          Scene::Screenshot, 750, 1334, Format::Png, 1},
+        {"Library/SMS/Attachments/5e/21/C1D2E3F4-A5B6-4C7D-8E9F-0A1B2C3D4E5F", "IMG_5120.HEIC",
+         Scene::Meadow, 1600, 1200, Format::Heic, 6},
+        {"Library/SMS/Attachments/5e/22/D2E3F4A5-B6C7-4D8E-9F0A-1B2C3D4E5F60", "IMG_5121.JPG",
+         Scene::ForestLake, 1600, 1200, Format::Jpeg, 1},
     };
     for (const DemoParts::LibraryPicture& p : attachments) {
         if (!AddPicture(backup, "MediaDomain", std::string(p.directory) + "/" + p.name, p.scene,
@@ -416,6 +469,10 @@ bool WriteNewerMedia(Scratch& scratch, BackupBuilder& backup) {
             return false;
         }
     }
+    backup.AddFile(
+        "MediaDomain",
+        "Library/SMS/Attachments/5e/24/F4A5B6C7-D8E9-4F0A-1B2C-3D4E5F607182/IMG_5122.MOV",
+        DemoMedia::Film());
     return scratch.Add(backup, "MediaDomain", "Media/Recordings/Recordings.db", memos) &&
            scratch.Add(backup, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos);
 }
@@ -570,6 +627,10 @@ bool WriteOlderMedia(Scratch& scratch, BackupBuilder& backup) {
             Scene::Sunset, 1632, 1224, Format::Jpeg, 1)) {
         return false;
     }
+    backup.AddFile(
+        "MediaDomain",
+        "Library/SMS/Attachments/5e/24/F4A5B6C7-D8E9-4F0A-1B2C-3D4E5F607182/IMG_5122.MOV",
+        DemoMedia::Film());
     return scratch.Add(backup, "MediaDomain", "Media/Recordings/Recordings.db", memos) &&
            scratch.Add(backup, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos);
 }

@@ -6,9 +6,14 @@
  */
 #include "window/content/dh_kind_message_window.h"
 
+#include <stdlib.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
 #include <wx/settings.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <functional>
@@ -54,6 +59,41 @@ void DrawPiece(wxDC& dc, const wxBitmap& piece, int x, int y, int width, int hei
 }
 
 const wxColour kDateColour(112, 117, 128);
+const wxColour kBadgeBorder(208, 211, 217);
+const wxColour kPlaceholder(233, 233, 235);
+// Room between a bubble's parts: its sender's name and the bubble, two files.
+const int kGap = 6;
+// A reply's quote: its characters at most.
+const size_t kQuoteLength = 60;
+
+// The reaction's emoji, as the pages show it.
+wxString Glyph(const Message::Reaction& reaction) {
+    const wxString& type = reaction.type;
+    if (type == "love") return wxString::FromUTF8("\xE2\x9D\xA4\xEF\xB8\x8F");
+    if (type == "like") return wxString::FromUTF8("\xF0\x9F\x91\x8D");
+    if (type == "dislike") return wxString::FromUTF8("\xF0\x9F\x91\x8E");
+    if (type == "laugh") return wxString::FromUTF8("\xF0\x9F\x98\x82");
+    if (type == "emphasize") return wxString::FromUTF8("\xE2\x80\xBC\xEF\xB8\x8F");
+    if (type == "question") return wxString::FromUTF8("\xE2\x9D\x93");
+    return reaction.emoji.empty() ? wxString::FromUTF8("\xF0\x9F\x99\x82") : reaction.emoji;
+}
+
+// Files shown as a thumbnail: pictures, and films (their frame).
+bool HasThumbnail(const Message::File& file) {
+    if (file.picture) return true;
+    const wxString extension = file.fileName.AfterLast('.').Lower();
+    return extension == "mov" || extension == "mp4" || extension == "m4v" || extension == "3gp";
+}
+
+// The first line of what a message says, for the reply that answers it.
+wxString Quote(const Message& message) {
+    if (message.unsent) return _("This message was unsent.");
+    wxString line = message.text.BeforeFirst('\n');
+    if (line.empty() && !message.attachments.empty()) line = message.attachments[0].fileName;
+    if (line.length() > kQuoteLength)
+        line = line.Left(kQuoteLength) + wxString::FromUTF8("\xE2\x80\xA6");
+    return line;
+}
 const wxColour kMarkColour(255, 224, 102);
 const wxColour kTextColour(28, 30, 36);
 
@@ -148,14 +188,24 @@ wxIMPLEMENT_DYNAMIC_CLASS(DhKindMessageWindow, wxWindow);
 
 wxBEGIN_EVENT_TABLE(DhKindMessageWindow, wxScrolled<wxWindow>)
     EVT_PAINT(DhKindMessageWindow::OnPaint)
+    EVT_LEFT_DCLICK(DhKindMessageWindow::OnDoubleClick)
+    EVT_MOTION(DhKindMessageWindow::OnMotion)
 wxEND_EVENT_TABLE()
 
 DhKindMessageWindow::DhKindMessageWindow()
-    : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {}
+    : bubbleX_(0),
+      nextY_(kFirstY),
+      firstY_(kFirstY),
+      layoutHeight_(kInitialVirtualHeight),
+      pictures_(std::make_unique<MessagePictures>(this)) {}
 
 DhKindMessageWindow::DhKindMessageWindow(wxWindow* parent, int id, const wxPoint& position,
                                          const wxSize& size)
-    : bubbleX_(0), nextY_(kFirstY), firstY_(kFirstY), layoutHeight_(kInitialVirtualHeight) {
+    : bubbleX_(0),
+      nextY_(kFirstY),
+      firstY_(kFirstY),
+      layoutHeight_(kInitialVirtualHeight),
+      pictures_(std::make_unique<MessagePictures>(this)) {
     Create(parent, id, position, size, wxVSCROLL | wxHSCROLL, wxPanelNameStr);
     // A notch of the wheel moves about a line of text, not a few pixels.
     SetScrollRate(1, kWheelStep);
@@ -165,7 +215,10 @@ DhKindMessageWindow::DhKindMessageWindow(wxWindow* parent, int id, const wxPoint
     LoadPictures();
 }
 
-DhKindMessageWindow::~DhKindMessageWindow() = default;
+DhKindMessageWindow::~DhKindMessageWindow() {
+    pictures_->Stop();
+    if (!openFolder_.empty()) wxFileName::Rmdir(openFolder_, wxPATH_RMDIR_RECURSIVE);
+}
 
 void DhKindMessageWindow::LoadPictures() {
     const auto load = [](const char* entry) {
@@ -217,15 +270,15 @@ void DhKindMessageWindow::ResetMessageShow() {
 void DhKindMessageWindow::ChangeMessage(const Sms* conversation, int) {
     ResetMessageShow();
     nextY_ = firstY_;
-    int total = 0;
+    std::vector<ThumbnailPool::Job> jobs;
+    GetTextExtent("Ag", nullptr, &labelHeight_);
     if (conversation != nullptr) {
         for (const std::unique_ptr<Message>& message : conversation->messages) {
-            AddShow(message->text, message->date, message->type);
-            const MessageShow& show = *shows_.back();
-            total += show.bottomY + show.bottomImage->GetHeight() - show.topY + firstY_;
+            AddShow(*message, *conversation, &jobs);
         }
     }
-    layoutHeight_ = total + kBottomMargin;
+    pictures_->Start(std::move(jobs));
+    layoutHeight_ = nextY_ - firstY_ + kBottomMargin;
     SetVirtualSize(kVirtualWidth, layoutHeight_);
     Scroll(0, 0);
     LayOutVisible();
@@ -244,8 +297,10 @@ void DhKindMessageWindow::LayOutVisible() {
     VisibleRange(&top, &bottom);
     for (const std::unique_ptr<MessageShow>& item : shows_) {
         MessageShow& show = *item;
-        const bool onScreen =
-            show.bottomY + show.bottomImage->GetHeight() >= top && show.topY <= bottom;
+        const int extentTop = show.sender.empty() ? show.topY : show.senderY;
+        const int extentBottom =
+            show.bottomY + show.bottomImage->GetHeight() + (show.edited ? show.lineHeight : 0);
+        const bool onScreen = extentBottom >= top && extentTop <= bottom;
         if (!onScreen) {
             show.lines.Clear();
         } else if (show.lines.empty()) {
@@ -254,10 +309,13 @@ void DhKindMessageWindow::LayOutVisible() {
     }
 }
 
-void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, uint64_t type) {
+void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversation,
+                                  std::vector<ThumbnailPool::Job>* jobs) {
     shows_.push_back(std::make_unique<MessageShow>());
     MessageShow& show = *shows_.back();
-    show.type = static_cast<int32_t>(type & 0xffffffffu);
+    const wxString& date = message.date;
+    const wxString text = message.unsent ? _("This message was unsent.") : message.text;
+    show.type = static_cast<int32_t>(message.type & 0xffffffffu);
     const bool sent = show.type != 0;
     bubbleX_ = sent ? kSentBubbleX : kReceivedBubbleX;
     show.textX = sent ? kSentTextX : kReceivedTextX;
@@ -265,6 +323,23 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
     show.centerImage = sent ? outgoingCenter_.get() : incomingCenter_.get();
     show.bottomImage = sent ? outgoingBottom_.get() : incomingBottom_.get();
     show.date = date;
+    show.unsent = message.unsent;
+    show.edited = message.edited;
+    for (const Message::Edit& edit : message.editHistory) {
+        if (!show.editTip.empty()) show.editTip += "\n";
+        show.editTip += edit.date + ": " + DisplayText::Cut(edit.text);
+    }
+    for (const Message::Reaction& reaction : message.reactions) show.badges += Glyph(reaction);
+    if (message.replyTo >= 0 &&
+        static_cast<size_t>(message.replyTo) < conversation.messages.size()) {
+        show.quote = Quote(*conversation.messages[static_cast<size_t>(message.replyTo)]);
+    }
+    const int labelHeight = labelHeight_;
+    if (conversation.group && !sent) {
+        show.sender = message.senderName.empty() ? message.sender : message.senderName;
+        show.senderY = nextY_;
+        nextY_ += labelHeight + 2;
+    }
     show.topX = bubbleX_;
     show.topY = nextY_;
     show.centerX = bubbleX_;
@@ -287,14 +362,20 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
     } else {
         show.lineCount = static_cast<int32_t>(CountLines(show.text, GetWrapWidth()));
     }
-    show.centerHeight = show.textTop + show.lineCount * (show.lineSpacing + show.lineHeight);
+    show.textOffset = show.quote.empty() ? 0 : show.lineHeight + show.lineSpacing;
+    show.centerHeight =
+        show.textTop + show.textOffset + show.lineCount * (show.lineSpacing + show.lineHeight);
     // Several lines fill the widest bubble; a single line gets what it needs, never less
     // than the bubble's picture.
     const int margin = show.topImage->GetWidth() - kWrapWidth;
     int needed = GetWrapWidth();
     if (show.lineCount <= 1) {
         GetTextExtent(show.text, &needed, nullptr);
+        int quoted = 0;
+        GetTextExtent(show.quote, &quoted, nullptr);
+        needed = std::max(needed, quoted);
     }
+    if (!message.attachments.empty()) needed = std::max(needed, kThumbnailBox);
     show.width = std::max(show.topImage->GetWidth(), std::min(needed, GetWrapWidth()) + margin);
     if (sent) {
         // A wide sent bubble moves left so that it keeps clear of the right edge.
@@ -303,9 +384,35 @@ void DhKindMessageWindow::AddShow(const wxString& text, const wxString& date, ui
             std::min(kSentBubbleX, GetClientSize().GetWidth() - show.width - kReceivedBubbleX));
         show.centerX = show.topX;
     }
+    show.centerHeight += AddFiles(show, message, show.centerY + show.centerHeight, jobs);
     show.bottomX = show.topX;
     show.bottomY = show.centerY + show.centerHeight;
     nextY_ = show.bottomY + show.bottomImage->GetHeight() + firstY_;
+    if (show.edited) nextY_ += labelHeight;
+}
+
+int DhKindMessageWindow::AddFiles(MessageShow& show, const Message& message, int top,
+                                  std::vector<ThumbnailPool::Job>* jobs) {
+    int y = top;
+    for (const Message::File& file : message.attachments) {
+        MessageShow::File shown;
+        shown.name = file.fileName;
+        shown.path = file.path;
+        shown.thumbnail = HasThumbnail(file);
+        const int height = shown.thumbnail ? kThumbnailBox : show.lineHeight;
+        shown.rect = wxRect(show.centerX + show.textX, y,
+                            shown.thumbnail ? kThumbnailBox : show.width - 2 * show.textX, height);
+        if (shown.thumbnail) {
+            shown.picture = jobs->size();
+            ThumbnailPool::Job job;
+            job.path = StringUtil::ToUtf8(file.path);
+            job.fileName = file.fileName;
+            jobs->push_back(std::move(job));
+        }
+        show.files.push_back(shown);
+        y += height + kGap;
+    }
+    return y - top;
 }
 
 void DhKindMessageWindow::TileCenter(wxDC& dc, const MessageShow& show, int top, int bottom) {
@@ -370,10 +477,10 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
         dc.SetTextForeground(kDateColour);
         dc.DrawText(show.date, show.topX + show.textX, show.topY + 2);
         TileCenter(dc, show, top, bottom);
-        dc.SetTextForeground(kTextColour);
+        dc.SetTextForeground(show.unsent ? kDateColour : kTextColour);
         // Only the lines inside the visible strip: a bubble may be thousands of lines high.
         const int step = show.lineHeight + show.lineSpacing;
-        const int firstLineY = show.centerY + show.textTop;
+        const int firstLineY = show.centerY + show.textTop + show.textOffset;
         const int count = static_cast<int>(show.lines.size());
         const int first = step > 0 ? std::max(0, (top - firstLineY) / step) : 0;
         const int last = step > 0 ? std::min(count, (bottom - firstLineY) / step + 1) : count;
@@ -384,5 +491,103 @@ void DhKindMessageWindow::OnPaint(wxPaintEvent&) {
         }
         DrawPiece(dc, *show.bottomImage, show.bottomX, show.bottomY, show.width,
                   show.bottomImage->GetHeight(), false);
+        DrawExtras(dc, show);
     }
+}
+
+void DhKindMessageWindow::DrawExtras(wxDC& dc, const MessageShow& show) {
+    dc.SetTextForeground(kDateColour);
+    if (!show.sender.empty()) dc.DrawText(show.sender, show.topX + show.textX, show.senderY);
+    if (!show.quote.empty()) {
+        const int y = show.centerY + show.textTop;
+        dc.SetPen(wxPen(kDateColour, 2));
+        dc.DrawLine(show.centerX + show.textX, y, show.centerX + show.textX, y + show.lineHeight);
+        dc.DrawText(show.quote, show.centerX + show.textX + 6, y);
+    }
+    if (show.edited) {
+        dc.DrawText(_("Edited"), show.bottomX + show.textX,
+                    show.bottomY + show.bottomImage->GetHeight());
+    }
+    for (const MessageShow::File& file : show.files) {
+        const wxBitmap* picture = file.thumbnail ? pictures_->Get(file.picture) : nullptr;
+        if (picture != nullptr && picture->IsOk()) {
+            const int x = file.rect.x + (file.rect.width - picture->GetWidth()) / 2;
+            const int y = file.rect.y + (file.rect.height - picture->GetHeight()) / 2;
+            dc.DrawBitmap(*picture, x, y, true);
+            continue;
+        }
+        if (file.thumbnail) {
+            dc.SetPen(*wxTRANSPARENT_PEN);
+            dc.SetBrush(wxBrush(kPlaceholder));
+            dc.DrawRectangle(file.rect);
+        }
+        dc.SetTextForeground(kTextColour);
+        dc.DrawText(
+            wxString::FromUTF8("\xF0\x9F\x93\x8E ") + file.name, file.rect.x,
+            file.rect.y + (file.thumbnail ? file.rect.height / 2 - show.lineHeight / 2 : 0));
+    }
+    if (!show.badges.empty()) {
+        wxSize extent = dc.GetTextExtent(show.badges);
+        const int width = extent.GetWidth() + 10;
+        const int height = extent.GetHeight() + 4;
+        const bool sent = show.type != 0;
+        const int x = sent ? show.topX - 6 : show.topX + show.width - width + 6;
+        const int y = show.topY - height / 2;
+        dc.SetPen(wxPen(kBadgeBorder));
+        dc.SetBrush(*wxWHITE_BRUSH);
+        dc.DrawRoundedRectangle(x, y, width, height, height / 2);
+        dc.SetTextForeground(kTextColour);
+        dc.DrawText(show.badges, x + 5, y + 2);
+    }
+}
+
+const MessageShow::File* DhKindMessageWindow::FileAt(const wxPoint& point) const {
+    for (const std::unique_ptr<MessageShow>& show : shows_) {
+        for (const MessageShow::File& file : show->files) {
+            if (file.rect.Contains(point)) return &file;
+        }
+    }
+    return nullptr;
+}
+
+void DhKindMessageWindow::OnDoubleClick(wxMouseEvent& event) {
+    const MessageShow::File* file = FileAt(CalcUnscrolledPosition(event.GetPosition()));
+    if (file == nullptr) {
+        event.Skip();
+        return;
+    }
+    OpenFile(*file);
+}
+
+void DhKindMessageWindow::OpenFile(const MessageShow::File& file) {
+    if (openFolder_.empty()) {
+        wxString base;
+        if (!wxGetEnv("XDG_RUNTIME_DIR", &base) || !wxDirExists(base))
+            base = wxFileName::GetTempDir();
+        std::string pattern = StringUtil::ToUtf8(base + "/kelvane-open-XXXXXX");
+        if (mkdtemp(&pattern[0]) == nullptr) return;  // made with mode 0700
+        openFolder_ = StringUtil::FromUtf8(pattern);
+    }
+    // The copy carries the file's own name, so that the viewer knows its kind.
+    const wxString name = file.name.AfterLast('/');
+    const wxString copy =
+        openFolder_ + "/" + (name.empty() || name == "." || name == ".." ? wxString("file") : name);
+    if (!wxFileExists(copy) && !wxCopyFile(file.path, copy, false)) return;
+    wxLaunchDefaultApplication(copy);
+}
+
+void DhKindMessageWindow::OnMotion(wxMouseEvent& event) {
+    const wxPoint point = CalcUnscrolledPosition(event.GetPosition());
+    wxString tip;
+    for (const std::unique_ptr<MessageShow>& show : shows_) {
+        if (!show->edited || show->editTip.empty()) continue;
+        const wxRect label(show->bottomX, show->bottomY + show->bottomImage->GetHeight(),
+                           show->width, show->lineHeight);
+        if (label.Contains(point)) {
+            tip = show->editTip;
+            break;
+        }
+    }
+    if (GetToolTipText() != tip) SetToolTip(tip);
+    event.Skip();
 }

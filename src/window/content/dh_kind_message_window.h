@@ -1,7 +1,12 @@
 /*
  * The conversation view beside the message list: one conversation as a column of speech
  * bubbles, received messages on the left, sent ones on the right, each with its date on
- * top and its text wrapped to the bubble's width. The geometry is made once per
+ * top and its text wrapped to the bubble's width. A group's received bubbles carry their
+ * sender's name above them; pictures and films of a message show as thumbnails inside its
+ * bubble (made off the GUI thread), other files as their name, and a double-click opens a
+ * file with the desktop's viewer; tapbacks sit as badges on the bubble's corner, an edited
+ * message says so under its bubble (the earlier texts in the tooltip), an unsent one says
+ * that it was, and a reply quotes the first line of what it answers. The geometry is made once per
  * conversation (ChangeMessage); the lines of a bubble are kept only while it is on
  * screen, and painting draws only the lines that are visible, so neither a conversation of
  * thousands of messages nor one message of megabytes grows memory beyond a small multiple
@@ -17,14 +22,18 @@
 #include <memory>
 #include <vector>
 
+#include "window/content/message_pictures.h"
 #include "window/content/message_show.h"
 
+class Message;
 class Sms;
 
 class DhKindMessageWindow : public wxScrolled<wxWindow> {
   public:
     // Width available to one line of message text inside a bubble of the pictures' width.
     static constexpr int kWrapWidth = 172;
+    // The square a file's thumbnail takes inside its bubble.
+    static constexpr int kThumbnailBox = 100;
     static constexpr int kVirtualWidth = 400;
 
     DhKindMessageWindow();
@@ -51,6 +60,10 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     const wxBitmap& GetTopPicture(bool sent) const;
     const wxBitmap& GetCenterPicture(bool sent) const;
     const wxBitmap& GetBottomPicture(bool sent) const;
+    // The thumbnails of the conversation's files, in the order of the bubbles.
+    MessagePictures& GetPictures() { return *pictures_; }
+    // The file of a bubble at point (view coordinates); null where there is none.
+    const MessageShow::File* FileAt(const wxPoint& point) const;
 
     // Breaks text into lines no wider than width in the window's font: at newlines, then
     // between words, and inside a word that is wider than a whole line. An empty text is
@@ -67,7 +80,16 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     // Gives the bubbles on screen their lines and takes them from all others.
     void LayOutVisible();
     void VisibleRange(int* top, int* bottom) const;
-    void AddShow(const wxString& text, const wxString& date, uint64_t type);
+    void AddShow(const Message& message, const Sms& conversation,
+                 std::vector<ThumbnailPool::Job>* jobs);
+    // Lays out the files of message below the bubble's text; their height.
+    int AddFiles(MessageShow& show, const Message& message, int top,
+                 std::vector<ThumbnailPool::Job>* jobs);
+    void DrawExtras(wxDC& dc, const MessageShow& show);
+    // Copies the file into the private folder under its own name and opens it there.
+    void OpenFile(const MessageShow::File& file);
+    void OnDoubleClick(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
     // Tiles the middle piece down the bubble, within the visible strip top to bottom.
     void TileCenter(wxDC& dc, const MessageShow& show, int top, int bottom);
     void MarkMatches(wxDC& dc, const wxString& line, const wxPoint& at) const;
@@ -78,7 +100,10 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     int32_t nextY_;
     int32_t firstY_;
     int32_t layoutHeight_;
-    wxString mark_;  // lowered; the search of the message list
+    int labelHeight_ = 0;  // a line of the view's font: sender names and "Edited"
+    wxString mark_;        // lowered; the search of the message list
+    std::unique_ptr<MessagePictures> pictures_;
+    wxString openFolder_;  // private folder of the files opened; made on the first one
     std::unique_ptr<wxBitmap> incomingBottom_;
     std::unique_ptr<wxBitmap> incomingCenter_;
     std::unique_ptr<wxBitmap> incomingTop_;

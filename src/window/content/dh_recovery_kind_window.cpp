@@ -94,6 +94,7 @@ DhRecoveryKindWindow::DhRecoveryKindWindow()
       gauge_(nullptr),
       checkAll_(nullptr),
       heicJpeg_(nullptr),
+      pagesBox_(nullptr),
       background_(nullptr),
       tree_(nullptr),
       device_(nullptr),
@@ -156,6 +157,11 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
     heicJpeg_->Hide();
     heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
+    // Messages: a page per conversation instead of the one table report.
+    pagesBox_ = new wxCheckBox(this, wxID_ANY, "..", checkAll_->GetPosition());
+    pagesBox_->SetBackgroundColour(*wxWHITE);
+    pagesBox_->SetForegroundColour(*wxBLACK);
+    pagesBox_->Hide();
 
     messageView_ =
         new DhKindMessageWindow(this, wxID_ANY, wxPoint(gridX_ + kMessageListWidth, gridY_),
@@ -283,6 +289,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     checkAll_->SetSize(checkAll_->GetBestSize());
     heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
+    pagesBox_->SetLabel(_("Conversations as pages"));
+    pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
     if (reset) {
         ResetTree();
@@ -632,6 +640,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     messageView_->Hide();
     notePane_->Hide();
     heicJpeg_->Hide();
+    pagesBox_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
     if (list == nullptr || *list == nullptr) {
@@ -664,6 +673,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
 void DhRecoveryKindWindow::ShowKind(int kind) {
     wxGrid** slot = device_->GridSlot(kind);
     heicJpeg_->Show(IsPictureKind(kind));
+    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
@@ -746,6 +756,10 @@ std::unique_ptr<ExportObj> DhRecoveryKindWindow::NewOrder(int kind) const {
     order->grid = *device_->GridSlot(kind);
     order->words = words_;
     order->heicAsJpeg = IsPictureKind(kind) && heicJpeg_->GetValue();
+    if (kind == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
+        order->messagesAs = ExportObj::MessagesAs::kPages;
+        order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
+    }
     return order;
 }
 
@@ -807,6 +821,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     // The grids keep what has arrived; showing them again loads the rest.
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
+    pagesBox_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
         currentGrid_ = nullptr;
@@ -855,4 +870,5 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/heic-jpeg");
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+    pagesBox_->Move(heicJpeg_->GetPosition());
 }

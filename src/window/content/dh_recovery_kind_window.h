@@ -135,6 +135,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
+    wxCheckBox* GetPagesBox() const { return pagesBox_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
@@ -189,6 +190,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxButton* recoverEverything_ = nullptr;
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
+    wxCheckBox* pagesBox_;  // messages: Recover writes a page per conversation
     wxBitmap* background_;
     DhTreeCtrl* tree_;
     Device* device_;

@@ -8,9 +8,11 @@
 #define KELVANE_MESSAGE_SHOW_H
 
 #include <wx/arrstr.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "base/vq_base.h"
 
@@ -37,6 +39,25 @@ class MessageShow : public VqBase {
     int32_t bottomX = 0;
     int32_t bottomY = 0;
     int32_t width = 0;  // the bubble's width: its pictures' width or wider for long lines
+    // What the device showed around the text.
+    wxString sender;      // a group's received message: the sender, above the bubble
+    int32_t senderY = 0;  // that name's top
+    wxString quote;       // a reply: the first line of what it answers, above the text
+    bool unsent = false;  // text is then the unsent notice
+    bool edited = false;  // "Edited" under the bubble, the earlier texts in its tooltip
+    wxString editTip;
+    wxString badges;  // the tapbacks' emoji, drawn on the bubble's corner
+    // A file of the message inside the bubble: pictures and films as their thumbnail in a
+    // square, other files as a line with their name. rect is in view coordinates.
+    struct File {
+        wxRect rect;
+        size_t picture = 0;  // the thumbnail's index in the view's pictures, when shown so
+        bool thumbnail = false;
+        wxString name;
+        wxString path;
+    };
+    std::vector<File> files;
+    int32_t textOffset = 0;  // the quote's height: where the text lines begin
     // The pictures of the bubble's side; owned by the view.
     wxBitmap* topImage = nullptr;
     wxBitmap* centerImage = nullptr;

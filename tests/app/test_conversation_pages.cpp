@@ -1,0 +1,203 @@
+// Conversations as pages and plain text: what a real headless browser shows of a page
+// (bubbles, sender names, a tapback, an inline picture that loaded, hostile texts as text),
+// the files beside it, the index page, the text form and the date filter.
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <wx/image.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/message.h"
+#include "bridge/sms.h"
+#include "export/conversation_export.h"
+#include "export/conversation_page.h"
+#include "export/domain_export.h"
+#include "export/export_obj.h"
+#include "fixture/backup_builder.h"
+#include "service/service.h"
+
+namespace {
+
+using fixture::ReadFile;
+using fixture::TempDir;
+
+const char kBrowser[] = "/usr/bin/chromium";
+const char kHostile[] = "<script>document.title='owned'</script>\"><img src=x>";
+
+std::unique_ptr<Message> Said(const char* date, bool mine, const char* text,
+                              const char* sender = "", const char* senderName = "") {
+    auto message = std::make_unique<Message>();
+    message->date = date;
+    message->type = mine ? 1 : 0;
+    message->text = wxString::FromUTF8(text);
+    message->sender = sender;
+    message->senderName = wxString::FromUTF8(senderName);
+    return message;
+}
+
+// A group of three with a tapback, an edit, an unsent message, a reply, a picture (pure
+// magenta, so that the screenshot tells whether it loaded) and a film.
+std::unique_ptr<Sms> Group(const std::string& picture, const std::string& film) {
+    auto chat = std::make_unique<Sms>();
+    chat->id = "chat900";
+    chat->another = wxString::FromUTF8("Climbing <b>club</b>");
+    chat->group = true;
+    chat->members = {{"+15551234567", "Ann Lee"}, {"+15557654321", "Bob"}, {"+4420", ""}};
+    chat->messages.push_back(
+        Said("2024-03-01 10:00:00", false, "Saturday at the crag?", "+15551234567", "Ann Lee"));
+    chat->messages.back()->reactions.push_back({"love", "", "+15557654321", "Bob"});
+    chat->messages.push_back(Said("2024-03-01 10:05:00", true, "I'm in"));
+    chat->messages.back()->edited = true;
+    chat->messages.back()->editHistory.push_back({"I'm out", "2024-03-01 10:04:00"});
+    chat->messages.push_back(Said("2024-03-02 09:00:00", false, "", "+4420"));
+    chat->messages.back()->unsent = true;
+    chat->messages.push_back(Said("2024-03-03 08:00:00", false, kHostile, "+15557654321", "Bob"));
+    chat->messages.back()->replyTo = 0;
+    chat->messages.push_back(
+        Said("2024-03-04 12:00:00", false, "The wall:", "+15551234567", "Ann Lee"));
+    chat->messages.back()->attachments.push_back(
+        {"IMG_1.JPG", wxString::FromUTF8(picture), "Library/SMS/Attachments/x/IMG_1.JPG", 1, true});
+    chat->messages.back()->attachments.push_back(
+        {"IMG_2.MOV", wxString::FromUTF8(film), "Library/SMS/Attachments/x/IMG_2.MOV", 1, false});
+    return chat;
+}
+
+struct Exported {
+    TempDir out;
+    std::vector<std::string> failures;
+};
+
+void Export(const Sms& chat, ExportObj::MessagesAs as, Exported* exported, const char* since = "",
+            const char* until = "") {
+    RecordList records = {const_cast<Sms*>(&chat)};
+    auto* order = new ExportObj;
+    order->records = &records;
+    order->outputFolder = wxString::FromUTF8(exported->out.path());
+    order->kind = CT_SMS;
+    order->selection = {0};
+    order->messagesAs = as;
+    order->since = since;
+    order->until = until;
+    order->failures = &exported->failures;
+    DomainExport::ExportData(order);  // deletes the order
+}
+
+// Runs the browser on the page with the flags a test machine needs; its standard output.
+std::string Browse(const std::string& page, const std::string& profile, const std::string& mode) {
+    std::string command = std::string("timeout 90 ") + kBrowser + " --headless --disable-gpu";
+    if (geteuid() == 0) command += " --no-sandbox";
+    command +=
+        " --disable-quic --no-first-run --disable-background-networking "
+        "--disable-component-update --disable-sync --window-size=800,1600 --user-data-dir='" +
+        profile + "' " + mode + " 'file://" + ConversationPage::UrlPath(page) + "' 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(ConversationPages, AHeadlessBrowserShowsBubblesSendersATapbackAndTheLoadedPicture) {
+    if (access(kBrowser, X_OK) != 0) GTEST_SKIP() << "no " << kBrowser;
+    TempDir source;
+    wxImage magenta(160, 120);
+    magenta.SetRGB(wxRect(0, 0, 160, 120), 255, 0, 255);
+    ASSERT_TRUE(
+        magenta.SaveFile(wxString::FromUTF8(source.Path("picture.jpg")), wxBITMAP_TYPE_JPEG));
+    ASSERT_TRUE(fixture::WriteFile(source.Path("film.mov"), "film"));
+    std::unique_ptr<Sms> chat = Group(source.Path("picture.jpg"), source.Path("film.mov"));
+    Exported exported;
+    Export(*chat, ExportObj::MessagesAs::kPages, &exported);
+    EXPECT_TRUE(exported.failures.empty());
+    const std::string page = exported.out.Path("Climbing <b>club<_b>.html");
+    ASSERT_FALSE(ReadFile(page).empty());
+    EXPECT_EQ(ReadFile(exported.out.Path("Climbing <b>club<_b>_files/IMG_1.JPG")),
+              ReadFile(source.Path("picture.jpg")));
+    const std::string index = ReadFile(exported.out.Path("Conversations.html"));
+    EXPECT_NE(index.find("Climbing%20%3Cb%3Eclub%3C_b%3E.html"), std::string::npos);
+    EXPECT_NE(index.find("<td>5</td><td>2024-03-01 10:00:00</td><td>2024-03-04 12:00:00</td>"),
+              std::string::npos);
+
+    const std::string dom = Browse(page, source.Path("profile-dom"), "--dump-dom");
+    ASSERT_FALSE(dom.empty()) << "the browser wrote nothing";
+    EXPECT_EQ(Count(dom, "class=\"bubble\""), 5u);
+    EXPECT_EQ(Count(dom, "<div class=\"sender\">"), 4u);  // received group messages only
+    EXPECT_NE(dom.find("<div class=\"sender\">Ann Lee</div>"), std::string::npos);
+    EXPECT_NE(dom.find("class=\"reaction love\" title=\"Bob\">\xE2\x9D\xA4"), std::string::npos);
+    EXPECT_NE(dom.find("This message was unsent."), std::string::npos);
+    EXPECT_NE(dom.find("title=\"2024-03-01 10:04:00: I'm out\n\">Edited"), std::string::npos);
+    EXPECT_NE(dom.find("href=\"#m0\">Saturday at the crag?</a>"), std::string::npos);
+    EXPECT_NE(dom.find(">IMG_2.MOV</a>"), std::string::npos);
+    // The hostile text stayed text: no script ran, no element was made of it.
+    EXPECT_EQ(dom.find("<script"), std::string::npos);
+    EXPECT_EQ(dom.find("<b>club"), std::string::npos);
+    EXPECT_EQ(dom.find("owned</title>"), std::string::npos);
+    EXPECT_NE(dom.find("&lt;script&gt;document.title="), std::string::npos);
+
+    const std::string shot = source.Path("page.png");
+    Browse(page, source.Path("profile-shot"), "--screenshot='" + shot + "'");
+    wxImage screen;
+    ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
+    size_t pink = 0;
+    for (int y = 0; y < screen.GetHeight(); ++y) {
+        for (int x = 0; x < screen.GetWidth(); ++x) {
+            pink += screen.GetRed(x, y) > 230 && screen.GetGreen(x, y) < 30 &&
+                    screen.GetBlue(x, y) > 230;
+        }
+    }
+    EXPECT_GT(pink, 100u * 80u) << "the picture did not load";
+}
+
+TEST(ConversationPages, PlainTextHasALinePerMessageAndDatesFilterEveryForm) {
+    std::unique_ptr<Sms> chat = Group("/nonexistent/picture.jpg", "/nonexistent/film.mov");
+    Exported text;
+    Export(*chat, ExportObj::MessagesAs::kText, &text, "2024-03-02", "2024-03-03");
+    EXPECT_EQ(ReadFile(text.out.Path("Climbing <b>club<_b>.txt")),
+              "Climbing <b>club</b>\n\n"
+              "2024-03-02 09:00:00, +4420: This message was unsent.\n"
+              "2024-03-03 08:00:00, Bob: " +
+                  std::string(kHostile) + "\n");
+    Exported all;
+    Export(*chat, ExportObj::MessagesAs::kText, &all);
+    const std::string lines = ReadFile(all.out.Path("Climbing <b>club<_b>.txt"));
+    EXPECT_NE(lines.find("2024-03-01 10:05:00, Me: I'm in (Edited)\n"), std::string::npos);
+    EXPECT_NE(lines.find("2024-03-04 12:00:00, Ann Lee: The wall: [IMG_1.JPG] [IMG_2.MOV]\n"),
+              std::string::npos);
+    // Files that cannot be copied are named as failures and shown by name only.
+    Exported pages;
+    Export(*chat, ExportObj::MessagesAs::kPages, &pages, "2024-03-04");
+    EXPECT_EQ(pages.failures.size(), 2u);
+    const std::string page = ReadFile(pages.out.Path("Climbing <b>club<_b>.html"));
+    EXPECT_EQ(Count(page, "class=\"bubble\""), 1u);
+    EXPECT_NE(page.find("<span class=\"file missing\">IMG_1.JPG</span>"), std::string::npos);
+    // The table report keeps the dates too: one conversation line and one message line.
+    Exported table;
+    Export(*chat, ExportObj::MessagesAs::kTable, &table, "2024-03-04 00:00:00", "2024-03-04");
+    EXPECT_TRUE(table.failures.empty());
+}
+
+TEST(ConversationPages, NamesAreSafeFileNamesAndLinksAreEncoded) {
+    EXPECT_EQ(ConversationExport::SafeName("../a/b\\c\n"), "_._a_b_c_");
+    EXPECT_EQ(ConversationExport::SafeName(""), "Conversation");
+    const std::string longName(200, 'x');
+    EXPECT_EQ(ConversationExport::SafeName(longName).size(), 120u);
+    const std::string wide = std::string(119, 'x') + "\xC3\xBC";
+    EXPECT_EQ(ConversationExport::SafeName(wide), std::string(119, 'x'));
+    EXPECT_EQ(ConversationPage::UrlPath("a b/%#?\"é"), "a%20b/%25%23%3F%22%C3%A9");
+    EXPECT_EQ(ConversationPage::Escape("<a href=\"x\">'&'</a>"),
+              "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+}  // namespace
