@@ -318,8 +318,7 @@ ExportResult DomainExport::Export(ExportObj& order) {
     result.folder = order.outputFolder;
     result.selected = order.selection.size();
     // Without a chosen folder every path would start at the file-system root.
-    const KindDescriptor* kind =
-        order.outputFolder.empty() ? nullptr : KindTable::Find(order.kind);
+    const KindDescriptor* kind = order.outputFolder.empty() ? nullptr : KindTable::Find(order.kind);
     if (kind != nullptr) {
         ExportKind(&order, *kind, &result);
     }

@@ -166,8 +166,8 @@ void MainFrameIDeviceBackup::LayoutScreens() {
     const wxSize screen(client.x, client.y - toolbarHeight);
     // Each piece grows along a line of plain skin: the toolbar's gradient left of its
     // circles, the list's and the browser's grid boxes.
-    *toolbarPiece_ = ImageUtil::StretchAt(toolbarSkin_, wxSize(client.x, toolbarHeight),
-                                          kToolbarStretchX, 0);
+    *toolbarPiece_ =
+        ImageUtil::StretchAt(toolbarSkin_, wxSize(client.x, toolbarHeight), kToolbarStretchX, 0);
     *listPiece_ = ImageUtil::StretchAt(listSkin_, screen, kListStretch.x, kListStretch.y);
     *kindPiece_ = ImageUtil::StretchAt(kindSkin_, screen, kKindStretch.x, kKindStretch.y);
     toolbar_->SetSize(wxSize(client.x, toolbarHeight));

@@ -1,9 +1,9 @@
 /*
  * The program's one window: a resizable frame, at least the skin's size, whose surface is
- * the skin's main background grown to the window's size, with the toolbar across the top, the places of the backup list and the
- * content browser below it, and the Help menu (links, interface language, update check,
- * About). It owns the interface language: a switch stores the choice, loads the new
- * catalogue and has every window set its texts again.
+ * the skin's main background grown to the window's size, with the toolbar across the top, the
+ * places of the backup list and the content browser below it, and the Help menu (links, interface
+ * language, update check, About). It owns the interface language: a switch stores the choice, loads
+ * the new catalogue and has every window set its texts again.
  */
 #ifndef KELVANE_MAIN_FRAME_IDEVICE_BACKUP_H
 #define KELVANE_MAIN_FRAME_IDEVICE_BACKUP_H

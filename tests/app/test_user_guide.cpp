@@ -25,7 +25,8 @@ std::string Read(const fs::path& path) {
 // Every string literal's text in the program's window sources, one after another.
 std::string ProgramTexts() {
     std::string all;
-    for (const auto& entry : fs::recursive_directory_iterator(fs::path(KELVANE_SOURCE_DIR) / "src")) {
+    for (const auto& entry :
+         fs::recursive_directory_iterator(fs::path(KELVANE_SOURCE_DIR) / "src")) {
         if (entry.path().extension() == ".cpp") all += Read(entry.path());
     }
     // Literals split over lines ("a " "b") read as one text.
@@ -57,8 +58,8 @@ TEST(UserGuide, NamesOnlyTextsTheProgramHas) {
 
 TEST(UserGuide, TheCheckCatchesANameTheProgramLacks) {
     const std::string program = ProgramTexts();
-    for (const std::string& name :
-         GuideNames("<b class=\"ui\">Turn Encryption Off</b><q class=\"ui\">cannot be scanned</q>")) {
+    for (const std::string& name : GuideNames(
+             "<b class=\"ui\">Turn Encryption Off</b><q class=\"ui\">cannot be scanned</q>")) {
         EXPECT_EQ(program.find("\"" + name), std::string::npos) << name;
     }
 }

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 #include <wx/app.h>
-#include <wx/dirdlg.h>
 #include <wx/dcclient.h>
+#include <wx/dirdlg.h>
 #include <wx/gauge.h>
 
 #include <cstdlib>
@@ -569,8 +569,7 @@ TEST_F(EndToEnd, ALargeWindowShowsWholeDatesAndKeepsItsSize) {
     guitest::Settle();
     ASSERT_EQ(frame_->GetClientSize(), large);
     EXPECT_EQ(list_->GetSize(), wxSize(large.x, large.y - 80));
-    EXPECT_EQ(list_->GetScanButton()->GetRect().GetRight(),
-              large.x - 1 - 10);
+    EXPECT_EQ(list_->GetScanButton()->GetRect().GetRight(), large.x - 1 - 10);
     const auto& [path, content] = *expected_.begin();
     StartScan(RowOf(path));
     ASSERT_TRUE(guitest::WaitFor(
@@ -602,7 +601,8 @@ TEST_F(EndToEnd, ALargeWindowShowsWholeDatesAndKeepsItsSize) {
     }
     wxCommandEvent english(wxEVT_MENU, 58);
     frame_->ProcessWindowEvent(english);
-    ASSERT_TRUE(guitest::WaitFor("the browser's workers", [&] { return browser_->GetPending() == 0; }));
+    ASSERT_TRUE(
+        guitest::WaitFor("the browser's workers", [&] { return browser_->GetPending() == 0; }));
     // Home goes back to the start page, the backup list.
     guitest::Click(frame_->GetToolbar()->GetHomeButton()->GetScreenRect().GetPosition() +
                    wxPoint(10, 10));

@@ -142,7 +142,8 @@ TEST_F(HonestStates, AnEmptyListSaysWhereItLooked) {
             list->OnScan(scan);
         },
         guitest::ExpectMessage(&shown, wxID_OK));
-    EXPECT_NE(shown.message.find(wxString::FromUTF8("File \u2192 Open Backup Folder")), wxString::npos)
+    EXPECT_NE(shown.message.find(wxString::FromUTF8("File \u2192 Open Backup Folder")),
+              wxString::npos)
         << shown.message.utf8_string();
     EXPECT_TRUE(list->IsShown());
 }

@@ -514,7 +514,8 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
         EXPECT_EQ(window_->GetNotePane()->IsShown(), c.kind == TreeCtrlIcon_Note);
         ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(c.columns.size()));
         // The columns fill the grid but for a vertical scroll bar's room; a short text in a
-        // full-width grid is whole, an empty column is narrower than one with text, a hidden one stays hidden.
+        // full-width grid is whole, an empty column is narrower than one with text, a hidden one
+        // stays hidden.
         const int room =
             grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
         int total = 0;
@@ -927,7 +928,8 @@ TEST_F(KindWindowTest, RecoverTakesTheCheckedItemsOfEveryKind) {
               "Call History: 2 in the report Call History.html\n"
               "Notes: 1 in the report Notes.html\n"
               "Camera Roll: 4 of 4 files copied\n"
-              "Folder: " + out.path());
+              "Folder: " +
+                  out.path());
     // Enter takes the plain answer, not Open Folder.
     EXPECT_NE(result.style & wxNO_DEFAULT, 0);
     EXPECT_NE(fixture::ReadFile(out.Path("Call History.html")).find("Bo"), std::string::npos);
@@ -955,15 +957,17 @@ TEST_F(KindWindowTest, RecoverEverythingOnTheSummaryTakesEveryItemOfEveryKind) {
     }
     wxCommandEvent everything(wxEVT_BUTTON, DhRecoveryKindWindow::kRecoverEverythingId);
     everything.SetEventObject(window_->GetRecoverEverythingButton());
-    wxTEST_DIALOG(window_->GetRecoverEverythingButton()->GetEventHandler()->ProcessEvent(everything),
-                  ExpectFolder(out.path()));
+    wxTEST_DIALOG(
+        window_->GetRecoverEverythingButton()->GetEventHandler()->ProcessEvent(everything),
+        ExpectFolder(out.path()));
     EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
     guitest::ShownMessage result;
     wxTEST_DIALOG(Drain(), guitest::ExpectMessage(&result, wxID_NO));
     EXPECT_EQ(Utf8(result.message),
               "Call History: 1 in the report Call History.html\n"
               "Notes: 1 in the report Notes.html\n"
-              "Folder: " + out.path());
+              "Folder: " +
+                  out.path());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
     EXPECT_NE(fixture::ReadFile(out.Path("Notes.html")).find("Groceries"), std::string::npos);
 }

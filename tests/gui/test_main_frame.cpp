@@ -23,8 +23,8 @@
 #include "gui_test_support.h"
 #include "shell/dh_toolbar.h"
 #include "shell/main_frame_idevice_backup.h"
-#include "window/content/dh_recovery_list_window.h"
 #include "window/base/dh_bottom_word_button.h"
+#include "window/content/dh_recovery_list_window.h"
 
 namespace {
 

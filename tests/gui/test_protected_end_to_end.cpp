@@ -4,9 +4,9 @@
 // eleven kinds arrive with the counts of the plain backup, and a recovered picture is the
 // plaintext original byte for byte.
 
-#include <gtest/gtest.h>
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <plist/plist.h>
 #include <wx/app.h>
@@ -343,8 +343,8 @@ TEST_F(ProtectedEndToEnd, ClosingTheMainWindowDuringAnUnlockQuits) {
     EXPECT_TRUE(allHidden);
     EXPECT_FALSE(browser_->IsShown()) << "no scan after a close";
     EXPECT_EQ(browser_->GetPending(), 0);
-    EXPECT_TRUE(guitest::WaitFor("the main window to go",
-                                 [&] { return !wxTopLevelWindows.Find(frame); }));
+    EXPECT_TRUE(
+        guitest::WaitFor("the main window to go", [&] { return !wxTopLevelWindows.Find(frame); }));
     // TearDown's window, as start-up makes one.
     frame_ = new MainFrameIDeviceBackup;
     ASSERT_TRUE(frame_->Create(2000, GetWholeProductAlias()));

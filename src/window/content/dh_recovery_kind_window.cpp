@@ -318,9 +318,9 @@ void DhRecoveryKindWindow::Relayout() {
                               notePane_->GetSize() + wxSize(0, grow.y)));
     summary_->SetSize(wxSize(gridWidth_, gridHeight_));
     messageView_->SetSize(wxSize(gridWidth_ - kMessageListWidth, gridHeight_));
-    for (wxWindow* below : {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
-                            static_cast<wxWindow*>(backButton_),
-                            static_cast<wxWindow*>(recoverButton_)}) {
+    for (wxWindow* below :
+         {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
+          static_cast<wxWindow*>(backButton_), static_cast<wxWindow*>(recoverButton_)}) {
         below->Move(below->GetPosition() + wxPoint(0, grow.y));
     }
     PlaceHeicJpeg();
@@ -345,7 +345,8 @@ void DhRecoveryKindWindow::PlaceGrid(int kind, wxGrid* grid) {
     grid->SetSize(size);
     if (!IsPictureKind(kind)) {
         KindReportColumns::ApplyWidths(
-            grid, kind, grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
+            grid, kind,
+            grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
     }
 }
 
@@ -527,16 +528,16 @@ wxString DhRecoveryKindWindow::KindResultLine(const ExportResult& result) {
         return wxString::Format(_("%s: nothing recovered (%s)"), kind, FailureText(result.failure));
     }
     if (!result.report.empty()) {
-        return wxString::Format(_("%s: %d in the report %s"), kind, static_cast<int>(result.written),
-                                result.report);
+        return wxString::Format(_("%s: %d in the report %s"), kind,
+                                static_cast<int>(result.written), result.report);
     }
-    wxString line = wxString::Format(_("%s: %d of %d files copied"), kind,
-                                     static_cast<int>(result.written),
-                                     static_cast<int>(result.selected));
+    wxString line =
+        wxString::Format(_("%s: %d of %d files copied"), kind, static_cast<int>(result.written),
+                         static_cast<int>(result.selected));
     if (result.notCopied > 0) {
-        line += ", " + wxString::Format(_("Not copied: %d (%s)"),
-                                        static_cast<int>(result.notCopied),
-                                        FailureText(result.failure));
+        line +=
+            ", " + wxString::Format(_("Not copied: %d (%s)"), static_cast<int>(result.notCopied),
+                                    FailureText(result.failure));
     }
     return line;
 }
@@ -565,9 +566,9 @@ void DhRecoveryKindWindow::ShowExportResult(const std::vector<ExportResult>& res
         wxMessageBox(text, GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, this);
         return;
     }
-    wxMessageDialog done(this, text, GetWholeProductAlias(),
-                         wxYES_NO | wxNO_DEFAULT | wxCENTRE |
-                             (notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
+    wxMessageDialog done(
+        this, text, GetWholeProductAlias(),
+        wxYES_NO | wxNO_DEFAULT | wxCENTRE | (notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
     done.SetYesNoLabels(_("Open Folder"), wxID_OK);
     if (done.ShowModal() == wxID_YES && !Launcher::OpenFolder(results.front().folder)) {
         wxMessageBox(wxString::Format(_("No file manager could be started to show %s."),

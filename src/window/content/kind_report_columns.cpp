@@ -78,8 +78,8 @@ void KindReportColumns::ApplyWidths(wxGrid* grid, int kind, int room) {
     });
 }
 
-std::vector<int> KindReportColumns::FittedWidths(wxGrid* grid, const GridColumn* columns,
-                                                 int count, int room) {
+std::vector<int> KindReportColumns::FittedWidths(wxGrid* grid, const GridColumn* columns, int count,
+                                                 int room) {
     ReportTable* table = dynamic_cast<ReportTable*>(grid->GetTable());
     wxClientDC dc(grid->GetGridWindow());
     dc.SetFont(grid->GetDefaultCellFont());
@@ -128,7 +128,8 @@ std::vector<int> KindReportColumns::FittedWidths(wxGrid* grid, const GridColumn*
         // with an ellipsis and a tooltip, rather than a sideways scroll bar.
         const int share = std::max(0, room - widths[0]);
         for (int col = 1; col < count; ++col) {
-            if (widths[col] > 0) widths[col] = std::max(kNarrowest, widths[col] * share / textWidths);
+            if (widths[col] > 0)
+                widths[col] = std::max(kNarrowest, widths[col] * share / textWidths);
         }
     }
     int used = 0;
