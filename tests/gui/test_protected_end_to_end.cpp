@@ -4,8 +4,6 @@
 // eleven kinds arrive with the counts of the plain backup, and a recovered picture is the
 // plaintext original byte for byte.
 
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <plist/plist.h>
@@ -37,6 +35,10 @@
 #include "window/content/dh_password_dialog.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
+
+// Last: Xlib defines macros (None, Status) that the headers above use as names.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
