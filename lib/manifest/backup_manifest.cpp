@@ -323,3 +323,12 @@ std::vector<std::string_view> BackupManifest::RelativePaths() const {
     for (size_t i = 0; i < state_->recordCount; ++i) paths.push_back(RelativePathAt(i));
     return paths;
 }
+
+bool BackupManifest::WritePlaintext(const BackupFile& file, int out) const {
+    if (!IsFileIdentifier(file.fileID)) return false;
+    return Files().WritePlaintext(StoredFilePath(file.fileID), file.keyBlob, file.size, out);
+}
+
+bool BackupManifest::IsProtected() const {
+    return Files().IsProtected();
+}

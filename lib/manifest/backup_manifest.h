@@ -22,12 +22,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/vq_base.h"
+#include "manifest/backup_file.h"
 #include "manifest/path_rule.h"
 
 class ProtectedFiles;
@@ -134,6 +136,24 @@ class BackupManifest : public VqBase {
     // The first present record in manifest order whose path contains piece and, when
     // nonEmpty, whose file is not empty: true with path and size set.
     bool FindContaining(std::string_view piece, bool nonEmpty, Lookup& lookup) const;
+
+    // Every record in manifest order, whether its backup file is present or not (rows
+    // whose identifier could name nothing inside the backup are left out, as everywhere).
+    // Tests no file. False when the manifest could not be read again to its end; the
+    // records until then were visited.
+    virtual bool VisitFiles(const std::function<void(const BackupFile&)>& visit) const = 0;
+    // The record with this identifier, with its key blob when the backup is protected:
+    // true when the manifest holds one.
+    virtual bool FindFile(std::string_view fileID, BackupFile& file) const = 0;
+    // Writes the plaintext of a record from FindFile to the open descriptor out: the
+    // backup file as it lies, or, in a protected backup, decrypted and cut to its recorded
+    // size. False when the backup file is absent or no regular file, cannot be decrypted
+    // or a write fails; out may then hold part of it.
+    bool WritePlaintext(const BackupFile& file, int out) const;
+    // The manifest file as read: the readable Manifest.db (the plaintext copy when the
+    // backup encrypts it) or the backup's Manifest.mbdb. "" before Read.
+    virtual std::string ManifestPath() const = 0;
+    bool IsProtected() const;
 
   protected:
     explicit BackupManifest(ManifestType generation);

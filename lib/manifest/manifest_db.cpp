@@ -6,14 +6,72 @@
 #include <string_view>
 
 #include "base/backup_database.h"
+#include "base/keyed_archive.h"
 #include "base/quarn_handles.h"
 #include "base/vq_tool.h"
+#include "manifest/file_archive.h"
 #include "manifest/text_store.h"
 #include "protection/protected_files.h"
 
 namespace {
 
 const char kFilesQuery[] = "select fileID,domain,relativePath,flags from Files";
+const char kFileListQuery[] = "select fileID,domain,relativePath,flags,file from Files";
+const char kFileQuery[] =
+    "select fileID,domain,relativePath,flags,file from Files where fileID = ?";
+
+// Files.flags: what the record is.
+constexpr int kFlagFolder = 2;
+constexpr int kFlagLink = 4;
+
+BackupFile::Kind KindOf(int flags) {
+    if (flags == kFlagFolder) return BackupFile::Kind::Folder;
+    if (flags == kFlagLink) return BackupFile::Kind::Link;
+    return BackupFile::Kind::File;
+}
+
+// Size, time and protection class of a file description, by either archive reader.
+template <class Archive>
+void ArchiveFields(const Archive& archive, BackupFile& file) {
+    uint64_t value = 0;
+    if (archive.GetInteger("Size", value)) file.size = value;
+    if (archive.GetInteger("LastModified", value) && value <= INT64_MAX)
+        file.modified = static_cast<int64_t>(value);
+    if (archive.GetInteger("ProtectionClass", value) && value <= UINT32_MAX)
+        file.protection = static_cast<uint32_t>(value);
+}
+
+// The row's columns, the size, time and class from its keyed archive, and with keyBlob
+// the archive's wrapped key. False for a row whose identifier names no backup file.
+bool RowFile(sqlite3_stmt* statement, bool withKey, BackupFile& file) {
+    file.fileID = std::string_view();
+    const char* id = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    if (id == nullptr) return false;
+    file.fileID = std::string_view(id, static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+    if (!BackupManifest::IsFileIdentifier(file.fileID)) return false;
+    const char* domain = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
+    const char* path = reinterpret_cast<const char*>(sqlite3_column_text(statement, 2));
+    file.domain = domain != nullptr ? domain : "";
+    file.relativePath = path != nullptr ? path : "";
+    file.kind = KindOf(sqlite3_column_int(statement, 3));
+    file.size = 0;
+    file.modified = 0;
+    file.protection = 0;
+    file.keyBlob.clear();
+    const void* blob = sqlite3_column_blob(statement, 4);
+    const int bytes = sqlite3_column_bytes(statement, 4);
+    if (blob == nullptr || bytes <= 0) return true;
+    FileArchive binary;
+    if (binary.Parse(blob, static_cast<size_t>(bytes)) && !withKey) {
+        ArchiveFields(binary, file);
+        return true;
+    }
+    KeyedArchive archive;
+    if (!archive.Parse(static_cast<const char*>(blob), static_cast<size_t>(bytes))) return true;
+    ArchiveFields(archive, file);
+    if (withKey) archive.GetData("EncryptionKey", file.keyBlob);
+    return true;
+}
 
 // Column text as a C string, the way a row callback of sqlite3_exec would see it.
 const char* ColumnText(sqlite3_stmt* statement, int column) {
@@ -103,4 +161,59 @@ std::string_view ManifestDb::RelativePathAt(size_t record) const {
 
 std::string_view ManifestDb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
+}
+
+std::string ManifestDb::ManifestPath() const {
+    return Files().ManifestPath();
+}
+
+bool ManifestDb::VisitFiles(const std::function<void(const BackupFile&)>& visit) const {
+    const std::string manifest = ManifestPath();
+    SqlitePtr db = manifest.empty() ? nullptr : OpenBackupDatabase(manifest);
+    sqlite3_stmt* raw = nullptr;
+    if (!db || sqlite3_prepare_v2(db.get(), kFileListQuery, -1, &raw, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    StatementPtr statement(raw);
+    BackupFile file;
+    int step;
+    while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        if (RowFile(statement.get(), false, file)) visit(file);
+    }
+    return step == SQLITE_DONE;
+}
+
+// Built on the first lookup by identifier, once.
+const ManifestDb::DBFileRecord* ManifestDb::RecordOf(std::string_view fileID) const {
+    std::call_once(byFileIDOnce_, [this] {
+        byFileID_.reserve(records_.size());
+        for (size_t i = 0; i < records_.size(); ++i) {
+            byFileID_.emplace(records_.At(i)->fileID, records_.At(i));
+        }
+    });
+    auto found = byFileID_.find(fileID);
+    return found == byFileID_.end() ? nullptr : found->second;
+}
+
+// The texts come from the record as read, since the row's go with its statement.
+bool ManifestDb::FindFile(std::string_view fileID, BackupFile& file) const {
+    const DBFileRecord* record = RecordOf(fileID);
+    if (record == nullptr) return false;
+    const std::string manifest = ManifestPath();
+    SqlitePtr db = manifest.empty() ? nullptr : OpenBackupDatabase(manifest);
+    sqlite3_stmt* raw = nullptr;
+    if (!db || sqlite3_prepare_v2(db.get(), kFileQuery, -1, &raw, nullptr) != SQLITE_OK) {
+        return false;
+    }
+    StatementPtr statement(raw);
+    sqlite3_bind_text(statement.get(), 1, fileID.data(), static_cast<int>(fileID.size()),
+                      SQLITE_TRANSIENT);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW ||
+        !RowFile(statement.get(), Files().IsProtected(), file)) {
+        return false;
+    }
+    file.fileID = record->fileID;
+    file.domain = record->domain;
+    file.relativePath = record->relativePath;
+    return true;
 }

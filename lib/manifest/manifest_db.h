@@ -9,8 +9,10 @@
 #ifndef QUARN_MANIFEST_DB_H
 #define QUARN_MANIFEST_DB_H
 
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
@@ -46,15 +48,26 @@ class ManifestDb : public BackupManifest {
     size_t RecordCount() const override;
     const DBFileRecord& Record(size_t record) const { return *records_.At(record); }
 
+    // From a second reading of table Files with its "file" column (the keyed archive that
+    // holds size, time and protection class), read apart from ReadDb so that analysing a
+    // backup never pays for the archives.
+    bool VisitFiles(const std::function<void(const BackupFile&)>& visit) const override;
+    bool FindFile(std::string_view fileID, BackupFile& file) const override;
+    std::string ManifestPath() const override;
+
   private:
     void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
+    const DBFileRecord* RecordOf(std::string_view fileID) const;
 
     std::string backupPath_;
     RecordPool<DBFileRecord> records_;
     std::string scratchPath_;  // reused for each row's existence test while reading
+
+    mutable std::once_flag byFileIDOnce_;
+    mutable std::unordered_map<std::string_view, const DBFileRecord*> byFileID_;
 };
 
 #endif

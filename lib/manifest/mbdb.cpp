@@ -20,6 +20,11 @@ constexpr size_t kFixedFieldsSize = 40;  // mode up to property count
 constexpr size_t kMaxDigestSize = 64;
 constexpr size_t kReadBufferSize = 256 * 1024;
 
+// The file type bits of a record's mode.
+constexpr uint16_t kTypeMask = 0xF000;
+constexpr uint16_t kTypeFolder = 0x4000;
+constexpr uint16_t kTypeLink = 0xA000;
+
 // The reader owns the file alone, so stdio's per-call locking is wasted work on the
 // millions of small reads of a large manifest.
 bool ReadBytes(FILE* file, void* into, size_t count) {
@@ -240,4 +245,39 @@ std::string_view Mbdb::RelativePathAt(size_t record) const {
 
 std::string_view Mbdb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
+}
+
+void Mbdb::Describe(const MBFileRecord& record, BackupFile& file) {
+    file.fileID = record.fileID;
+    file.domain = record.domain;
+    file.relativePath = record.relativePath;
+    const uint16_t type = record.mode & kTypeMask;
+    file.kind = type == kTypeFolder ? BackupFile::Kind::Folder
+                : type == kTypeLink ? BackupFile::Kind::Link
+                                    : BackupFile::Kind::File;
+    file.size = record.size > 0 ? static_cast<uint64_t>(record.size) : 0;
+    file.modified = record.lastModified;
+    file.protection = record.protectionClass;
+}
+
+bool Mbdb::VisitFiles(const std::function<void(const BackupFile&)>& visit) const {
+    BackupFile file;
+    for (size_t i = 0; i < records_.size(); ++i) {
+        Describe(*records_.At(i), file);
+        visit(file);
+    }
+    return true;
+}
+
+bool Mbdb::FindFile(std::string_view fileID, BackupFile& file) const {
+    const MBFileRecord* record = RecordOf(fileID);
+    if (record == nullptr) return false;
+    Describe(*record, file);
+    file.keyBlob =
+        Files().IsProtected() ? ProtectedFiles::MbdbKeyBlob(record->EncryptionKey()) : "";
+    return true;
+}
+
+std::string Mbdb::ManifestPath() const {
+    return backupPath_.empty() ? "" : backupPath_ + "Manifest.mbdb";
 }

@@ -88,6 +88,10 @@ class Mbdb : public BackupManifest {
     size_t RecordCount() const override;
     const MBFileRecord& Record(size_t record) const { return *records_.At(record); }
 
+    bool VisitFiles(const std::function<void(const BackupFile&)>& visit) const override;
+    bool FindFile(std::string_view fileID, BackupFile& file) const override;
+    std::string ManifestPath() const override;
+
   private:
     struct Scratch;
 
@@ -100,6 +104,7 @@ class Mbdb : public BackupManifest {
     static bool ReadRecord(FILE* file, Scratch& scratch);
     bool ComputeFileID(Scratch& scratch);
     void Keep(Scratch& scratch);
+    static void Describe(const MBFileRecord& record, BackupFile& file);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;

@@ -1,6 +1,10 @@
 #include "protection/protected_files.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
 
 #include "base/backup_database.h"
 #include "protection/file_decryptor.h"
@@ -29,6 +33,30 @@ std::string FieldBytes(std::string_view field) {
         bytes.push_back(static_cast<char>(high * 16 + low));
     }
     return bytes;
+}
+
+constexpr size_t kCopyBufferSize = 1 << 20;
+
+bool WriteAll(int out, const char* bytes, size_t count) {
+    while (count > 0) {
+        const ssize_t written = write(out, bytes, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool CopyAll(int in, int out) {
+    std::vector<char> buffer(kCopyBufferSize);
+    for (;;) {
+        const ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) return false;
+    }
 }
 
 }  // namespace
@@ -86,4 +114,21 @@ std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::strin
     if (unlocked_ == nullptr) return "";
     return unlocked_->PlainCopy(fileID, storedPath, FieldBytes(encryptionKey),
                                 size >= 0 ? size : FileDecryptor::kUnknownSize);
+}
+
+std::string ProtectedFiles::MbdbKeyBlob(std::string_view encryptionKey) {
+    return FieldBytes(encryptionKey);
+}
+
+bool ProtectedFiles::WritePlaintext(const std::string& storedPath, std::string_view keyBlob,
+                                    uint64_t size, int out) const {
+    if (protected_) {
+        return unlocked_ != nullptr && size <= INT64_MAX &&
+               unlocked_->DecryptInto(storedPath, keyBlob, static_cast<int64_t>(size), out);
+    }
+    const int in = UnlockedBackup::OpenBackupFile(storedPath);
+    if (in < 0) return false;
+    const bool copied = CopyAll(in, out);
+    close(in);
+    return copied;
 }

@@ -47,6 +47,21 @@ class ProtectedFiles {
     std::string MbdbFile(const std::string& fileID, const std::string& storedPath,
                          std::string_view encryptionKey, int64_t size) const;
 
+    // The Manifest.db that ManifestDbPath gave ("" before).
+    const std::string& ManifestPath() const { return manifestPath_; }
+
+    // The key blob (class, then wrapped key) held in a Manifest.mbdb encryption-key field
+    // as the reader keeps it (its bytes, or their upper-case hex).
+    static std::string MbdbKeyBlob(std::string_view encryptionKey);
+
+    // Writes the plaintext of the backup file at storedPath to the open descriptor out:
+    // the file itself when the backup is not protected, else decrypted under keyBlob (as
+    // PlainCopy takes it) and cut to size. Nothing goes through the private folder. False
+    // when the file is absent or no regular file, the key is unusable, the ciphertext is
+    // cut short or a read or write fails.
+    bool WritePlaintext(const std::string& storedPath, std::string_view keyBlob, uint64_t size,
+                        int out) const;
+
   private:
     // The keyed archive of a Manifest.db record's "file" column; false when the record
     // is not found or the manifest cannot be read.

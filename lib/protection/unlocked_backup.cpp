@@ -41,9 +41,9 @@ bool IsEncrypted(plist_t dict) {
     return value != 0;
 }
 
-// Opens a file of the backup for reading: never through a link, never blocking on a
-// special file, only a regular file.
-int OpenBackupFile(const std::string& path) {
+}  // namespace
+
+int UnlockedBackup::OpenBackupFile(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return -1;
     struct stat info;
@@ -53,8 +53,6 @@ int OpenBackupFile(const std::string& path) {
     }
     return fd;
 }
-
-}  // namespace
 
 UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const char* password,
                                             std::unique_ptr<UnlockedBackup>& unlocked) {
@@ -181,4 +179,18 @@ std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& 
         return "";
     }
     return folder + "/" + name;
+}
+
+bool UnlockedBackup::DecryptInto(const std::string& encryptedPath, std::string_view keyBlob,
+                                 int64_t size, int out) const {
+    SecretBytes key;
+    if (keyBlob.size() <= kClassSize ||
+        !keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
+        return false;
+    }
+    const int in = OpenBackupFile(encryptedPath);
+    if (in < 0) return false;
+    const bool ok = FileDecryptor::Decrypt(key, in, out, size);
+    close(in);
+    return ok;
 }

@@ -53,6 +53,17 @@ class UnlockedBackup {
     std::string PlainCopyFromArchive(const std::string& fileID, const std::string& encryptedPath,
                                      const void* archive, size_t archiveSize);
 
+    // Decrypts the backup file at encryptedPath under keyBlob (as PlainCopy takes it)
+    // straight into the open descriptor out, cut to size; no copy is made or remembered.
+    // False when the key cannot be unwrapped, the file is absent or cut short, or a read
+    // or write fails (out may then hold part of it).
+    bool DecryptInto(const std::string& encryptedPath, std::string_view keyBlob, int64_t size,
+                     int out) const;
+
+    // Opens a file of the backup for reading: never through a link, never blocking on a
+    // special file, only a regular file. -1 otherwise.
+    static int OpenBackupFile(const std::string& path);
+
   private:
     // One plaintext copy: made by the first thread to ask, while others asking for the
     // same file wait.

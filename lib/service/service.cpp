@@ -10,7 +10,9 @@
 #include "base/boundary_guard.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
+#include "service/backup_files.h"
 #include "service/backup_unlock.h"
+#include "service/database_recovery.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ DataRecoveryService* NewTable() {
     table->GetContentList = &GetContentList;
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
+    table->RecoverDatabaseRecords = &RecoverDatabaseRecords;
+    table->GetDeletedContentList = nullptr;
+    table->GetContentStatus = nullptr;
+    table->GetBackupFileList = &GetBackupFileList;
+    table->ExtractBackupFile = &ExtractBackupFile;
     return table;
 }
 

@@ -166,6 +166,68 @@ typedef struct DataRecoveryService {
      * "/". Null when folder is null, empty, not a folder or holds no backup. The caller
      * frees the list with FreeBackupDevice. Reads only. */
     BackupDevice* (*GetBackupDeviceListAt)(const char* folder);
+    /* Slot 7: the deleted and overwritten rows still lying in one SQLite database file
+     * (any file, from a backup or not), read from its free space, its freed pages, the
+     * older page images of the "-wal" and "-journal" files beside it, and the overflow
+     * pages of those rows. Reads only: the files are opened read-only, never through
+     * SQLite, nothing is created beside them. Returns an array of dictionaries, one per
+     * record, in the order found:
+     *   "table"  the table whose columns the record fits ("" when none fits; a dropped
+     *            table's name when its CREATE TABLE text was found in the free space);
+     *   "rowid"  (uint) the row's rowid, absent when it was overwritten (a negative one as
+     *            its two's complement);
+     *   "values" (array) one node per column: a string for text, uint for an integer
+     *            (negative ones as their two's complement), real, data for a blob, and an
+     *            empty string for NULL; an INTEGER PRIMARY KEY column holds the rowid, or
+     *            NULL when the rowid is unknown;
+     *   "types"  (array) per column "null", "integer", "real", "text" or "blob";
+     *   "source" where the record lay: "freeblock", "unallocated" (between a page's cell
+     *            pointers and its cells), "free-page" (a freelist page or a page no tree
+     *            uses), "overflow" (a record completed from a freed overflow chain), "wal"
+     *            (a log frame older than its page's current image, or the main file's
+     *            image of a page the log replaces) or "journal";
+     *   "page"   (uint) the page the record's cell lies in.
+     * A record equal to a live row of its table (same rowid and values) is left out, and
+     * one found in several places is listed once. NULL when path is null, unreadable or
+     * not a SQLite database; an empty array when nothing deleted remains. A damaged file
+     * gives what can be read. The caller frees the array with plist_free. */
+    plist_t (*RecoverDatabaseRecords)(const char* path);
+    /* Slots 8 and 9: operations of other builds, NULL here. */
+    plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
+    int (*GetContentStatus)(BackupDevice* device, iDeviceContentType type);
+    /* Slot 10: every file of an analysed backup (after AnalyzeBackup, and for a protected
+     * one after UnlockBackup), as its manifest records it: a new array (plist_free) of one
+     * dictionary per manifest record, in manifest order, whether the backup holds the
+     * record's file or not. Keys:
+     *   "domain", "path": where the device kept it (domain and path within the domain);
+     *   "file_id": the identifier the backup stores it under, for ExtractBackupFile;
+     *   "kind": "file", "folder" or "link";
+     *   "size" (uint): the file's bytes as recorded (of the plaintext, protected or not);
+     *   "modified": the recorded modification time, ISO 8601 in local time with its UTC
+     *       offset ("2024-11-10T16:20:00+01:00"); absent when the manifest records none;
+     *   "protection" (uint): the data protection class; only for a protected backup.
+     * Records whose identifier could name nothing inside the backup folder (empty, with
+     * "/", NUL or a leading ".") are left out, as from every list. Tests no backup file.
+     * Null for a null or unanalysed record, or a manifest that cannot be read (a protected
+     * backup still locked). */
+    plist_t (*GetBackupFileList)(BackupDevice* device);
+    /* Slot 11: writes one file of an analysed backup into the new file destination (a path
+     * whose folder exists; UTF-8), decrypted and cut to its recorded size for a protected
+     * backup, with the record's modification time. It is written under a temporary name in
+     * that folder and renamed only when complete, never over an existing name: a link or
+     * anything else at destination makes it fail, and a failure leaves nothing behind. The
+     * folder is resolved once; the last component is never followed. fileId is a "file_id"
+     * of GetBackupFileList, or "Manifest.db" / "Manifest.mbdb" for the backup's manifest
+     * itself (a Manifest.db in plaintext when the backup encrypts it). Returns
+     *    0  done;
+     *    1  no such file: the manifest has no record of fileId (or the record is null or
+     *       unanalysed);
+     *    2  not readable or not decryptable: a folder or link record, a backup file that is
+     *       absent, no regular file or cut short, a key that is missing or damaged, or a
+     *       protected backup still locked;
+     *    3  cannot write: destination taken, its folder missing or not writable, no room.
+     * Nothing is ever written into the backup. */
+    int (*ExtractBackupFile)(BackupDevice* device, const char* fileId, const char* destination);
 } DataRecoveryService;
 
 /* Returns a new table (malloc); the caller releases it with FreeiDeviceBackupService. */

@@ -141,7 +141,7 @@ const KindKey kPictureKeys[] = {
     {"path", PLIST_STRING, ReadText<Photo, &Photo::path>, nullptr, 0},
     {"size", PLIST_UINT, ReadSize<Photo, &Photo::size>, nullptr, 0},
     {"type", PLIST_UINT, nullptr, nullptr, 0},
-    {"query_path", PLIST_STRING, nullptr, nullptr, 0},
+    {"query_path", PLIST_STRING, ReadText<Photo, &Photo::queryPath>, nullptr, 0},
 };
 
 // Element keys the readers below take themselves.

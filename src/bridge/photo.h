@@ -19,6 +19,7 @@ class Photo : public VqBase {
 
     wxString fileName;
     wxString path;
+    wxString queryPath;                   // the file's path on the device, as listed
     wxString size;                        // display form of the byte count
     std::unique_ptr<wxBitmap> thumbnail;  // null until the thumbnail load sets it
 };

@@ -8,6 +8,7 @@
 #include "cli/export_command.h"
 #include "cli/interface_description.h"
 #include "cli/list_command.h"
+#include "cli/recover_db_command.h"
 #include "cli/summary_command.h"
 #include "common/platform.h"
 #include "common/string_util.h"
@@ -16,9 +17,11 @@ namespace {
 
 const char kDescription[] =
     "Reads the local backups of iOS devices: lists them, counts what each holds, dumps one "
-    "kind as JSON, CSV, vCard or iCalendar, and recovers kinds into a folder.\n"
+    "kind as JSON, CSV, vCard or iCalendar, recovers kinds into a folder, lists and extracts "
+    "any file of a backup and decrypts a protected backup into a plain one.\n"
     "Exit status: 0 done, 1 usage error, 2 backup or kind not found, 3 wrong password, "
-    "4 finished with failures.";
+    "4 finished with failures.\n"
+    "Example: kelvane-cli recover-db sms.db --table message --format csv -o deleted.csv";
 
 void AddRootOption(CLI::App* command, BackupOptions* options) {
     command
@@ -86,7 +89,9 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     CLI::App* recover = app.add_subcommand(
         "export",
         "Recover every item of the named kinds (all kinds when none is named) into "
-        "a folder, as the program's Recover does: HTML reports and file copies");
+        "a folder, as the program's Recover does: HTML reports, and file copies in a folder "
+        "per kind with their device names and times; manifest.csv, manifest.json and "
+        "manifest.sha256 list every copy with its SHA-256");
     AddBackupOptions(recover, &options_);
     recover->add_option("--to", exportFolder_, "The folder to recover into (created if missing)")
         ->required()
@@ -109,6 +114,26 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
                      "Only this conversation (its id, as \"dump BACKUP messages\" writes it); "
                      "repeatable")
         ->type_name("ID");
+    recover->add_flag("--heic-jpeg", heicAsJpeg_,
+                      "Also save each HEIC picture as an upright JPEG beside its copy");
+    examiner_.Add(app, [this](CLI::App* command) { AddBackupOptions(command, &options_); });
+
+    CLI::App* recoverDb = app.add_subcommand(
+        "recover-db",
+        "Write the deleted and overwritten records still lying in one SQLite database (any "
+        "file; its -wal and -journal are read too, nothing is written): table, rowid, values, "
+        "where each lay (freeblock, unallocated, free-page, overflow, wal, journal) and its "
+        "page. Example: kelvane-cli recover-db sms.db --table message");
+    recoverDb->add_option("FILE", databaseFile_, "The database file")->required();
+    recoverDb
+        ->add_option("--format", format_,
+                     "json (the default: one object per record, rowid null when unknown, blobs "
+                     "as {\"blob\": hex}) or csv (table, rowid, source, page, then the values; "
+                     "no header row)")
+        ->type_name("FORMAT");
+    recoverDb->add_option("--table", table_, "Only the records of this table")->type_name("NAME");
+    recoverDb->add_option("-o,--output", output_, "Write into FILE instead of standard output")
+        ->type_name("FILE");
 
     // Hidden: the build makes the manual page and the shell completions from its output.
     CLI::App* describe = app.add_subcommand("describe-interface")->group("");
@@ -119,6 +144,8 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
     }
     if (list->parsed()) return RunList(out);
+    if (recoverDb->parsed())
+        return RecoverDbCommand(databaseFile_, format_, table_, output_).Run(out);
     if (describe->parsed()) {
         out << InterfaceDescription::Describe(app).dump(2) << "\n";
         return kExitDone;
@@ -127,7 +154,10 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_).Run(out);
     if (dump->parsed()) return DumpCommand(catalogue, options_, kind_, format_, output_).Run(out);
-    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_).Run();
+    if (examiner_.Parsed()) return examiner_.Run(catalogue, options_, out);
+    return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_,
+                         heicAsJpeg_)
+        .Run();
 }
 
 ExitStatus CliApp::RunList(std::ostream& out) const {

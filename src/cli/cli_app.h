@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/backup_options.h"
+#include "cli/examiner_commands.h"
 #include "cli/exit_status.h"
 #include "cli/export_command.h"
 
@@ -38,7 +39,11 @@ class CliApp {
     std::string output_;
     std::string exportFolder_;
     std::vector<std::string> exportKinds_;
+    std::string databaseFile_;
+    std::string table_;
     MessageExportOptions messageExport_;
+    bool heicAsJpeg_ = false;
+    ExaminerCommands examiner_;
 };
 
 #endif

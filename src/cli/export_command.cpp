@@ -1,5 +1,6 @@
 #include "cli/export_command.h"
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
@@ -12,7 +13,9 @@
 #include "cli/progress_reporter.h"
 #include "common/platform.h"
 #include "common/string_util.h"
+#include "export/backup_file_index.h"
 #include "export/domain_export.h"
+#include "export/export_manifest.h"
 #include "export/export_obj.h"
 
 namespace {
@@ -40,12 +43,13 @@ void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) 
 
 ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
                              std::string folder, std::vector<std::string> kinds,
-                             MessageExportOptions messages)
+                             MessageExportOptions messages, bool heicAsJpeg)
     : catalogue_(catalogue),
       options_(options),
       folder_(std::move(folder)),
       kinds_(std::move(kinds)),
-      messages_(std::move(messages)) {}
+      messages_(std::move(messages)),
+      heicAsJpeg_(heicAsJpeg) {}
 
 bool ExportCommand::IsDate(const std::string& text) {
     // "YYYY-MM-DD", optionally followed by " hh:mm:ss".
@@ -136,6 +140,17 @@ ExitStatus ExportCommand::Run() const {
         return opened;
     }
 
+    DataRecoveryService* service = catalogue_.service();
+    // The manifest's records give the copies their domains, identifiers and times; a run
+    // of reports alone needs none.
+    const bool copies = std::any_of(kinds.begin(), kinds.end(),
+                                    [](const KindDescriptor* kind) { return kind->filePath; });
+    BackupFileIndex files;
+    if (copies && service->GetBackupFileList != nullptr) {
+        PlistPtr list(service->GetBackupFileList(backup));
+        files = BackupFileIndex(list.get());
+    }
+    ExportManifest manifest;
     ProgressReporter progress(options_.quiet);
     std::vector<std::string> failures;
     size_t step = 0;
@@ -165,6 +180,10 @@ ExitStatus ExportCommand::Run() const {
                 order->selection.push_back(static_cast<int32_t>(i));
         }
         order->failures = &failures;
+        order->folderPerKind = true;
+        order->heicAsJpeg = heicAsJpeg_;
+        order->files = &files;
+        order->manifest = &manifest;
         if (kind->picture || kind->reportColumnCount == 0) {
             const std::string name = kind->commandName;
             order->progress = [&progress, name](size_t done, size_t total) {
@@ -175,6 +194,7 @@ ExitStatus ExportCommand::Run() const {
         DomainExport::ExportData(order);
     }
     progress.Finish();
+    if (!manifest.Write(folder)) failures.push_back("the manifest in " + folder);
     for (const std::string& failure : failures)
         std::cerr << "kelvane-cli: failed: " << failure << '\n';
     return failures.empty() ? kExitDone : kExitFailures;

@@ -1,10 +1,12 @@
 /*
  * kelvane-cli export BACKUP --to DIR [KIND...]: what Recover does in the program, for every
- * item of the named kinds (all kinds when none is named): the same HTML reports, the same
- * file copies, the same names and the same care for files already in DIR. A report or copy
- * that fails is named on standard error and the command ends with kExitFailures. Messages
- * may also be written as a page or a text file per conversation, for some dates and some
- * conversations only.
+ * item of the named kinds (all kinds when none is named): the same HTML reports and file
+ * copies, each kind's copies in a folder of its own ("Camera Roll/", "Voice Memos/" ...)
+ * under the names and times they had on the device, and the manifest of what was written
+ * (manifest.csv, manifest.json, manifest.sha256) beside them. A copy already in DIR with
+ * the same bytes is not copied again. A report or copy that fails is named on standard
+ * error and the command ends with kExitFailures. Messages may also be written as a page
+ * or a text file per conversation, for some dates and some conversations only.
  */
 #ifndef KELVANE_EXPORT_COMMAND_H
 #define KELVANE_EXPORT_COMMAND_H
@@ -29,8 +31,11 @@ struct MessageExportOptions {
 
 class ExportCommand {
   public:
+    // heicAsJpeg: also write an upright JPEG copy of each HEIC picture, as the window's
+    // option does.
     ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options, std::string folder,
-                  std::vector<std::string> kinds, MessageExportOptions messages = {});
+                  std::vector<std::string> kinds, MessageExportOptions messages = {},
+                  bool heicAsJpeg = false);
 
     // Whether text is a date of the form --since and --until take.
     static bool IsDate(const std::string& text);
@@ -50,6 +55,7 @@ class ExportCommand {
     std::string folder_;
     std::vector<std::string> kinds_;
     MessageExportOptions messages_;
+    bool heicAsJpeg_;
 };
 
 #endif

@@ -64,3 +64,30 @@ FILE* FileUtil::WXfopen(const char* path, const char* mode) {
     }
     return std::fopen(path, mode);
 }
+
+namespace {
+
+// The longest extension kept whole when a name is shortened.
+constexpr size_t kMaxExtensionBytes = 16;
+
+// The largest cut at or below at that leaves no UTF-8 sequence in two.
+size_t CharacterBoundary(const std::string& text, size_t at) {
+    while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+        --at;
+    }
+    return at;
+}
+
+}  // namespace
+
+std::string FileUtil::FitName(const std::string& name, size_t maxBytes) {
+    if (name.size() <= maxBytes) return name;
+    const size_t dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxExtensionBytes &&
+        name.size() - dot < maxBytes) {
+        extension = name.substr(dot);
+    }
+    const size_t room = maxBytes - extension.size();
+    return name.substr(0, CharacterBoundary(name, room)) + extension;
+}

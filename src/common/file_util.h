@@ -25,6 +25,12 @@ class FileUtil {
     static FILE* WXfopen(const char* path, const char* mode);
     // True when anything, even a dangling link, lies at path.
     static bool Exists(const std::string& path);
+    // The longest a file name may be on the file systems the copies go to, in bytes.
+    static constexpr size_t kMaxNameBytes = 255;
+    // name cut to at most maxBytes bytes, its extension (the part from the last ".", when
+    // it is short) kept and no UTF-8 sequence cut in two; a name that fits is returned as
+    // it is.
+    static std::string FitName(const std::string& name, size_t maxBytes = kMaxNameBytes);
 };
 
 #endif

@@ -8,27 +8,35 @@
  */
 #include "export/domain_export.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <wx/event.h>
 #include <wx/intl.h>
 
 #include <cerrno>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
+#include "bridge/photo.h"
 #include "bridge/sms.h"
 #include "bridge/task_thread.h"
+#include "bridge/voice_memos.h"
 #include "common/app_util.h"
 #include "common/file_util.h"
 #include "common/string_util.h"
+#include "export/backup_file_index.h"
 #include "export/conversation_export.h"
 #include "export/dh_array.h"
+#include "export/export_manifest.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
+#include "export/hashed_copy.h"
 #include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
 #include "service/service.h"
@@ -175,52 +183,175 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
     }
     result->written = records.size();
     result->report = StringUtil::FromUtf8(reportPath.substr(reportPath.rfind('/') + 1).c_str());
+    if (order.manifest != nullptr) {
+        order.manifest->AddReport(
+            {reportPath.substr(reportPath.rfind('/') + 1), kind.commandName, records.size()});
+    }
 }
 
-// The file name a copy gets: the last component of `name`; empty when nothing is left that
-// could name a file inside the folder.
+// The file name a copy gets: the last component of `name`, its control characters (a line
+// break, say) as "_", shortened to fit a file name with its extension kept; empty when
+// nothing is left that could name a file inside the folder.
 std::string LastComponent(const wxString& name) {
     std::string bytes = Utf8(name);
     const size_t slash = bytes.rfind('/');
     if (slash != std::string::npos) {
         bytes.erase(0, slash + 1);
     }
+    for (char& c : bytes) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    }
     if (bytes == "." || bytes == "..") {
         bytes.clear();
     }
-    return bytes;
+    return FileUtil::FitName(bytes);
+}
+
+// The path the device kept the file under, as the content list gives it: pictures and
+// attachments carry it; a memo only its name.
+std::string DevicePath(const KindDescriptor& kind, const VqBase& record) {
+    if (kind.picture) return Utf8(static_cast<const Photo&>(record).queryPath);
+    return std::string();
+}
+
+// The item's own date where its list has one (a memo's recording), as seconds since 1970.
+int64_t OwnDate(const KindDescriptor& kind, const VqBase& record) {
+    if (kind.type != CT_VOICE_MEMO) return 0;
+    const std::string text = Utf8(static_cast<const VoiceMemos&>(record).date);
+    struct tm local = {};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &local.tm_year, &local.tm_mon,
+                    &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec) != 6) {
+        return 0;
+    }
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    local.tm_isdst = -1;
+    const time_t seconds = mktime(&local);
+    return seconds > 0 ? static_cast<int64_t>(seconds) : 0;
+}
+
+// Opens the folder the order's copies of this kind go into: the chosen folder, or the
+// kind's own folder inside it (made when missing, never through a link). -1 on failure.
+int OpenCopyFolder(const ExportObj& order, const KindDescriptor& kind, std::string* relative) {
+    const int root = open(Utf8(order.outputFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    relative->clear();
+    if (root < 0 || !order.folderPerKind) return root;
+    *relative = kind.label;
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int folder = openat(root, kind.label, flags);
+    if (folder < 0 && errno == ENOENT && mkdirat(root, kind.label, 0777) == 0) {
+        folder = openat(root, kind.label, flags);
+    }
+    const int error = errno;
+    close(root);
+    errno = error;
+    return folder;
+}
+
+// The names a copy may take, best first: the name the file had on the device, then the
+// list's own name for it, each made safe.
+std::vector<std::string> CopyNames(const KindDescriptor& kind, const VqBase& record) {
+    std::vector<std::string> names;
+    const std::string device =
+        LastComponent(StringUtil::FromUtf8(DevicePath(kind, record).c_str()));
+    if (!device.empty()) names.push_back(device);
+    const std::string listed = LastComponent(kind.fileName(record));
+    if (!listed.empty() && listed != device) names.push_back(listed);
+    return names;
+}
+
+ExportResult::Failure CopyFailure(HashedCopy::Result copied, int error, const std::string& folder) {
+    switch (copied) {
+        case HashedCopy::kCopied:
+        case HashedCopy::kAlreadyThere:
+            return ExportResult::kNoFailure;
+        case HashedCopy::kSourceMissing:
+            return ExportResult::kSourceMissing;
+        case HashedCopy::kNoFreeName:
+            return ExportResult::kNoFreeName;
+        case HashedCopy::kWriteFailed:
+            break;
+    }
+    return WriteFailure(error, folder);
+}
+
+// Copies one record's file into folder and notes it in the manifest; the failure, if any.
+ExportResult::Failure CopyOne(const ExportObj& order, const KindDescriptor& kind,
+                              const VqBase& record, int folder, const std::string& relative,
+                              std::string* copiedName) {
+    const std::string source = Utf8(kind.filePath(record));
+    const std::vector<std::string> names = CopyNames(kind, record);
+    if (names.empty() || access(source.c_str(), R_OK) != 0) return ExportResult::kSourceMissing;
+    const std::string devicePath = DevicePath(kind, record);
+    const BackupFileIndex::File* listed =
+        order.files != nullptr ? order.files->Find(devicePath, source) : nullptr;
+    int64_t modified = OwnDate(kind, record);
+    if (modified == 0 && listed != nullptr) modified = listed->modified;
+    HashedCopy copy;
+    errno = 0;
+    const HashedCopy::Result copied = copy.Copy(source, folder, names, modified);
+    const ExportResult::Failure failure = CopyFailure(copied, errno, Utf8(order.outputFolder));
+    if (failure != ExportResult::kNoFailure) return failure;
+    *copiedName = copy.name();
+    if (order.manifest != nullptr) {
+        ExportManifest::Copy entry;
+        entry.name = relative.empty() ? copy.name() : relative + "/" + copy.name();
+        entry.kind = kind.commandName;
+        if (listed != nullptr) {
+            entry.domain = listed->domain;
+            entry.fileId = listed->fileId;
+        }
+        entry.devicePath = listed != nullptr ? listed->path : devicePath;
+        entry.size = copy.size();
+        entry.modified = ExportManifest::IsoTime(modified);
+        entry.sha256 = copy.sha256();
+        order.manifest->AddCopy(std::move(entry));
+    }
+    return ExportResult::kNoFailure;
+}
+
+// Beside a copied HEIC picture, its upright JPEG copy under the same name with ".jpg";
+// pictures of other formats get none.
+void WriteJpegCopy(const std::string& source, int folder, const std::string& copiedName) {
+    if (!HeicJpegCopy::IsHeif(source)) return;
+    // Through the open folder, so that the kind's folder is the one just checked.
+    const std::string folderPath = "/proc/self/fd/" + std::to_string(folder);
+    HeicJpegCopy::Write(source, folderPath + "/" + HeicJpegCopy::CopyName(copiedName));
 }
 
 void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult* result) {
-    const std::string folder = Utf8(order.outputFolder);
+    const std::string folderText = Utf8(order.outputFolder);
     const std::vector<const VqBase*> records = SelectedRecords(order);
+    if (records.empty()) return;
+    std::string relative;
+    const int folder = OpenCopyFolder(order, kind, &relative);
+    if (folder < 0) {
+        result->failure = WriteFailure(errno, folderText);
+        result->notCopied = records.size();
+        if (order.failures != nullptr) order.failures->push_back("the folder " + folderText);
+        return;
+    }
+    const bool jpeg = order.heicAsJpeg && kind.picture;
     for (size_t i = 0; i < records.size(); ++i) {
         if (TaskThread::StopRequested()) {
             result->stopped = true;
-            return;
+            break;
         }
         const VqBase& record = *records[i];
-        const std::string source = Utf8(kind.filePath(record));
-        const std::string fileName = LastComponent(kind.fileName(record));
-        const std::string target = folder + "/" + fileName;
-        ExportResult::Failure failure = ExportResult::kNoFailure;
-        if (fileName.empty() || access(source.c_str(), R_OK) != 0) {
-            failure = ExportResult::kSourceMissing;
-        } else {
-            errno = 0;
-            if (ExportFile(source.c_str(), target.c_str()) != 0) {
-                failure = WriteFailure(errno, folder);
-            }
-        }
+        std::string copiedName;
+        const ExportResult::Failure failure =
+            CopyOne(order, kind, record, folder, relative, &copiedName);
         if (order.progress) {
             order.progress(i + 1, records.size());
         }
         if (failure == ExportResult::kNoFailure) {
             ++result->written;
+            if (jpeg) WriteJpegCopy(Utf8(kind.filePath(record)), folder, copiedName);
             continue;
         }
         if (order.failures != nullptr) {
-            order.failures->push_back("the copy of " + source + " to " + target);
+            order.failures->push_back("the copy of " + Utf8(kind.filePath(record)) + " into " +
+                                      folderText + (relative.empty() ? "" : "/" + relative));
         }
         ++result->notCopied;
         if (result->failure == ExportResult::kNoFailure) {
@@ -229,23 +360,10 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult*
         // Without room or permission the rest would fail the same way.
         if (failure == ExportResult::kDiskFull || failure == ExportResult::kFolderNotWritable) {
             result->notCopied += records.size() - i - 1;
-            return;
+            break;
         }
     }
-}
-
-// Beside the copied HEIC pictures, their upright JPEG copies under the same name with
-// ".jpg"; pictures of other formats get none.
-void WriteJpegCopies(const ExportObj& order, const KindDescriptor& kind) {
-    const std::string folder = Utf8(order.outputFolder);
-    for (const VqBase* record : SelectedRecords(order)) {
-        const std::string fileName = LastComponent(kind.fileName(*record));
-        const std::string source = Utf8(kind.filePath(*record));
-        if (fileName.empty() || !HeicJpegCopy::IsHeif(source)) {
-            continue;
-        }
-        HeicJpegCopy::Write(source, folder + "/" + HeicJpegCopy::CopyName(fileName));
-    }
+    close(folder);
 }
 
 // The selected conversations as the order's records, each holding only the messages of
@@ -304,9 +422,6 @@ void ExportKind(ExportObj* order, const KindDescriptor& kind, ExportResult* resu
         WriteReport(*order, kind, result);
     } else {
         CopyFiles(*order, kind, result);
-        if (order->heicAsJpeg && kind.picture) {
-            WriteJpegCopies(*order, kind);
-        }
     }
 }
 
@@ -320,7 +435,17 @@ ExportResult DomainExport::Export(ExportObj& order) {
     // Without a chosen folder every path would start at the file-system root.
     const KindDescriptor* kind = order.outputFolder.empty() ? nullptr : KindTable::Find(order.kind);
     if (kind != nullptr) {
+        // An order without a manifest of its caller's writes its own beside what it wrote.
+        std::unique_ptr<ExportManifest> own;
+        if (order.manifest == nullptr) {
+            own = std::make_unique<ExportManifest>();
+            order.manifest = own.get();
+        }
         ExportKind(&order, *kind, &result);
+        if (own != nullptr && (result.written > 0 || !result.report.empty())) {
+            own->Write(Utf8(order.outputFolder));
+        }
+        if (own != nullptr) order.manifest = nullptr;
     }
     return result;
 }

@@ -19,6 +19,8 @@
 #include "bridge/record_list.h"
 #include "export/conversation_words.h"
 
+class BackupFileIndex;
+class ExportManifest;
 class wxEvtHandler;
 class wxGrid;
 
@@ -34,6 +36,13 @@ class ExportObj {
     DataWords words;                  // the data words of the interface language, taken
                                       // on the GUI thread when the order was made
     bool heicAsJpeg = false;          // pictures: also write a JPEG copy of each HEIC
+    bool folderPerKind = false;       // copies go into a folder named after their kind
+    // Not owned; when set, the backup's manifest records, for the domain, device path,
+    // identifier and recorded time of each copy.
+    const BackupFileIndex* files = nullptr;
+    // Not owned; when set, the export adds what it wrote and the caller writes it out;
+    // otherwise the export writes a manifest of its own into the folder when it is done.
+    ExportManifest* manifest = nullptr;
     // Not owned; when set, one line per report or file copy that failed (the command-line
     // tool names them; the window's Recover reports nothing).
     std::vector<std::string>* failures = nullptr;

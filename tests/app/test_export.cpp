@@ -72,13 +72,18 @@ class Records {
     RecordList list;
 };
 
+bool IsManifest(const std::string& name) {
+    return name == "manifest.csv" || name == "manifest.json" || name == "manifest.sha256";
+}
+
+// The names in folder, the manifest the export writes beside its files left out.
 Strings Entries(const std::string& folder) {
     Strings names;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return names;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
+        if (name != "." && name != ".." && !IsManifest(name)) names.push_back(name);
     }
     closedir(dir);
     std::sort(names.begin(), names.end());

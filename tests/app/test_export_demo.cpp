@@ -184,7 +184,8 @@ TEST(DemoBackup, EveryKindIsRecoveredIntoAFolder) {
         }
         std::multiset<std::string> written;
         for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
-            if (entry.path().extension() != ".html") {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".html" && name.rfind("manifest.", 0) != 0) {
                 written.insert(fixture::ReadFile(entry.path().string()));
             }
         }

@@ -2,7 +2,9 @@
 // strings hold U+0000, and Recover copies nothing that is not a regular file of the
 // backup: no byte from outside it, no endless /dev/zero, no wait on a FIFO.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/event.h>
 
 #include <algorithm>
@@ -16,7 +18,7 @@
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
-#include "export/report_writer.h"
+#include "export/hashed_copy.h"
 #include "fixture/backup_builder.h"
 #include "fixture/hostile_files.h"
 #include "fixture/hostile_plist.h"
@@ -77,15 +79,20 @@ class HostileSources : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(HostileSources, ExportFileCopiesRegularFilesOnly) {
+TEST_F(HostileSources, ACopyIsMadeOfRegularFilesOnly) {
     const std::string before = fixture::TreeSnapshot(tmp_.Path("backup"));
+    ASSERT_TRUE(fixture::MakeDirs(tmp_.Path("out")));
+    const int out = open(tmp_.Path("out").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(out, 0);
     EXPECT_TRUE(FinishesWithin(kNoHangDeadline, {Source("fifo")}, [&] {
         for (const std::string& name : names_) {
             SCOPED_TRACE(name);
-            const std::string target = tmp_.Path("out/" + name + ".jpg");
-            EXPECT_EQ(ExportFile(Source(name).c_str(), target.c_str()), name == "regular" ? 0 : -1);
+            HashedCopy copy;
+            EXPECT_EQ(copy.Copy(Source(name), out, {name + ".jpg"}, 0),
+                      name == "regular" ? HashedCopy::kCopied : HashedCopy::kSourceMissing);
         }
     }));
+    close(out);
     EXPECT_EQ(Entries(tmp_.Path("out")), Strings{"regular.jpg"});
     EXPECT_EQ(fixture::ReadFile(tmp_.Path("out/regular.jpg")), "picture bytes");
     EXPECT_EQ(fixture::TreeSnapshot(tmp_.Path("backup")), before);
@@ -111,7 +118,9 @@ TEST_F(HostileSources, RecoverOfPicturesLeavesOnlyTheBackupsOwnBytesInTheFolder)
     EXPECT_TRUE(FinishesWithin(kNoHangDeadline, {Source("fifo")},
                                [&] { DomainExport::ExportData(order); }));
     EXPECT_EQ(handler.finished, 1);
-    EXPECT_EQ(Entries(tmp_.Path("out")), Strings{"IMG_regular.JPG"});
+    // The copy, and the manifest the export writes beside it.
+    EXPECT_EQ(Entries(tmp_.Path("out")),
+              (Strings{"IMG_regular.JPG", "manifest.csv", "manifest.json", "manifest.sha256"}));
     EXPECT_EQ(fixture::ReadFile(tmp_.Path("out/IMG_regular.JPG")), "picture bytes");
     for (VqBase* record : records) delete record;
 }

@@ -1,6 +1,7 @@
 // Report rows, the template-driven report writer and the file copy of the export, on real
 // files in a temporary folder.
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "export/dh_array.h"
+#include "export/hashed_copy.h"
 #include "export/report_writer.h"
 #include "fixture/backup_builder.h"
 #include "fixture/unprivileged_run.h"
@@ -200,33 +202,47 @@ TEST(GenerateHtml, ReadOnlyFolderGetsNoReport) {
         << "a report was written into a read-only folder";
 }
 
-TEST(ExportFile, CopiesBesideAnExistingFileUnderAFreeName) {
+TEST(HashedCopy, CopiesBesideAnExistingFileAndOnlyOnce) {
     TempDir tmp;
     std::string bytes;
     for (int i = 0; i < 300000; ++i) bytes += static_cast<char>(i * 7);
     ASSERT_TRUE(WriteFile(tmp.Path("src/IMG_0001.JPG"), bytes));
     ASSERT_TRUE(WriteFile(tmp.Path("out/IMG_0001.JPG"), "the user's own file"));
-    const std::string target = tmp.Path("out/IMG_0001.JPG");
+    const int out = open(tmp.Path("out").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(out, 0);
 
-    EXPECT_EQ(ExportFile(tmp.Path("src/IMG_0001.JPG").c_str(), target.c_str()), 0);
-    EXPECT_EQ(ExportFile(tmp.Path("src/IMG_0001.JPG").c_str(), target.c_str()), 0);
-    EXPECT_EQ(ReadFile(target), "the user's own file");
+    HashedCopy copy;
+    EXPECT_EQ(copy.Copy(tmp.Path("src/IMG_0001.JPG"), out, {"IMG_0001.JPG"}, 0),
+              HashedCopy::kCopied);
+    EXPECT_EQ(copy.name(), "IMG_0001(1).JPG");
+    EXPECT_EQ(copy.size(), bytes.size());
+    // The same bytes again: they are there already.
+    EXPECT_EQ(copy.Copy(tmp.Path("src/IMG_0001.JPG"), out, {"IMG_0001.JPG"}, 0),
+              HashedCopy::kAlreadyThere);
+    EXPECT_EQ(copy.name(), "IMG_0001(1).JPG");
+    close(out);
+    EXPECT_EQ(ReadFile(tmp.Path("out/IMG_0001.JPG")), "the user's own file");
     EXPECT_EQ(ReadFile(tmp.Path("out/IMG_0001(1).JPG")), bytes);
-    EXPECT_EQ(ReadFile(tmp.Path("out/IMG_0001(2).JPG")), bytes);
+    EXPECT_EQ(Entries(tmp.Path("out")),
+              (std::vector<std::string>{"IMG_0001(1).JPG", "IMG_0001.JPG"}));
 }
 
-TEST(ExportFile, FailedCopiesLeaveNoFile) {
+TEST(HashedCopy, FailedCopiesLeaveNoFile) {
     TempDir tmp;
     ASSERT_TRUE(WriteFile(tmp.Path("src/a.jpg"), std::string(100000, 'a')));
     ASSERT_TRUE(fixture::MakeDirs(tmp.Path("out")));
+    const int out = open(tmp.Path("out").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(out, 0);
 
-    EXPECT_EQ(ExportFile(tmp.Path("src/none.jpg").c_str(), tmp.Path("out/none.jpg").c_str()), -1);
-    EXPECT_EQ(ExportFile(tmp.Path("src").c_str(), tmp.Path("out/folder.jpg").c_str()), -1);
-    EXPECT_EQ(ExportFile(tmp.Path("src/a.jpg").c_str(), tmp.Path("nofolder/a.jpg").c_str()), -1);
+    HashedCopy copy;
+    EXPECT_EQ(copy.Copy(tmp.Path("src/none.jpg"), out, {"none.jpg"}, 0),
+              HashedCopy::kSourceMissing);
+    EXPECT_EQ(copy.Copy(tmp.Path("src"), out, {"folder.jpg"}, 0), HashedCopy::kSourceMissing);
+    EXPECT_EQ(copy.Copy(tmp.Path("src/a.jpg"), -1, {"a.jpg"}, 0), HashedCopy::kWriteFailed);
     {
         ScopedFileSizeLimit limit(4096);
-        EXPECT_EQ(ExportFile(tmp.Path("src/a.jpg").c_str(), tmp.Path("out/a.jpg").c_str()), -1);
+        EXPECT_EQ(copy.Copy(tmp.Path("src/a.jpg"), out, {"a.jpg"}, 0), HashedCopy::kWriteFailed);
     }
+    close(out);
     EXPECT_TRUE(Entries(tmp.Path("out")).empty());
-    EXPECT_FALSE(Exists(tmp.Path("nofolder")));
 }

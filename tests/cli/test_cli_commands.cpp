@@ -221,16 +221,18 @@ TEST_F(CliCommands, AFailedCopyIsNamedAndEndsWithStatusFour) {
     const std::string source =
         layout.StoredPath("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG");
     const std::string out = tmp_.Path("out");
-    ASSERT_TRUE(fixture::MakeDirs(out));
-    ASSERT_TRUE(fixture::WriteFile(out + "/IMG_0001.JPG", "taken"));
+    const std::string pictures = out + "/Camera Roll";
+    ASSERT_TRUE(fixture::MakeDirs(pictures));
+    ASSERT_TRUE(fixture::WriteFile(pictures + "/IMG_0001.JPG", "taken"));
     for (int n = 1; n <= 999; ++n)
-        ASSERT_TRUE(fixture::WriteFile(out + "/IMG_0001(" + std::to_string(n) + ").JPG", "taken"));
+        ASSERT_TRUE(
+            fixture::WriteFile(pictures + "/IMG_0001(" + std::to_string(n) + ").JPG", "taken"));
     ASSERT_TRUE(run_({"export", broken, "--to", out, "camera-roll", "notes"}));
     EXPECT_EQ(run_.status, 4);
     EXPECT_NE(run_.err.find("failed: the copy of " + source), std::string::npos) << run_.err;
     // What could be done was done, and nothing taken was touched.
     EXPECT_NE(fixture::ReadFile(out + "/Notes.html").find("<td>"), std::string::npos);
-    EXPECT_EQ(fixture::ReadFile(out + "/IMG_0001.JPG"), "taken");
+    EXPECT_EQ(fixture::ReadFile(pictures + "/IMG_0001.JPG"), "taken");
 }
 
 TEST_F(CliCommands, AProtectedBackupNeedsAPasswordTheLibraryCanUse) {

@@ -70,9 +70,9 @@ TEST_P(CliProtected, DumpsWithoutPlaintextPathsAndRecoversTheOriginals) {
                       "--password-stdin"},
                      backup_.options().password + "\n"));
     ASSERT_EQ(run_.status, 0) << run_.err;
-    EXPECT_EQ(fixture::ReadFile(out + "/IMG_0001.JPG"),
+    EXPECT_EQ(fixture::ReadFile(out + "/Camera Roll/IMG_0001.JPG"),
               backup_.PictureBytes(fixture::ProtectedBackup::kCameraPicture));
-    EXPECT_EQ(fixture::ReadFile(out + "/IMG_0002.JPG"),
+    EXPECT_EQ(fixture::ReadFile(out + "/Camera Roll/IMG_0002.JPG"),
               backup_.PictureBytes(fixture::ProtectedBackup::kSecondCameraPicture));
     EXPECT_NE(fixture::ReadFile(out + "/Contacts.html").find("Ann"), std::string::npos);
 }

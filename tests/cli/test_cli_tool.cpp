@@ -378,20 +378,49 @@ TEST_P(CliTool, ExportWritesTheReportsAndCopiesEqualToTheOriginals) {
         for (size_t i = 0; i < LibraryLists::Size(list); ++i)
             sources.push_back(StringOf(plist_dict_get_item(LibraryLists::At(list, i), "path")));
     }
+    // Each kind's copies lie in a folder of their own, under their device names.
     std::vector<std::string> copies;
-    for (const auto& entry : fs::directory_iterator(out)) {
-        if (entry.path().extension() != ".html") copies.push_back(entry.path().string());
+    for (const auto& entry : fs::recursive_directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && entry.path().extension() != ".html" &&
+            name.rfind("manifest.", 0) != 0) {
+            copies.push_back(entry.path().string());
+        }
     }
     EXPECT_EQ(copies.size(), sources.size());
     EXPECT_EQ(FileContents(copies), FileContents(sources));
-    EXPECT_TRUE(fs::exists(out + "/IMG_0001(1).JPG"));
+    EXPECT_TRUE(fs::exists(out + "/Camera Roll/IMG_0001.JPG"));
+    EXPECT_TRUE(fs::exists(out + "/Camera Roll/IMG_0001(1).JPG"));
+    EXPECT_TRUE(fs::exists(out + "/Voice Memos/20241103 184512.m4a"));
 
-    // Again, one kind: existing copies are kept and the new ones take free names.
-    const std::string first = fixture::ReadFile(out + "/IMG_0001.JPG");
+    // The manifest names every copy, and its hashes are those sha256sum finds.
+    const nlohmann::json manifest =
+        nlohmann::json::parse(fixture::ReadFile(out + "/manifest.json"));
+    EXPECT_EQ(manifest["files"].size(), copies.size());
+    EXPECT_EQ(manifest["reports"].size(), 6u);
+    for (const nlohmann::json& copy : manifest["files"]) {
+        EXPECT_FALSE(std::string(copy["file_id"]).empty()) << copy.dump();
+        EXPECT_FALSE(std::string(copy["domain"]).empty()) << copy.dump();
+        EXPECT_EQ(copy["size"], fs::file_size(out + "/" + std::string(copy["name"])));
+    }
+    const std::string check = "cd '" + out + "' && sha256sum --quiet -c manifest.sha256 2>&1";
+    std::unique_ptr<FILE, int (*)(FILE*)> sums(popen(check.c_str(), "r"), &pclose);
+    ASSERT_TRUE(sums);
+    char line[512];
+    std::string said;
+    while (fgets(line, sizeof line, sums.get()) != nullptr) said += line;
+    EXPECT_EQ(pclose(sums.release()), 0) << said;
+
+    // Again: what is there with the same bytes is not copied a second time.
+    const std::string first = fixture::ReadFile(out + "/Camera Roll/IMG_0001.JPG");
     ASSERT_TRUE(run_({"export", Folder(), "--to", out, "camera-roll"}));
     EXPECT_EQ(run_.status, 0);
-    EXPECT_TRUE(fs::exists(out + "/IMG_0001(3).JPG"));
-    EXPECT_EQ(fixture::ReadFile(out + "/IMG_0001.JPG"), first);
+    EXPECT_FALSE(fs::exists(out + "/Camera Roll/IMG_0001(2).JPG"));
+    EXPECT_EQ(fixture::ReadFile(out + "/Camera Roll/IMG_0001.JPG"), first);
+    size_t again = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+        again += entry.is_regular_file();
+    EXPECT_EQ(again, copies.size() + 6 + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, CliTool,

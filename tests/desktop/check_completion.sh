@@ -44,7 +44,7 @@ expect() {
   fi
 }
 kinds="attachments calendar calls camera-roll contacts messages notes photos reminders safari voice-memos"
-expect "dump export list summary" kelvane-cli ""
+expect "decrypt dump export extract files list recover-db summary" kelvane-cli ""
 expect "dump" kelvane-cli du
 expect "--help --version" kelvane-cli --
 expect "--format" kelvane-cli dump --fo
@@ -81,7 +81,7 @@ ZSH
     got=$(grep -v '^$' "$work/offered" 2>/dev/null | sort -u | tr '\n' ' ' | sed 's/ $//')
     [ "$got" = "$want" ] || { echo "FAIL: zsh offered '$got' for '$line', expected '$want'"; failures=$((failures + 1)); }
   }
-  zsh_expect "dump export list summary" "kelvane-cli "
+  zsh_expect "decrypt dump export extract files list recover-db summary" "kelvane-cli "
   zsh_expect "csv ics json vcf" "kelvane-cli dump 1 calls --format "
   zsh_expect "$kinds" "kelvane-cli dump 1 "
   zsh_expect "--password-file --password-stdin" "kelvane-cli export --p"
@@ -94,7 +94,7 @@ if command -v fish >/dev/null; then
   [ "$offered" = "csv ics json vcf " ] ||
     { echo "FAIL: fish offered '$offered' for --format"; failures=$((failures + 1)); }
   offered=$(fish -N -c "source '$folder/kelvane-cli.fish'; complete -C'kelvane-cli '" | cut -f1 | sort | tr '\n' ' ')
-  [ "$offered" = "dump export list summary " ] ||
+  [ "$offered" = "decrypt dump export extract files list recover-db summary " ] ||
     { echo "FAIL: fish offered '$offered' for the commands"; failures=$((failures + 1)); }
 fi
 [ $failures -eq 0 ] || exit 1

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/gauge.h>
@@ -158,10 +159,14 @@ std::vector<std::vector<std::string>> ReportRows(const std::string& html) {
 }
 
 // Contents of every file of a folder except the reports.
+// The bytes of every file copied into folder or a folder in it: reports and the manifest
+// the export writes beside its files left out.
 std::multiset<std::string> Copies(const std::string& folder) {
     std::multiset<std::string> copies;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".html") {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && entry.path().extension() != ".html" &&
+            name.rfind("manifest.", 0) != 0) {
             copies.insert(fixture::ReadFile(entry.path().string()));
         }
     }
@@ -482,16 +487,24 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
         DhRecoveryKindWindow::CheckCell(grid, 0, 0)->checked = 1;
         marks.insert(0);
     }
+    // Photos go into a folder of their own when the user asks for one.
+    wxCheckBox* perKind = browser_->GetFolderPerKind();
+    EXPECT_TRUE(perKind->IsShown());
+    EXPECT_EQ(perKind->GetLabel(), "A folder per kind");
+    EXPECT_GT(perKind->GetPosition().x, browser_->GetHeicJpeg()->GetRect().GetRight());
+    perKind->SetValue(kind == TreeCtrlIcon_Photo);
     fixture::TempDir out;
     Recover(out.path());
     std::multiset<std::string> sources;
     for (int index : marks) sources.insert(fixture::ReadFile(items[index].at("path")));
     // Recover also takes the pictures still checked in the kinds shown before.
-    const std::multiset<std::string> copies = Copies(out.path());
+    const std::string copied = kind == TreeCtrlIcon_Photo ? out.Path("Photos") : out.path();
+    const std::multiset<std::string> copies = Copies(copied);
     EXPECT_GE(copies.size(), marks.size());
     for (const std::string& source : sources) {
         EXPECT_GE(copies.count(source), sources.count(source));
     }
+    perKind->SetValue(false);
 }
 
 void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,

@@ -291,6 +291,7 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     EXPECT_TRUE(result.message.StartsWith("Files recovered: 1 of 1")) << result.message;
     std::vector<std::string> copies;
     for (const auto& entry : std::filesystem::directory_iterator(out.path())) {
+        if (entry.path().filename().string().rfind("manifest.", 0) == 0) continue;
         copies.push_back(fixture::ReadFile(entry.path().string()));
     }
     ASSERT_EQ(copies.size(), 1u);

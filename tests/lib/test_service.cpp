@@ -28,7 +28,9 @@
 #include "manifest/mbdb.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
+#include "service/backup_files.h"
 #include "service/backup_unlock.h"
+#include "service/database_recovery.h"
 #include "service/service.h"
 
 namespace {
@@ -78,14 +80,19 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
     // The first four slots keep the places callers built for a four-slot table rely on.
-    void* slots[6];
-    static_assert(sizeof slots == sizeof(DataRecoveryService), "six pointer slots");
+    void* slots[11];
+    static_assert(sizeof slots == sizeof(DataRecoveryService), "eleven pointer slots");
     std::memcpy(slots, first, sizeof slots);
     EXPECT_EQ(slots[0], reinterpret_cast<void*>(&GetBackupDeviceList));
     EXPECT_EQ(slots[1], reinterpret_cast<void*>(&FreeBackupDevice));
     EXPECT_EQ(slots[2], reinterpret_cast<void*>(&AnalyzeBackup));
     EXPECT_EQ(slots[3], reinterpret_cast<void*>(&GetContentList));
     EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
+    EXPECT_EQ(slots[6], reinterpret_cast<void*>(&RecoverDatabaseRecords));
+    EXPECT_EQ(slots[7], nullptr);
+    EXPECT_EQ(slots[8], nullptr);
+    EXPECT_EQ(slots[9], reinterpret_cast<void*>(&GetBackupFileList));
+    EXPECT_EQ(slots[10], reinterpret_cast<void*>(&ExtractBackupFile));
     FreeiDeviceBackupService(first);
     FreeiDeviceBackupService(second);
     FreeiDeviceBackupService(nullptr);

@@ -157,6 +157,10 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     heicJpeg_->SetValue(PictureCopyOption::GetHeicAsJpeg());
     heicJpeg_->Hide();
     heicJpeg_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnHeicJpeg, this);
+    folderPerKind_ = new wxCheckBox(this, kFolderPerKindId, "..", checkAll_->GetPosition());
+    folderPerKind_->SetBackgroundColour(*wxWHITE);
+    folderPerKind_->SetForegroundColour(*wxBLACK);
+    folderPerKind_->Hide();
     // Messages: a page per conversation instead of the one table report.
     pagesBox_ = new wxCheckBox(this, wxID_ANY, "..", checkAll_->GetPosition());
     pagesBox_->SetBackgroundColour(*wxWHITE);
@@ -289,6 +293,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     checkAll_->SetSize(checkAll_->GetBestSize());
     heicJpeg_->SetLabel(_("Also save HEIC pictures as JPEG"));
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
+    folderPerKind_->SetLabel(_("A folder per kind"));
+    folderPerKind_->SetSize(folderPerKind_->GetBestSize());
     pagesBox_->SetLabel(_("Conversations as pages"));
     pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
@@ -641,6 +647,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     messageView_->Hide();
     notePane_->Hide();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     pagesBox_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
@@ -673,8 +680,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
 
 void DhRecoveryKindWindow::ShowKind(int kind) {
     wxGrid** slot = device_->GridSlot(kind);
-    heicJpeg_->Show(IsPictureKind(kind));
-    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
+    ShowCopyOptions(kind);
     if (IsPictureKind(kind)) {
         messageView_->Hide();
         if (*slot == nullptr) {
@@ -757,6 +763,7 @@ std::unique_ptr<ExportObj> DhRecoveryKindWindow::NewOrder(int kind) const {
     order->grid = *device_->GridSlot(kind);
     order->words = words_;
     order->heicAsJpeg = IsPictureKind(kind) && heicJpeg_->GetValue();
+    order->folderPerKind = folderPerKind_->GetValue();
     if (kind == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
         order->messagesAs = ExportObj::MessagesAs::kPages;
         order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
@@ -822,6 +829,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     // The grids keep what has arrived; showing them again loads the rest.
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
+    folderPerKind_->Hide();
     pagesBox_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
@@ -872,4 +880,14 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     const wxRect checkAll = checkAll_->GetRect();
     heicJpeg_->Move(checkAll.GetRight() + 1 + gap->x, checkAll.y + gap->y);
     pagesBox_->Move(heicJpeg_->GetPosition());
+    const wxRect before = heicJpeg_->IsShown() ? heicJpeg_->GetRect() : checkAll;
+    folderPerKind_->Move(before.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+}
+
+void DhRecoveryKindWindow::ShowCopyOptions(int kind) {
+    const KindDescriptor* descriptor = KindTable::Find(kind);
+    heicJpeg_->Show(IsPictureKind(kind));
+    folderPerKind_->Show(descriptor != nullptr && descriptor->filePath != nullptr);
+    pagesBox_->Show(kind == TreeCtrlIcon_Sms);
+    PlaceHeicJpeg();
 }

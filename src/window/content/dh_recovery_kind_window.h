@@ -55,6 +55,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kTreeId = 2;
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
+    static constexpr int kFolderPerKindId = 5;
     static constexpr int kSearchId = 5;
     static constexpr int kRecoverEverythingId = 6;
     // Pictures per grid row.
@@ -135,6 +136,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
+    wxCheckBox* GetFolderPerKind() const { return folderPerKind_; }
     wxCheckBox* GetPagesBox() const { return pagesBox_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
@@ -179,6 +181,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Gives a kind's grid its place at the current size.
     void PlaceGrid(int kind, wxGrid* grid);
     wxSize laidOut_;  // the size the children are placed for
+    // Shows the copy options of the kind on show: the HEIC box for pictures, the folder box
+    // for every kind copied as files, each after the one before it.
+    void ShowCopyOptions(int kind);
 
     DhWordButton* backButton_;
     DhWordButton* recoverButton_;
@@ -190,6 +195,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxButton* recoverEverything_ = nullptr;
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
+    // Beside them, for every kind copied as files: copies go into a folder named after
+    // their kind instead of the chosen folder itself.
+    wxCheckBox* folderPerKind_ = nullptr;
     wxCheckBox* pagesBox_;  // messages: Recover writes a page per conversation
     wxBitmap* background_;
     DhTreeCtrl* tree_;

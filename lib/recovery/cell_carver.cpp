@@ -1,0 +1,405 @@
+#include "recovery/cell_carver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "recovery/record_codec.h"
+
+namespace {
+
+const int kWeak = -2;  // a cell too plain to report
+
+size_t VarintLength(uint64_t value) {
+    size_t length = 1;
+    while (length < 9 && value >= (uint64_t(1) << (7 * length))) ++length;
+    return length;
+}
+
+// The one-byte serial types a lost first column may have had: none but NULL for a rowid
+// alias, every fixed-size type for a number. A lost text or blob is not tried: any size
+// that fills the block would read, so the block's end would be no evidence for it.
+std::vector<uint64_t> LostTypeChoices(const TableSchema& table) {
+    if (table.rowidColumn == 0) return {0};
+    std::vector<uint64_t> choices;
+    for (uint64_t type = 0; type <= 9; ++type) {
+        if (table.Accepts(0, RecordCodec::KindOf(type))) choices.push_back(type);
+    }
+    return choices;
+}
+
+}  // namespace
+
+CellCarver::CellCarver(const PageSource& pages, const std::vector<TableSchema>& tables,
+                       const std::vector<uint8_t>& roles)
+    : pages_(pages), tables_(tables), roles_(roles), scratch_(pages.pageSize()) {
+    NewPage();
+}
+
+void CellCarver::NewPage() {
+    budget_ = int64_t(pages_.usableSize()) * 4;
+}
+
+uint32_t CellCarver::LocalSize(uint64_t payload) const {
+    const uint64_t usable = pages_.usableSize();
+    const uint64_t most = usable - 35;
+    if (payload <= most) return uint32_t(payload);
+    const uint64_t least = (usable - 12) * 32 / 255 - 23;
+    const uint64_t local = least + (payload - least) % (usable - 4);
+    return uint32_t(local <= most ? local : least);
+}
+
+bool CellCarver::Fits(int table, const std::vector<uint64_t>& types, bool allowShort) const {
+    if (table < 0 || size_t(table) >= tables_.size()) return false;
+    const TableSchema& schema = tables_[size_t(table)];
+    const size_t count = types.size();
+    if (count == 0 || count > schema.columns.size()) return false;
+    if (count < schema.columns.size() && !allowShort) return false;
+    for (size_t i = 0; i < count; ++i) {
+        if (!schema.Accepts(i, RecordCodec::KindOf(types[i]))) return false;
+    }
+    return true;
+}
+
+bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body, uint32_t bodySize,
+                        CarvedCell* cell) {
+    if (bodySize == 0 ||
+        !RecordCodec::DecodeBody(types, body, pages_.header().encoding(), true, &cell->values))
+        return false;
+    // Zeroed bytes (secure deletion, cleared pages) read as records of NULLs, zeros and
+    // empty texts; such a record, or one without a body, tells nothing and is far likelier
+    // a phantom than a row.
+    bool empty = true;
+    for (const RecordValue& value : cell->values) {
+        switch (value.kind) {
+            case RecordValue::Kind::Null:
+                break;
+            case RecordValue::Kind::Integer:
+                empty = empty && value.integer == 0;
+                break;
+            case RecordValue::Kind::Real:
+                empty = empty && value.real == 0;
+                break;
+            case RecordValue::Kind::Text:
+            case RecordValue::Kind::Blob:
+                empty = empty && value.bytes.find_first_not_of('\0') == std::string::npos;
+                break;
+        }
+    }
+    if (empty) return false;
+    cell->types = types;
+    cell->hash = RecordCodec::Hash(types, body, bodySize);
+    return true;
+}
+
+bool CellCarver::ReadOverflow(uint32_t first, uint64_t total, uint32_t local,
+                              std::vector<uint8_t>* payload) {
+    const uint32_t chunk = pages_.usableSize() - 4;
+    uint64_t remaining = total - local;
+    uint64_t pagesLeft = (remaining + chunk - 1) / chunk;
+    if (pagesLeft > pages_.pageCount()) return false;
+    uint32_t page = first;
+    while (remaining > 0) {
+        if (page == 0 || page > pages_.pageCount() || pagesLeft-- == 0) return false;
+        const uint8_t role = roles_[page];
+        if (role == kLiveTree || role == kLiveOverflow || role == kFreeTrunk || role == kPointerMap)
+            return false;
+        if (!pages_.ReadCurrent(page, scratch_.data())) return false;
+        const uint32_t next = RecordCodec::Get32(scratch_.data());
+        const uint32_t take = uint32_t(remaining < chunk ? remaining : chunk);
+        payload->insert(payload->end(), scratch_.data() + 4, scratch_.data() + 4 + take);
+        remaining -= take;
+        if (remaining == 0) return next == 0;
+        if (next == page) return false;
+        page = next;
+    }
+    return true;
+}
+
+bool CellCarver::WholeCell(const uint8_t* image, uint32_t offset, uint32_t limit,
+                           CarvedCell* cell) {
+    const uint8_t* p = image + offset;
+    const uint8_t* end = image + limit;
+    uint64_t payload = 0;
+    const size_t a = RecordCodec::ReadVarint(p, end, &payload);
+    if (a == 0 || payload < 2 || payload > (uint64_t(1) << 30)) return false;
+    uint64_t rowid = 0;
+    const size_t b = RecordCodec::ReadVarint(p + a, end, &rowid);
+    if (b == 0) return false;
+    const uint8_t* record = p + a + b;
+    const uint32_t local = LocalSize(payload);
+    const bool overflow = local < payload;
+    const uint64_t cellSize = a + b + local + (overflow ? 4 : 0);
+    if (offset + cellSize > limit) return false;
+    uint64_t headerSize = 0;
+    const size_t c = RecordCodec::ReadVarint(record, record + local, &headerSize);
+    if (c == 0 || headerSize < 2 || headerSize > local) return false;
+    if (!RecordCodec::ReadTypes(record + c, record + headerSize, 4096, &types_) || types_.empty())
+        return false;
+    const int64_t body = RecordCodec::BodySize(types_);
+    if (body < 0 || headerSize + uint64_t(body) != payload) return false;
+    const uint8_t* bytes = record;
+    if (overflow) {
+        payload_.assign(record, record + local);
+        if (!ReadOverflow(RecordCodec::Get32(record + local), payload, local, &payload_))
+            return false;
+        bytes = payload_.data();
+    }
+    if (!Finish(types_, bytes + headerSize, uint32_t(body), cell)) return false;
+    cell->hasRowid = true;
+    cell->rowid = int64_t(rowid);
+    cell->length = uint32_t(cellSize);
+    cell->overflowed = overflow;
+    cell->table = -1;
+    return true;
+}
+
+bool CellCarver::StrongEnough(const CarvedCell& cell, int context) const {
+    if (cell.rowid < 1) return false;
+    if (cell.types.size() >= 4) return true;
+    if (cell.types.size() < 2) return false;
+    for (size_t t = 0; t < tables_.size(); ++t) {
+        if (Fits(int(t), cell.types, int(t) == context)) return true;
+    }
+    return false;
+}
+
+void CellCarver::TryDamaged(const uint8_t* block, uint32_t pos, uint32_t size, int table,
+                            uint32_t prefix, uint32_t headerSize,
+                            const std::vector<uint64_t>& types, std::vector<CarvedCell>* options) {
+    const uint32_t avail = size - pos;
+    const int64_t body = RecordCodec::BodySize(types);
+    if (body < 0 || --budget_ <= 0) return;
+    const uint64_t payload = headerSize + uint64_t(body);
+    if (payload > pages_.usableSize() - 35) return;  // a rebuilt record never overflows
+    if (VarintLength(payload) >= prefix) return;     // the rowid needs a byte of the prefix
+    const uint64_t length = prefix + payload;
+    if (length > avail) return;
+    CarvedCell cell;
+    if (!Finish(types, block + pos + prefix + headerSize, uint32_t(body), &cell)) return;
+    cell.length = uint32_t(length);
+    cell.table = table;
+    cell.headerRead = prefix >= 4;
+    options->push_back(std::move(cell));
+}
+
+void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t size, int table,
+                                std::vector<CarvedCell>* options) {
+    --budget_;
+    const TableSchema& schema = tables_[size_t(table)];
+    const size_t columns = schema.columns.size();
+    const uint32_t avail = size - pos;
+    const uint8_t* g = block + pos;
+    const uint8_t* end = block + size;
+    if (avail < 5 || columns + 4 > avail) return;
+    std::vector<uint64_t> types;
+
+    // The record header survived whole: the prefix (payload length and rowid) took r >= 4
+    // bytes, and the bytes between 4 and r are the end of the rowid's varint.
+    for (uint32_t r = 4; r <= 13 && r < avail; ++r) {
+        if (r > 4) {
+            if (g[r - 1] & 0x80) continue;
+            bool continued = true;
+            for (uint32_t k = 4; k + 1 < r; ++k) continued = continued && (g[k] & 0x80);
+            if (!continued) continue;
+        }
+        uint64_t headerSize = 0;
+        const size_t c = RecordCodec::ReadVarint(g + r, end, &headerSize);
+        if (c == 0 || headerSize < 2 || headerSize > avail - r) continue;
+        if (!RecordCodec::ReadTypes(g + r + c, g + r + headerSize, columns, &types)) continue;
+        if (!Fits(table, types, false)) continue;
+        TryDamaged(block, pos, size, table, r, uint32_t(headerSize), types, options);
+    }
+
+    // Reads exactly count serial types from g + from; their bytes go to *bytes.
+    auto readTypes = [&](uint32_t from, size_t count, uint32_t* bytes) {
+        types.clear();
+        uint32_t at = from;
+        for (size_t i = 0; i < count; ++i) {
+            uint64_t type = 0;
+            const size_t length = RecordCodec::ReadVarint(g + at, end, &type);
+            if (length == 0 || RecordCodec::SerialSize(type) < 0) return false;
+            types.push_back(type);
+            at += uint32_t(length);
+        }
+        *bytes = at - from;
+        return true;
+    };
+    uint32_t visible = 0;
+
+    // Prefix of 3 bytes: the one-byte header size was lost, every type is visible.
+    if (readTypes(4, columns, &visible) && 1 + visible < 128 && Fits(table, types, false)) {
+        TryDamaged(block, pos, size, table, 3, 1 + visible, types, options);
+    }
+    // Prefix of 3 bytes and a two-byte header size whose low byte survived at byte 4.
+    if (g[4] < 0x80 && readTypes(5, columns, &visible)) {
+        const uint32_t headerSize = 2 + visible;
+        if (headerSize >= 128 && headerSize < 16384 && (headerSize & 0x7F) == g[4] &&
+            Fits(table, types, false)) {
+            TryDamaged(block, pos, size, table, 3, headerSize, types, options);
+        }
+    }
+    // Prefix of 2 bytes: the header size and the first serial type were lost.
+    if (columns >= 1 && readTypes(4, columns - 1, &visible) && 2 + visible < 128) {
+        const uint32_t headerSize = 2 + visible;
+        const std::vector<uint64_t> rest = types;
+        for (uint64_t choice : LostTypeChoices(schema)) {
+            std::vector<uint64_t> full;
+            full.reserve(columns);
+            full.assign(1, choice);
+            full.insert(full.end(), rest.begin(), rest.end());
+            const size_t before = options->size();
+            if (Fits(table, full, false))
+                TryDamaged(block, pos, size, table, 2, headerSize, full, options);
+            if (options->size() > before) options->back().guessed = schema.rowidColumn != 0;
+        }
+    }
+}
+
+bool CellCarver::HasBytes(const CarvedCell& cell) {
+    for (size_t i = 1; i < cell.values.size(); ++i) {
+        const RecordValue::Kind kind = cell.values[i].kind;
+        if ((kind == RecordValue::Kind::Text || kind == RecordValue::Kind::Blob) &&
+            cell.values[i].bytes.size() >= 4)
+            return true;
+    }
+    return false;
+}
+
+bool CellCarver::StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const {
+    if (pos + 4 > size) return false;
+    const uint32_t next = RecordCodec::Get16(block + pos);
+    const uint32_t length = RecordCodec::Get16(block + pos + 2);
+    return length >= 4 && length <= pages_.usableSize() && next < pages_.usableSize();
+}
+
+bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first,
+                       bool staleBlock, int context, std::map<uint32_t, bool>* failed,
+                       std::vector<CarvedCell>* cells) {
+    if (size - pos <= 3) return !first;
+    if (failed->count(pos) != 0 || budget_ <= 0) return false;
+    std::vector<CarvedCell> options;
+    if (!first) {
+        CarvedCell whole;
+        if (WholeCell(block, pos, size, &whole)) options.push_back(std::move(whole));
+    }
+    if (context >= 0) {
+        DamagedOptions(block, pos, size, context, &options);
+    } else {
+        for (size_t t = 0; t < tables_.size(); ++t)
+            DamagedOptions(block, pos, size, int(t), &options);
+    }
+    // Readings rank by what follows them: the block's end, more freed cells, a fragment of
+    // at most three bytes, or the stale header of a freeblock whose cell a later cell partly
+    // overwrote. Only the best rank counts, and it must give one record.
+    int best = -1;
+    bool found = false;
+    std::vector<CarvedCell> chosen;
+    for (CarvedCell& option : options) {
+        std::vector<CarvedCell> rest;
+        const uint32_t after = pos + option.length;
+        int rank = -1;
+        if (after == size) {
+            rank = 3;
+        } else if (Solve(block, after, size, false, staleBlock, context, failed, &rest)) {
+            rank = rest.empty() ? 1 : 2;
+        } else if (StaleFreeblock(block, after, size)) {
+            rank = 0;
+        }
+        // A guessed type needs the strongest evidence: the block's end or cells after it, a
+        // text or blob of its own record beside the guess (numbers alone fit anywhere), and
+        // never in a block that only a stale header found. Any rebuilt record whose header
+        // was not read whole needs such a text or blob.
+        if (option.guessed && (rank < 2 || (first && staleBlock))) rank = -1;
+        if (option.table >= 0 && !option.headerRead && !HasBytes(option)) rank = -1;
+        if (rank < 0 || rank < best) continue;
+        if (rank == best && found) {
+            // Two readings of the same bytes: the same record in two tables of one shape
+            // leaves the table open; different records mean the bytes decide nothing.
+            if (chosen[0].hash != option.hash || chosen[0].length != option.length) {
+                found = false;
+            } else if (chosen[0].table != option.table) {
+                chosen[0].table = -1;
+            }
+            continue;
+        }
+        if (rank == best) continue;  // this rank is already ambiguous
+        best = rank;
+        found = true;
+        chosen.clear();
+        chosen.push_back(std::move(option));
+        chosen.insert(chosen.end(), std::make_move_iterator(rest.begin()),
+                      std::make_move_iterator(rest.end()));
+    }
+    if (!found) {
+        (*failed)[pos] = true;
+        return false;
+    }
+    cells->insert(cells->end(), std::make_move_iterator(chosen.begin()),
+                  std::make_move_iterator(chosen.end()));
+    return true;
+}
+
+void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size, int context,
+                           std::vector<CarvedCell>* cells) {
+    std::map<uint32_t, bool> failed;
+    if (Solve(image + offset, 0, size, true, false, context, &failed, cells)) return;
+    // The first cell could not be rebuilt; cells freed after it may still lie whole.
+    if (size > 4) ScanRegion(image, offset + 4, offset + size, context, false, cells);
+}
+
+void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, int context,
+                            bool stale, std::vector<CarvedCell>* cells,
+                            std::vector<uint32_t> anchors) {
+    std::sort(anchors.begin(), anchors.end());
+    // Whole cells at every offset, and freed cells behind old freeblock headers. A stale
+    // cell whose tail a later cell overwrote still parses (its header is intact) but
+    // carries the later cell's bytes: where two cells overlap, the one that starts later
+    // was written over the other, which is dropped; one lying wholly inside another could
+    // be either, and both go.
+    struct Found {
+        uint32_t start;
+        CarvedCell cell;
+    };
+    std::vector<Found> found;
+    uint32_t at = begin;
+    while (at + 4 <= end) {
+        CarvedCell cell;
+        if (WholeCell(image, at, end, &cell)) {
+            // A weak cell is not reported, but still shows what it overwrote.
+            cell.table = StrongEnough(cell, context) ? -1 : kWeak;
+            found.push_back({at, std::move(cell)});
+            ++at;
+            continue;
+        }
+        const uint32_t next = RecordCodec::Get16(image + at);
+        const uint32_t size = RecordCodec::Get16(image + at + 2);
+        if (stale && size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
+            std::map<uint32_t, bool> failed;
+            std::vector<CarvedCell> freed;
+            if (Solve(image + at, 0, size, true, true, context, &failed, &freed)) {
+                for (CarvedCell& one : freed) found.push_back({at, std::move(one)});
+                at += size;
+                continue;
+            }
+        }
+        ++at;
+    }
+    std::vector<bool> dropped(found.size(), false);
+    auto anchored = [&anchors, &found](size_t i) {
+        return std::binary_search(anchors.begin(), anchors.end(), found[i].start);
+    };
+    for (size_t i = 0; i < found.size(); ++i) {
+        const uint32_t endOfI = found[i].start + found[i].cell.length;
+        for (size_t j = i + 1; j < found.size() && found[j].start < endOfI; ++j) {
+            if (found[j].start == found[i].start) continue;  // cells of one freeblock
+            // A weak reading inside a cell is no evidence that the cell was overwritten.
+            if (found[j].cell.table == kWeak) continue;
+            if (!anchored(i)) dropped[i] = true;
+            if (found[j].start + found[j].cell.length <= endOfI && !anchored(j)) dropped[j] = true;
+        }
+    }
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (!dropped[i] && found[i].cell.table != kWeak) cells->push_back(std::move(found[i].cell));
+    }
+}

@@ -1,0 +1,88 @@
+/*
+ * Reads back the deleted and overwritten rows of one SQLite database file, with the
+ * write-ahead log and rollback journal beside it, without writing anything and without
+ * SQLite's pager for the free parts:
+ *  1. the header, the log's committed state and the journal's images (PageSource);
+ *  2. the live schema from the sqlite_master tree, and the CREATE TABLE texts of dropped
+ *     tables carved from the free space of its pages and from their older images;
+ *  3. a walk of every live b-tree, marking its pages and the overflow pages of its cells,
+ *     carving the freeblocks and unallocated space of its pages;
+ *  4. the freelist's trunk and leaf pages and pages nobody claims, carved whole;
+ *  5. older images: log frames other than a page's current one, the main file's image of a
+ *     page the log replaces, and the journal's page images;
+ *  6. a table for each record (by column count and types, the page's own table first),
+ *     one report per record found in several places, and no record equal to a live row of
+ *     its table (same rowid and values), checked by a second walk of those tables.
+ * Pointer-map pages and the lock-byte page are never read as records; reserved bytes at
+ * the end of each page are never part of any cell. Memory: a few page buffers, one byte a
+ * page of bookkeeping and the recovered records. Time: linear in the size of the files.
+ */
+#ifndef QUARN_RECOVERY_RECOVERY_ENGINE_H
+#define QUARN_RECOVERY_RECOVERY_ENGINE_H
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recovery/carved_cell.h"
+#include "recovery/cell_carver.h"
+#include "recovery/page_source.h"
+#include "recovery/recovered_record.h"
+#include "recovery/table_schema.h"
+#include "recovery/tree_walker.h"
+
+class RecoveryEngine {
+  public:
+    RecoveryEngine();
+    ~RecoveryEngine();
+
+    // Recovers the records of the database at path into records (replacing them). False
+    // when path cannot be read or is not a SQLite database; a damaged database gives what
+    // can be read.
+    bool Run(const std::string& path, std::vector<RecoveredRecord>* records);
+
+  private:
+    struct Candidate {
+        CarvedCell cell;
+        const char* source;
+        uint32_t page;
+        int context;  // the table whose page held it, -1 when unknown
+        int vote;     // the table most whole cells of its page image fit, -1 when none
+    };
+    struct Root {
+        uint32_t page;
+        int table;  // index in tables_, -1 for an index or a table the carver cannot use
+    };
+
+    void ReadSchema();
+    void AddDroppedTables();
+    void WalkLiveTrees();
+    void MarkFreelist();
+    void CarveFreePages();
+    void CarveOlderImages();
+    void CarveLivePage(uint32_t page, const uint8_t* image, const BtreePage& header, int table);
+    void CarveImage(const uint8_t* image, uint32_t page, const char* source);
+    void CarveFreeblocks(const uint8_t* image, const BtreePage& header, int context,
+                         std::vector<CarvedCell>* cells);
+    void Add(std::vector<CarvedCell>* cells, const char* source, uint32_t page, int context,
+             int vote);
+    int Vote(const std::vector<CarvedCell>& cells) const;
+    int Assign(const Candidate& candidate) const;
+    void DropLiveRows(const std::vector<int>& tables);
+    // Moves the reported records' values out of the candidates.
+    void Report(const std::vector<int>& tables, std::vector<RecoveredRecord>* records);
+
+    std::unique_ptr<PageSource> pages_;
+    std::unique_ptr<CellCarver> carver_;
+    std::unique_ptr<TreeWalker> walker_;
+    std::vector<TableSchema> tables_;
+    std::vector<Root> roots_;
+    std::vector<uint8_t> roles_;
+    std::vector<uint32_t> masterLeaves_;
+    std::vector<Candidate> candidates_;
+    std::vector<bool> live_;  // per candidate: equal to a live row
+    std::vector<uint8_t> image_;
+};
+
+#endif

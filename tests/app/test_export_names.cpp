@@ -1,0 +1,161 @@
+// What a file copy keeps: the name the file had on the device (the list's own name only
+// when that is missing or taken), shortened to a valid name with its extension; the time
+// the manifest recorded; one copy per content however often the export runs; the
+// manifest beside the copies, whose hashes sha256sum confirms; and nothing written through
+// a link planted in the destination.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/quarn_handles.h"
+#include "bridge/photo.h"
+#include "export/backup_file_index.h"
+#include "export/domain_export.h"
+#include "export/export_obj.h"
+#include "fixture/backup_builder.h"
+#include "service/service.h"
+
+namespace {
+
+using fixture::ReadFile;
+using fixture::TempDir;
+typedef std::vector<std::string> Strings;
+
+Strings Entries(const std::string& folder) {
+    Strings names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int64_t ModifiedTime(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<int64_t>(info.st_mtime) : -1;
+}
+
+std::string Shell(const std::string& command, int* status) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>&1").c_str(), "r"), &pclose);
+    std::string said;
+    char line[512];
+    while (pipe && fgets(line, sizeof line, pipe.get()) != nullptr) said += line;
+    *status = pclose(pipe.release());
+    return said;
+}
+
+class Pictures {
+  public:
+    ~Pictures() {
+        for (VqBase* record : list) delete record;
+    }
+    void Add(const std::string& path, const std::string& queryPath, const std::string& fileName) {
+        Photo* photo = new Photo;
+        photo->path = wxString::FromUTF8(path);
+        photo->queryPath = wxString::FromUTF8(queryPath);
+        photo->fileName = wxString::FromUTF8(fileName);
+        list.push_back(photo);
+    }
+    RecordList list;
+};
+
+// One listed manifest record, as GetBackupFileList gives it.
+void AddListed(plist_t list, const std::string& path, const std::string& id,
+               const std::string& modified) {
+    plist_t dict = plist_new_dict();
+    plist_dict_set_item(dict, "domain", plist_new_string("MediaDomain"));
+    plist_dict_set_item(dict, "path", plist_new_string(path.c_str()));
+    plist_dict_set_item(dict, "file_id", plist_new_string(id.c_str()));
+    plist_dict_set_item(dict, "kind", plist_new_string("file"));
+    plist_dict_set_item(dict, "size", plist_new_uint(4));
+    plist_dict_set_item(dict, "modified", plist_new_string(modified.c_str()));
+    plist_array_append_item(list, dict);
+}
+
+// One export of every record, as the browser starts it (without a handler, the result goes).
+void Export(RecordList* records, int kind, const std::string& folder, const BackupFileIndex* files,
+            bool folderPerKind) {
+    auto* order = new ExportObj;
+    order->records = records;
+    order->kind = kind;
+    for (size_t i = 0; i < records->size(); ++i) order->selection.push_back(static_cast<int>(i));
+    order->outputFolder = wxString::FromUTF8(folder);
+    order->files = files;
+    order->folderPerKind = folderPerKind;
+    DomainExport::ExportData(order);
+}
+
+}  // namespace
+
+TEST(ExportNames, DeviceNamesTimesAndOneCopyPerContent) {
+    TempDir tmp;
+    ASSERT_TRUE(fixture::MakeDirs(tmp.Path("backup")));
+    ASSERT_TRUE(fixture::WriteFile(tmp.Path("backup/aa11"), "AAAA"));
+    ASSERT_TRUE(fixture::WriteFile(tmp.Path("backup/bb22"), "BBBB"));
+    ASSERT_TRUE(fixture::WriteFile(tmp.Path("backup/cc33"), "CCCC"));
+    const std::string sent = "Library/SMS/Attachments/ab/12/0A1B/IMG_4711.jpeg";
+    const std::string longName = std::string(300, 'x') + ".jpeg";
+    Pictures pictures;
+    pictures.Add(tmp.Path("backup/aa11"), sent, "IMG_1.jpeg");
+    // The same device name for other bytes: the list's own name instead.
+    pictures.Add(tmp.Path("backup/bb22"), "Library/SMS/Attachments/cd/34/2C3D/IMG_4711.jpeg",
+                 "IMG_2.jpeg");
+    pictures.Add(tmp.Path("backup/cc33"), "", "IMG_3.png");
+    pictures.Add(tmp.Path("backup/cc33"), "Library/SMS/Attachments/ef/56/4E5F/" + longName,
+                 "IMG_4.jpeg");
+    pictures.Add(tmp.Path("backup/bb22"), "../../evil\nname.jpg", "IMG_5.jpg");
+    PlistPtr list(plist_new_array());
+    AddListed(list.get(), sent, "aa11", "2026-02-02T10:01:00+01:00");
+    const BackupFileIndex files(list.get());
+
+    const std::string out = tmp.Path("out");
+    ASSERT_TRUE(fixture::MakeDirs(out));
+    Export(&pictures.list, CT_SMS_ATTACHMENT, out, &files, false);
+    const Strings expected = {
+        "IMG_2.jpeg",   "IMG_3.png",     "IMG_4711.jpeg",   "evil_name.jpg",
+        "manifest.csv", "manifest.json", "manifest.sha256", std::string(250, 'x') + ".jpeg"};
+    EXPECT_EQ(Entries(out), expected);
+    EXPECT_EQ(ReadFile(out + "/IMG_4711.jpeg"), "AAAA");
+    EXPECT_EQ(ReadFile(out + "/IMG_2.jpeg"), "BBBB");
+    // 2026-02-02 09:01 UTC: the time the manifest recorded, not the time of the copy.
+    EXPECT_EQ(ModifiedTime(out + "/IMG_4711.jpeg"), 1770022860);
+    EXPECT_NE(ReadFile(out + "/manifest.csv").find(sent + ",aa11,4,"), std::string::npos);
+
+    // Run again: every file is there already with the same bytes.
+    Export(&pictures.list, CT_SMS_ATTACHMENT, out, &files, false);
+    EXPECT_EQ(Entries(out), expected);
+    int status = 0;
+    const std::string said = Shell("cd '" + out + "' && sha256sum -c manifest.sha256", &status);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 5) << said;
+}
+
+TEST(ExportNames, AFolderPerKindIsNeverALinkPlantedThere) {
+    TempDir tmp;
+    ASSERT_TRUE(fixture::MakeDirs(tmp.Path("backup")));
+    ASSERT_TRUE(fixture::WriteFile(tmp.Path("backup/aa11"), "AAAA"));
+    Pictures pictures;
+    pictures.Add(tmp.Path("backup/aa11"), "DCIM/100APPLE/IMG_0001.JPG", "IMG_0001.JPG");
+    const std::string out = tmp.Path("out");
+    ASSERT_TRUE(fixture::MakeDirs(out));
+    ASSERT_TRUE(fixture::MakeDirs(tmp.Path("outside")));
+    ASSERT_EQ(symlink(tmp.Path("outside").c_str(), (out + "/Camera Roll").c_str()), 0);
+    Export(&pictures.list, CT_CAMERA_ROLL, out, nullptr, true);
+    EXPECT_TRUE(Entries(tmp.Path("outside")).empty());
+    EXPECT_EQ(Entries(out), Strings{"Camera Roll"});
+
+    // Without the link the kind's folder is made and the copy lands there.
+    ASSERT_EQ(unlink((out + "/Camera Roll").c_str()), 0);
+    Export(&pictures.list, CT_CAMERA_ROLL, out, nullptr, true);
+    EXPECT_EQ(ReadFile(out + "/Camera Roll/IMG_0001.JPG"), "AAAA");
+}
