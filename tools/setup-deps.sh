@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the build, the tests and the program need.
 set -euo pipefail
 packages=(build-essential cmake ninja-build pkg-config git
-  libwxgtk3.2-dev libplist-dev libsqlite3-dev zlib1g-dev libgcrypt20-dev libexpat1-dev
+  libwxgtk3.2-dev libgtk-3-dev libplist-dev libsqlite3-dev zlib1g-dev libgcrypt20-dev libexpat1-dev
   libcurl4-openssl-dev libheif-dev libturbojpeg0-dev libexif-dev libgtest-dev libgmock-dev libbenchmark-dev gettext
   libcli11-dev nlohmann-json3-dev libical-dev
   xvfb xauth sqlite3 clang clang-format ccache fonts-noto-cjk fonts-dejavu-core

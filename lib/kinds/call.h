@@ -15,8 +15,9 @@ class Call : public VqBase {
     std::string address;
     std::string date;       // local "YYYY-MM-DD HH:MM:SS"
     long long instant = 0;  // the same date in seconds since 1970
-    std::string type;       // "Incoming", "Outgoing" or "Unknown"
-    std::string duration;   // "HH:MM:SS", hours not wrapped at 24
+    // "Incoming", "Outgoing", "Missed" (incoming, no seconds) or "Unknown"
+    std::string type;
+    std::string duration;  // "HH:MM:SS", hours not wrapped at 24
     std::string country_code;
     std::string network_code;  // network code, or the service provider of newer stores
     std::string location;

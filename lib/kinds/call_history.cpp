@@ -18,7 +18,8 @@
 namespace {
 
 const char kCallQuery[] =
-    "select name,address,date,flags,duration,country_code,network_code from call";
+    "select name,address,date,flags,duration,country_code,network_code from call order by date "
+    "desc";
 const char kStoreQueryiOS9[] =
     "select zname,zaddress,zdate,zoriginated,zduration,ziso_country_code,null,null from "
     "zcallrecord  order by zdate desc";
@@ -75,7 +76,10 @@ void ReadCall(sqlite3_stmt* row, bool store, Call* call) {
     call->instant = store ? UnixSecondsOf2001(date) : date;
     int direction = WholeInt(row, 3);
     call->type = store ? StoreDirection(direction) : CallDirection(direction);
-    call->duration = Kind::TakeText(ConvertSecondsToTime(static_cast<unsigned>(WholeInt(row, 4))));
+    const int seconds = WholeInt(row, 4);
+    // An incoming call that lasted nothing was never answered.
+    if (seconds == 0 && call->type == "Incoming") call->type = "Missed";
+    call->duration = Kind::TakeText(ConvertSecondsToTime(static_cast<unsigned>(seconds)));
     call->country_code = Text(row, 5);
     call->network_code = Text(row, 6);
     if (store) call->location = Text(row, 7);

@@ -19,6 +19,7 @@ const char* const kWords[] = {
     // Call direction.
     wxTRANSLATE_IN_CONTEXT("data word", "Incoming"),
     wxTRANSLATE_IN_CONTEXT("data word", "Outgoing"),
+    wxTRANSLATE_IN_CONTEXT("data word", "Missed"),
     wxTRANSLATE_IN_CONTEXT("data word", "Unknown"),
     // Reminder status and the all-day flag of an event.
     wxTRANSLATE_IN_CONTEXT("data word", "Completed"),

@@ -21,6 +21,8 @@ enum DhThreadEventId {
     // A plain wxThreadEvent, sent by the content load instead of the kinds: the backup's
     // manifest cannot be read; the event's string is the manifest's file name.
     kBackupUnreadableEventId = 15,
+    // A DhThreadEvent whose payload is the ExportBatch that ran, its results filled.
+    kExportBatchFinishedEventId = 16,
     // A DhThreadEvent whose payload is a kind's DeletedList, sent after every live list:
     // ids kDeletedListEventId + the content type (11 ids).
     kDeletedListEventId = 20,

@@ -17,7 +17,7 @@ namespace {
 
 // Menu order; kWxLanguages[i] is the running release's value for kOffered[i].
 const OfferedLanguage kOffered[] = {
-    {46, "中文简体"}, {47, "中文繁体"},  {89, "Deutsch"}, {58, "English"},
+    {46, "中文简体"}, {47, "中文繁體"},  {89, "Deutsch"}, {58, "English"},
     {80, "Français"}, {110, "Italiano"}, {112, "日本語"},
 };
 const int kWxLanguages[] = {

@@ -14,6 +14,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -131,4 +132,27 @@ void ImageUtil::Fail(const wxString& text) {
     std::fflush(stderr);
     // Quick exit: the windows are half built, so destructors must not run.
     std::_Exit(EXIT_FAILURE);
+}
+
+wxBitmap ImageUtil::StretchAt(const wxBitmap& source, const wxSize& size, int x, int y) {
+    const wxImage from = source.ConvertToImage();
+    const int width = std::max(size.x, from.GetWidth());
+    const int height = std::max(size.y, from.GetHeight());
+    const int extraX = width - from.GetWidth();
+    const int extraY = height - from.GetHeight();
+    wxImage to(width, height, false);
+    // A column of the target comes from the source column it repeats or shifts.
+    const auto sourceCol = [&](int col) { return col <= x ? col : std::max(x, col - extraX); };
+    const auto sourceRow = [&](int row) { return row <= y ? row : std::max(y, row - extraY); };
+    const unsigned char* in = from.GetData();
+    unsigned char* out = to.GetData();
+    for (int row = 0; row < height; ++row) {
+        const unsigned char* line = in + static_cast<size_t>(sourceRow(row)) * from.GetWidth() * 3;
+        for (int col = 0; col < width; ++col) {
+            const unsigned char* pixel = line + static_cast<size_t>(sourceCol(col)) * 3;
+            std::copy(pixel, pixel + 3, out);
+            out += 3;
+        }
+    }
+    return wxBitmap(to);
 }

@@ -32,6 +32,10 @@ class ImageUtil {
     static wxBitmap* GetBackgroundImageFromPositionP(wxBitmap& source, int x, int y, int width,
                                                      int height);
     // True when (x, y, width, height) lies inside a picture of that size.
+    // source grown to size by repeating its column x and its row y (a size smaller than
+    // source's keeps source's in that direction): what lies right of x and below y moves
+    // with the far edges, the rest stays in place.
+    static wxBitmap StretchAt(const wxBitmap& source, const wxSize& size, int x, int y);
     static bool FitsInside(const wxSize& picture, int x, int y, int width, int height);
 
     // Precondition: the image has a mask colour and no alpha. Pixels of the mask colour

@@ -19,12 +19,12 @@ void Launcher::OpenUrl(const wxString& url) {
     wxLaunchDefaultBrowser(url);
 }
 
-void Launcher::OpenFolder(const wxString& folder) {
+bool Launcher::OpenFolder(const wxString& folder) {
     if (CurrentHook()) {
         CurrentHook()(folder);
-        return;
+        return true;
     }
-    wxLaunchDefaultApplication(folder);
+    return wxLaunchDefaultApplication(folder);
 }
 
 Launcher::Hook Launcher::SetHook(Hook hook) {

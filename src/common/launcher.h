@@ -17,8 +17,9 @@ class Launcher {
 
     // Opens url (http, https or file) in the default browser.
     static void OpenUrl(const wxString& url);
-    // Shows folder in the file manager.
-    static void OpenFolder(const wxString& folder);
+    // Shows folder in the file manager. False when none could be started (a hook always
+    // succeeds).
+    static bool OpenFolder(const wxString& folder);
     // Replaces the hook; an empty one restores the desktop. Returns the previous hook.
     static Hook SetHook(Hook hook);
 

@@ -435,30 +435,35 @@ void ExportKind(ExportObj* order, const KindDescriptor& kind, ExportResult* resu
 
 }  // namespace
 
+ExportResult DomainExport::Export(ExportObj& order) {
+    ExportResult result;
+    result.kind = order.kind;
+    result.folder = order.outputFolder;
+    result.selected = order.selection.size();
+    // Without a chosen folder every path would start at the file-system root.
+    const KindDescriptor* kind = order.outputFolder.empty() ? nullptr : KindTable::Find(order.kind);
+    if (kind != nullptr) {
+        // An order without a manifest of its caller's writes its own beside what it wrote.
+        std::unique_ptr<ExportManifest> own;
+        if (order.manifest == nullptr) {
+            own = std::make_unique<ExportManifest>();
+            order.manifest = own.get();
+        }
+        ExportKind(&order, *kind, &result);
+        if (own != nullptr && (result.written > 0 || !result.report.empty())) {
+            own->Write(Utf8(order.outputFolder));
+        }
+        if (own != nullptr) order.manifest = nullptr;
+    }
+    return result;
+}
+
 void DomainExport::ExportData(void* data) {
     ExportObj* order = static_cast<ExportObj*>(data);
     if (order == nullptr) {
         return;
     }
-    ExportResult* result = new ExportResult;
-    result->kind = order->kind;
-    result->folder = order->outputFolder;
-    result->selected = order->selection.size();
-    // Without a chosen folder every path would start at the file-system root.
-    const KindDescriptor* kind =
-        order->outputFolder.empty() ? nullptr : KindTable::Find(order->kind);
-    if (kind != nullptr) {
-        // An order without a manifest of its caller's writes its own beside what it wrote.
-        std::unique_ptr<ExportManifest> own;
-        if (order->manifest == nullptr) {
-            own = std::make_unique<ExportManifest>();
-            order->manifest = own.get();
-        }
-        ExportKind(order, *kind, result);
-        if (own != nullptr && (result->written > 0 || !result->report.empty())) {
-            own->Write(Utf8(order->outputFolder));
-        }
-    }
+    ExportResult* result = new ExportResult(Export(*order));
     if (order->handler != nullptr) {
         order->handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kExportFinishedEventId, result));
     } else {

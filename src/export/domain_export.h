@@ -7,6 +7,8 @@
 #ifndef KELVANE_DOMAIN_EXPORT_H
 #define KELVANE_DOMAIN_EXPORT_H
 
+#include "export/export_result.h"
+
 class ExportObj;
 
 class DomainExport {
@@ -18,6 +20,8 @@ class DomainExport {
     // replaces an earlier file: it takes the next free numbered name. An order without an
     // output folder writes nothing. Stops between items when its task is asked to.
     static void ExportData(void* order);
+    // The same export on the calling thread: what it wrote, without an event.
+    static ExportResult Export(ExportObj& order);
 
     // Fills the order's interface texts (column titles, report name) for its kind from the
     // current catalogue. Called on the GUI thread before the export starts.

@@ -97,6 +97,18 @@ void DhToolbar::ChangeLanguage() {
     Update();
 }
 
+void DhToolbar::Relayout() {
+    const int shift = background_->GetWidth() - width_;
+    width_ = background_->GetWidth();
+    height_ = background_->GetHeight();
+    for (DhBottomWordButton* button : {homeButton_, helpButton_}) {
+        button->SetBackgroundMode(*background_, BG_MODE_CROP);
+        button->Move(button->GetPosition() + wxPoint(shift, 0));
+    }
+    LayoutButtons();
+    Refresh(false);
+}
+
 void DhToolbar::DoControlButtonLayout(wxSizeEvent& event) {
     LayoutButtons();
     event.Skip();
@@ -140,9 +152,9 @@ void DhToolbar::OnPaint(wxPaintEvent&) {
     dc.DrawText(title, kTextX, makerHeight + 16);
 }
 
-void DhToolbar::OnHome(wxCommandEvent&) {
-    MainFrame::OpenServiceUrl(kOption != nullptr ? kOption->GetHomeUrl() : wxString(),
-                              wxTRANSLATE("This build has no home page."));
+void DhToolbar::OnHome(wxCommandEvent& event) {
+    // The main window knows its start page.
+    event.Skip();
 }
 
 void DhToolbar::OnHelp(wxCommandEvent&) {

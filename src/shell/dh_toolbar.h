@@ -29,6 +29,9 @@ class DhToolbar : public wxControl {
     void SetupString();
     // SetupString, then repaints at once.
     void ChangeLanguage();
+    // The background has grown or shrunk with the window: the buttons keep their distance
+    // from the right edge and crop their backgrounds anew.
+    void Relayout();
 
     DhBottomWordButton* GetHomeButton() const { return homeButton_; }
     DhBottomWordButton* GetHelpButton() const { return helpButton_; }

@@ -28,7 +28,8 @@ bool MainFrame::Create(int id, const wxString& title) {
 bool MainFrame::CreateWithSize(int id, const wxString& title, const wxSize& size) {
     // No wxBORDER_NONE: on GTK it takes the window manager's frame away altogether, caption
     // and close box included.
-    const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN;
+    const long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxMAXIMIZE_BOX |
+                       wxRESIZE_BORDER | wxCLIP_CHILDREN;
     return wxFrame::Create(nullptr, id, title, wxDefaultPosition, size, style);
 }
 

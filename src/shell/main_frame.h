@@ -1,6 +1,6 @@
 /*
- * The general frame under the main window: creation with a fixed size and no resize
- * border, and the answer of the update check (new version, latest version, failure).
+ * The general frame under the main window: creation with a resize border and a maximise
+ * box, and the answer of the update check (new version, latest version, failure).
  * It also owns the one way the program opens web addresses, which tests replace.
  */
 #ifndef KELVANE_MAIN_FRAME_H
@@ -20,7 +20,7 @@ class MainFrame : public wxFrame {
     // CreateWithSize with the default size.
     virtual bool Create(int id, const wxString& title);
     // A parentless frame at the default position with the window manager's frame:
-    // caption, system menu, close and minimise boxes, no resize border, no maximise box.
+    // caption, system menu, close, minimise and maximise boxes and a resize border.
     // What wxFrame::Create returns.
     virtual bool CreateWithSize(int id, const wxString& title, const wxSize& size);
     // Shows the update check's answer: the event's string is the published version, empty

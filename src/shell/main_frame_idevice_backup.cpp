@@ -6,16 +6,19 @@
  */
 #include "shell/main_frame_idevice_backup.h"
 
+#include <gtk/gtk.h>
 #include <syslog.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/custombgwin.h>
+#include <wx/dialog.h>
 #include <wx/dirdlg.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "bridge/domain_quarn.h"
@@ -27,15 +30,30 @@
 #include "common/image_util.h"
 #include "common/product_info.h"
 #include "common/string_util.h"
+#include "common/window_size_option.h"
 #include "shell/about_dialog.h"
 #include "shell/dh_toolbar.h"
+#include "window/base/dh_bottom_word_button.h"
+#include "window/base/dh_word_button.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
 
 namespace {
 
 const wxSize kAboutSize(447, 289);
+const int kToolbarStretchX = 560;
+const wxPoint kListStretch(400, 440);
+const wxPoint kKindStretch(600, 300);
 const int kShutdownTickMs = 20;
+
+// A dialog shown modally, which the close path must let finish before the frame goes.
+bool ModalDialogOpen() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        const wxDialog* dialog = dynamic_cast<const wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal()) return true;
+    }
+    return false;
+}
 
 // The piece of source under the skin rectangle of key; ends the program when the key is
 // missing or the rectangle does not fit.
@@ -63,6 +81,7 @@ MainFrameIDeviceBackup::MainFrameIDeviceBackup()
 
 MainFrameIDeviceBackup::~MainFrameIDeviceBackup() {
     shutdownTimer_.Stop();
+    if (panel_ != nullptr) WindowSizeOption::Save(normalSize_, IsMaximized());
     if (TaskThread::RunningCount() > 0) {
         TaskThread::RequestStop();
         const auto deadline =
@@ -85,6 +104,7 @@ bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
     if (!CreateWithSize(id, GetWholeProductAlias(), size)) {
         return false;
     }
+    TakeOverCloseBox();
     BindMenuCommands();
     SetupMenu();
 
@@ -98,13 +118,16 @@ bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
     toolbar_ = new DhToolbar;
     toolbar_->Create(toolbarPiece_.get(), panel_, kToolbarId, placement.GetPosition());
 
+    toolbarSkin_ = *toolbarPiece_;
     // The two screens take these pieces as their backgrounds at these places.
     listPiece_ = CutPiece(*background_, "/face/listwindow", &placement);
+    listSkin_ = *listPiece_;
     listWindow_ = new DhRecoveryListWindow;
     listWindow_->Create(listPiece_.get(), panel_, kListWindowId, placement.GetPosition(),
                         placement.GetSize());
     kindBackground_.reset(ImageUtil::GetBitmapResourceP("image/base/bg2.png", wxBITMAP_TYPE_PNG));
     kindPiece_ = CutPiece(*kindBackground_, "/face/kindwindow", &placement);
+    kindSkin_ = *kindPiece_;
     kindWindow_ = new DhRecoveryKindWindow;
     kindWindow_->Create(kindPiece_.get(), panel_, kKindWindowId, placement.GetPosition(),
                         placement.GetSize());
@@ -113,9 +136,47 @@ bool MainFrameIDeviceBackup::Create(int id, const wxString&) {
     listWindow_->AddObserver(kindWindow_);
     kindWindow_->AddObserver(listWindow_);
 
-    SetClientSize(size);
+    // The skin's size is the smallest the screens are laid out for.
+    SetMinClientSize(size);
+    const WindowSizeOption::Stored stored = WindowSizeOption::Load();
+    normalSize_ = stored.size == wxDefaultSize
+                      ? size
+                      : wxSize(std::max(stored.size.x, size.x), std::max(stored.size.y, size.y));
+    SetClientSize(normalSize_);
     Centre(wxBOTH);
+    if (stored.maximised) Maximize();
+    Bind(wxEVT_SIZE, &MainFrameIDeviceBackup::OnFrameSize, this);
+    LayoutScreens();
     return true;
+}
+
+void MainFrameIDeviceBackup::OnFrameSize(wxSizeEvent& event) {
+    event.Skip();
+    if (!IsMaximized() && !IsFullScreen()) normalSize_ = GetClientSize();
+    LayoutScreens();
+}
+
+void MainFrameIDeviceBackup::LayoutScreens() {
+    const wxSize skin = background_->GetSize();
+    const wxSize client(std::max(GetClientSize().x, skin.x), std::max(GetClientSize().y, skin.y));
+    if (panel_ == nullptr || client == laidOut_) return;
+    laidOut_ = client;
+    panel_->SetSize(client);
+    const int toolbarHeight = toolbarSkin_.GetHeight();
+    const wxSize screen(client.x, client.y - toolbarHeight);
+    // Each piece grows along a line of plain skin: the toolbar's gradient left of its
+    // circles, the list's and the browser's grid boxes.
+    *toolbarPiece_ =
+        ImageUtil::StretchAt(toolbarSkin_, wxSize(client.x, toolbarHeight), kToolbarStretchX, 0);
+    *listPiece_ = ImageUtil::StretchAt(listSkin_, screen, kListStretch.x, kListStretch.y);
+    *kindPiece_ = ImageUtil::StretchAt(kindSkin_, screen, kKindStretch.x, kKindStretch.y);
+    toolbar_->SetSize(wxSize(client.x, toolbarHeight));
+    toolbar_->Relayout();
+    listWindow_->SetSize(screen);
+    listWindow_->Relayout();
+    kindWindow_->SetSize(screen);
+    kindWindow_->Relayout();
+    Refresh(false);
 }
 
 void MainFrameIDeviceBackup::SelectLanguage(int code) {
@@ -139,6 +200,7 @@ void MainFrameIDeviceBackup::BindMenuCommands() {
         Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnMenuItemClick, this, command);
     }
     Bind(wxEVT_MENU, &MainFrameIDeviceBackup::OnOpenFolder, this, kOpenFolderCommand);
+    Bind(wxEVT_BUTTON, &MainFrameIDeviceBackup::OnHome, this, DhToolbar::kHomeButtonId);
     // New backups join the list screen only; the browser has its own Back.
     Bind(
         wxEVT_UPDATE_UI,
@@ -269,8 +331,44 @@ void MainFrameIDeviceBackup::OnCloseRequest(wxCloseEvent& event) {
     shutdownTimer_.Start(kShutdownTickMs);
 }
 
+void MainFrameIDeviceBackup::TakeOverCloseBox() {
+    // wxWidgets' own handler ignores the close box while any dialog is modal.
+    GtkWidget* widget = GetHandle();
+    g_signal_handlers_disconnect_matched(
+        widget, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
+        g_signal_lookup("delete-event", GTK_TYPE_WIDGET), 0, nullptr, nullptr,
+        static_cast<wxTopLevelWindow*>(this));
+    g_signal_connect(widget, "delete-event", G_CALLBACK(&OnCloseBox), this);
+}
+
+int MainFrameIDeviceBackup::OnCloseBox(GtkWidget*, GdkEvent*, MainFrameIDeviceBackup* frame) {
+    if (frame->IsEnabled() && !ModalDialogOpen()) {
+        frame->Close();
+    } else if (!frame->IsEnabled() && TaskThread::RunningCount() > 0) {
+        // Disabled under a modal dialog that waits on a worker (an unlock, see
+        // CloseBoxUnderDialog): quit, once the toolkit is done with this event.
+        frame->CallAfter(&MainFrameIDeviceBackup::QuitUnderModalDialog);
+    }
+    return TRUE;
+}
+
+void MainFrameIDeviceBackup::QuitUnderModalDialog() {
+    if (closing_) return;
+    closing_ = true;
+    for (wxWindow* window : wxTopLevelWindows) {
+        // Not through wxWidgets: a modal dialog hidden that way ends its loop, and the
+        // dialog goes while its worker may still answer it.
+        gtk_widget_hide(window->GetHandle());
+    }
+    Hide();
+    TaskThread::RequestStop();
+    shutdownDeadline_ =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kShutdownWaitMs);
+    shutdownTimer_.Start(kShutdownTickMs);
+}
+
 void MainFrameIDeviceBackup::OnShutdownTick(wxTimerEvent&) {
-    if (TaskThread::RunningCount() > 0) {
+    if (TaskThread::RunningCount() > 0 || ModalDialogOpen()) {
         if (std::chrono::steady_clock::now() > shutdownDeadline_) GiveUpWaiting();
         return;
     }
@@ -287,6 +385,19 @@ void MainFrameIDeviceBackup::GiveUpWaiting() {
     // Exit's clean-up is skipped, the plaintext must not be.
     RemovePrivateFolders();
     _exit(0);
+}
+
+void MainFrameIDeviceBackup::OnHome(wxCommandEvent& event) {
+    if (event.GetEventObject() != static_cast<wxObject*>(toolbar_->GetHomeButton())) {
+        event.Skip();
+        return;
+    }
+    // Home is the backup list; the browser is left as its Back leaves it, and not while
+    // Back waits for its work.
+    if (kindWindow_->IsShown() && kindWindow_->GetBackButton()->IsEnabled()) {
+        wxCommandEvent back(wxEVT_BUTTON, DhRecoveryKindWindow::kBackId);
+        kindWindow_->OnBack(back);
+    }
 }
 
 void MainFrameIDeviceBackup::OnOpenFolder(wxCommandEvent&) {

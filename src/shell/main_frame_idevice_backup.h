@@ -1,9 +1,9 @@
 /*
- * The program's one window: a fixed-size frame whose surface is the skin's main
- * background, with the toolbar across the top, the places of the backup list and the
- * content browser below it, and the Help menu (links, interface language, update check,
- * About). It owns the interface language: a switch stores the choice, loads the new
- * catalogue and has every window set its texts again.
+ * The program's one window: a resizable frame, at least the skin's size, whose surface is
+ * the skin's main background grown to the window's size, with the toolbar across the top, the
+ * places of the backup list and the content browser below it, and the Help menu (links, interface
+ * language, update check, About). It owns the interface language: a switch stores the choice, loads
+ * the new catalogue and has every window set its texts again.
  */
 #ifndef KELVANE_MAIN_FRAME_IDEVICE_BACKUP_H
 #define KELVANE_MAIN_FRAME_IDEVICE_BACKUP_H
@@ -21,6 +21,8 @@
 class DhRecoveryKindWindow;
 class DhRecoveryListWindow;
 class DhToolbar;
+typedef struct _GtkWidget GtkWidget;
+typedef union _GdkEvent GdkEvent;
 class WXDLLIMPEXP_FWD_CORE wxPanel;
 
 class MainFrameIDeviceBackup : public MainFrame {
@@ -61,11 +63,18 @@ class MainFrameIDeviceBackup : public MainFrame {
     void OnLanguage(wxCommandEvent& event);
     // Help, Support, Check for Update and About.
     void OnMenuItemClick(wxCommandEvent& event);
+    // The toolbar's Home: back to the backup list, the program's start page.
+    void OnHome(wxCommandEvent& event);
     // Open Backup Folder: asks for a folder and lists its backups.
     void OnOpenFolder(wxCommandEvent& event);
     // Lists the backups of a folder on the backup list (a message when it holds none); the
     // command-line folder of `kelvane FOLDER` arrives here too. False when none was found.
     bool OpenBackupFolder(const wxString& folder);
+
+    // The close box under a modal dialog that waits on a worker (the password dialog
+    // unlocking). Hides every window at once, asks the tasks to stop and destroys the frame once no
+    // task runs and no dialog is modal any more (the process ends after the usual wait).
+    void QuitUnderModalDialog();
 
     int GetCurrentLanguage() const { return currentLanguage_; }
     DhToolbar* GetToolbar() const { return toolbar_; }
@@ -75,6 +84,9 @@ class MainFrameIDeviceBackup : public MainFrame {
 
   private:
     void BindMenuCommands();
+    // Grows the skin pieces to the client size and has the screens lay themselves out.
+    void OnFrameSize(wxSizeEvent& event);
+    void LayoutScreens();
     // The language item to check: the current language, or for a code that is not
     // offered the offered language the texts are actually shown in.
     int ShownLanguage() const;
@@ -86,6 +98,12 @@ class MainFrameIDeviceBackup : public MainFrame {
     void OnShutdownTick(wxTimerEvent& event);
     // Ends the process when tasks outlived the wait.
     static void GiveUpWaiting();
+    // The close box goes to OnCloseBox instead of wxWidgets' handler.
+    void TakeOverCloseBox();
+    // The toolkit's close box: a close request as usual; with the frame disabled under a
+    // modal dialog that waits on a worker (the password dialog unlocking, see
+    // CloseBoxUnderDialog), QuitUnderModalDialog. Always handled.
+    static int OnCloseBox(GtkWidget* widget, GdkEvent* event, MainFrameIDeviceBackup* frame);
 
     DhToolbar* toolbar_;
     DhRecoveryListWindow* listWindow_;
@@ -103,6 +121,12 @@ class MainFrameIDeviceBackup : public MainFrame {
     std::unique_ptr<wxBitmap> toolbarPiece_;
     std::unique_ptr<wxBitmap> listPiece_;
     std::unique_ptr<wxBitmap> kindPiece_;
+    // The pieces as the skin has them, which the ones above grow from.
+    wxBitmap toolbarSkin_;
+    wxBitmap listSkin_;
+    wxBitmap kindSkin_;
+    wxSize laidOut_;     // the client size the screens were laid out for
+    wxSize normalSize_;  // the client size when not maximised, which is remembered
 };
 
 #endif

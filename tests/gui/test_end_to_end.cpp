@@ -12,6 +12,7 @@
 #include <plist/plist.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/gauge.h>
 
@@ -31,7 +32,9 @@
 #include "fixture/backup_builder.h"
 #include "gui_test_support.h"
 #include "service/service.h"
+#include "shell/dh_toolbar.h"
 #include "shell/main_frame_idevice_backup.h"
+#include "window/base/dh_bottom_word_button.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
@@ -236,6 +239,11 @@ wxString LoadedNodeText(const Content& content, int kind) {
                         : wxString());
 }
 
+// A kind whose list has not arrived yet.
+wxString Uncounted(int kind) {
+    return wxString(kLabels[kind]) + wxString::FromUTF8(" (\u2026)");
+}
+
 class EndToEnd : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -336,8 +344,11 @@ class EndToEnd : public ::testing::Test {
                 guitest::Settle();
             },
             guitest::ExpectMessage(&result, wxID_NO));
+        // One kind's message, or a line per kind once several hold checked items.
         EXPECT_TRUE(result.message.StartsWith("Items recovered: ") ||
-                    result.message.StartsWith("Files recovered: "))
+                    result.message.StartsWith("Files recovered: ") ||
+                    result.message.Contains(" in the report ") ||
+                    result.message.Contains(" files copied"))
             << result.message.utf8_string();
         EXPECT_TRUE(result.message.EndsWith("Folder: " + wxString::FromUTF8(folder)))
             << result.message.utf8_string();
@@ -370,7 +381,7 @@ void EndToEnd::ScanLoadsEveryKindInOrder(const Content& content, int row) {
     EXPECT_TRUE(browser_->IsShown());
     EXPECT_FALSE(browser_->GetBackButton()->IsEnabled());
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, 0));
+        EXPECT_EQ(recorder.NodeTexts()[kind], Uncounted(kind));
     }
     ASSERT_TRUE(guitest::WaitFor(
         "every kind to arrive",
@@ -380,12 +391,13 @@ void EndToEnd::ScanLoadsEveryKindInOrder(const Content& content, int row) {
     EXPECT_EQ(recorder.kinds, std::vector<int>(std::begin(kLoadOrder), std::end(kLoadOrder)));
     for (size_t i = 0; i < recorder.kinds.size(); ++i) {
         // When kind i arrives, Back is still disabled, the kinds before it show their
-        // counts and the kinds after it still show (0).
+        // counts and the kinds after it are not counted yet.
         EXPECT_FALSE(recorder.backEnabled[i]) << "event " << i;
         for (size_t j = 0; j < recorder.kinds.size(); ++j) {
             const int kind = kLoadOrder[j];
-            const size_t count = j < i ? content.at(kind).size() : 0;
-            EXPECT_EQ(recorder.texts[i][kind], NodeText(kind, count)) << "event " << i;
+            EXPECT_EQ(recorder.texts[i][kind],
+                      j < i ? NodeText(kind, content.at(kind).size()) : Uncounted(kind))
+                << "event " << i;
         }
     }
     // The deleted items come after the live counts.
@@ -504,9 +516,13 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
     Recover(out.path());
     std::multiset<std::string> sources;
     for (int index : marks) sources.insert(fixture::ReadFile(items[index].at("path")));
+    // Recover also takes the pictures still checked in the kinds shown before.
     const std::string copied = kind == TreeCtrlIcon_Photo ? out.Path("Photos") : out.path();
-    EXPECT_EQ(Copies(copied).size(), marks.size());
-    EXPECT_TRUE(Copies(copied) == sources);
+    const std::multiset<std::string> copies = Copies(copied);
+    EXPECT_GE(copies.size(), marks.size());
+    for (const std::string& source : sources) {
+        EXPECT_GE(copies.count(source), sources.count(source));
+    }
     perKind->SetValue(false);
 }
 
@@ -572,6 +588,65 @@ TEST_F(EndToEnd, ListsTheBackupsAndAsksForThePasswordOfTheProtectedOne) {
     EXPECT_TRUE(list_->IsShown());
     EXPECT_FALSE(browser_->IsShown());
     EXPECT_EQ(browser_->GetDevice(), nullptr);
+}
+
+// A window larger than the skin, as maximised on a large screen: the browser's grid takes
+// the room, the buttons keep their corner, every date of the notes and the calendar is
+// whole, and the size is there again at the next start. Pictures in three languages.
+TEST_F(EndToEnd, ALargeWindowShowsWholeDatesAndKeepsItsSize) {
+    const wxSize large(1500, 900);
+    frame_->Maximize();
+    frame_->SetClientSize(large);
+    frame_->Move(0, 0);
+    guitest::Settle();
+    ASSERT_EQ(frame_->GetClientSize(), large);
+    EXPECT_EQ(list_->GetSize(), wxSize(large.x, large.y - 80));
+    EXPECT_EQ(list_->GetScanButton()->GetRect().GetRight(), large.x - 1 - 10);
+    const auto& [path, content] = *expected_.begin();
+    StartScan(RowOf(path));
+    ASSERT_TRUE(guitest::WaitFor(
+        "the eleven kinds", [&] { return browser_->GetPending() == 0; }, 30000));
+    EXPECT_EQ(browser_->GetRecoverButton()->GetRect().GetRight(), large.x - 1 - 10);
+    for (int code : {58, 89, 112}) {
+        wxCommandEvent language(wxEVT_MENU, code);
+        frame_->ProcessWindowEvent(language);
+        for (int kind : {TreeCtrlIcon_Note, TreeCtrlIcon_Calendar}) {
+            ShowKind(kind);
+            wxGrid* grid = browser_->GetCurrentGrid();
+            ASSERT_NE(grid, nullptr);
+            // The skin's grid is 820 wide, the notes grid 456 beside its note pane.
+            EXPECT_GE(grid->GetSize().x, (kind == TreeCtrlIcon_Note ? 456 : 820) + 400) << kind;
+            wxClientDC dc(grid->GetGridWindow());
+            dc.SetFont(grid->GetDefaultCellFont());
+            for (int col = 1; col < grid->GetNumberCols(); ++col) {
+                const wxString title = grid->GetColLabelValue(col);
+                for (int row = 0; row < grid->GetNumberRows(); ++row) {
+                    const wxString text = grid->GetCellValue(row, col);
+                    // Dates read "2024-11-19 09:30:00".
+                    if (text.length() < 16 || text[4] != '-' || text[10] != ' ') continue;
+                    EXPECT_LE(dc.GetTextExtent(text).x, grid->GetColSize(col))
+                        << Utf8(title) << ": " << Utf8(text);
+                }
+            }
+            Screenshot("large-" + std::to_string(kind) + "-" + std::to_string(code));
+        }
+    }
+    wxCommandEvent english(wxEVT_MENU, 58);
+    frame_->ProcessWindowEvent(english);
+    ASSERT_TRUE(
+        guitest::WaitFor("the browser's workers", [&] { return browser_->GetPending() == 0; }));
+    // Home goes back to the start page, the backup list.
+    guitest::Click(frame_->GetToolbar()->GetHomeButton()->GetScreenRect().GetPosition() +
+                   wxPoint(10, 10));
+    EXPECT_TRUE(list_->IsShown());
+    EXPECT_FALSE(browser_->IsShown());
+    // The next start opens at the size this window had.
+    frame_ = guitest::RestartMainWindow();
+    list_ = frame_->GetListWindow();
+    browser_ = frame_->GetKindWindow();
+    EXPECT_EQ(frame_->GetClientSize(), large);
+    frame_->SetClientSize(wxSize(1100, 660));
+    guitest::Settle();
 }
 
 TEST_F(EndToEnd, ScansRecoversAndScansAgainBothManifestKinds) {

@@ -133,9 +133,56 @@ TEST_F(HonestStates, AnEmptyListSaysWhereItLooked) {
                   wxString::Format(wxGetTranslation("No backup was found in %s."), root).Left(12));
         Shot("empty-list", code);
     }
-    // Start Scan on the empty list asks for nothing more: the note says why.
-    guitest::Click(Centre(list->GetScanButton()));
+    // Start Scan on the empty list points at the menu entry that opens other folders.
+    Choose(58);
+    guitest::ShownMessage shown;
+    wxTEST_DIALOG(
+        {
+            wxCommandEvent scan(wxEVT_BUTTON, DhRecoveryListWindow::kScanId);
+            list->OnScan(scan);
+        },
+        guitest::ExpectMessage(&shown, wxID_OK));
+    EXPECT_NE(shown.message.find(wxString::FromUTF8("File \u2192 Open Backup Folder")),
+              wxString::npos)
+        << shown.message.utf8_string();
     EXPECT_TRUE(list->IsShown());
+}
+
+TEST_F(HonestStates, OpeningAFolderOnAnEmptyRootLeavesNothingOverTheRow) {
+    fixture::TempDir home;
+    fixture::BackupBuilder elsewhere(home.Path("elsewhere/00008030-000A"),
+                                     fixture::ManifestKind::Db);
+    elsewhere.SetInfoPlist(fixture::PlistDict().SetString("Device Name", "Ann's iPhone"));
+    elsewhere.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
+    ASSERT_TRUE(elsewhere.Write());
+    OpenWindow(home);
+    DhRecoveryListWindow* list = frame_->GetListWindow();
+    ASSERT_TRUE(list->GetEmptyNote()->IsShown());
+    ASSERT_TRUE(frame_->OpenBackupFolder(wxString::FromUTF8(home.Path("elsewhere"))));
+    frame_->Raise();
+    guitest::Settle();
+    EXPECT_FALSE(list->GetEmptyNote()->IsShown());
+    wxWindow* body = list->GetGrid()->GetGridWindow();
+    const wxImage shown = guitest::GrabClient(body);
+    // What the grid draws by itself, with no note ever over it.
+    list->GetEmptyNote()->Hide();
+    body->Refresh();
+    body->Update();
+    guitest::Settle();
+    const wxImage clean = guitest::GrabClient(body);
+    ASSERT_EQ(shown.GetSize(), clean.GetSize());
+    long differing = 0;
+    for (int y = 0; y < shown.GetHeight(); ++y) {
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            if (shown.GetRed(x, y) != clean.GetRed(x, y) ||
+                shown.GetGreen(x, y) != clean.GetGreen(x, y) ||
+                shown.GetBlue(x, y) != clean.GetBlue(x, y)) {
+                ++differing;
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    Shot("opened-on-empty-root", 58);
 }
 
 TEST_F(HonestStates, ADamagedBackupIsNamedOnStartScan) {

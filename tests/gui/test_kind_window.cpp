@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -296,7 +298,8 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
     EXPECT_TRUE(window_->IsShown());
     EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (0)");
+        // Not counted yet: the summary's mark, not a count of nothing.
+        EXPECT_EQ(Utf8(NodeText(kind)), std::string(kLabels[kind]) + " (\u2026)");
     }
     ASSERT_TRUE(guitest::WaitFor(
         "the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
@@ -517,21 +520,38 @@ TEST_F(KindWindowTest, EveryKindHasItsColumnsAndCellTexts) {
         EXPECT_EQ(window_->GetMessageView()->IsShown(), c.kind == TreeCtrlIcon_Sms);
         EXPECT_EQ(window_->GetNotePane()->IsShown(), c.kind == TreeCtrlIcon_Note);
         ASSERT_EQ(grid->GetNumberCols(), static_cast<int>(c.columns.size()));
-        // The columns fill the grid but for a vertical scroll bar's room, in the
-        // proportions of their nominal widths.
+        // The columns fill the grid but for a vertical scroll bar's room; a short text in a
+        // full-width grid is whole, an empty column is narrower than one with text, a hidden one
+        // stays hidden.
         const int room =
             grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X);
-        int nominal = 0;
         int total = 0;
-        for (const auto& column : c.columns) nominal += column.second;
+        wxClientDC dc(grid->GetGridWindow());
+        dc.SetFont(grid->GetDefaultCellFont());
+        int narrowestFilled = room;
+        int widestEmpty = 0;
         for (size_t col = 0; col < c.columns.size(); ++col) {
             EXPECT_EQ(Utf8(grid->GetColLabelValue(col)), c.columns[col].first);
-            const double expected = c.columns[col].second * static_cast<double>(room) / nominal;
-            if (col + 1 < c.columns.size() && c.columns[col + 1].second > 0) {
-                EXPECT_NEAR(grid->GetColSize(col), expected, 1.0) << col;
+            const int width = grid->GetColSize(col);
+            if (c.columns[col].second == 0) {
+                EXPECT_EQ(width, 0) << col;
             }
-            total += grid->GetColSize(col);
+            if (col > 0 && col <= c.row.size() && c.columns[col].second > 0 &&
+                col + 1 < c.columns.size()) {
+                const wxString text = wxString::FromUTF8(c.row[col - 1]);
+                // The narrow message list shares its room instead.
+                if (c.gridWidth == 0) {
+                    EXPECT_GE(width, dc.GetTextExtent(text).x) << col;
+                }
+                if (text == " ") {
+                    widestEmpty = std::max(widestEmpty, width);
+                } else {
+                    narrowestFilled = std::min(narrowestFilled, width);
+                }
+            }
+            total += width;
         }
+        EXPECT_LE(widestEmpty, narrowestFilled);
         EXPECT_EQ(total, room);
         ASSERT_EQ(grid->GetNumberRows(), 1);
         EXPECT_EQ(Cell(0, 0)->text, "1");
@@ -665,7 +685,7 @@ TEST_F(KindWindowTest, BackThenTheSameBackupAgainKeepsCountsGridsAndMarks) {
     EXPECT_EQ(window_->GetCurrentGrid(), nullptr);
     EXPECT_EQ(list_.calls, 1);
     EXPECT_EQ(list_.last, nullptr);
-    EXPECT_EQ(Utf8(NodeText(0)), "Call History (0)");
+    EXPECT_EQ(Utf8(NodeText(0)), "Call History (\u2026)");
     EXPECT_FALSE(window_->GetTree()->GetSelection().IsOk());
 
     spy_->ids.clear();
@@ -877,6 +897,86 @@ TEST_F(KindWindowTest, PictureMarksFollowClicksAndCheckAllAndGiveRowMajorIndices
     ExportObj none;
     window_->AddSelectedItem(&none);
     EXPECT_TRUE(none.selection.empty());
+}
+
+// Recover with checks in three kinds, pressed while a fourth kind is on show: a report
+// per text kind and the copies of the pictures, with a line per kind in the message.
+TEST_F(KindWindowTest, RecoverTakesTheCheckedItemsOfEveryKind) {
+    fixture::TempDir out;
+    PictureFiles files;
+    const std::string path = files.Make(60, 40);
+    LoadedDevice& loaded = NewDevice();
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Bo"));
+    Note* note = new Note();
+    note->title = "Groceries";
+    note->body = "milk";
+    loaded.List(TreeCtrlIcon_Note).push_back(note);
+    for (int i = 0; i < 4; ++i) {
+        loaded.List(TreeCtrlIcon_CameraRoll)
+            .push_back(Picture(wxString::FromUTF8(path), wxString::Format("IMG_%d.PNG", i)));
+    }
+    window_->AcceptMessage(nullptr, &loaded.device);
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    SetCheckAll(true);
+    Select(TreeCtrlIcon_CameraRoll);
+    Drain();
+    SetCheckAll(true);
+    Select(TreeCtrlIcon_Note);
+    Drain();
+    Click(window_->GetCurrentGrid(), 0, 0);
+    Select(TreeCtrlIcon_Safari);
+
+    wxTEST_DIALOG(Press(window_->GetRecoverButton()), ExpectFolder(out.path()));
+    guitest::ShownMessage result;
+    wxTEST_DIALOG(Drain(), guitest::ExpectMessage(&result, wxID_NO));
+    EXPECT_EQ(Utf8(result.message),
+              "Call History: 2 in the report Call History.html\n"
+              "Notes: 1 in the report Notes.html\n"
+              "Camera Roll: 4 of 4 files copied\n"
+              "Folder: " +
+                  out.path());
+    // Enter takes the plain answer, not Open Folder.
+    EXPECT_NE(result.style & wxNO_DEFAULT, 0);
+    EXPECT_NE(fixture::ReadFile(out.Path("Call History.html")).find("Bo"), std::string::npos);
+    EXPECT_NE(fixture::ReadFile(out.Path("Notes.html")).find("Groceries"), std::string::npos);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(wxFileName::FileExists(out.Path("IMG_" + std::to_string(i) + ".PNG"))) << i;
+    }
+}
+
+TEST_F(KindWindowTest, RecoverEverythingOnTheSummaryTakesEveryItemOfEveryKind) {
+    fixture::TempDir out;
+    LoadedDevice& loaded = NewDevice();
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    Note* note = new Note();
+    note->title = "Groceries";
+    loaded.List(TreeCtrlIcon_Note).push_back(note);
+    window_->AcceptMessage(nullptr, &loaded.device);
+    ASSERT_TRUE(window_->GetSummary()->IsShown());
+    ASSERT_TRUE(window_->GetRecoverEverythingButton()->IsEnabled());
+    {
+        SCOPED_TRACE("nothing checked");
+        guitest::ShownMessage box;
+        wxTEST_DIALOG(Press(window_->GetRecoverButton()), guitest::ExpectMessage(&box, wxID_OK));
+        EXPECT_EQ(Utf8(box.message), "No item selected!");
+    }
+    wxCommandEvent everything(wxEVT_BUTTON, DhRecoveryKindWindow::kRecoverEverythingId);
+    everything.SetEventObject(window_->GetRecoverEverythingButton());
+    wxTEST_DIALOG(
+        window_->GetRecoverEverythingButton()->GetEventHandler()->ProcessEvent(everything),
+        ExpectFolder(out.path()));
+    EXPECT_FALSE(window_->GetBackButton()->IsEnabled());
+    guitest::ShownMessage result;
+    wxTEST_DIALOG(Drain(), guitest::ExpectMessage(&result, wxID_NO));
+    EXPECT_EQ(Utf8(result.message),
+              "Call History: 1 in the report Call History.html\n"
+              "Notes: 1 in the report Notes.html\n"
+              "Folder: " +
+                  out.path());
+    EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
+    EXPECT_NE(fixture::ReadFile(out.Path("Notes.html")).find("Groceries"), std::string::npos);
 }
 
 TEST_F(KindWindowTest, AnEmptyPictureListOnlyFinishes) {

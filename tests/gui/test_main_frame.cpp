@@ -24,6 +24,7 @@
 #include "shell/dh_toolbar.h"
 #include "shell/main_frame_idevice_backup.h"
 #include "window/base/dh_bottom_word_button.h"
+#include "window/content/dh_recovery_list_window.h"
 
 namespace {
 
@@ -120,10 +121,10 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
         ImageUtil::GetBitmapResource("image/base/bg.png", wxBITMAP_TYPE_PNG);
     EXPECT_EQ(frame->GetClientSize(), background.GetSize());
     EXPECT_EQ(frame->GetBackgroundPanel()->GetRect(), wxRect(wxPoint(0, 0), background.GetSize()));
-    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(frame->HasFlag(wxRESIZE_BORDER));
     EXPECT_TRUE(frame->HasFlag(wxCAPTION));
     EXPECT_TRUE(frame->HasFlag(wxCLOSE_BOX));
-    // The window manager draws the caption and close box, and the user cannot resize.
+    // The window manager draws the caption and close box, and the user can resize.
     typedef int (*GtkWindowQuery)(void*);
     GtkWindowQuery decorated =
         reinterpret_cast<GtkWindowQuery>(dlsym(RTLD_DEFAULT, "gtk_window_get_decorated"));
@@ -132,8 +133,9 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
     ASSERT_NE(decorated, nullptr);
     ASSERT_NE(resizable, nullptr);
     EXPECT_TRUE(decorated(frame->GetHandle()));
-    EXPECT_FALSE(resizable(frame->GetHandle()));
-    EXPECT_FALSE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_TRUE(resizable(frame->GetHandle()));
+    EXPECT_TRUE(frame->HasFlag(wxMAXIMIZE_BOX));
+    EXPECT_EQ(frame->GetMinClientSize(), background.GetSize());
     EXPECT_TRUE(frame->HasFlag(wxMINIMIZE_BOX));
 
     const wxRect* place = DomainFace::GetEntry("/face/toolwindow");
@@ -169,7 +171,7 @@ TEST(MainWindow, FirstStartIsEnglishWithTheSkinsSize) {
     }
     const std::vector<std::pair<int, wxString>> names = {
         {46, wxString::FromUTF8("中文简体")},
-        {47, wxString::FromUTF8("中文繁体")},
+        {47, wxString::FromUTF8("中文繁體")},
         {89, "Deutsch"},
         {58, "English"},
         {80, wxString::FromUTF8("Français")},
@@ -313,7 +315,7 @@ TEST_F(LinkTest, HelpOpensTheShippedGuide) {
     EXPECT_TRUE(url.StartsWith("file://"));
 }
 
-// With the shipped placeholder addresses, Support, Home and the update check say that
+// With the shipped placeholder addresses, Support and the update check say that
 // this build has none instead of opening an error page; real addresses are opened.
 TEST_F(LinkTest, PlaceholderAddressesAreNotOpened) {
     ASSERT_NE(kOption, nullptr);
@@ -333,11 +335,10 @@ TEST_F(LinkTest, PlaceholderAddressesAreNotOpened) {
             guitest::ExpectMessage(&shown, wxID_OK));
         EXPECT_EQ(shown.message.utf8_string(), entry.second);
     }
-    guitest::ShownMessage home;
+    // Home is the start page, not an address: nothing is opened, nothing said.
     DhBottomWordButton* button = frame->GetToolbar()->GetHomeButton();
-    wxTEST_DIALOG(guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10))),
-                  guitest::ExpectMessage(&home, wxID_OK));
-    EXPECT_EQ(home.message.utf8_string(), "This build has no home page.");
+    guitest::Click(button->ClientToScreen(wxPoint(button->GetSize().x / 2, 10)));
+    EXPECT_TRUE(frame->GetListWindow()->IsShown());
     EXPECT_TRUE(opened_.empty());
 
     const std::vector<std::pair<std::string, bool>> addresses = {

@@ -5,6 +5,7 @@
 // plaintext original byte for byte.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <plist/plist.h>
 #include <wx/app.h>
 #include <wx/button.h>
@@ -21,6 +22,7 @@
 
 #include "bridge/device.h"
 #include "bridge/tree_ctrl_icon_kind.h"
+#include "common/product_info.h"
 #include "fixture/backup_builder.h"
 #include "fixture/backup_encryptor.h"
 #include "gui_test_support.h"
@@ -33,6 +35,10 @@
 #include "window/content/dh_password_dialog.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
+
+// Last: Xlib defines macros (None, Status) that the headers above use as names.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
 
 namespace {
 
@@ -292,6 +298,64 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     const std::string original = fixture::ReadFile(plain_.cameraRoll[0]);
     EXPECT_FALSE(original.empty());
     EXPECT_TRUE(copies[0] == original) << "the recovered picture is the plaintext original";
+}
+
+// The main window's close box while the keys are derived: every window goes at once, the
+// scan does not follow the unlock, and the frame is destroyed once the unlock's worker is
+// done, as at any quit.
+TEST_F(ProtectedEndToEnd, ClosingTheMainWindowDuringAnUnlockQuits) {
+    ASSERT_EQ(list_->GetDevices().size(), 1u);
+    MainFrameIDeviceBackup* frame = frame_;
+    bool unlocking = false, allHidden = false;
+    wxTheApp->CallAfter([&] {
+        DhPasswordDialog* dialog = nullptr;
+        if (!guitest::WaitFor("the password dialog",
+                              [&] { return (dialog = OpenPasswordDialog()) != nullptr; })) {
+            return;
+        }
+        dialog->GetPasswordField()->SetValue(wxString::FromUTF8(options_.password));
+        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+        press.SetEventObject(dialog->GetUnlockButton());
+        dialog->GetUnlockButton()->GetEventHandler()->ProcessEvent(press);
+        unlocking = dialog->IsUnlocking();
+        // What the window manager sends for the close box.
+        Display* x = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+        const Window target = GDK_WINDOW_XID(gtk_widget_get_window(frame->GetHandle()));
+        XEvent close{};
+        close.xclient.type = ClientMessage;
+        close.xclient.window = target;
+        close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+        close.xclient.format = 32;
+        close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", False));
+        close.xclient.data.l[1] = CurrentTime;
+        XSendEvent(x, target, False, NoEventMask, &close);
+        XFlush(x);
+        allHidden = static_cast<bool>(guitest::WaitFor("every window to be hidden", [&] {
+            return !gtk_widget_get_visible(frame->GetHandle()) &&
+                   !gtk_widget_get_visible(dialog->GetHandle());
+        }));
+    });
+    const std::vector<Device*> devices = list_->GetDevices();
+    {
+        guitest::AllowRealDialogs real;
+        list_->GetGrid()->SelectRow(0);
+        wxCommandEvent scan(wxEVT_BUTTON, DhRecoveryListWindow::kScanId);
+        list_->GetScanButton()->GetEventHandler()->ProcessEvent(scan);
+    }
+    EXPECT_TRUE(unlocking);
+    EXPECT_TRUE(allHidden);
+    EXPECT_FALSE(browser_->IsShown()) << "no scan after a close";
+    EXPECT_EQ(browser_->GetPending(), 0);
+    EXPECT_TRUE(
+        guitest::WaitFor("the main window to go", [&] { return !wxTopLevelWindows.Find(frame); }));
+    // TearDown's window, as start-up makes one.
+    frame_ = new MainFrameIDeviceBackup;
+    ASSERT_TRUE(frame_->Create(2000, GetWholeProductAlias()));
+    wxTheApp->SetTopWindow(frame_);
+    frame_->Show();
+    list_ = frame_->GetListWindow();
+    browser_ = frame_->GetKindWindow();
+    guitest::FreeDevices(devices);
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ TEST_P(CallHistoryTest, ReadsTheStoreNewestFirstWithNames) {
         {"Ann Lee", "5551234567", Date2001Text(599529600), "Outgoing", "01:02:05", "us",
          newer ? "com.apple.Telephony" : "", newer ? "Leeds, UK" : ""},
         {"", "5550000000", Date2001Text(599529500), "Unknown", "00:00:00", "", "", ""},
-        {"", "", Date2001Text(0), "Incoming", "00:00:00", "", "", ""},
+        // Incoming (NULL reads as 0) and never answered.
+        {"", "", Date2001Text(0), "Missed", "00:00:00", "", "", ""},
     };
     EXPECT_EQ(Calls(list.get()), expected);
 }
@@ -248,24 +249,32 @@ CallHistoryFixture SampleCallDb() {
     OlderCall odd;
     odd.flags = 8;
     calls.Add(odd);
+    // Last in the table, newest by date.
+    OlderCall missed;
+    missed.address = "5556666666";
+    missed.date = 1400000000;
+    missed.flags = 4;
+    calls.Add(missed);
     return calls;
 }
 
-// Older backups list call_history.db in table order, then the store newest first.
+// Older backups list call_history.db newest first, whatever its table order, then the
+// store newest first; an incoming call of no seconds there reads as missed too.
 TEST(CallHistoryOlderBackup, ListsOlderDatabaseThenStore) {
     CallBackup backup(ManifestKind::Mbdb, SampleCallDb().Sql(), SampleStore().Sql());
     PlistPtr list = backup.List();
     std::vector<std::vector<std::string>> calls = Calls(list.get());
-    ASSERT_EQ(calls.size(), 7u);
+    ASSERT_EQ(calls.size(), 8u);
     std::vector<std::vector<std::string>> older = {
+        {"", "5556666666", Date1970Text(1400000000), "Missed", "00:00:00", "", "", ""},
         {"Ann Lee", "5551234567", Date1970Text(1300000000), "Incoming", "00:01:01", "310", "410",
          ""},
         {"Carol", "5557777777", Date1970Text(1200000000), "Outgoing", "00:00:00", "", "", ""},
         {"", "", Date1970Text(0), "Unknown", "00:00:00", "", "", ""},
     };
-    EXPECT_EQ(std::vector<std::vector<std::string>>(calls.begin(), calls.begin() + 3), older);
-    EXPECT_EQ(calls[3][0], "Bob");
-    EXPECT_EQ(calls[4][0], "Ann Lee");
+    EXPECT_EQ(std::vector<std::vector<std::string>>(calls.begin(), calls.begin() + 4), older);
+    EXPECT_EQ(calls[4][0], "Bob");
+    EXPECT_EQ(calls[5][0], "Ann Lee");
 }
 
 // Newer backups never read call_history.db, even when the manifest names one.

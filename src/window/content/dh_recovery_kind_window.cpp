@@ -9,6 +9,7 @@
 #include "window/content/dh_recovery_kind_window.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dcclient.h>
 #include <wx/dirdlg.h>
@@ -39,6 +40,7 @@
 #include "common/product_info.h"
 #include "common/string_util.h"
 #include "export/domain_export.h"
+#include "export/export_batch.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
 #include "picture/picture_copy_option.h"
@@ -60,6 +62,7 @@ wxString KindLabel(int kind) {
 
 const int kButtonGap = 10;
 const int kNotePaneGap = 4;
+const int kSummaryGap = 16;
 
 // The records a thread event carries (null when the event lost its payload).
 template <typename T>
@@ -78,9 +81,11 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
     EVT_PAINT(DhRecoveryKindWindow::OnPaint)
     EVT_BUTTON(DhRecoveryKindWindow::kBackId, DhRecoveryKindWindow::OnBack)
     EVT_BUTTON(DhRecoveryKindWindow::kRecoverId, DhRecoveryKindWindow::OnRecover)
+    EVT_BUTTON(DhRecoveryKindWindow::kRecoverEverythingId,
+               DhRecoveryKindWindow::OnRecoverEverything)
     EVT_THREAD(kThumbnailBatchEventId, DhRecoveryKindWindow::OnLoadImageShowEvent)
     EVT_THREAD(kThumbnailsDoneEventId, DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
-    EVT_THREAD(kExportFinishedEventId, DhRecoveryKindWindow::OnFileExportFinishEvent)
+    EVT_THREAD(kExportBatchFinishedEventId, DhRecoveryKindWindow::OnBatchExportFinishEvent)
     EVT_THREAD(kBackupUnreadableEventId, DhRecoveryKindWindow::OnBackupUnreadableEvent)
     EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
     EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
@@ -119,6 +124,7 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
                                   const wxPoint& pos, const wxSize& size, long,
                                   const wxValidator& validator) {
     background_ = background;
+    laidOut_ = size;
     device_ = nullptr;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator)) {
@@ -200,6 +206,8 @@ void DhRecoveryKindWindow::CreateSummary() {
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetPointSize(DomainFace::GetFontSize("/face/kindwindow/summary/font"));
     summaryText_->SetFont(font);
+    // Its press travels up to this window's event table.
+    recoverEverything_ = new wxButton(summary_, kRecoverEverythingId, "..");
     summary_->Hide();
 }
 
@@ -216,6 +224,11 @@ void DhRecoveryKindWindow::UpdateSummary() {
         }
         text += "\n\n" + _("Pick a kind on the left to see and recover its items.");
         summaryText_->SetLabel(text);
+        recoverEverything_->SetLabel(_("Recover Everything"));
+        recoverEverything_->SetSize(recoverEverything_->GetBestSize());
+        const wxRect below = summaryText_->GetRect();
+        recoverEverything_->Move(below.x, below.GetBottom() + 1 + kSummaryGap);
+        recoverEverything_->Enable(device_->IsLoaded());
     }
     summary_->Show(wanted);
 }
@@ -262,8 +275,10 @@ void DhRecoveryKindWindow::AddKindNode() {
 
 void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxString& label,
                                            int count) {
-    wxString text = wxString::Format("%s (%d)", label, count);
-    const int deleted = node.IsOk() ? DeletedCount(KindOfNode(node)) : 0;
+    // A kind not counted yet shows what the summary shows for it.
+    wxString text = count < 0 ? label + " (" + StringUtil::FromUtf8("\u2026") + ")"
+                              : wxString::Format("%s (%d)", label, count);
+    const int deleted = count >= 0 && node.IsOk() ? DeletedCount(KindOfNode(node)) : 0;
     // TRANSLATORS: after a kind's count in the tree, how many of its items were deleted
     if (deleted > 0) text += wxString(L" \u00B7 ") + wxString::Format(_("%d deleted"), deleted);
     tree_->SetItemText(node, text);
@@ -276,7 +291,7 @@ int DhRecoveryKindWindow::DeletedCount(int kind) const {
 
 void DhRecoveryKindWindow::ResetTree() {
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        SetTreeItemText(kindNodes_[kind], KindLabel(kind), 0);
+        SetTreeItemText(kindNodes_[kind], KindLabel(kind), -1);
     }
     tree_->Unselect();
 }
@@ -312,19 +327,58 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
         ResetTree();
     } else {
         for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-            const wxString text = tree_->GetItemText(kindNodes_[kind]);
-            const size_t open = text.rfind('(');
-            const size_t close = text.rfind(')');
-            long count = 0;
-            if (open != wxString::npos && close != wxString::npos && close > open) {
-                text.substr(open + 1, close - open - 1).ToLong(&count);
-            }
-            SetTreeItemText(kindNodes_[kind], KindLabel(kind), static_cast<int>(count));
+            RecordList* const* slot = device_ != nullptr ? device_->ListSlot(kind) : nullptr;
+            const bool arrived = slot != nullptr && *slot != nullptr && IsShown();
+            SetTreeItemText(kindNodes_[kind], KindLabel(kind),
+                            arrived ? static_cast<int>((*slot)->size()) : -1);
         }
     }
     wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
     DoButtonControlLayout(layout);
     UpdateSummary();
+}
+
+void DhRecoveryKindWindow::Relayout() {
+    const wxSize grow = GetSize() - laidOut_;
+    laidOut_ = GetSize();
+    gridWidth_ += grow.x;
+    gridHeight_ += grow.y;
+    tree_->SetSize(tree_->GetSize() + wxSize(0, grow.y));
+    searchField_->SetSize(searchField_->GetSize() + wxSize(grow.x, 0));
+    notePane_->SetSize(wxRect(notePane_->GetPosition() + wxPoint(grow.x, 0),
+                              notePane_->GetSize() + wxSize(0, grow.y)));
+    summary_->SetSize(wxSize(gridWidth_, gridHeight_));
+    messageView_->SetSize(wxSize(gridWidth_ - kMessageListWidth, gridHeight_));
+    for (wxWindow* below :
+         {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
+          static_cast<wxWindow*>(backButton_), static_cast<wxWindow*>(recoverButton_)}) {
+        below->Move(below->GetPosition() + wxPoint(0, grow.y));
+    }
+    PlaceHeicJpeg();
+    for (DhWordButton* button : {backButton_, recoverButton_}) {
+        button->SetBackgroundMode(*background_, BG_MODE_CROP);
+    }
+    wxSizeEvent layout(recoverButton_->GetSize(), recoverButton_->GetId());
+    DoButtonControlLayout(layout);
+    if (currentGrid_ != nullptr) PlaceGrid(currentKind_, currentGrid_);
+    Refresh(false);
+}
+
+void DhRecoveryKindWindow::PlaceGrid(int kind, wxGrid* grid) {
+    int width = gridWidth_;
+    if (kind == TreeCtrlIcon_Sms) {
+        width = kMessageListWidth;
+    } else if (kind == TreeCtrlIcon_Note) {
+        width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
+    }
+    const wxSize size(width, gridHeight_);
+    if (grid->GetSize() == size) return;
+    grid->SetSize(size);
+    if (!IsPictureKind(kind)) {
+        KindReportColumns::ApplyWidths(
+            grid, kind,
+            grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
+    }
 }
 
 void DhRecoveryKindWindow::ChangeLanguage() {
@@ -476,12 +530,12 @@ void DhRecoveryKindWindow::OnLoadImageShowEvent(wxThreadEvent& event) {
     }
 }
 
-void DhRecoveryKindWindow::OnFileExportFinishEvent(wxThreadEvent& event) {
-    std::unique_ptr<ExportResult> result(Payload<ExportResult>(event));
+void DhRecoveryKindWindow::OnBatchExportFinishEvent(wxThreadEvent& event) {
+    std::unique_ptr<ExportBatch> batch(Payload<ExportBatch>(event));
     EnableBackOnFinishLoad();
     // A window that is closing (already hidden) has no one to tell.
-    if (result && !result->stopped && IsShownOnScreen()) {
-        ShowExportResult(*result);
+    if (batch && !batch->stopped && !batch->results.empty() && IsShownOnScreen()) {
+        ShowExportResult(batch->results);
     }
 }
 
@@ -541,18 +595,61 @@ wxString DhRecoveryKindWindow::ExportResultText(const ExportResult& result) {
     return text;
 }
 
-void DhRecoveryKindWindow::ShowExportResult(const ExportResult& result) {
-    const wxString text = ExportResultText(result);
+wxString DhRecoveryKindWindow::KindResultLine(const ExportResult& result) {
+    const wxString kind = KindLabel(result.kind);
     if (result.written == 0) {
+        if (result.failure == ExportResult::kNoFailure) {
+            return wxString::Format(_("%s: nothing recovered"), kind);
+        }
+        return wxString::Format(_("%s: nothing recovered (%s)"), kind, FailureText(result.failure));
+    }
+    if (!result.report.empty()) {
+        return wxString::Format(_("%s: %d in the report %s"), kind,
+                                static_cast<int>(result.written), result.report);
+    }
+    wxString line =
+        wxString::Format(_("%s: %d of %d files copied"), kind, static_cast<int>(result.written),
+                         static_cast<int>(result.selected));
+    if (result.notCopied > 0) {
+        line +=
+            ", " + wxString::Format(_("Not copied: %d (%s)"), static_cast<int>(result.notCopied),
+                                    FailureText(result.failure));
+    }
+    return line;
+}
+
+wxString DhRecoveryKindWindow::ExportResultText(const std::vector<ExportResult>& results) {
+    if (results.size() == 1) {
+        return ExportResultText(results.front());
+    }
+    wxString text;
+    for (const ExportResult& result : results) {
+        text += KindResultLine(result) + "\n";
+    }
+    const wxString folder = results.empty() ? wxString() : results.front().folder;
+    return text + wxString::Format(_("Folder: %s"), folder);
+}
+
+void DhRecoveryKindWindow::ShowExportResult(const std::vector<ExportResult>& results) {
+    size_t written = 0;
+    size_t notCopied = 0;
+    for (const ExportResult& result : results) {
+        written += result.written;
+        notCopied += result.notCopied + (result.written == 0 && result.selected > 0 ? 1 : 0);
+    }
+    const wxString text = ExportResultText(results);
+    if (written == 0) {
         wxMessageBox(text, GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, this);
         return;
     }
     wxMessageDialog done(
         this, text, GetWholeProductAlias(),
-        wxYES_NO | wxCENTRE | (result.notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
+        wxYES_NO | wxNO_DEFAULT | wxCENTRE | (notCopied > 0 ? wxICON_WARNING : wxICON_INFORMATION));
     done.SetYesNoLabels(_("Open Folder"), wxID_OK);
-    if (done.ShowModal() == wxID_YES) {
-        Launcher::OpenFolder(result.folder);
+    if (done.ShowModal() == wxID_YES && !Launcher::OpenFolder(results.front().folder)) {
+        wxMessageBox(wxString::Format(_("No file manager could be started to show %s."),
+                                      results.front().folder),
+                     GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_WARNING, this);
     }
 }
 
@@ -664,6 +761,7 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         }
         // A grid whose load Back stopped is completed on this visit.
         pictures_.AddImageData(currentRecords_, *slot);
+        PlaceGrid(kind, *slot);
         currentGrid_ = *slot;
         return;
     }
@@ -687,6 +785,7 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         table->SetDataWords(words_, wordsGeneration_);
     }
     KindReportColumns::ApplyLabels(*slot, kind);
+    PlaceGrid(kind, *slot);
     currentGrid_ = *slot;
 }
 
@@ -717,55 +816,94 @@ void DhRecoveryKindWindow::OnCheckAll(wxCommandEvent&) {
 }
 
 wxGrid* DhRecoveryKindWindow::AddSelectedItem(ExportObj* order) {
-    if (currentGrid_ == nullptr || currentRecords_ == nullptr) {
-        return currentGrid_;
-    }
-    if (IsPictureKind(currentKind_)) {
-        KindPictureGrids::SetSelectPics(currentGrid_, currentGrid_->GetNumberRows(),
-                                        static_cast<int>(currentRecords_->size()) - 1,
-                                        order->selection);
-        return currentGrid_;
-    }
-    if (ReportTable* table = TableOf(currentGrid_)) {
-        order->hiddenChecked = static_cast<int32_t>(table->CheckedRecords(order->selection));
+    if (currentGrid_ != nullptr && currentRecords_ != nullptr) {
+        AddCheckedItems(currentKind_, currentGrid_, currentRecords_, order);
     }
     return currentGrid_;
 }
 
-void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
-    const auto nothingSelected = [this]() {
-        wxMessageBox(_("No item selected!"), GetWholeProductAlias(), wxOK | wxCENTRE, this);
-    };
-    if (currentGrid_ == nullptr) {
-        nothingSelected();
-        return;
+void DhRecoveryKindWindow::AddCheckedItems(int kind, wxGrid* grid, RecordList* records,
+                                           ExportObj* order) {
+    if (IsPictureKind(kind)) {
+        KindPictureGrids::SetSelectPics(grid, grid->GetNumberRows(),
+                                        static_cast<int>(records->size()) - 1, order->selection);
+    } else if (ReportTable* table = TableOf(grid)) {
+        order->hiddenChecked = static_cast<int32_t>(table->CheckedRecords(order->selection));
     }
+}
+
+std::unique_ptr<ExportObj> DhRecoveryKindWindow::NewOrder(int kind) const {
     std::unique_ptr<ExportObj> order(new ExportObj());
-    order->handler = GetEventHandler();
-    order->kind = currentKind_;
-    order->records = currentRecords_;
+    order->kind = kind;
+    order->records = *device_->ListSlot(kind);
+    order->grid = *device_->GridSlot(kind);
     order->words = words_;
-    AddSelectedItem(order.get());
-    if (order->selection.empty()) {
-        nothingSelected();
+    order->heicAsJpeg = IsPictureKind(kind) && heicJpeg_->GetValue();
+    order->folderPerKind = folderPerKind_->GetValue();
+    if (kind == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
+        order->messagesAs = ExportObj::MessagesAs::kPages;
+        order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
+    }
+    return order;
+}
+
+void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
+    std::unique_ptr<ExportBatch> batch(new ExportBatch());
+    for (int kind = 0; device_ != nullptr && kind < TreeCtrlIcon_Count; ++kind) {
+        // The grid of the live items and the one with the deleted items too, each with
+        // checks of its own; a kind never shown has no grid, so nothing of it is checked.
+        RecordList** live = device_->ListSlot(kind);
+        const std::pair<RecordList*, wxGrid**> views[] = {
+            {live != nullptr ? *live : nullptr, device_->GridSlot(kind)},
+            {device_->WithDeleted(kind), device_->WithDeletedGridSlot(kind)}};
+        for (const auto& [records, grid] : views) {
+            if (records == nullptr || grid == nullptr || *grid == nullptr) continue;
+            std::unique_ptr<ExportObj> order = NewOrder(kind);
+            order->records = records;
+            order->grid = *grid;
+            AddCheckedItems(kind, *grid, records, order.get());
+            if (!order->selection.empty()) batch->orders.push_back(std::move(order));
+        }
+    }
+    if (batch->orders.empty()) {
+        wxMessageBox(_("No item selected!"), GetWholeProductAlias(), wxOK | wxCENTRE, this);
         return;
     }
+    StartExport(std::move(batch));
+}
+
+void DhRecoveryKindWindow::OnRecoverEverything(wxCommandEvent&) {
+    std::unique_ptr<ExportBatch> batch(new ExportBatch());
+    for (int kind = 0; device_ != nullptr && kind < TreeCtrlIcon_Count; ++kind) {
+        RecordList** records = device_->ListSlot(kind);
+        if (records == nullptr || *records == nullptr || (*records)->empty()) continue;
+        std::unique_ptr<ExportObj> order = NewOrder(kind);
+        for (size_t i = 0; i < (*records)->size(); ++i) {
+            order->selection.push_back(static_cast<int32_t>(i));
+        }
+        batch->orders.push_back(std::move(order));
+    }
+    if (batch->orders.empty()) {
+        wxMessageBox(_("Nothing was recovered."), GetWholeProductAlias(), wxOK | wxCENTRE, this);
+        return;
+    }
+    StartExport(std::move(batch));
+}
+
+void DhRecoveryKindWindow::StartExport(std::unique_ptr<ExportBatch> batch) {
     wxDirDialog dialog(this, _("Select an output folder"), wxString(), 0);
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
-    order->outputFolder = dialog.GetPath();
-    order->grid = currentGrid_;
-    DomainExport::PrepareTexts(order.get());
-    order->heicAsJpeg = IsPictureKind(currentKind_) && heicJpeg_->GetValue();
-    order->folderPerKind = folderPerKind_->IsShown() && folderPerKind_->GetValue();
-    if (currentKind_ == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
-        order->messagesAs = ExportObj::MessagesAs::kPages;
-        order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
+    batch->handler = GetEventHandler();
+    for (const std::unique_ptr<ExportObj>& order : batch->orders) {
+        order->outputFolder = dialog.GetPath();
+        DomainExport::PrepareTexts(order.get());
     }
     AddCount();
     backButton_->Disable();
-    StartTask(order.release(), DomainExport::ExportData);
+    recoverEverything_->Disable();
+    StartTask(batch.release(), ExportBatch::Run);
 }
 
 void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {

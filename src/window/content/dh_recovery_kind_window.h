@@ -16,6 +16,8 @@
 #include <wx/treebase.h>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "bridge/cjx_observer.h"
 #include "bridge/cjx_subject.h"
@@ -30,9 +32,11 @@ class DhKindMessageWindow;
 class DhPhotoCheckCellRender;
 class DhTreeCtrl;
 class DhWordButton;
+class ExportBatch;
 class ExportObj;
 class ExportResult;
 class ReportTable;
+class WXDLLIMPEXP_FWD_CORE wxButton;
 class WXDLLIMPEXP_FWD_CORE wxCheckBox;
 class WXDLLIMPEXP_FWD_CORE wxGauge;
 class WXDLLIMPEXP_FWD_CORE wxPanel;
@@ -52,8 +56,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
     static constexpr int kSearchId = 5;
-    static constexpr int kShowDeletedId = 6;
-    static constexpr int kFolderPerKindId = 7;
+    static constexpr int kRecoverEverythingId = 6;
+    static constexpr int kShowDeletedId = 7;
+    static constexpr int kFolderPerKindId = 8;
     // Pictures per grid row.
     static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
     static constexpr int kMessageListWidth = 280;
@@ -71,6 +76,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // message is the Device* chosen on the list screen (not owned; lives for the run).
     void AcceptMessage(CjxSubject* from, void* message) override;
     void ChangeLanguage();
+    // The background has grown or shrunk with the window: the grid's place and the tree
+    // take the difference, the note pane and the buttons keep their corners.
+    void Relayout();
 
     void SetupString(bool reset);
     void ResetTree();
@@ -95,10 +103,16 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // The backup's manifest cannot be read: says so, naming the file, and goes back to the
     // backup list instead of showing every kind empty.
     void OnBackupUnreadableEvent(wxThreadEvent& event);
-    // Takes the export's result from the event and tells the user what went where.
-    void OnFileExportFinishEvent(wxThreadEvent& event);
-    // The message for an export's result, in the interface language.
+    // Takes the export's results from the event and tells the user what went where.
+    void OnBatchExportFinishEvent(wxThreadEvent& event);
+    // The message for one kind's export result, in the interface language.
     static wxString ExportResultText(const ExportResult& result);
+    // The message for a Recover's results: one kind's message, or a line per kind and the
+    // folder.
+    static wxString ExportResultText(const std::vector<ExportResult>& results);
+    // Recover: the checked items of every kind, a report or the copies per kind.
+    // Recover Everything (on the summary): every item of every kind.
+    void OnRecoverEverything(wxCommandEvent& event);
     void OnSelChanged(wxTreeEvent& event);
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
@@ -134,6 +148,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
     wxPanel* GetSummary() const { return summary_; }
+    wxButton* GetRecoverEverythingButton() const { return recoverEverything_; }
     wxString GetSummaryText() const;
     int GetPending() const { return pending_; }
     // Row batches queued and not yet handed to OnShowReport.
@@ -153,7 +168,14 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void UpdateSummary();
     void PaintProgress(wxDC& dc);
     // The result message, with a button that opens the folder when anything was written.
-    void ShowExportResult(const ExportResult& result);
+    void ShowExportResult(const std::vector<ExportResult>& results);
+    static wxString KindResultLine(const ExportResult& result);
+    // Appends the checked items of a kind's grid to order's selection.
+    static void AddCheckedItems(int kind, wxGrid* grid, RecordList* records, ExportObj* order);
+    // An order for a kind whose list has arrived, without selection or folder.
+    std::unique_ptr<ExportObj> NewOrder(int kind) const;
+    // Asks for the folder and starts the batch; a cancelled folder choice starts nothing.
+    void StartExport(std::unique_ptr<ExportBatch> batch);
 
     void AddKindNode();
     void CreateButtons();
@@ -168,6 +190,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxGrid** GridSlotToShow(int kind) const;
     // How many deleted items of the kind arrived; 0 while none has.
     int DeletedCount(int kind) const;
+    // Gives a kind's grid its place at the current size.
+    void PlaceGrid(int kind, wxGrid* grid);
+    wxSize laidOut_;  // the size the children are placed for
     // Shows the copy options of the kind on show: the HEIC box for pictures, the folder box
     // for every kind copied as files, each after the one before it.
     void ShowCopyOptions(int kind);
@@ -179,6 +204,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxGauge* gauge_;  // holds the progress value; the bar itself is painted
     wxPanel* summary_ = nullptr;
     wxStaticText* summaryText_ = nullptr;
+    wxButton* recoverEverything_ = nullptr;
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
     // Beside them, for every kind copied as files: copies go into a folder named after

@@ -24,6 +24,8 @@
 #include "common/platform.h"
 #include "common/product_info.h"
 #include "common/remembered_folders.h"
+#include "common/string_util.h"
+#include "window/base/close_box_under_dialog.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
@@ -85,6 +87,7 @@ bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id
                                   const wxPoint& pos, const wxSize& size, long,
                                   const wxValidator& validator) {
     background_ = background;
+    laidOut_ = size;
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator, wxControlNameStr)) {
         return false;
@@ -98,6 +101,11 @@ bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id
     grid_ = new XyGrid(this, wxID_ANY, place.GetPosition(), place.GetSize(), wxWANTS_CHARS,
                        wxGridNameStr);
     InitGrid();
+    grid_->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, [this](wxGridEvent& event) {
+        grid_->SelectRow(event.GetRow());
+        wxCommandEvent scan(wxEVT_BUTTON, kScanId);
+        OnScan(scan);
+    });
     grid_->AppendCols(kColumnCount);
     for (int col = 0; col < kColumnCount; ++col) {
         grid_->SetColLabelValue(col, wxString());
@@ -116,10 +124,18 @@ bool DhRecoveryListWindow::Create(wxBitmap* background, wxWindow* parent, int id
     return true;
 }
 
+wxString DhRecoveryListWindow::OpenFolderHint() {
+    // UTF-8 text (the arrow and the ellipsis): a plain literal would be read in the C locale.
+    return wxGetTranslation(StringUtil::FromUtf8(
+        wxTRANSLATE("A backup made elsewhere (for example with idevicebackup2) is opened "
+                    "with File → Open Backup Folder…")));
+}
+
 void DhRecoveryListWindow::SetEmptyNoteText() {
     const wxString root = Platform::BackupRoot();
     emptyNote_->SetLabel(
-        wxString::Format(_("No backup was found in %s."), root.empty() ? wxString("~") : root));
+        wxString::Format(_("No backup was found in %s."), root.empty() ? wxString("~") : root) +
+        "\n\n" + OpenFolderHint());
     const int width = grid_->GetGridWindow()->GetClientSize().GetWidth() - 24;
     emptyNote_->Wrap(std::max(width, 100));
 }
@@ -172,6 +188,19 @@ void DhRecoveryListWindow::SetupString() {
     font.SetWeight(wxFONTWEIGHT_BOLD);
     font.SetPointSize(DomainFace::GetFontSize("/face/base-button/big-button-crop/font"));
     scanButton_->SetText(_("Start Scan"), font);
+}
+
+void DhRecoveryListWindow::Relayout() {
+    const wxSize grow = GetSize() - laidOut_;
+    laidOut_ = GetSize();
+    grid_->SetSize(grid_->GetSize() + grow);
+    // The last column takes the grid's new room.
+    const int last = kColumnCount - 1;
+    grid_->SetColSize(last, std::max(kColumnWidths[last], grid_->GetColSize(last) + grow.x));
+    scanButton_->SetBackgroundMode(*background_, BG_MODE_CROP);
+    scanButton_->Move(scanButton_->GetPosition() + wxPoint(grow.x, grow.y));
+    SetEmptyNoteText();
+    Refresh(false);
 }
 
 void DhRecoveryListWindow::ChangeLanguage() {
@@ -238,6 +267,12 @@ bool DhRecoveryListWindow::OpenFolder(const wxString& folder) {
         ReadDevices();
     }
     const int row = AddDevices(DomainQuarn::GetBackupDevicesAt(folder));
+    // The note over an empty list goes with its first row; the grid window paints itself
+    // again where the note stood.
+    if (emptyNote_->IsShown() && !devices_.empty()) {
+        emptyNote_->Hide();
+        grid_->GetGridWindow()->Refresh();
+    }
     if (row < 0) {
         wxMessageBox(wxString::Format(_("There is no iOS device backup in the folder %s."), folder),
                      GetWholeProductAlias(), wxOK | wxICON_INFORMATION | wxCENTRE, nullptr);
@@ -290,11 +325,9 @@ void DhRecoveryListWindow::OnPaint(wxPaintEvent&) {
 void DhRecoveryListWindow::OnScan(wxCommandEvent&) {
     const wxArrayInt rows = grid_->GetSelectedRows();
     if (rows.empty() || rows[0] < 0 || static_cast<size_t>(rows[0]) >= devices_.size()) {
-        // With no backup at all the note over the list already says why.
-        if (!devices_.empty()) {
-            wxMessageBox(_("Choose a backup in the list first."), GetWholeProductAlias(),
-                         wxOK | wxCENTRE | wxICON_INFORMATION, this);
-        }
+        const wxString text =
+            devices_.empty() ? OpenFolderHint() : wxString(_("Choose a backup in the list first."));
+        wxMessageBox(text, GetWholeProductAlias(), wxOK | wxCENTRE | wxICON_INFORMATION, this);
         return;
     }
     Device* device = devices_[rows[0]];
@@ -312,8 +345,16 @@ bool DhRecoveryListWindow::Unlock(Device* device) {
         return false;
     }
     const wxString name = device->deviceName.empty() ? _("Unknown") : device->deviceName;
-    DhPasswordDialog dialog(wxGetTopLevelParent(this), device->backup, name);
-    const int answer = dialog.ShowModal();
+    wxWindow* frame = wxGetTopLevelParent(this);
+    DhPasswordDialog dialog(frame, device->backup, name);
+    int answer = wxID_CANCEL;
+    {
+        // Closing the main window while the keys are derived quits the program.
+        CloseBoxUnderDialog closeBox(frame, &dialog);
+        answer = dialog.ShowModal();
+    }
+    // The main window was closed while the dialog was open: the program is ending.
+    if (!frame->IsShown()) return false;
     if (answer == wxID_ABORT) {
         const wxString text =
             dialog.HadNoPrivateFolder()

@@ -43,6 +43,9 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     void AcceptMessage(CjxSubject* from, void* message) override;
     // Texts again in the current catalogue, then an immediate repaint.
     void ChangeLanguage();
+    // The background has grown or shrunk with the window: the grid takes the difference,
+    // Start Scan keeps its corner.
+    void Relayout();
     void SetupString();
 
     // Adds one row: a marked name (encrypted not 0: the delete mark, else the lock),
@@ -75,6 +78,8 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     bool Unlock(Device* device);
     void InitGrid();
     void SetEmptyNoteText();
+    // Where a backup outside the default root is opened: the File menu's entry.
+    static wxString OpenFolderHint();
     void CreateScanButton();
     // The first read: the default root, then every remembered folder.
     void ReadDevices();
@@ -89,6 +94,7 @@ class DhRecoveryListWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* scanButton_;
     wxStaticText* emptyNote_;
     wxBitmap* background_;
+    wxSize laidOut_;  // the size the children are placed for
     wxRect description1_;
     wxRect description2_;
     wxRect description1Font_;

@@ -8,7 +8,10 @@
 
 #include <wx/defs.h>
 
+#include <vector>
+
 class WXDLLIMPEXP_FWD_CORE wxGrid;
+struct GridColumn;
 
 class KindReportColumns {
   public:
@@ -17,9 +20,15 @@ class KindReportColumns {
     // Sets every column's translated title for the kind. A grid with fewer columns than
     // the kind has gets only the ones it has.
     static void ApplyLabels(wxGrid* grid, int kind);
-    // Gives the kind's columns widths in the kind table's proportions that add up to
-    // room pixels; a hidden column stays 0 wide.
+    // Gives the kind's columns widths that add up to room pixels (more when the short
+    // texts alone need more): a column of short texts (dates, numbers, names) as wide as
+    // its widest text, an empty one as wide as its title, and the columns of long texts
+    // the rest in the kind table's proportions. A hidden column stays 0 wide.
     static void ApplyWidths(wxGrid* grid, int kind, int room);
+
+  private:
+    static std::vector<int> FittedWidths(wxGrid* grid, const GridColumn* columns, int count,
+                                         int room);
 };
 
 #endif

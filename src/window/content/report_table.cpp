@@ -143,6 +143,16 @@ wxString ReportTable::RecordText(size_t record, int col) const {
     return column.dataWords ? words_.Translate(column.text(item)) : column.text(item);
 }
 
+int ReportTable::WidestText(int col, wxDC& dc, size_t sample) const {
+    int widest = 0;
+    const size_t count = std::min(sample, records_->size());
+    for (size_t record = 0; record < count && col > 0 && col < kind_.gridColumnCount; ++record) {
+        const wxString line = FirstLine(RecordText(record, col));
+        if (!line.empty()) widest = std::max(widest, dc.GetTextExtent(line).x);
+    }
+    return widest;
+}
+
 wxString ReportTable::GetValue(int row, int col) {
     const int record = RecordOfRow(row);
     if (record >= 0 && col == DeletedColumn()) {

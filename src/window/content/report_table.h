@@ -86,6 +86,9 @@ class ReportTable : public wxGridTableBase {
     size_t CheckedRecords(std::vector<int32_t>& selection) const;
     // A cell's whole text, several lines and all, cut at kTooltipLimit characters.
     wxString WholeText(int row, int col) const;
+    // The widest first line of col among the first `sample` records in dc's font, loaded
+    // or not; 0 when all of them are empty in that column.
+    int WidestText(int col, wxDC& dc, size_t sample) const;
     // Whether the cell shows less than its whole text in its current width.
     bool IsCut(int row, int col, int width, wxDC& dc) const;
 
