@@ -64,8 +64,9 @@ fixture::AddressBookFixture Contacts() {
     tomas.creationDate = At(2023, 10, 4, 16, 45);
     book.AddPerson(5, "Tomás", nullptr, "Ferreira", tomas);
     book.AddValue(5, kMobile, "+351 935 551 020");
-    book.AddSql(std::string(kKeepDeletedBytes) +
-                "DELETE FROM ABMultiValue WHERE record_id = 5; DELETE FROM ABPerson WHERE ROWID = 5;");
+    book.AddSql(
+        std::string(kKeepDeletedBytes) +
+        "DELETE FROM ABMultiValue WHERE record_id = 5; DELETE FROM ABPerson WHERE ROWID = 5;");
     return book;
 }
 
@@ -146,8 +147,8 @@ fixture::SmsFixture Messages() {
     // Deleted on the phone: one message in Recently Deleted, one for good (its bytes stay).
     sms.RecentlyDelete(jakob, Nanos(2024, 6, 6, 9, 0));
     sms.AddSql("PRAGMA secure_delete = OFF;\nDELETE FROM chat_message_join WHERE message_id = " +
-               std::to_string(sms.LastMessage()) + ";\nDELETE FROM message WHERE ROWID = " +
-               std::to_string(sms.LastMessage()) + ";");
+               std::to_string(sms.LastMessage()) +
+               ";\nDELETE FROM message WHERE ROWID = " + std::to_string(sms.LastMessage()) + ";");
     return sms;
 }
 
