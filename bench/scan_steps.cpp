@@ -322,6 +322,42 @@ int ListAsJson(const std::string& home, int type) {
     return 0;
 }
 
+double Milliseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+// Every kind's live list, then every kind's deleted list, of the backup under home, each
+// on a fresh analysis and one core's worth of work: the time of each and the ratio.
+int DeletedAgainstLive(const std::string& home) {
+    setenv("HOME", home.c_str(), 1);
+    DataRecoveryService* service = CreateDataRecoveryService();
+    double totals[2] = {0, 0};
+    size_t items[2] = {0, 0};
+    for (int deleted = 0; deleted < 2; ++deleted) {
+        BackupDevice* devices = service->GetBackupDeviceList();
+        if (devices == nullptr) {
+            std::fprintf(stderr, "no backup under %s\n", home.c_str());
+            return 1;
+        }
+        service->AnalyzeBackup(devices);
+        for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
+            const auto start = std::chrono::steady_clock::now();
+            const auto kind = static_cast<iDeviceContentType>(type);
+            plist_t list = deleted ? service->GetDeletedContentList(devices, kind)
+                                   : service->GetContentList(devices, kind);
+            totals[deleted] += Milliseconds(start);
+            items[deleted] += list != nullptr ? plist_array_get_size(list) : 0;
+            plist_free(list);
+        }
+        service->FreeBackupDevice(devices);
+    }
+    FreeiDeviceBackupService(service);
+    std::printf("live lists: %.1f ms (%zu items); deleted lists: %.1f ms (%zu items); ratio %.2f\n",
+                totals[0], items[0], totals[1], items[1], totals[1] / totals[0]);
+    return 0;
+}
+
 std::vector<double> ParseScales(const char* text) {
     std::vector<double> scales;
     std::stringstream in(text);
@@ -369,12 +405,14 @@ int main(int argc, char** argv) {
     if (mode == "write" && argc >= 3)
         return WriteInHome(argv[2], argc > 3 ? std::atof(argv[3]) : 1.0);
     if (mode == "list" && argc == 4) return ListAsJson(argv[2], std::atoi(argv[3]));
+    if (mode == "deleted" && argc == 3) return DeletedAgainstLive(argv[2]);
     if (mode == "scaling") {
         return Scaling(argc > 2 ? std::atoi(argv[2]) : 300000,
                        ParseScales(argc > 3 ? argv[3] : "0.25,0.5,1,2,4,6"));
     }
     std::fprintf(stderr,
-                 "usage: %s scaling [base] [scales] | write <home> [scale] | list <home> <type>\n",
+                 "usage: %s scaling [base] [scales] | write <home> [scale] | list <home> <type> | "
+                 "deleted <home>\n",
                  argv[0]);
     return 2;
 }

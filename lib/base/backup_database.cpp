@@ -7,9 +7,11 @@
 #include "base/backup_database.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "base/thread_stop.h"
 #include "base/vq_tool.h"
+#include "base/wal_image.h"
 
 namespace {
 
@@ -54,6 +56,33 @@ SqlitePtr OpenBackupDatabase(const std::string& path) {
         uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     SqlitePtr handle(db);
     if (result != SQLITE_OK) return nullptr;
+    sqlite3_progress_handler(db, kStopCheck, &StopRequested, nullptr);
+    return handle;
+}
+
+SqlitePtr OpenBackupDatabase(const std::string& path, const std::string& walPath) {
+    if (walPath.empty()) return OpenBackupDatabase(path);
+    std::string image;
+    bool applied = false;
+    if (!WalImage::Build(path, walPath, &image, &applied)) return nullptr;
+    if (!applied) return OpenBackupDatabase(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    SqlitePtr handle(db);
+    auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));
+    if (bytes == nullptr) return nullptr;
+    std::memcpy(bytes, image.data(), image.size());
+    // SQLite owns the copy from here on and frees it with the connection.
+    if (sqlite3_deserialize(db, "main", bytes, static_cast<sqlite3_int64>(image.size()),
+                            static_cast<sqlite3_int64>(image.size()),
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+        SQLITE_OK) {
+        return nullptr;
+    }
     sqlite3_progress_handler(db, kStopCheck, &StopRequested, nullptr);
     return handle;
 }

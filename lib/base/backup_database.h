@@ -16,4 +16,9 @@
 // sort included) once the running thread's stop is requested (ThreadStop).
 SqlitePtr OpenBackupDatabase(const std::string& path);
 
+// Opens the database at path as its write-ahead log at walPath (a backup file of its own)
+// leaves it once applied, from a copy in memory (see WalImage), read-only. An empty
+// walPath, or a log that holds no valid commit, opens path as above.
+SqlitePtr OpenBackupDatabase(const std::string& path, const std::string& walPath);
+
 #endif

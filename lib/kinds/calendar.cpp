@@ -9,6 +9,7 @@
 #include "base/date_text.h"
 #include "base/plist_file.h"
 #include "base/row_value.h"
+#include "kinds/recovered_database.h"
 #include "kinds/reminder_store.h"
 
 namespace {
@@ -81,6 +82,31 @@ plist_t Calendar::FindContent(void* device, int flag) {
     return ConvertToPlist(flag);
 }
 
+plist_t Calendar::FindDeletedContent(void* device, int flag) {
+    plist_t array = plist_new_array();
+    for (const std::string& path :
+         DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
+        SqlitePtr live = OpenBackupDatabase(path);
+        std::vector<RecoveredRecord> records;
+        if (!live || !KeptRecoveredRecords(path, &records)) continue;
+        for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+            SqlitePtr db = RecoveredDatabase::Build(
+                live.get(), records, origin, {"CalendarItem", "Event"}, {"Location", "Calendar"});
+            std::vector<std::unique_ptr<CalendarItem>> items;
+            if (RecoveredDatabase::Count(db.get(), "CalendarItem") > 0) {
+                RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &items);
+            } else {
+                RunQuery(db.get(), kEventQuery, CalendarDbCallback, &items);
+            }
+            for (const auto& item : items) {
+                if (item->type != flag) continue;
+                MarkDeleted(AppendItem(array, *item), RecoveredDatabase::OriginName(origin), "");
+            }
+        }
+    }
+    return array;
+}
+
 void Calendar::AddCalendarList(const char* path) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (db == nullptr) return;
@@ -118,22 +144,26 @@ plist_t Calendar::ConvertToPlist(int flag) const {
     if (items_.empty()) return nullptr;
     plist_t array = plist_new_array();
     for (const auto& item : items_) {
-        if (item->type != flag) continue;
-        plist_t dict = plist_new_dict();
-        InsertPlistDictString(dict, "title", item->title.c_str());
-        plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(item->type)));
-        InsertPlistDictString(dict, "location", item->location.c_str());
-        InsertPlistDictString(dict, "description", item->description.c_str());
-        InsertPlistDictString(dict, "url", item->url.c_str());
-        InsertPlistDictString(dict, "start_date", item->start_date.c_str());
-        InsertPlistDictString(dict, "end_date", item->end_date.c_str());
-        InsertPlistDictString(dict, "start_date_iso", item->start_iso.c_str());
-        InsertPlistDictString(dict, "end_date_iso", item->end_iso.c_str());
-        InsertPlistDictString(dict, "area", item->area.c_str());
-        InsertPlistDictString(dict, "all_day", item->all_day.c_str());
-        InsertPlistDictString(dict, "status", item->status.c_str());
-        InsertPlistDictString(dict, "item_id", item->item_id.c_str());
-        plist_array_append_item(array, dict);
+        if (item->type == flag) AppendItem(array, *item);
     }
     return array;
+}
+
+plist_t Calendar::AppendItem(plist_t array, const CalendarItem& item) {
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "title", item.title.c_str());
+    plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(item.type)));
+    InsertPlistDictString(dict, "location", item.location.c_str());
+    InsertPlistDictString(dict, "description", item.description.c_str());
+    InsertPlistDictString(dict, "url", item.url.c_str());
+    InsertPlistDictString(dict, "start_date", item.start_date.c_str());
+    InsertPlistDictString(dict, "end_date", item.end_date.c_str());
+    InsertPlistDictString(dict, "start_date_iso", item.start_iso.c_str());
+    InsertPlistDictString(dict, "end_date_iso", item.end_iso.c_str());
+    InsertPlistDictString(dict, "area", item.area.c_str());
+    InsertPlistDictString(dict, "all_day", item.all_day.c_str());
+    InsertPlistDictString(dict, "status", item.status.c_str());
+    InsertPlistDictString(dict, "item_id", item.item_id.c_str());
+    plist_array_append_item(array, dict);
+    return dict;
 }

@@ -23,6 +23,10 @@ class Calendar : public Kind {
     // array that the caller frees, or null while no item was read.
     plist_t FindContent(void* device, int flag) override;
 
+    // The events (flag 1) or reminders (0) the recovery engine finds in the free space and
+    // -wal page images of Calendar.sqlitedb.
+    plist_t FindDeletedContent(void* device, int flag) override;
+
     // Appends the items of the database at path; one that cannot be opened or that
     // neither query reads adds nothing.
     void AddCalendarList(const char* path);
@@ -39,6 +43,9 @@ class Calendar : public Kind {
     static int CalendarDbCallback(void* context, int count, char** values, char** names);
 
   private:
+    // Appends the item's dictionary to array and returns it.
+    static plist_t AppendItem(plist_t array, const CalendarItem& item);
+
     std::vector<std::unique_ptr<CalendarItem>> items_;
 };
 

@@ -13,6 +13,7 @@
 #include "base/quarn_handles.h"
 #include "base/row_value.h"
 #include "kinds/contact.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -108,6 +109,46 @@ plist_t CallHistory::FindContent(void* device, int) {
     return ConvertToPlist();
 }
 
+plist_t CallHistory::FindDeletedContent(void* device, int) {
+    plist_t array = plist_new_array();
+    if (contact != nullptr) contact->ReadAhead(device);
+    const BackupDevice* record = static_cast<const BackupDevice*>(device);
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
+        AddDeletedCalls(device, path, {kCallQuery}, array);
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
+        AddDeletedCalls(device, path, {kStoreQueryiOS9}, array);
+    }
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
+        AddDeletedCalls(device, path, {kStoreQueryiOS10, kStoreQueryiOS9}, array);
+    }
+    return array;
+}
+
+void CallHistory::AddDeletedCalls(void* device, const std::string& path,
+                                  std::initializer_list<const char*> queries, plist_t array) const {
+    SqlitePtr live = OpenBackupDatabase(path);
+    std::vector<RecoveredRecord> records;
+    if (!live || !RecoveredRecords(path, &records)) return;
+    const bool store = *queries.begin() != kCallQuery;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        SqlitePtr db =
+            RecoveredDatabase::Build(live.get(), records, origin, {store ? "ZCALLRECORD" : "call"});
+        CallList calls;
+        // The live reading's queries, newest column set first, as for that key.
+        for (const char* query : queries) {
+            calls.clear();
+            if (ReadRows(db.get(), query, store, &calls)) break;
+        }
+        LookUpNames(device, calls);
+        for (const std::unique_ptr<Call>& call : calls) {
+            plist_t dict = CallDict(*call);
+            plist_array_append_item(array, dict);
+            MarkDeleted(dict, RecoveredDatabase::OriginName(origin), "");
+        }
+    }
+}
+
 bool CallHistory::StreamContent(void* device, int flag, const ItemSink& sink) {
     if (!calls_.empty()) return Kind::StreamContent(device, flag, sink);
     if (contact != nullptr) contact->ReadAhead(device);
@@ -182,13 +223,13 @@ void CallHistory::AddCallHistoryStoreListiOS10(void* device, const char* path) {
 bool CallHistory::ReadCalls(void* device, const char* path, const char* query, bool store) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (!db) return false;
-    bool complete = ReadRows(db.get(), query, store);
+    bool complete = ReadRows(db.get(), query, store, &calls_);
     db.reset();
-    if (complete) LookUpNames(device);
+    if (complete) LookUpNames(device, calls_);
     return complete;
 }
 
-bool CallHistory::ReadRows(sqlite3* db, const char* query, bool store) {
+bool CallHistory::ReadRows(sqlite3* db, const char* query, bool store, CallList* calls) {
     sqlite3_stmt* raw = nullptr;
     int prepared = sqlite3_prepare_v2(db, query, -1, &raw, nullptr);
     StatementPtr statement(raw);
@@ -197,16 +238,16 @@ bool CallHistory::ReadRows(sqlite3* db, const char* query, bool store) {
     return BoundaryGuard::Run("call rows", false, [&] {
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-            calls_.push_back(std::make_unique<Call>());
-            ReadCall(raw, store, calls_.back().get());
+            calls->push_back(std::make_unique<Call>());
+            ReadCall(raw, store, calls->back().get());
         }
         return rc == SQLITE_DONE;
     });
 }
 
-void CallHistory::LookUpNames(void* device) {
+void CallHistory::LookUpNames(void* device, const CallList& calls) const {
     if (contact == nullptr) return;
-    for (const std::unique_ptr<Call>& call : calls_) {
+    for (const std::unique_ptr<Call>& call : calls) {
         if (!call->name.empty()) continue;
         const char* name = contact->FindNameByPhone(device, call->address.c_str());
         if (name != nullptr) call->name.append(name);

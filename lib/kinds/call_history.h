@@ -6,7 +6,9 @@
 #ifndef QUARN_CALL_HISTORY_H
 #define QUARN_CALL_HISTORY_H
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kinds/call.h"
@@ -22,6 +24,11 @@ class CallHistory : public Kind {
     // A new array of one dictionary per call (owned by the caller), or null when no call
     // was found. The databases are read by the first request that finds a call.
     plist_t FindContent(void* device, int flag) override;
+
+    // The calls the recovery engine finds in the free space and the -wal page images of
+    // each call database, read with the live queries, named from the address book and
+    // marked with where they were found.
+    plist_t FindDeletedContent(void* device, int flag) override;
 
     // Each call made and handed over as its row is read and named, none kept; the calls
     // FindContent kept are handed from there.
@@ -47,9 +54,13 @@ class CallHistory : public Kind {
     // store: the query is one of the store's (eight columns, dates since 2001), else the
     // older database's (seven, dates since 1970).
     bool ReadCalls(void* device, const char* path, const char* query, bool store);
-    // Appends the query's rows; true when it ran to its end.
-    bool ReadRows(sqlite3* db, const char* query, bool store);
-    void LookUpNames(void* device);
+    // Appends the query's rows to calls; true when it ran to its end.
+    static bool ReadRows(sqlite3* db, const char* query, bool store, CallList* calls);
+    void LookUpNames(void* device, const CallList& calls) const;
+    // Appends the deleted calls of the database at path to array, read by the first of
+    // queries (those the live list uses for its key) that runs.
+    void AddDeletedCalls(void* device, const std::string& path,
+                         std::initializer_list<const char*> queries, plist_t array) const;
 
     // How one database is streamed: its rows go to sink as they are read and named.
     struct Stream {

@@ -18,6 +18,7 @@
 #include "base/spare_cores.h"
 #include "base/text_util.h"
 #include "base/thread_stop.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -137,12 +138,75 @@ void Contact::StorePersonMap(void* device) {
     }
 }
 
+plist_t Contact::FindDeletedContent(void* device, int) {
+    plist_t array = plist_new_array();
+    const std::vector<std::string> paths =
+        DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Contact);
+    if (paths.empty()) return array;
+    SqlitePtr live = OpenBackupDatabase(paths.front());
+    std::vector<RecoveredRecord> records;
+    if (!live || !RecoveredRecords(paths.front(), &records)) return array;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        // A deleted person's values go with it; the labels and entry keys stay live.
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
+                                                {"ABPerson", "ABMultiValue", "ABMultiValueEntry"},
+                                                {"ABMultiValueLabel", "ABMultiValueEntryKey"});
+        PersonMap map;
+        if (!RunQuery(db.get(), kPersonQuery, &PersonCallback, &map)) continue;
+        AddUnclaimedValues(db.get(), live.get(), &map);
+        if (RunQuery(db.get(), kValueQuery, &PropertiesCallback, &map)) {
+            RunQuery(db.get(), kEntryQuery, &PropertiesCallback, &map);
+        }
+        // A person whose own key was overwritten is listed without it (id 0).
+        for (auto& entry : map) {
+            if (entry.first < 0) entry.second->recordId = 0;
+        }
+        const uint32_t before = plist_array_get_size(array);
+        ConvertToPlist(map, array);
+        for (uint32_t i = before; i < plist_array_get_size(array); ++i) {
+            MarkDeleted(plist_array_get_item(array, i), RecoveredDatabase::OriginName(origin), "");
+        }
+    }
+    return array;
+}
+
+// Values whose person is neither recovered nor live: the person's record is gone or lost
+// its key, so the values are listed under their person's number without a name.
+void Contact::AddUnclaimedValues(sqlite3* db, sqlite3* live, PersonMap* map) {
+    StatementPtr owners(nullptr);
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "select distinct record_id from ABMultiValue where record_id > 0",
+                           -1, &raw, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(raw);
+        return;
+    }
+    owners.reset(raw);
+    raw = nullptr;
+    sqlite3_prepare_v2(live, "select 1 from ABPerson where rowid = ?1", -1, &raw, nullptr);
+    StatementPtr alive(raw);
+    while (sqlite3_step(owners.get()) == SQLITE_ROW) {
+        const int64_t id = sqlite3_column_int64(owners.get(), 0);
+        if (id > INT32_MAX || map->count(static_cast<int32_t>(id)) != 0) continue;
+        if (alive != nullptr) {
+            sqlite3_reset(alive.get());
+            sqlite3_bind_int64(alive.get(), 1, id);
+            if (sqlite3_step(alive.get()) == SQLITE_ROW) continue;
+        }
+        auto person = std::make_unique<Person>();
+        person->recordId = static_cast<int32_t>(id);
+        (*map)[person->recordId] = std::move(person);
+    }
+}
+
 void Contact::AddContactList(PersonMap* map, const char* path) {
     SqlitePtr db = OpenBackupDatabase(path);
-    if (!db) return;
-    if (!RunQuery(db.get(), kPersonQuery, &PersonCallback, map)) return;
-    if (!RunQuery(db.get(), kValueQuery, &PropertiesCallback, map)) return;
-    RunQuery(db.get(), kEntryQuery, &PropertiesCallback, map);
+    if (db) ReadContactList(map, db.get());
+}
+
+void Contact::ReadContactList(PersonMap* map, sqlite3* db) {
+    if (!RunQuery(db, kPersonQuery, &PersonCallback, map)) return;
+    if (!RunQuery(db, kValueQuery, &PropertiesCallback, map)) return;
+    RunQuery(db, kEntryQuery, &PropertiesCallback, map);
 }
 
 int Contact::PersonCallback(void* context, int columns, char** texts, char**) {

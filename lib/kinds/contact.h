@@ -36,8 +36,14 @@ class Contact : public Kind {
     // Each person's dictionary made and handed over in turn from the persons read.
     bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
+    // The persons the recovery engine finds in the free space and -wal page images of the
+    // first address book, with the labelled values recovered beside them.
+    plist_t FindDeletedContent(void* device, int flag) override;
+
     // Reads one address-book file into map; stops at the first query that fails.
     static void AddContactList(PersonMap* map, const char* path);
+    // Reads the persons and values of an open address book (or of its recovered tables).
+    static void ReadContactList(PersonMap* map, sqlite3* db);
 
     // Row callbacks; context is the PersonMap being filled. Both return 0.
     static int PersonCallback(void* context, int columns, char** texts, char** names);
@@ -73,6 +79,7 @@ class Contact : public Kind {
     // (maps_ then never changes again), false when this thread's stop cut the reading.
     bool ReadOnce(void* device);
     void IndexPhones();
+    static void AddUnclaimedValues(sqlite3* db, sqlite3* live, PersonMap* map);
 
     std::mutex readMutex_;
     bool read_ = false;  // under readMutex_

@@ -19,7 +19,8 @@ class GenericAsset : public VqBase {
     std::string queryPath;
     std::string path;  // picture file in the backup folder, "" until found
     uint64_t size = 0;
-    int32_t type = 0;  // 1: camera roll (the folder path contains "DCIM"), 0: other
+    int32_t type = 0;         // 1: camera roll (the folder path contains "DCIM"), 0: other
+    std::string deletedDate;  // when it went to Recently Deleted, "" when not known
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "base/row_value.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
@@ -50,6 +51,28 @@ plist_t History::FindContent(void* device, int) {
     }
     for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariBookmark)) {
         AddBookmarkList(path.c_str(), array);
+    }
+    return array;
+}
+
+plist_t History::FindDeletedContent(void* device, int) {
+    plist_t array = plist_new_array();
+    auto* record = static_cast<const BackupDevice*>(device);
+    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
+        SqlitePtr live = OpenBackupDatabase(path);
+        std::vector<RecoveredRecord> records;
+        if (!live || !RecoveredRecords(path, &records)) continue;
+        for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+            SqlitePtr db =
+                RecoveredDatabase::Build(live.get(), records, origin,
+                                         {"history_visits", "history_items"}, {"history_items"});
+            const uint32_t before = plist_array_get_size(array);
+            RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, array);
+            for (uint32_t i = before; i < plist_array_get_size(array); ++i) {
+                MarkDeleted(plist_array_get_item(array, i), RecoveredDatabase::OriginName(origin),
+                            "");
+            }
+        }
     }
     return array;
 }

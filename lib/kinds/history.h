@@ -17,6 +17,10 @@ class History : public Kind {
     // flag is ignored. Returns a new array (never null) that the caller frees.
     plist_t FindContent(void* device, int flag) override;
 
+    // The visits the recovery engine finds in History.db's free space and -wal page
+    // images, with their pages' addresses (recovered, or still live).
+    plist_t FindDeletedContent(void* device, int flag) override;
+
     // Append one dictionary per page or bookmark of the file at path to array. A file that
     // is missing, empty, unparsable or of another shape appends nothing.
     static void AddHistoryList(const char* path, plist_t array);

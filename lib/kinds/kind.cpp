@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include "base/boundary_guard.h"
+#include "base/plist_file.h"
 #include "base/quarn_handles.h"
+#include "recovery/recovery_engine.h"
 
 namespace {
 
@@ -59,4 +61,29 @@ std::string Kind::TakeText(char* text) {
 
 const char* Kind::ColumnText(sqlite3_stmt* row, int column) {
     return reinterpret_cast<const char*>(sqlite3_column_text(row, column));
+}
+
+plist_t Kind::FindDeletedContent(void*, int) {
+    return plist_new_array();
+}
+
+bool Kind::KeptRecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+    std::lock_guard<std::mutex> lock(keptMutex_);
+    if (path != keptPath_) {
+        kept_.clear();
+        keptRead_ = RecoveredRecords(path, &kept_);
+        keptPath_ = path;
+    }
+    *records = kept_;
+    return keptRead_;
+}
+
+void Kind::MarkDeleted(plist_t item, const char* from, const std::string& deletedDate) {
+    InsertPlistDictString(item, "deleted_from", from);
+    if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());
+}
+
+bool Kind::RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+    RecoveryEngine engine;
+    return engine.Run(path, records);
 }

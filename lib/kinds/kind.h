@@ -9,12 +9,14 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
+#include "recovery/recovered_record.h"
 #include "service/service.h"
 
 struct sqlite3;
@@ -27,6 +29,13 @@ class Kind : public VqBase {
     // Returns a new content list (owned by the caller, freed with plist_free), or null.
     // device is the BackupDevice* being scanned; flag selects a half where a kind has two.
     virtual plist_t FindContent(void* device, int flag) = 0;
+
+    // The items of the kind that the phone keeps after their deletion (a Recently Deleted
+    // store), which FindContent leaves out: a new array (owned by the caller) with the keys
+    // of FindContent plus "deleted_from" and, where the store dates it, "deleted_date";
+    // empty when there are none. It reads the databases afresh and nothing the extractor
+    // keeps, so it may run while another thread makes the kind's live list.
+    virtual plist_t FindDeletedContent(void* device, int flag);
 
     // Takes one item, borrowed for the call; false stops the stream.
     using ItemSink = std::function<bool(plist_t item)>;
@@ -80,11 +89,28 @@ class Kind : public VqBase {
     // null for NULL.
     static const char* ColumnText(sqlite3_stmt* row, int column);
 
+    // The records the recovery engine finds in the free space and older page images of
+    // the database file at path, into records; false when the file is not a database.
+    static bool RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records);
+
+    // RecoveredRecords for an extractor that serves two kinds from one database: the
+    // records of the last path asked are kept, so the second kind does not read the file
+    // again. Thread-safe; only the deleted lists use it.
+    bool KeptRecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records);
+
+    // Marks a deleted item: "deleted_from" is where it was found ("recently-deleted"), and
+    // "deleted_date" its deletion date when known (deletedDate not empty).
+    static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate);
+
   protected:
     const std::atomic<bool>* StopFlag() const { return stop_; }
 
   private:
     const std::atomic<bool>* stop_ = nullptr;
+    std::mutex keptMutex_;
+    std::string keptPath_;  // "" until the first reading
+    bool keptRead_ = false;
+    std::vector<RecoveredRecord> kept_;
 };
 
 #endif

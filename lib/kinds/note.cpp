@@ -10,6 +10,8 @@
 #include "base/quarn_handles.h"
 #include "base/row_value.h"
 #include "kinds/note_body_decoder.h"
+#include "kinds/recovered_database.h"
+#include "kinds/recovered_notes.h"
 
 namespace {
 
@@ -17,29 +19,44 @@ const char kNoteQuery[] =
     "select t.ZCREATIONDATE,t.ZMODIFICATIONDATE,t.ztitle,b.ZCONTENT from ZNOTE t inner join "
     "ZNOTEBODY b on t.zbody = b.Z_PK";
 
-const char kNoteStoreQuery[] =
-    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA FROM ZICCLOUDSYNCINGOBJECT "
-    "AS a LEFT JOIN ZICNOTEDATA AS b ON a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc";
-
-// The same rows with what later stores add after the four columns: the creation dates
-// that take over when ZCREATIONDATE is NULL (ZCREATIONDATE1, then ZCREATIONDATE3 of iOS 15
-// and later) and the password flag. Tried newest first; a store lacking a column fails to
-// prepare the query and the next one is tried, the plain query last.
-const char* const kNoteStoreQueries[] = {
+// The store's rows, with what later stores add after the four columns: the creation
+// dates that take over when ZCREATIONDATE is NULL (ZCREATIONDATE1, then ZCREATIONDATE3 of
+// iOS 15 and later) and the password flag. Tried newest first, each with the columns that
+// say whether a note was deleted and then without them; a store lacking a column fails to
+// prepare the query and the next one is tried, the plain four columns last.
+const char* const kNoteStoreColumns[] = {
     "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, "
-    "a.ZCREATIONDATE3, a.ZISPASSWORDPROTECTED FROM ZICCLOUDSYNCINGOBJECT AS a LEFT JOIN "
-    "ZICNOTEDATA AS b ON a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc",
+    "a.ZCREATIONDATE3, a.ZISPASSWORDPROTECTED",
     "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, NULL, "
-    "a.ZISPASSWORDPROTECTED FROM ZICCLOUDSYNCINGOBJECT AS a LEFT JOIN ZICNOTEDATA AS b ON "
-    "a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc",
+    "a.ZISPASSWORDPROTECTED",
     "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, NULL, NULL, "
-    "a.ZISPASSWORDPROTECTED FROM ZICCLOUDSYNCINGOBJECT AS a LEFT JOIN ZICNOTEDATA AS b ON "
-    "a.ZNOTEDATA=b.Z_PK ORDER BY a.ZMODIFICATIONDATE1 desc",
-    kNoteStoreQuery,
+    "a.ZISPASSWORDPROTECTED",
+    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, NULL, NULL, NULL",
 };
+// A note the user deleted stays in the store for about 30 days, in the folder of type 1
+// ("Recently Deleted"); one marked for deletion is on its way out. Neither shows on the
+// phone among the notes.
+const char kDeletionColumns[] =
+    ", coalesce(a.ZMARKEDFORDELETION, 0), (SELECT f.ZFOLDERTYPE FROM ZICCLOUDSYNCINGOBJECT AS f "
+    "WHERE f.Z_PK = a.ZFOLDER)";
+const char kNoteStoreRows[] =
+    " FROM ZICCLOUDSYNCINGOBJECT AS a LEFT JOIN ZICNOTEDATA AS b ON a.ZNOTEDATA=b.Z_PK ORDER BY "
+    "a.ZMODIFICATIONDATE1 desc";
+const int kRecentlyDeletedFolder = 1;
+const char kRecentlyDeleted[] = "recently-deleted";
 
-// The columns of the queries above (the plain query has the first four).
-enum StoreColumn { kCreated = 0, kModified, kTitle, kData, kCreated1, kCreated3, kLocked };
+// The columns of the queries above.
+enum StoreColumn {
+    kCreated = 0,
+    kModified,
+    kTitle,
+    kData,
+    kCreated1,
+    kCreated3,
+    kLocked,
+    kMarkedForDeletion,
+    kFolderType
+};
 
 // Local date-time text of a date column in seconds since 2001; "" for a null column.
 std::string DateText(const char* column) {
@@ -53,8 +70,8 @@ std::string IsoText(const char* column) {
     return Kind::TakeText(Iso2001Instant(GetZeroIntIsNull(column)));
 }
 
-void AppendNote(plist_t array, const char* created, const char* modified, const char* title,
-                const char* body, bool locked = false) {
+plist_t AppendNote(plist_t array, const char* created, const char* modified, const char* title,
+                   const char* body, bool locked = false) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "create_date", DateText(created).c_str());
     InsertPlistDictString(dict, "modify_date", DateText(modified).c_str());
@@ -64,6 +81,7 @@ void AppendNote(plist_t array, const char* created, const char* modified, const 
     InsertPlistDictString(dict, "body", body);
     if (locked) InsertPlistDictString(dict, "locked", "1");
     plist_array_append_item(array, dict);
+    return dict;
 }
 
 const char* ColumnText(sqlite3_stmt* statement, int column) {
@@ -84,12 +102,21 @@ bool IsLocked(sqlite3_stmt* statement) {
            sqlite3_column_int64(statement, kLocked) == 1;
 }
 
+bool IsDeleted(sqlite3_stmt* statement) {
+    return kFolderType < sqlite3_column_count(statement) &&
+           (sqlite3_column_int64(statement, kMarkedForDeletion) != 0 ||
+            sqlite3_column_int64(statement, kFolderType) == kRecentlyDeletedFolder);
+}
+
 StatementPtr PrepareStoreQuery(sqlite3* db) {
-    for (const char* query : kNoteStoreQueries) {
-        sqlite3_stmt* raw = nullptr;
-        int prepared = sqlite3_prepare_v2(db, query, -1, &raw, nullptr);
-        StatementPtr statement(raw);
-        if (prepared == SQLITE_OK) return statement;
+    for (const char* columns : kNoteStoreColumns) {
+        for (const char* deletion : {kDeletionColumns, ""}) {
+            const std::string query = std::string(columns) + deletion + kNoteStoreRows;
+            sqlite3_stmt* raw = nullptr;
+            int prepared = sqlite3_prepare_v2(db, query.c_str(), -1, &raw, nullptr);
+            StatementPtr statement(raw);
+            if (prepared == SQLITE_OK) return statement;
+        }
     }
     return nullptr;
 }
@@ -111,6 +138,31 @@ plist_t Note::FindContent(void* device, int) {
     return array;
 }
 
+plist_t Note::FindDeletedContent(void* device, int) {
+    plist_t array = plist_new_array();
+    auto* record = static_cast<const BackupDevice*>(device);
+    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::NoteStore);
+    for (const std::string& path : paths) AddNoteStoreList(path.c_str(), array, Listing::Deleted);
+    for (const std::string& path : paths) AddRecoveredNotes(path, array);
+    return array;
+}
+
+void Note::AddRecoveredNotes(const std::string& path, plist_t array) {
+    SqlitePtr live = OpenBackupDatabase(path);
+    std::vector<RecoveredRecord> records;
+    if (!live || !RecoveredRecords(path, &records)) return;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
+                                                {"ZICCLOUDSYNCINGOBJECT", "ZICNOTEDATA"});
+        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get())) {
+            plist_t note = AppendNote(array, entry.created ? entry.created->c_str() : nullptr,
+                                      entry.modified ? entry.modified->c_str() : nullptr,
+                                      entry.title.c_str(), entry.body.c_str(), entry.locked);
+            MarkDeleted(note, RecoveredDatabase::OriginName(origin), "");
+        }
+    }
+}
+
 void Note::AddNoteList(const char* path, plist_t array) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (db == nullptr) return;
@@ -123,21 +175,27 @@ int Note::NoteDbCallback(void* context, int count, char** values, char**) {
     return 0;
 }
 
-void Note::AddNoteStoreList(const char* path, plist_t array) {
+void Note::AddNoteStoreList(const char* path, plist_t array, Listing listing) {
     SqlitePtr db = OpenBackupDatabase(path);
-    if (db == nullptr) return;
-    StatementPtr statement = PrepareStoreQuery(db.get());
-    if (statement == nullptr) return;
+    if (db != nullptr) ReadNoteStore(db.get(), array, listing);
+}
+
+uint32_t Note::ReadNoteStore(sqlite3* db, plist_t array, Listing listing) {
+    const uint32_t before = plist_array_get_size(array);
+    StatementPtr statement = PrepareStoreQuery(db);
+    if (statement == nullptr) return 0;
     std::string document;
     while (sqlite3_step(statement.get()) == SQLITE_ROW) {
         sqlite3_stmt* row = statement.get();
+        if (IsDeleted(row) != (listing == Listing::Deleted)) continue;
         // Folders, accounts and attachments share the table but carry no note data.
         auto* blob = static_cast<const unsigned char*>(sqlite3_column_blob(row, kData));
         auto size = static_cast<size_t>(sqlite3_column_bytes(row, kData));
         // A locked note's data is encrypted: it is listed without its text.
         if (blob != nullptr && size != 0 && IsLocked(row)) {
-            AppendNote(array, CreationDate(row), ColumnText(row, kModified),
-                       ColumnText(row, kTitle), "", true);
+            plist_t note = AppendNote(array, CreationDate(row), ColumnText(row, kModified),
+                                      ColumnText(row, kTitle), "", true);
+            if (listing == Listing::Deleted) MarkDeleted(note, kRecentlyDeleted, "");
             continue;
         }
         std::string body;
@@ -145,7 +203,9 @@ void Note::AddNoteStoreList(const char* path, plist_t array) {
             !NoteBodyDecoder::ExtractText(document, &body)) {
             continue;
         }
-        AppendNote(array, CreationDate(row), ColumnText(row, kModified), ColumnText(row, kTitle),
-                   body.c_str());
+        plist_t note = AppendNote(array, CreationDate(row), ColumnText(row, kModified),
+                                  ColumnText(row, kTitle), body.c_str());
+        if (listing == Listing::Deleted) MarkDeleted(note, kRecentlyDeleted, "");
     }
+    return plist_array_get_size(array) - before;
 }

@@ -1,13 +1,17 @@
 /*
  * Notes extractor: every note of the older notes.sqlite (bodies stored as text, usually
  * HTML) and of the newer NoteStore.sqlite (gzip bodies holding a serialized document,
- * decoded by NoteBodyDecoder). A password-protected note of the store is listed with its
- * title and dates, an empty body and "locked" = "1"; its text stays encrypted. Direct
- * style: each request reads the databases again and hands back a new array, empty when
- * the backup holds no note.
+ * decoded by NoteBodyDecoder). Notes of the store's Recently Deleted folder, and those
+ * marked for deletion, form the deleted list instead. A password-protected note of the store is
+ * listed with its title and dates, an empty body and "locked" = "1"; its text stays encrypted.
+ * Direct style: each request reads the databases again and hands back a new array, empty when the
+ * backup holds no note.
  */
 #ifndef QUARN_NOTE_H
 #define QUARN_NOTE_H
+
+#include <cstdint>
+#include <string>
 
 #include "kinds/kind.h"
 
@@ -19,13 +23,27 @@ class Note : public Kind {
     // flag is ignored. Returns a new array (never null) that the caller frees.
     plist_t FindContent(void* device, int flag) override;
 
+    // The notes of the store's Recently Deleted folder and those marked for deletion, then
+    // those the recovery engine finds in the store's free space and -wal page images.
+    plist_t FindDeletedContent(void* device, int flag) override;
+
+    // Which notes of a store a reading takes: those the phone shows, or those in its
+    // Recently Deleted folder or marked for deletion.
+    enum class Listing { Live, Deleted };
+
     // Append one dictionary per note of the database at path to array; a database that
     // cannot be opened or queried appends nothing.
     static void AddNoteList(const char* path, plist_t array);
-    static void AddNoteStoreList(const char* path, plist_t array);
+    static void AddNoteStoreList(const char* path, plist_t array, Listing listing = Listing::Live);
+    // The notes of an open store, as AddNoteStoreList; returns how many it appended.
+    static uint32_t ReadNoteStore(sqlite3* db, plist_t array, Listing listing);
 
     // Row callback of the older query; context is the array. Always returns 0.
     static int NoteDbCallback(void* context, int count, char** values, char** names);
+
+  private:
+    // Appends the notes the recovery engine finds in the store at path.
+    static void AddRecoveredNotes(const std::string& path, plist_t array);
 };
 
 #endif

@@ -5,23 +5,34 @@
 #include <string>
 
 #include "base/backup_database.h"
+#include "base/date_text.h"
 #include "base/plist_file.h"
 #include "base/row_value.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
-const char kGenericAssetQuery[] =
-    "select ZDIRECTORY || '/' || ZFILENAME,ZFILENAME from ZGENERICASSET where ZFILENAME is not "
-    "null and ZDIRECTORY is not null";
+// The tables pictures are listed in, in the order tried: ZGENERICASSET; the older Photo,
+// when a library has no ZGENERICASSET; the ZASSET of newer devices, with the same columns.
+struct AssetTable {
+    const char* columns;
+    const char* rows;
+};
+const AssetTable kAssetTables[] = {
+    {"select ZDIRECTORY || '/' || ZFILENAME,ZFILENAME",
+     " from ZGENERICASSET where ZFILENAME is not null and ZDIRECTORY is not null"},
+    {"select directory || '/' || filename,filename",
+     " from Photo where filename is not null and directory is not null"},
+    {"select ZDIRECTORY || '/' || ZFILENAME,ZFILENAME",
+     " from ZASSET where ZFILENAME is not null and ZDIRECTORY is not null"},
+};
 
-const char kOlderPhotoQuery[] =
-    "select directory || '/' || filename,filename from Photo where filename is not null and "
-    "directory is not null";
-
-// Libraries of newer devices name the asset table ZASSET, with the same columns.
-const char kAssetQuery[] =
-    "select ZDIRECTORY || '/' || ZFILENAME,ZFILENAME from ZASSET where ZFILENAME is not null "
-    "and ZDIRECTORY is not null";
+// Whether a picture is in the library's Recently Deleted album (state 1) and since when,
+// tried with both columns, then with the state alone, then for libraries without either.
+const char* const kTrashColumns[] = {",ZTRASHEDSTATE,ZTRASHEDDATE", ",ZTRASHEDSTATE,NULL",
+                                     ",0,NULL"};
+const int kTrashedState = 1;
+const char kRecentlyDeleted[] = "recently-deleted";
 
 const char kCameraRollMarker[] = "DCIM";
 
@@ -45,22 +56,73 @@ plist_t Photo::FindContent(void* device, int flag) {
     return ConvertToPlist(flag);
 }
 
+plist_t Photo::FindDeletedContent(void* device, int flag) {
+    auto* record = static_cast<const BackupDevice*>(device);
+    plist_t array = plist_new_array();
+    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::Photo);
+    AssetList trashed;
+    for (const std::string& path : paths) ReadAssets(path.c_str(), &trashed, true);
+    AppendFound(record, trashed, flag, kRecentlyDeleted, array);
+    for (const std::string& path : paths) {
+        SqlitePtr live = OpenBackupDatabase(path);
+        std::vector<RecoveredRecord> records;
+        if (!live || !KeptRecoveredRecords(path, &records)) continue;
+        for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+            SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
+                                                    {"ZGENERICASSET", "Photo", "ZASSET"});
+            // Every recovered row is a deleted picture, trashed or not.
+            AssetList recovered;
+            for (bool trashedRows : {false, true}) QueryAssets(db.get(), &recovered, trashedRows);
+            AppendFound(record, recovered, flag, RecoveredDatabase::OriginName(origin), array);
+        }
+    }
+    return array;
+}
+
+void Photo::AppendFound(const BackupDevice* device, AssetList& assets, int flag, const char* from,
+                        plist_t array) {
+    AssetList ofType;
+    for (std::unique_ptr<GenericAsset>& asset : assets) {
+        if (asset->type == flag) ofType.push_back(std::move(asset));
+    }
+    FindFiles(device, ofType, flag);
+    for (const auto& asset : ofType) {
+        plist_t dict = AppendAsset(array, *asset);
+        MarkDeleted(dict, from, asset->deletedDate);
+    }
+}
+
 void Photo::AddPhotoList(const char* path) {
+    ReadAssets(path, &assets_, false);
+}
+
+void Photo::ReadAssets(const char* path, AssetList* assets, bool trashed) {
     SqlitePtr db = OpenBackupDatabase(path);
-    if (db == nullptr) return;
-    if (RunQuery(db.get(), kGenericAssetQuery, PhotoDbCallback, &assets_)) return;
-    // Older libraries keep their pictures in table Photo and have no ZGENERICASSET.
-    if (RunQuery(db.get(), kOlderPhotoQuery, PhotoDbCallback, &assets_)) return;
-    RunQuery(db.get(), kAssetQuery, PhotoDbCallback, &assets_);
+    if (db != nullptr) QueryAssets(db.get(), assets, trashed);
+}
+
+void Photo::QueryAssets(sqlite3* db, AssetList* assets, bool trashed) {
+    AssetRows rows{assets, trashed};
+    for (const AssetTable& table : kAssetTables) {
+        for (const char* trash : kTrashColumns) {
+            const std::string query = std::string(table.columns) + trash + table.rows;
+            if (RunQuery(db, query.c_str(), PhotoDbCallback, &rows)) return;
+        }
+    }
 }
 
 int Photo::PhotoDbCallback(void* context, int count, char** values, char**) {
-    if (count < 2) return 0;
+    if (count < 4) return 0;
+    auto* rows = static_cast<AssetRows*>(context);
+    if ((GetZeroIntIsNull(values[2]) == kTrashedState) != rows->trashed) return 0;
     auto asset = std::make_unique<GenericAsset>();
     asset->queryPath = GetEmptyStringIsNull(values[0]);
     asset->fileName = GetEmptyStringIsNull(values[1]);
     asset->type = asset->queryPath.find(kCameraRollMarker) != std::string::npos ? 1 : 0;
-    static_cast<AssetList*>(context)->push_back(std::move(asset));
+    if (values[3] != nullptr) {
+        asset->deletedDate = TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(values[3])));
+    }
+    rows->assets->push_back(std::move(asset));
     return 0;
 }
 
@@ -68,12 +130,23 @@ int Photo::PhotoDbCallback(void* context, int count, char** values, char**) {
 void Photo::ResolveFiles(const BackupDevice* device, int type) {
     if (type < 0 || type > 1 || resolved_[type]) return;
     resolved_[type] = true;
-    const BackupManifest* manifest = ManifestOf(device);
-    if (manifest == nullptr || assets_.empty()) return;
+    if (ManifestOf(device) == nullptr || assets_.empty()) return;
     AssetList others;
     AssetList ofType;
     for (std::unique_ptr<GenericAsset>& asset : assets_) {
         (asset->type == type ? ofType : others).push_back(std::move(asset));
+    }
+    FindFiles(device, ofType, type);
+    // Each list shows one type, so only the order within a type counts.
+    assets_ = std::move(others);
+    for (std::unique_ptr<GenericAsset>& asset : ofType) assets_.push_back(std::move(asset));
+}
+
+void Photo::FindFiles(const BackupDevice* device, AssetList& ofType, int type) {
+    const BackupManifest* manifest = ManifestOf(device);
+    if (manifest == nullptr || ofType.empty()) {
+        ofType.clear();
+        return;
     }
     std::vector<BackupManifest::Lookup> lookups(ofType.size());
     for (size_t i = 0; i < ofType.size(); ++i) {
@@ -84,9 +157,6 @@ void Photo::ResolveFiles(const BackupDevice* device, int type) {
         ofType[i]->queryPath = std::move(lookups[i].queryPath);
     }
     KeepFound(ofType, lookups);
-    // Each list shows one type, so only the order within a type counts.
-    assets_ = std::move(others);
-    for (std::unique_ptr<GenericAsset>& asset : ofType) assets_.push_back(std::move(asset));
 }
 
 bool Photo::HasType(int type) const {
@@ -101,13 +171,18 @@ plist_t Photo::ConvertToPlist(int flag) const {
     plist_t array = plist_new_array();
     for (const auto& asset : assets_) {
         if (asset->type != flag || asset->path.empty()) continue;
-        plist_t dict = plist_new_dict();
-        InsertPlistDictString(dict, "file_name", asset->fileName.c_str());
-        InsertPlistDictString(dict, "path", asset->path.c_str());
-        plist_dict_set_item(dict, "size", plist_new_uint(asset->size));
-        plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(asset->type)));
-        InsertPlistDictString(dict, "query_path", asset->queryPath.c_str());
-        plist_array_append_item(array, dict);
+        AppendAsset(array, *asset);
     }
     return array;
+}
+
+plist_t Photo::AppendAsset(plist_t array, const GenericAsset& asset) {
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "file_name", asset.fileName.c_str());
+    InsertPlistDictString(dict, "path", asset.path.c_str());
+    plist_dict_set_item(dict, "size", plist_new_uint(asset.size));
+    plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(asset.type)));
+    InsertPlistDictString(dict, "query_path", asset.queryPath.c_str());
+    plist_array_append_item(array, dict);
+    return dict;
 }

@@ -29,6 +29,12 @@ class Photo : public Kind {
     // that the caller frees, or null while no picture with its file was found.
     plist_t FindContent(void* device, int flag) override;
 
+    // The pictures of that half in the library's Recently Deleted album whose file is
+    // still in the backup, with "deleted_date" when the library keeps it (the live lists
+    // leave them out); then the pictures the recovery engine finds in the library's free
+    // space and -wal page images whose file is still in the backup.
+    plist_t FindDeletedContent(void* device, int flag) override;
+
     // Appends the pictures of the database at path; one that cannot be opened or that
     // neither query reads adds nothing.
     void AddPhotoList(const char* path);
@@ -36,11 +42,29 @@ class Photo : public Kind {
     // Null when no picture is kept; otherwise one dictionary per picture of that type.
     plist_t ConvertToPlist(int flag) const;
 
-    // Row callback of both queries; context is the picture list. Always returns 0.
-    static int PhotoDbCallback(void* context, int count, char** values, char** names);
-
   private:
     using AssetList = std::vector<std::unique_ptr<GenericAsset>>;
+
+    // What a reading of a library keeps: its live pictures or its trashed ones.
+    struct AssetRows {
+        AssetList* assets;
+        bool trashed;
+    };
+
+    // Appends the live (trashed false) or trashed pictures of the database at path, or of
+    // an open database.
+    static void ReadAssets(const char* path, AssetList* assets, bool trashed);
+    static void QueryAssets(sqlite3* db, AssetList* assets, bool trashed);
+    // Appends the pictures of assets of that half whose file the backup holds to array,
+    // marked as deleted from where they were found.
+    static void AppendFound(const BackupDevice* device, AssetList& assets, int flag,
+                            const char* from, plist_t array);
+    // Row callback of every query; context is an AssetRows. Always returns 0.
+    static int PhotoDbCallback(void* context, int count, char** values, char** names);
+    // Gives the pictures of one type their files and drops those without one.
+    static void FindFiles(const BackupDevice* device, AssetList& ofType, int type);
+    // Appends the picture's dictionary to array and returns it.
+    static plist_t AppendAsset(plist_t array, const GenericAsset& asset);
 
     // Once per type (1 camera roll, 0 other photos).
     void ResolveFiles(const BackupDevice* device, int type);

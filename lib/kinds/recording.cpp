@@ -9,18 +9,25 @@
 #include "base/date_text.h"
 #include "base/plist_file.h"
 #include "base/row_value.h"
+#include "kinds/recovered_database.h"
 
 namespace {
 
 const char kRecordingQuery[] = "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from ZRECORDING";
 
 // Newer stores keep the title the user gave in ZENCRYPTEDTITLE (plain text despite the
-// name); the first store generation has only ZCUSTOMLABEL.
+// name); the first store generation has only ZCUSTOMLABEL. A deleted recording stays for
+// about 30 days with the date it goes for good in ZEVICTIONDATE; each query is tried with
+// that column, then without.
 const char* const kCloudRecordingQueries[] = {
-    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL) from "
+    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),ZEVICTIONDATE "
+    "from ZCLOUDRECORDING",
+    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),NULL from "
     "ZCLOUDRECORDING",
-    "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from ZCLOUDRECORDING",
+    "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL,ZEVICTIONDATE from ZCLOUDRECORDING",
+    "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL,NULL from ZCLOUDRECORDING",
 };
+const char kRecentlyDeleted[] = "recently-deleted";
 
 const char kMediaRecordingsFolder[] = "Media/Recordings/";
 const char kGroupRecordingsFolder[] = "Recordings/";
@@ -42,11 +49,13 @@ std::unique_ptr<VoiceMemos> MemoOf(char** values) {
 struct CloudContext {
     std::vector<std::unique_ptr<VoiceMemos>>* memos;
     const char* folder;
+    bool evicted;  // the deleted recordings, else the live ones
 };
 
 int CloudRecordingCallback(void* context, int count, char** values, char**) {
-    if (count < 4) return 0;
+    if (count < 5) return 0;
     auto* cloud = static_cast<CloudContext*>(context);
+    if ((values[4] != nullptr) != cloud->evicted) return 0;
     std::unique_ptr<VoiceMemos> memo = MemoOf(values);
     if (memo == nullptr || memo->name.empty()) return 0;
     memo->folder = cloud->folder;
@@ -81,10 +90,64 @@ void Recording::AddRecordingList(const char* path) {
     RunQuery(db.get(), kRecordingQuery, RecordingDbCallback, &memos_);
 }
 
+plist_t Recording::FindDeletedContent(void* device, int) {
+    auto* record = static_cast<const BackupDevice*>(device);
+    plist_t array = plist_new_array();
+    const BackupManifest* manifest = ManifestOf(record);
+    if (manifest == nullptr) return array;
+    const std::pair<DatabaseKey, const char*> stores[] = {
+        {DatabaseKey::CloudRecording, kMediaRecordingsFolder},
+        {DatabaseKey::CloudRecordingGroup, kGroupRecordingsFolder}};
+    MemoList evicted;
+    for (const auto& store : stores) {
+        for (const std::string& path : DatabasePaths(record, store.first)) {
+            ReadCloudRecordings(path.c_str(), store.second, &evicted, true);
+        }
+    }
+    AppendFound(*manifest, evicted, kRecentlyDeleted, array);
+    for (const auto& store : stores) {
+        for (const std::string& path : DatabasePaths(record, store.first)) {
+            AddRecoveredRecordings(*manifest, path, store.second, array);
+        }
+    }
+    return array;
+}
+
+void Recording::AddRecoveredRecordings(const BackupManifest& manifest, const std::string& path,
+                                       const char* folder, plist_t array) {
+    SqlitePtr live = OpenBackupDatabase(path);
+    std::vector<RecoveredRecord> records;
+    if (!live || !RecoveredRecords(path, &records)) return;
+    for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
+        SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin, {"ZCLOUDRECORDING"});
+        MemoList recovered;
+        // Every recovered row is a deleted recording, whether it was in Recently Deleted.
+        for (bool evicted : {false, true}) {
+            CloudContext context{&recovered, folder, evicted};
+            for (const char* query : kCloudRecordingQueries) {
+                if (RunQuery(db.get(), query, CloudRecordingCallback, &context)) break;
+            }
+        }
+        AppendFound(manifest, recovered, RecoveredDatabase::OriginName(origin), array);
+    }
+}
+
+void Recording::AppendFound(const BackupManifest& manifest, MemoList& cloud, const char* from,
+                            plist_t array) {
+    MemoList kept;
+    ResolveCloudFiles(manifest, cloud, kept);
+    for (const auto& memo : kept) MarkDeleted(AppendMemo(array, *memo), from, "");
+}
+
 void Recording::AddCloudRecordingList(const char* path, const char* folder) {
+    ReadCloudRecordings(path, folder, &memos_, false);
+}
+
+void Recording::ReadCloudRecordings(const char* path, const char* folder, MemoList* memos,
+                                    bool evicted) {
     SqlitePtr db = OpenBackupDatabase(path);
     if (db == nullptr) return;
-    CloudContext context{&memos_, folder};
+    CloudContext context{memos, folder, evicted};
     for (const char* query : kCloudRecordingQueries) {
         if (RunQuery(db.get(), query, CloudRecordingCallback, &context)) return;
     }
@@ -137,17 +200,19 @@ void Recording::ResolveCloudFiles(const BackupManifest& manifest, MemoList& clou
 plist_t Recording::ConvertToPlist() const {
     if (memos_.empty()) return nullptr;
     plist_t array = plist_new_array();
-    for (const auto& memo : memos_) {
-        plist_t dict = plist_new_dict();
-        InsertPlistDictString(dict, "date", memo->date.c_str());
-        InsertPlistDictString(dict, "date_iso",
-                              Kind::TakeText(Iso1970Instant(memo->instant)).c_str());
-        InsertPlistDictString(dict, "title", memo->title.c_str());
-        InsertPlistDictString(dict, "duration", memo->duration.c_str());
-        InsertPlistDictString(dict, "name", memo->name.c_str());
-        InsertPlistDictString(dict, "path", memo->path.c_str());
-        plist_dict_set_item(dict, "size", plist_new_uint(memo->size));
-        plist_array_append_item(array, dict);
-    }
+    for (const auto& memo : memos_) AppendMemo(array, *memo);
     return array;
+}
+
+plist_t Recording::AppendMemo(plist_t array, const VoiceMemos& memo) {
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "date", memo.date.c_str());
+    InsertPlistDictString(dict, "date_iso", Kind::TakeText(Iso1970Instant(memo.instant)).c_str());
+    InsertPlistDictString(dict, "title", memo.title.c_str());
+    InsertPlistDictString(dict, "duration", memo.duration.c_str());
+    InsertPlistDictString(dict, "name", memo.name.c_str());
+    InsertPlistDictString(dict, "path", memo.path.c_str());
+    plist_dict_set_item(dict, "size", plist_new_uint(memo.size));
+    plist_array_append_item(array, dict);
+    return dict;
 }

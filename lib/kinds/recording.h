@@ -8,6 +8,7 @@
 #define QUARN_RECORDING_H
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kinds/kind.h"
@@ -21,6 +22,12 @@ class Recording : public Kind {
     // flag is ignored. Returns a new array that the caller frees, or null while no
     // recording with its audio file was found.
     plist_t FindContent(void* device, int flag) override;
+
+    // The recordings of CloudRecordings.db in Recently Deleted (an eviction date set) whose
+    // file is still in the backup (the live list leaves them out); then those the recovery
+    // engine finds in the store's free space and -wal page images whose file is still in
+    // the backup.
+    plist_t FindDeletedContent(void* device, int flag) override;
 
     // Appends the recordings of the database at path; one that cannot be opened or
     // queried adds nothing.
@@ -39,6 +46,18 @@ class Recording : public Kind {
   private:
     using MemoList = std::vector<std::unique_ptr<VoiceMemos>>;
 
+    // Appends the live (evicted false) or deleted recordings of a CloudRecordings.db.
+    static void ReadCloudRecordings(const char* path, const char* folder, MemoList* memos,
+                                    bool evicted);
+    // Appends the recordings the recovery engine finds in the store at path to array.
+    static void AddRecoveredRecordings(const BackupManifest& manifest, const std::string& path,
+                                       const char* folder, plist_t array);
+    // Appends the memos of cloud whose file the backup holds to array, marked as deleted
+    // from where they were found.
+    static void AppendFound(const BackupManifest& manifest, MemoList& cloud, const char* from,
+                            plist_t array);
+    // Appends the memo's dictionary to array and returns it.
+    static plist_t AppendMemo(plist_t array, const VoiceMemos& memo);
     void ResolveFiles(const BackupDevice* device);
     // Looks up the files of CloudRecordings.db memos and appends those found to kept; a
     // memo whose file an earlier memo already has is left out.

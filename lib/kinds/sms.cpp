@@ -12,6 +12,7 @@
 #include "base/plist_file.h"
 #include "base/row_value.h"
 #include "kinds/contact.h"
+#include "kinds/deleted_messages.h"
 #include "kinds/group_chats.h"
 #include "kinds/message_body_decoder.h"
 #include "kinds/message_fields.h"
@@ -103,11 +104,13 @@ StatementPtr Prepare(sqlite3* db, const char* query) {
     return prepared == SQLITE_OK ? std::move(statement) : nullptr;
 }
 
-bool RegisterTextFunction(sqlite3* db) {
-    // A function of this connection only: the database itself is not touched.
-    return sqlite3_create_function_v2(db, kMessageTextFunction, 2,
-                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                                      &MessageTextFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+// Messages the user deleted that the phone keeps for about 30 days (iOS 16 and later);
+// the phone shows them only in Recently Deleted.
+void ReadRecentlyDeleted(sqlite3* db, std::unordered_set<int64_t>* ids) {
+    StatementPtr rows = Prepare(db, "select message_id from chat_recoverable_message_join");
+    while (rows != nullptr && sqlite3_step(rows.get()) == SQLITE_ROW) {
+        ids->insert(sqlite3_column_int64(rows.get(), 0));
+    }
 }
 
 // The conversation stored under key, created (with only its id) on first sight.
@@ -205,6 +208,17 @@ plist_t MessagePlist(const Chat::Message& message, const SmsAttachment* attachme
 Sms::Sms() = default;
 Sms::~Sms() = default;
 
+bool Sms::RegisterTextFunction(sqlite3* db) {
+    // A function of this connection only: the database itself is not touched.
+    return sqlite3_create_function_v2(db, kMessageTextFunction, 2,
+                                      SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      &MessageTextFunction, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+plist_t Sms::FindDeletedContent(void* device, int) {
+    return DeletedMessages::Find(static_cast<const BackupDevice*>(device), contact);
+}
+
 plist_t Sms::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     maps_.clear();
@@ -230,6 +244,7 @@ int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array)
     if (!db) return -1;
     Reading reading;
     reading.map = map;
+    ReadRecentlyDeleted(db.get(), &reading.recentlyDeleted);
     const bool withBody =
         HasColumn(db.get(), "message", "attributedBody") && RegisterTextFunction(db.get());
     GroupChats::Read(db.get(), withBody, &reading);
@@ -369,6 +384,8 @@ int Sms::MessageCallback(void* context, int columns, char** texts, char**) {
     const int64_t rowId = GetZeroLongIsNull(texts[6]);
     // A message a group conversation holds is no message of its sender's own conversation.
     if (!reading.groupMessages.empty() && reading.groupMessages.count(rowId) != 0) return 0;
+    // One in Recently Deleted is in the deleted list instead.
+    if (!reading.recentlyDeleted.empty() && reading.recentlyDeleted.count(rowId) != 0) return 0;
     std::string key = GetEmptyStringIsNull(texts[0]);
     bool created = false;
     Chat* chat = ChatFor(reading.map, key, &created);

@@ -35,6 +35,14 @@ class Sms : public Kind {
     // conversations of each database file in turn; empty when nothing was found.
     plist_t FindContent(void* device, int flag) override;
 
+    // The conversations with deleted messages: those in Recently Deleted (which the live
+    // list leaves out) and those the recovery engine finds in free space (DeletedMessages).
+    plist_t FindDeletedContent(void* device, int flag) override;
+
+    // Registers quarn_message_text(text, attributedBody) on db: text when it is neither
+    // NULL nor empty, else the text of the body's archive, else NULL. False on failure.
+    static bool RegisterTextFunction(sqlite3* db);
+
     // Reads one database file into map (new, empty), names its conversations and appends
     // them to array. Returns 0, or -1 when the file cannot be opened.
     int AddSmsList(void* device, ChatMap* map, const char* path, plist_t array);
@@ -44,6 +52,7 @@ class Sms : public Kind {
     struct Reading {
         ChatMap* map = nullptr;
         std::unordered_set<int64_t> groupMessages;
+        std::unordered_set<int64_t> recentlyDeleted;  // left out: they are deleted items
     };
 
     // Row callbacks of the newer and the older query; context is a Reading. Return 0.

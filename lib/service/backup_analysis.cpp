@@ -198,6 +198,16 @@ plist_t GetContentList(BackupDevice* device, iDeviceContentType type) {
     });
 }
 
+plist_t GetDeletedContentList(BackupDevice* device, iDeviceContentType type) {
+    const unsigned index = static_cast<unsigned>(type);
+    return BoundaryGuard::Run<plist_t>("GetDeletedContentList", nullptr, [device, index] {
+        const ContentKind* kind = device != nullptr ? ContentKinds::Find(index) : nullptr;
+        Kind* extractor = kind != nullptr ? kind->Extractor(device) : nullptr;
+        if (extractor == nullptr) return plist_t{nullptr};
+        return extractor->FindDeletedContent(device, kind->flag);
+    });
+}
+
 int StreamContentList(BackupDevice* device, iDeviceContentType type,
                       int (*record)(void* context, plist_t item), void* context) {
     const unsigned index = static_cast<unsigned>(type);

@@ -25,6 +25,12 @@ int AnalyzeBackupTestingEveryFile(BackupDevice* device);
 // the same.
 plist_t GetContentList(BackupDevice* device, iDeviceContentType type);
 
+// The kind's deleted items as a new list owned by the caller (plist_free): those the
+// phone keeps after deletion, with "deleted_from" and, where known, "deleted_date". Empty
+// when there are none; null for a type above 10 or an unanalysed record. It reads nothing
+// a live list keeps, so the kind's preparation on another thread may go on meanwhile.
+plist_t GetDeletedContentList(BackupDevice* device, iDeviceContentType type);
+
 // Slot 12: hands each item of GetContentList's list to record as it is made (see
 // service.h): 0 read to its end, 1 stopped by record, -1 not served.
 int StreamContentList(BackupDevice* device, iDeviceContentType type,

@@ -35,7 +35,7 @@ DataRecoveryService* NewTable() {
     table->UnlockBackup = &UnlockBackup;
     table->GetBackupDeviceListAt = &GetBackupDeviceListAt;
     table->RecoverDatabaseRecords = &RecoverDatabaseRecords;
-    table->GetDeletedContentList = nullptr;
+    table->GetDeletedContentList = &GetDeletedContentList;
     table->GetContentStatus = &GetContentStatus;
     table->GetBackupFileList = &GetBackupFileList;
     table->ExtractBackupFile = &ExtractBackupFile;

@@ -218,7 +218,16 @@ typedef struct DataRecoveryService {
      * not a SQLite database; an empty array when nothing deleted remains. A damaged file
      * gives what can be read. The caller frees the array with plist_free. */
     plist_t (*RecoverDatabaseRecords)(const char* path);
-    /* Slot 8: an operation of other builds, NULL here. */
+    /* The eighth operation, after AnalyzeBackup (and UnlockBackup for a protected backup):
+     * a new list (the caller frees it with plist_free) of the kind's deleted items, with
+     * the keys of GetContentList for that kind plus "deleted_from": "recently-deleted" (a
+     * store the phone keeps deleted items in for about 30 days: messages, notes of the
+     * Recently Deleted folder and those marked for deletion, trashed photos, deleted voice
+     * memos); where the store dates it, "deleted_date" (a display text in local time, as
+     * the other dates). No item of the live list is in it: the live lists leave such items
+     * out, as the phone shows them. Empty for a kind with nothing deleted; null for a type
+     * above 10 or an unanalysed record. It may run while the kind's live list is being
+     * prepared; the calling rules of GetContentList hold. */
     plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
     /* Slot 9: whether the kind's list, once asked for with GetContentList,
      * is what the backup holds, so that a caller can tell an empty kind from one that

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "base/vq_base.h"
+#include "bridge/deleted_list.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "service/service.h"
@@ -35,6 +36,16 @@ class Device : public VqBase {
     // The slot of a kind's grid, by iDeviceContentType; null for a value the kind table
     // does not know.
     wxGrid** GridSlot(int type);
+    // The slot of a kind's deleted items, by iDeviceContentType; null for a value the kind
+    // table does not know. The slot stays null until the kind's deleted items arrive.
+    DeletedList** DeletedSlot(int type);
+
+    // The kind's live records followed by its deleted ones (made on first use, once both
+    // have arrived, and kept), and the slot of the grid that shows them; null for a value
+    // the kind table does not know, or while either list is still on its way.
+    RecordList* WithDeleted(int type);
+    wxGrid** WithDeletedGridSlot(int type);
+
     // A device counts as loaded once its call-history list has arrived.
     bool IsLoaded() const { return lists_[CT_CALL_HISTORY] != nullptr; }
 
@@ -53,6 +64,11 @@ class Device : public VqBase {
     RecordList* lists_[KindTable::kCount] = {};
     // One grid per kind, children of the content browser; null until first shown.
     wxGrid* grids_[KindTable::kCount] = {};
+    // Per kind: its deleted items, the live and deleted records in one list, and the grid
+    // of that list; null until they arrive, are asked for, or are shown.
+    DeletedList* deleted_[KindTable::kCount] = {};
+    RecordList* withDeleted_[KindTable::kCount] = {};
+    wxGrid* withDeletedGrids_[KindTable::kCount] = {};
 
   public:
     // The slots under the names the design gives them (a new kind needs no name here).

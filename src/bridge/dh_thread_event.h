@@ -23,6 +23,9 @@ enum DhThreadEventId {
     kBackupUnreadableEventId = 15,
     // A DhThreadEvent whose payload is the ExportBatch that ran, its results filled.
     kExportBatchFinishedEventId = 16,
+    // A DhThreadEvent whose payload is a kind's DeletedList, sent after every live list:
+    // ids kDeletedListEventId + the content type (11 ids).
+    kDeletedListEventId = 20,
 };
 
 class DhThreadEvent : public wxThreadEvent {

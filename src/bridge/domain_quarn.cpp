@@ -7,7 +7,9 @@
 #include <exception>
 #include <memory>
 
+#include "base/plist_file.h"
 #include "base/quarn_handles.h"
+#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
@@ -68,6 +70,41 @@ void LoadKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind)
     handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kind.type, records));
 }
 
+// The library's deleted items of one kind, or null when this library has none to give.
+PlistPtr FetchDeletedList(Device* device, iDeviceContentType type) {
+    if (DomainQuarn::service == nullptr || DomainQuarn::service->GetDeletedContentList == nullptr ||
+        !device->IsAlive() || device->backup == nullptr)
+        return PlistPtr();
+    try {
+        return PlistPtr(DomainQuarn::service->GetDeletedContentList(device->backup, type));
+    } catch (...) {
+        LogEscaped("GetDeletedContentList");
+        return PlistPtr();
+    }
+}
+
+// One step of the deleted items' load, after every live list: the kind's deleted items as
+// records with where each was found.
+void LoadDeletedKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind) {
+    PlistPtr list = FetchDeletedList(device, kind.type);
+    auto* deleted = new DeletedList;
+    plist_t array = list.get();
+    const uint32_t count = array != nullptr && plist_get_node_type(array) == PLIST_ARRAY
+                               ? plist_array_get_size(array)
+                               : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        plist_t dict = plist_array_get_item(array, i);
+        if (plist_get_node_type(dict) != PLIST_DICT) continue;
+        deleted->records.push_back(KindTable::MakeRecord(kind, dict));
+        std::string from;
+        plist_t node = plist_dict_get_item(dict, "deleted_from");
+        if (node == nullptr || !PlistStringText(node, &from)) from.clear();
+        deleted->from.push_back(from);
+    }
+    list.reset();
+    handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kDeletedListEventId + kind.type, deleted));
+}
+
 // One new Device per record of a library list, in the list's order.
 std::vector<Device*> MakeDevices(BackupDevice* list) {
     std::vector<Device*> devices;
@@ -107,6 +144,11 @@ void DomainQuarn::FreeQuarnService() {
         LogEscaped("FreeiDeviceBackupService");
     }
     service = nullptr;
+}
+
+int DomainQuarn::LoadEventCount() {
+    const bool deleted = service != nullptr && service->GetDeletedContentList != nullptr;
+    return KindTable::kCount * (deleted ? 2 : 1);
 }
 
 std::vector<Device*> DomainQuarn::GetBackupDevices() {
@@ -167,6 +209,13 @@ void DomainQuarn::LoadKindData(void* data) {
         // A closing window waits for this task; the kinds not yet read are not needed.
         if (TaskThread::StopRequested()) return;
         LoadKind(device, task->handler, *KindTable::Find(type));
+    }
+    // The deleted items come after every live count, which thus comes as fast as before; a
+    // library without them sends none.
+    if (LoadEventCount() == KindTable::kCount) return;
+    for (iDeviceContentType type : KindTable::LoadOrder()) {
+        if (TaskThread::StopRequested()) return;
+        LoadDeletedKind(device, task->handler, *KindTable::Find(type));
     }
 }
 

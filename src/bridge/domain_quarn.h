@@ -31,6 +31,10 @@ class DomainQuarn {
     // Releases the table; called when the main window is destroyed. Listed records stay valid.
     static void FreeQuarnService();
 
+    // The events one content load sends: one per kind, and as many again for the kinds'
+    // deleted items when the library gives those.
+    static int LoadEventCount();
+
     // One new Device per backup, in the library's order (empty when there is none or the
     // table is not bound). GUI thread. The devices and the library's records they point to
     // live until the program ends.

@@ -1,33 +1,21 @@
 #include "picture/picture_copy_option.h"
 
-#include <cstdio>
-#include <memory>
-
-#include "common/file_util.h"
-#include "common/product_info.h"
-#include "common/string_util.h"
+#include "common/on_off_setting.h"
 
 namespace {
 
-struct FileClose {
-    void operator()(FILE* file) const { fclose(file); }
-};
+const OnOffSetting kHeicAsJpeg("heic_jpeg.txt");
 
 }  // namespace
 
 wxString PictureCopyOption::FilePath() {
-    // Without a per-user folder there is no file: never a name at the root.
-    return kAppSupportDir.empty() ? wxString() : kAppSupportDir + "/heic_jpeg.txt";
+    return kHeicAsJpeg.FilePath();
 }
 
 bool PictureCopyOption::GetHeicAsJpeg() {
-    std::unique_ptr<FILE, FileClose> file(
-        FileUtil::WXfopen(StringUtil::ToUtf8(FilePath()).c_str(), "rb"));
-    return file && fgetc(file.get()) == '1';
+    return kHeicAsJpeg.Get();
 }
 
 void PictureCopyOption::SetHeicAsJpeg(bool on) {
-    std::unique_ptr<FILE, FileClose> file(
-        FileUtil::WXfopen(StringUtil::ToUtf8(FilePath()).c_str(), "wb"));
-    if (file) fputc(on ? '1' : '0', file.get());
+    kHeicAsJpeg.Set(on);
 }

@@ -21,6 +21,7 @@
 #include "bridge/calendar.h"
 #include "bridge/call_history.h"
 #include "bridge/contact.h"
+#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/domain_quarn.h"
@@ -144,6 +145,13 @@ class Collector : public wxEvtHandler {
             unreadable.push_back(event.GetString().utf8_string());
             return;
         }
+        // The kinds' deleted items come after every live list.
+        if (event.GetId() >= kDeletedListEventId) {
+            DhThreadEvent* dh = dynamic_cast<DhThreadEvent*>(&event);
+            deletedIds.push_back(event.GetId() - kDeletedListEventId);
+            if (dh != nullptr) deleted.emplace_back(static_cast<DeletedList*>(dh->payload));
+            return;
+        }
         DhThreadEvent* dh = dynamic_cast<DhThreadEvent*>(&event);
         allDhEvents = allDhEvents && dh != nullptr;
         ids.push_back(event.GetId());
@@ -152,6 +160,8 @@ class Collector : public wxEvtHandler {
 
   public:
     std::vector<std::string> unreadable;  // manifest names of unreadable-backup events
+    std::vector<int> deletedIds;          // content types of deleted-items events, in order
+    std::vector<std::unique_ptr<DeletedList>> deleted;
 };
 
 // Runs the load synchronously on a device bound to backup.
@@ -593,6 +603,11 @@ TEST_F(DomainQuarnLibrary, ContactsAndMessagesEqualTheLibraryListsFieldByField) 
         RunLoad(backup.get(), &collector, &device);
         ASSERT_TRUE(collector.WaitFor(11));
         EXPECT_EQ(collector.ids, kStepOrder);
+        // The library gives deleted items: one more event per kind, in the same order.
+        ASSERT_TRUE(fixture::WaitUntil(
+            [&] { return collector.deletedIds.size() >= 11; }, std::chrono::seconds(10),
+            [] { wxAppConsole::GetInstance()->ProcessPendingEvents(); }));
+        EXPECT_EQ(collector.deletedIds, kStepOrder);
 
         auto contacts = LibraryList(builder, CT_CONTACT);
         ASSERT_NE(contacts.get(), nullptr);

@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/domain_quarn.h"
@@ -58,12 +60,17 @@ class Collector : public wxEvtHandler {
         if (event->GetId() == kExportFinishedEventId) {
             ++finished;
             if (carrier != nullptr) delete static_cast<ExportResult*>(carrier->payload);
+        } else if (carrier != nullptr && event->GetId() >= kDeletedListEventId) {
+            deleted[carrier->GetId() - kDeletedListEventId].reset(
+                static_cast<DeletedList*>(carrier->payload));
         } else if (carrier != nullptr) {
             lists[carrier->GetId()] = static_cast<RecordList*>(carrier->payload);
         }
         delete event;
     }
     std::map<int, RecordList*> lists;
+    // The kinds' deleted items, which the load sends after every live list.
+    std::map<int, std::unique_ptr<DeletedList>> deleted;
     int finished = 0;
 };
 
@@ -148,6 +155,7 @@ TEST(DemoBackup, EveryKindIsRecoveredIntoAFolder) {
         Collector collector;
         DomainQuarn::LoadKindData(new LoadTaskObj(device, &collector, nullptr, nullptr, -1));
         ASSERT_EQ(collector.lists.size(), 11u);
+        ASSERT_EQ(collector.deleted.size(), 11u);
         fixture::TempDir out;
         const std::map<int, const char*> reports = {{CT_CALL_HISTORY, "Call History.html"},
                                                     {CT_CONTACT, "Contacts.html"},

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bridge/device.h"
+#include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
@@ -117,6 +118,10 @@ std::map<std::string, Content> ReadThroughTheLibrary() {
         for (int type : kLoadOrder) {
             plist_t items = service->GetContentList(device, static_cast<iDeviceContentType>(type));
             content[device->backupPath][type] = Items(items);
+            plist_free(items);
+            // The kind's deleted items, kept under the id of their load event.
+            items = service->GetDeletedContentList(device, static_cast<iDeviceContentType>(type));
+            content[device->backupPath][kDeletedListEventId + type] = Items(items);
             plist_free(items);
         }
     }
@@ -224,6 +229,14 @@ class LoadRecorder : public wxEventFilter {
 
 wxString NodeText(int kind, size_t count) {
     return wxString::Format("%s (%d)", kLabels[kind], static_cast<int>(count));
+}
+
+// The node of a kind once its live and deleted items have arrived.
+wxString LoadedNodeText(const Content& content, int kind) {
+    const size_t deleted = content.at(kDeletedListEventId + kind).size();
+    return NodeText(kind, content.at(kind).size()) +
+           (deleted > 0 ? wxString::Format(L" \u00B7 %d deleted", static_cast<int>(deleted))
+                        : wxString());
 }
 
 // A kind whose list has not arrived yet.
@@ -387,8 +400,12 @@ void EndToEnd::ScanLoadsEveryKindInOrder(const Content& content, int row) {
                 << "event " << i;
         }
     }
+    // The deleted items come after the live counts.
+    ASSERT_TRUE(guitest::WaitFor(
+        "the deleted items to arrive", [this] { return browser_->GetPending() == 0; }, 60000));
+    guitest::Settle();
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, content.at(kind).size()));
+        EXPECT_EQ(recorder.NodeTexts()[kind], LoadedNodeText(content, kind));
     }
     EXPECT_TRUE(browser_->GetBackButton()->IsEnabled());
     EXPECT_EQ(browser_->GetGauge()->GetValue(), 100);
@@ -521,7 +538,7 @@ void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,
     StartScan(row);
     // The counts are there at once and nothing is loaded again.
     for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
-        EXPECT_EQ(recorder.NodeTexts()[kind], NodeText(kind, content.at(kind).size()));
+        EXPECT_EQ(recorder.NodeTexts()[kind], LoadedNodeText(content, kind));
     }
     EXPECT_EQ(browser_->GetPending(), 0);
     EXPECT_TRUE(browser_->GetBackButton()->IsEnabled());

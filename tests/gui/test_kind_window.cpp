@@ -30,6 +30,7 @@
 #include "bridge/calendar.h"
 #include "bridge/call_history.h"
 #include "bridge/contact.h"
+#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/note.h"
@@ -40,10 +41,13 @@
 #include "common/app_util.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
+#include "common/on_off_setting.h"
 #include "common/product_info.h"
 #include "export/export_obj.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
+#include "fixture/call_history_fixture.h"
+#include "fixture/notes_fixture.h"
 #include "fixture/sms_fixture.h"
 #include "gui_test_support.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
@@ -300,8 +304,11 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
     ASSERT_TRUE(guitest::WaitFor(
         "the screen's workers to finish", [this] { return window_->GetPending() == 0; }, 20000));
 
-    EXPECT_EQ(spy_->ids, (std::vector<int>{1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10}));
-    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(11, false));
+    // Every live list, then every kind's deleted items, in the same order.
+    std::vector<int> order = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
+    for (int i = 0; i < 11; ++i) order.push_back(kDeletedListEventId + order[i]);
+    EXPECT_EQ(spy_->ids, order);
+    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(22, false));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
     EXPECT_EQ(Utf8(NodeText(2)), "Messages (2)");
@@ -1067,6 +1074,68 @@ TEST_F(KindWindowTest, ShowingEveryTextKindRefreshesNoInvalidRectangle) {
     std::ifstream in(capture);
     const std::string written((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(written.find("Invalid rectangle"), std::string::npos) << written;
+}
+
+// Deleted items come after the live counts: the tree says how many, and "Show deleted
+// items" (kept across runs) adds them after the live rows, in the theme's colour, with a
+// column that says where each was found.
+TEST_F(KindWindowTest, DeletedItemsAreCountedAndShownWhenAskedFor) {
+    fixture::TempDir tmp;
+    fixture::NoteStoreFixture notes(fixture::NoteStoreFixture::Generation::Ios15);
+    const std::string body = fixture::Gzip(fixture::NoteDocument("Milk"));
+    notes.AddModernNote(600000000, 600000000, 600000000, 600000100, "Shopping", body, false);
+    notes.AddModernNote(600000000, 600000000, 600000000, 600000200, "Old plans", body, false);
+    notes.DeleteLastNote(fixture::NoteStoreFixture::Deletion::RecentlyDeletedFolder);
+    fixture::CallHistoryStoreFixture calls;
+    for (int i = 0; i < 3; ++i) {
+        calls.Add(fixture::StoreCall().Address("+4930555000").Date(700000000.0 + i).Originated(1));
+    }
+    calls.AddSql("PRAGMA secure_delete = OFF; DELETE FROM ZCALLRECORD WHERE Z_PK = 2;");
+    ASSERT_TRUE(notes.Write(tmp.Path("NoteStore.sqlite")));
+    ASSERT_TRUE(calls.Write(tmp.Path("CallHistory.storedata")));
+    fixture::BackupBuilder builder(tmp.Path("backup"), fixture::ManifestKind::Db);
+    builder.AddFileFromDisk("AppDomainGroup-group.com.apple.notes", "NoteStore.sqlite",
+                            tmp.Path("NoteStore.sqlite"));
+    builder.AddFileFromDisk("HomeDomain", "Library/CallHistoryDB/CallHistory.storedata",
+                            tmp.Path("CallHistory.storedata"));
+    ASSERT_TRUE(builder.Write());
+    fixture::DevicePtr backup = fixture::ListedDevice(builder.BackupPath(), builder.kind());
+    Device device;
+    device.backup = backup.get();
+    EXPECT_FALSE(window_->GetShowDeleted()->GetValue());
+
+    window_->AcceptMessage(nullptr, &device);
+    Drain();
+    EXPECT_EQ(Utf8(NodeText(TreeCtrlIcon_Note)), "Notes (1) \u00B7 1 deleted");
+    EXPECT_EQ(Utf8(NodeText(TreeCtrlIcon_CallHistory)), "Call History (2) \u00B7 1 deleted");
+    EXPECT_EQ(Utf8(NodeText(TreeCtrlIcon_Contact)), "Contacts (0)");
+
+    Select(TreeCtrlIcon_Note);
+    Drain();
+    ASSERT_TRUE(window_->GetShowDeleted()->IsShown());
+    const int columns = window_->GetCurrentGrid()->GetNumberCols();
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 1);
+
+    window_->GetShowDeleted()->SetValue(true);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, DhRecoveryKindWindow::kShowDeletedId);
+    window_->GetShowDeleted()->GetEventHandler()->ProcessEvent(toggled);
+    Drain();
+    wxGrid* grid = window_->GetCurrentGrid();
+    ASSERT_EQ(grid->GetNumberRows(), 2);
+    ASSERT_EQ(grid->GetNumberCols(), columns + 1);
+    EXPECT_EQ(Utf8(grid->GetColLabelValue(columns)), "Deleted");
+    EXPECT_EQ(Utf8(grid->GetCellValue(1, columns)), "Recently Deleted");
+    EXPECT_EQ(Utf8(grid->GetCellValue(0, columns)).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(grid->GetOrCreateCellAttrPtr(1, 1)->GetTextColour(),
+              DomainFace::GetColour("/face/kindwindow/deleted/colour"));
+    EXPECT_TRUE(OnOffSetting("show_deleted.txt").Get());
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "deleted-notes");
+
+    Select(TreeCtrlIcon_CallHistory);
+    Drain();
+    ASSERT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 3);
+    const int last = window_->GetCurrentGrid()->GetNumberCols() - 1;
+    EXPECT_EQ(Utf8(window_->GetCurrentGrid()->GetCellValue(2, last)), "Free space");
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ using fixture::ProtectedBackup;
 
 const char kNewerFolder[] = "00008110-001A2C3E0E91801E";
 const char kOlderFolder[] = "5a1c0b9e7d3f4a2b8c6e0f1a2b3c4d5e6f708192";
+const char kModernFolder[] = "00008120-000A3D5C1E38C01E";
 
 std::string Quoted(const std::string& text) {
     return "'" + text + "'";
@@ -230,6 +231,43 @@ std::string RelativePathOf(const std::string& fileName) {
         }
     }
     return "";
+}
+
+// The demo's modern phone holds deleted items of six kinds; its protected copy gives the
+// same deleted lists, read from the decrypted databases, files named by their plaintext.
+TEST(ProtectedLists, DeletedListsEqualThePlainBackup) {
+    fixture::TempDir plainHome, locked, runtime;
+    fixture::ScopedRuntimeDir scoped(runtime.path());
+    const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
+    ASSERT_EQ(
+        std::system(
+            (Quoted(generator) + " " + Quoted(plainHome.path()) + " > /dev/null 2>&1").c_str()),
+        0);
+    const std::string plainPath =
+        plainHome.path() + "/Library/Application Support/MobileSync/Backup/" + kModernFolder + "/";
+    fixture::BackupEncryptor encryptor;
+    const std::string copy = locked.Path(kModernFolder);
+    ASSERT_TRUE(encryptor.EncryptCopy(plainPath, copy, ManifestKind::Db));
+    fixture::DevicePtr plain = fixture::AnalyzedDevice(plainPath, ManifestKind::Db);
+    fixture::DevicePtr device = fixture::ListedDevice(copy + "/", ManifestKind::Db);
+    device->isEncrypted = 1;
+    ASSERT_EQ(Unlock(device.get(), encryptor.options().password.c_str()), 0);
+    ASSERT_EQ(Analyze(device.get()), 1);
+    DataRecoveryService* service = CreateDataRecoveryService();
+    int deleted = 0;
+    int comparedFiles = 0;
+    for (int type = 0; type <= CT_PHOTO; ++type) {
+        SCOPED_TRACE(type);
+        const auto kind = static_cast<iDeviceContentType>(type);
+        PlistPtr plainList(service->GetDeletedContentList(plain.get(), kind));
+        PlistPtr list(service->GetDeletedContentList(device.get(), kind));
+        ASSERT_NE(plainList, nullptr);
+        deleted += static_cast<int>(plist_array_get_size(plainList.get()));
+        ExpectSameContent(plainList.get(), list.get(), copy, &comparedFiles);
+    }
+    FreeiDeviceBackupService(service);
+    EXPECT_GE(deleted, 8) << "the demo's deleted calls, contact, notes, picture and memo";
+    EXPECT_GE(comparedFiles, 2);
 }
 
 class ProtectedDamage : public ::testing::TestWithParam<ManifestKind> {

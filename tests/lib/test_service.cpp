@@ -90,7 +90,7 @@ TEST(ServiceTable, SlotsInInterfaceOrder) {
     EXPECT_EQ(slots[3], reinterpret_cast<void*>(&GetContentList));
     EXPECT_EQ(slots[4], reinterpret_cast<void*>(&UnlockBackup));
     EXPECT_EQ(slots[6], reinterpret_cast<void*>(&RecoverDatabaseRecords));
-    EXPECT_EQ(slots[7], nullptr);
+    EXPECT_EQ(slots[7], reinterpret_cast<void*>(&GetDeletedContentList));
     EXPECT_EQ(slots[8], reinterpret_cast<void*>(&GetContentStatus));
     EXPECT_EQ(slots[9], reinterpret_cast<void*>(&GetBackupFileList));
     EXPECT_EQ(slots[10], reinterpret_cast<void*>(&ExtractBackupFile));

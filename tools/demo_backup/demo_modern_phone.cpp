@@ -30,6 +30,8 @@ const auto Nanos = DemoParts::Nanos;
 
 const char kFolder[] = "00008120-000A3D5C1E38C01E";
 const char kMobile[] = "_$!<Mobile>!$_";
+// The phone's SQLite leaves a deleted row's bytes in place; the build machine's may not.
+const char kKeepDeletedBytes[] = "PRAGMA secure_delete = OFF;\n";
 const char kVoiceMemos[] = "AppDomainGroup-group.com.apple.VoiceMemos.shared";
 const char kAttachmentFolder[] =
     "Library/SMS/Attachments/6e/14/9B2C4D6E-8F10-4A32-B547-C6D8E9F0A1B2";
@@ -56,6 +58,15 @@ fixture::AddressBookFixture Contacts() {
     lea.creationDate = At(2021, 11, 2, 20, 0);
     book.AddPerson(4, "Léa", nullptr, "Moreau", lea);
     book.AddValue(4, kMobile, "+33 7 12 34 56 78");
+    // Deleted on the phone; the address book's free space still holds them.
+    fixture::PersonDetails tomas;
+    tomas.organization = "Fahrradkurier Nord";
+    tomas.creationDate = At(2023, 10, 4, 16, 45);
+    book.AddPerson(5, "Tomás", nullptr, "Ferreira", tomas);
+    book.AddValue(5, kMobile, "+351 935 551 020");
+    book.AddSql(
+        std::string(kKeepDeletedBytes) +
+        "DELETE FROM ABMultiValue WHERE record_id = 5; DELETE FROM ABPerson WHERE ROWID = 5;");
     return book;
 }
 
@@ -79,13 +90,29 @@ fixture::CallHistoryStoreFixture Calls() {
                       .Country(row.country)
                       .Provider("com.apple.Telephony"));
     }
+    // Two calls deleted from the list on the phone.
+    store.Add(fixture::StoreCall()
+                  .Address("+351935551020")
+                  .Date(At(2024, 6, 7, 22, 48))
+                  .Originated(0)
+                  .Duration(183.2)
+                  .Country("pt")
+                  .Provider("com.apple.Telephony"));
+    store.Add(fixture::StoreCall()
+                  .Address("+4915155501234")
+                  .Date(At(2024, 6, 9, 8, 3))
+                  .Originated(1)
+                  .Duration(47.9)
+                  .Country("de")
+                  .Provider("com.apple.Telephony"));
+    store.AddSql(std::string(kKeepDeletedBytes) + "DELETE FROM ZCALLRECORD WHERE Z_PK IN (5, 6);");
     return store;
 }
 
 // Every text only in attributedBody, as the device writes it; the attachment's message
 // carries the placeholder in front of its words.
 fixture::SmsFixture Messages() {
-    fixture::SmsFixture sms;
+    fixture::SmsFixture sms(fixture::SmsFixture::Columns::Edits);
     struct Line {
         int day, hour, minute;
         bool mine;
@@ -113,8 +140,15 @@ fixture::SmsFixture Messages() {
            "Dachstein gehen? Ich nehme das Seil und die Expressen mit, du den Proviant und "
            "die Stirnlampen, falls es später wird als geplant."},
           {5, 7, 45, true, "Passt! Treffpunkt 6 Uhr am Parkplatz 🧗"}});
+    const int64_t jakob = sms.LastMessage();
     chat("+817012345678", {{6, 12, 0, false, "来月の京都旅行、楽しみですね！"},
-                           {6, 12, 10, true, "はい！お寺をたくさん回りましょう。"}});
+                           {6, 12, 10, true, "はい！お寺をたくさん回りましょう。"},
+                           {6, 12, 30, true, "新幹線の切符、もう予約した？"}});
+    // Deleted on the phone: one message in Recently Deleted, one for good (its bytes stay).
+    sms.RecentlyDelete(jakob, Nanos(2024, 6, 6, 9, 0));
+    sms.AddSql("PRAGMA secure_delete = OFF;\nDELETE FROM chat_message_join WHERE message_id = " +
+               std::to_string(sms.LastMessage()) +
+               ";\nDELETE FROM message WHERE ROWID = " + std::to_string(sms.LastMessage()) + ";");
     return sms;
 }
 
@@ -133,6 +167,16 @@ fixture::NoteStoreFixture Notes() {
         "den Klettersteig");
     store.AddModernNote(std::nullopt, std::nullopt, At(2024, 4, 2, 22, 10), At(2024, 6, 3, 23, 0),
                         "Passwörter", "\x5a\x83\x11\x9c encrypted by the device", true);
+    // In Recently Deleted, and one deleted for good whose bytes remain.
+    add(At(2024, 5, 2, 18, 0), At(2024, 6, 4, 12, 0), "Geschenkideen",
+        "Geschenkideen\nKletterbuch für Jakob\nTee aus Kyoto");
+    store.DeleteLastNote(fixture::NoteStoreFixture::Deletion::RecentlyDeletedFolder);
+    add(At(2024, 3, 10, 9, 0), At(2024, 3, 11, 9, 30), "Wohnungssuche",
+        "Wohnungssuche\nBesichtigung Mi 18 Uhr\nKaution 3 Monatsmieten");
+    store.AddSql(std::string(kKeepDeletedBytes) +
+                 "DELETE FROM ZICNOTEDATA WHERE ZNOTE = (SELECT max(Z_PK) FROM "
+                 "ZICCLOUDSYNCINGOBJECT);\nDELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK = "
+                 "(SELECT max(Z_PK) FROM ZICCLOUDSYNCINGOBJECT);");
     return store;
 }
 
@@ -204,6 +248,10 @@ bool AddMedia(DemoParts::Scratch& scratch, BackupBuilder& backup) {
     memos.SetTitle("Fado na rua");
     memos.AddRecording(At(2024, 6, 21, 18, 30), 8.5, "20240621 183004.wav", "Wien");
     memos.SetTitle("Routenbesprechung");
+    memos.AddRecording(At(2024, 6, 12, 7, 45), 4.1, "20240612 074500.wav", "Probe");
+    memos.SetTitle("Mikrofontest");
+    memos.EvictLast(At(2024, 7, 14, 9, 0));
+    backup.AddFile(kVoiceMemos, "Recordings/20240612 074500.wav", DemoMedia::VoiceMemo(4.1, false));
     backup.AddFile(kVoiceMemos, "Recordings/20240609 200512.wav", DemoMedia::VoiceMemo(6.2, true));
     backup.AddFile(kVoiceMemos, "Recordings/20240621 183004.wav", DemoMedia::VoiceMemo(8.5, false));
 
@@ -214,7 +262,11 @@ bool AddMedia(DemoParts::Scratch& scratch, BackupBuilder& backup) {
         {"PhotoData/CPLAssets/group1", "IMG_6001.JPG", Scene::CityNight, 1600, 1200, Format::Jpeg},
     };
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
+    // Deleted on the phone: in the Recently Deleted album, its file still in the backup.
+    photos.AddTrashedAsset("DCIM/100APPLE", "IMG_7005.JPG", At(2024, 6, 20, 10, 12));
     return DemoParts::AddLibrary(backup, pictures, photos) &&
+           DemoParts::AddPicture(backup, "CameraRollDomain", "Media/DCIM/100APPLE/IMG_7005.JPG",
+                                 Scene::Sunset, 1200, 1600, Format::Jpeg) &&
            DemoParts::AddPicture(backup, "MediaDomain",
                                  std::string(kAttachmentFolder) + "/IMG_7001.jpeg", Scene::Sunset,
                                  1600, 1200, Format::Jpeg) &&

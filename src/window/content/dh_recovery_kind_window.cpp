@@ -1,6 +1,7 @@
 /*
  * Content browser. Three kinds of background work report here through queued events:
- * the content load (one event per kind, its content type as id), thumbnail loads
+ * the content load (one event per kind, its content type as id, then one per kind with its
+ * deleted items, id kDeletedListEventId + content type), thumbnail loads
  * (batches, id 12, then id 13) and exports (id 14). `pending` counts what has been started
  * and has not reported its end; Back stays disabled while it is above zero, so a device is
  * never left while a worker may still post into its lists or grids.
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/domain_quarn.h"
@@ -34,6 +36,7 @@
 #include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/launcher.h"
+#include "common/on_off_setting.h"
 #include "common/product_info.h"
 #include "common/string_util.h"
 #include "export/domain_export.h"
@@ -49,6 +52,9 @@
 #include "window/content/report_table.h"
 
 namespace {
+
+// "Show deleted items", kept across runs.
+const OnOffSetting kShowDeletedSetting("show_deleted.txt");
 
 wxString KindLabel(int kind) {
     return wxGetTranslation(StringUtil::FromUtf8(KindTable::Find(kind)->label));
@@ -124,8 +130,10 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE, validator)) {
         return false;
     }
-    // Every kind's load event, whatever the kind table holds.
+    // Every kind's load event, whatever the kind table holds, and its deleted items'.
     Bind(wxEVT_THREAD, &DhRecoveryKindWindow::OnLoadKindEvent, this, 0, KindTable::kCount - 1);
+    Bind(wxEVT_THREAD, &DhRecoveryKindWindow::OnLoadDeletedEvent, this, kDeletedListEventId,
+         kDeletedListEventId + KindTable::kCount - 1);
     AddKindNode();
     const wxRect grid = *DomainFace::GetEntry("/face/kindwindow/grid");
     gridX_ = grid.x;
@@ -161,6 +169,12 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     folderPerKind_->SetBackgroundColour(*wxWHITE);
     folderPerKind_->SetForegroundColour(*wxBLACK);
     folderPerKind_->Hide();
+    showDeleted_ = new wxCheckBox(this, kShowDeletedId, "..", checkAll_->GetPosition());
+    showDeleted_->SetBackgroundColour(*wxWHITE);
+    showDeleted_->SetForegroundColour(*wxBLACK);
+    showDeleted_->SetValue(kShowDeletedSetting.Get());
+    showDeleted_->Hide();
+    showDeleted_->Bind(wxEVT_CHECKBOX, &DhRecoveryKindWindow::OnShowDeleted, this);
     // Messages: a page per conversation instead of the one table report.
     pagesBox_ = new wxCheckBox(this, wxID_ANY, "..", checkAll_->GetPosition());
     pagesBox_->SetBackgroundColour(*wxWHITE);
@@ -262,8 +276,17 @@ void DhRecoveryKindWindow::AddKindNode() {
 void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxString& label,
                                            int count) {
     // A kind not counted yet shows what the summary shows for it.
-    tree_->SetItemText(node, count < 0 ? label + " (" + StringUtil::FromUtf8("\u2026") + ")"
-                                       : wxString::Format("%s (%d)", label, count));
+    wxString text = count < 0 ? label + " (" + StringUtil::FromUtf8("\u2026") + ")"
+                              : wxString::Format("%s (%d)", label, count);
+    const int deleted = count >= 0 && node.IsOk() ? DeletedCount(KindOfNode(node)) : 0;
+    // TRANSLATORS: after a kind's count in the tree, how many of its items were deleted
+    if (deleted > 0) text += wxString(L" \u00B7 ") + wxString::Format(_("%d deleted"), deleted);
+    tree_->SetItemText(node, text);
+}
+
+int DhRecoveryKindWindow::DeletedCount(int kind) const {
+    DeletedList** slot = device_ != nullptr ? device_->DeletedSlot(kind) : nullptr;
+    return slot != nullptr && *slot != nullptr ? static_cast<int>((*slot)->records.size()) : 0;
 }
 
 void DhRecoveryKindWindow::ResetTree() {
@@ -295,6 +318,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     heicJpeg_->SetSize(heicJpeg_->GetBestSize());
     folderPerKind_->SetLabel(_("A folder per kind"));
     folderPerKind_->SetSize(folderPerKind_->GetBestSize());
+    showDeleted_->SetLabel(_("Show deleted items"));
+    showDeleted_->SetSize(showDeleted_->GetBestSize());
     pagesBox_->SetLabel(_("Conversations as pages"));
     pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
@@ -382,8 +407,8 @@ void DhRecoveryKindWindow::AcceptMessage(CjxSubject*, void* message) {
     }
     backButton_->Disable();
     // Stopped thumbnail loads of the backup shown before may still be winding down.
-    pending_ += TreeCtrlIcon_Count;
-    total_ += TreeCtrlIcon_Count;
+    pending_ += DomainQuarn::LoadEventCount();
+    total_ += DomainQuarn::LoadEventCount();
     SetProgress(0);
     UpdateSummary();
     StartTask(new LoadTaskObj(device_, GetEventHandler(), nullptr, nullptr, -1),
@@ -442,6 +467,51 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
     EnableBackOnFinishLoad();
 }
 
+void DhRecoveryKindWindow::OnLoadDeletedEvent(wxThreadEvent& event) {
+    const int kind = event.GetId() - kDeletedListEventId;
+    std::unique_ptr<DeletedList> deleted(Payload<DeletedList>(event));
+    DeletedList** slot = device_ != nullptr ? device_->DeletedSlot(kind) : nullptr;
+    EnableBackOnFinishLoad();
+    if (slot == nullptr || *slot != nullptr) return;
+    *slot = deleted ? deleted.release() : new DeletedList();
+    RecordList** live = device_->ListSlot(kind);
+    SetTreeItemText(kindNodes_[kind], KindLabel(kind),
+                    live != nullptr && *live != nullptr ? static_cast<int>((*live)->size()) : 0);
+    // The kind on show takes its deleted items in when the user asked for them.
+    if (kind == currentKind_ && currentGrid_ != nullptr && currentGrid_->IsShown() &&
+        showDeleted_->GetValue() && !(*slot)->records.empty()) {
+        currentGrid_->Hide();
+        ShowKind(kind);
+        currentGrid_->Show();
+    }
+}
+
+void DhRecoveryKindWindow::OnShowDeleted(wxCommandEvent&) {
+    kShowDeletedSetting.Set(showDeleted_->GetValue());
+    if (currentGrid_ == nullptr || !currentGrid_->IsShown() || currentKind_ < 0) return;
+    checkAll_->SetValue(false);
+    currentGrid_->Hide();
+    ShowKind(currentKind_);
+    currentGrid_->Show();
+    if (currentKind_ == TreeCtrlIcon_Note) ShowNote(currentGrid_->GetGridCursorRow());
+    UpdateSummary();
+}
+
+RecordList* DhRecoveryKindWindow::RecordsToShow(int kind) const {
+    RecordList** live = device_->ListSlot(kind);
+    if (showDeleted_->GetValue() && DeletedCount(kind) > 0) {
+        if (RecordList* both = device_->WithDeleted(kind)) return both;
+    }
+    return live != nullptr ? *live : nullptr;
+}
+
+wxGrid** DhRecoveryKindWindow::GridSlotToShow(int kind) const {
+    return RecordsToShow(kind) == device_->WithDeleted(kind) && DeletedCount(kind) > 0 &&
+                   showDeleted_->GetValue()
+               ? device_->WithDeletedGridSlot(kind)
+               : device_->GridSlot(kind);
+}
+
 void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent& event) {
     wxGrid* grid = event.GetPayload<wxGrid*>();
     const bool resume = pictures_.Loads().Finish(grid);
@@ -471,7 +541,7 @@ void DhRecoveryKindWindow::OnBatchExportFinishEvent(wxThreadEvent& event) {
 
 void DhRecoveryKindWindow::OnBackupUnreadableEvent(wxThreadEvent& event) {
     // The load sends this instead of its kinds: nothing else is pending from it.
-    pending_ = std::max(0, pending_ - TreeCtrlIcon_Count);
+    pending_ = std::max(0, pending_ - DomainQuarn::LoadEventCount());
     if (pending_ == 0) {
         backButton_->Enable();
         total_ = 0;
@@ -648,6 +718,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     notePane_->Hide();
     heicJpeg_->Hide();
     folderPerKind_->Hide();
+    showDeleted_->Hide();
     pagesBox_->Hide();
     const int kind = KindOfNode(currentNode_);
     RecordList** list = device_->ListSlot(kind);
@@ -679,7 +750,9 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
 }
 
 void DhRecoveryKindWindow::ShowKind(int kind) {
-    wxGrid** slot = device_->GridSlot(kind);
+    currentRecords_ = RecordsToShow(kind);
+    wxGrid** slot = GridSlotToShow(kind);
+    const bool withDeleted = slot == device_->WithDeletedGridSlot(kind);
     ShowCopyOptions(kind);
     if (IsPictureKind(kind)) {
         messageView_->Hide();
@@ -700,8 +773,11 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         } else if (kind == TreeCtrlIcon_Note) {
             width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
         }
+        RecordList** live = device_->ListSlot(kind);
         *slot = reports_.Create(wxRect(gridX_, gridY_, width, gridHeight_), kind, currentRecords_,
-                                words_, wordsGeneration_);
+                                words_, wordsGeneration_,
+                                withDeleted ? *device_->DeletedSlot(kind) : nullptr,
+                                withDeleted ? (*live)->size() : 0);
         reports_.QueueRows(*slot, currentRecords_, currentRecords_->size(), kind);
     }
     ReportTable* table = TableOf(*slot);
@@ -774,15 +850,20 @@ std::unique_ptr<ExportObj> DhRecoveryKindWindow::NewOrder(int kind) const {
 void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
     std::unique_ptr<ExportBatch> batch(new ExportBatch());
     for (int kind = 0; device_ != nullptr && kind < TreeCtrlIcon_Count; ++kind) {
-        RecordList** records = device_->ListSlot(kind);
-        wxGrid** grid = device_->GridSlot(kind);
-        // A kind never shown has no grid, so nothing of it can be checked.
-        if (records == nullptr || *records == nullptr || grid == nullptr || *grid == nullptr) {
-            continue;
+        // The grid of the live items and the one with the deleted items too, each with
+        // checks of its own; a kind never shown has no grid, so nothing of it is checked.
+        RecordList** live = device_->ListSlot(kind);
+        const std::pair<RecordList*, wxGrid**> views[] = {
+            {live != nullptr ? *live : nullptr, device_->GridSlot(kind)},
+            {device_->WithDeleted(kind), device_->WithDeletedGridSlot(kind)}};
+        for (const auto& [records, grid] : views) {
+            if (records == nullptr || grid == nullptr || *grid == nullptr) continue;
+            std::unique_ptr<ExportObj> order = NewOrder(kind);
+            order->records = records;
+            order->grid = *grid;
+            AddCheckedItems(kind, *grid, records, order.get());
+            if (!order->selection.empty()) batch->orders.push_back(std::move(order));
         }
-        std::unique_ptr<ExportObj> order = NewOrder(kind);
-        AddCheckedItems(kind, *grid, *records, order.get());
-        if (!order->selection.empty()) batch->orders.push_back(std::move(order));
     }
     if (batch->orders.empty()) {
         wxMessageBox(_("No item selected!"), GetWholeProductAlias(), wxOK | wxCENTRE, this);
@@ -830,6 +911,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     pictures_.Loads().StopAll();
     heicJpeg_->Hide();
     folderPerKind_->Hide();
+    showDeleted_->Hide();
     pagesBox_->Hide();
     if (currentGrid_ != nullptr) {
         currentGrid_->Hide();
@@ -882,6 +964,7 @@ void DhRecoveryKindWindow::PlaceHeicJpeg() {
     pagesBox_->Move(heicJpeg_->GetPosition());
     const wxRect before = heicJpeg_->IsShown() ? heicJpeg_->GetRect() : checkAll;
     folderPerKind_->Move(before.GetRight() + 1 + gap->x, checkAll.y + gap->y);
+    PlaceShowDeleted();
 }
 
 void DhRecoveryKindWindow::ShowCopyOptions(int kind) {
@@ -890,4 +973,19 @@ void DhRecoveryKindWindow::ShowCopyOptions(int kind) {
     folderPerKind_->Show(descriptor != nullptr && descriptor->filePath != nullptr);
     pagesBox_->Show(kind == TreeCtrlIcon_Sms);
     PlaceHeicJpeg();
+    showDeleted_->Show();
+}
+
+void DhRecoveryKindWindow::PlaceShowDeleted() {
+    // After the last of the boxes beside Check All that the kind on show has.
+    const wxRect* gap = DomainFace::GetEntry("/face/kindwindow/show-deleted");
+    const wxWindow* before = checkAll_;
+    for (const wxWindow* box :
+         {static_cast<wxWindow*>(heicJpeg_), static_cast<wxWindow*>(folderPerKind_),
+          static_cast<wxWindow*>(pagesBox_)}) {
+        if (box->IsShown() && box->GetRect().GetRight() > before->GetRect().GetRight()) {
+            before = box;
+        }
+    }
+    showDeleted_->Move(before->GetRect().GetRight() + 1 + gap->x, checkAll_->GetRect().y + gap->y);
 }

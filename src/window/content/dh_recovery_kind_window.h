@@ -55,9 +55,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kTreeId = 2;
     static constexpr int kCheckAllId = 3;
     static constexpr int kHeicJpegId = 4;
-    static constexpr int kFolderPerKindId = 5;
     static constexpr int kSearchId = 5;
     static constexpr int kRecoverEverythingId = 6;
+    static constexpr int kShowDeletedId = 7;
+    static constexpr int kFolderPerKindId = 8;
     // Pictures per grid row.
     static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
     static constexpr int kMessageListWidth = 280;
@@ -116,6 +117,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
     void OnHeicJpeg(wxCommandEvent& event);
+    // A kind's deleted items arrived (id kDeletedListEventId + its content type).
+    void OnLoadDeletedEvent(wxThreadEvent& event);
+    // "Show deleted items" changed: stored at once, and the kind on show shown anew.
+    void OnShowDeleted(wxCommandEvent& event);
     // The search field changed: the grid on show keeps the rows that match.
     void OnSearch(wxCommandEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
@@ -136,6 +141,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     DhWordButton* GetRecoverButton() const { return recoverButton_; }
     wxCheckBox* GetCheckAll() const { return checkAll_; }
     wxCheckBox* GetHeicJpeg() const { return heicJpeg_; }
+    wxCheckBox* GetShowDeleted() const { return showDeleted_; }
     wxCheckBox* GetFolderPerKind() const { return folderPerKind_; }
     wxCheckBox* GetPagesBox() const { return pagesBox_; }
     // Thumbnail loads still running (stopped ones included until their end arrives).
@@ -178,6 +184,12 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void ShowKind(int kind);
     void SetProgress(int value);
     void PlaceHeicJpeg();
+    void PlaceShowDeleted();
+    // The records (live, or live and deleted as the user asks) and the grid slot of a kind.
+    RecordList* RecordsToShow(int kind) const;
+    wxGrid** GridSlotToShow(int kind) const;
+    // How many deleted items of the kind arrived; 0 while none has.
+    int DeletedCount(int kind) const;
     // Gives a kind's grid its place at the current size.
     void PlaceGrid(int kind, wxGrid* grid);
     wxSize laidOut_;  // the size the children are placed for
@@ -198,7 +210,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Beside them, for every kind copied as files: copies go into a folder named after
     // their kind instead of the chosen folder itself.
     wxCheckBox* folderPerKind_ = nullptr;
-    wxCheckBox* pagesBox_;  // messages: Recover writes a page per conversation
+    wxCheckBox* pagesBox_;               // messages: Recover writes a page per conversation
+    wxCheckBox* showDeleted_ = nullptr;  // after them, on every grid
     wxBitmap* background_;
     DhTreeCtrl* tree_;
     Device* device_;

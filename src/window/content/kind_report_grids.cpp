@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/load_task_obj.h"
 #include "bridge/sms.h"
@@ -27,6 +28,8 @@ namespace {
 
 const int kRowHeight = 36;
 const int kLabelHeight = 12;
+// Wide enough for "Recently Deleted" and its translations.
+const int kDeletedColumnWidth = 130;
 // Lines a notch of the mouse wheel scrolls.
 const int kWheelLines = 3;
 
@@ -44,11 +47,19 @@ KindReportGrids::~KindReportGrids() {
 }
 
 wxGrid* KindReportGrids::Create(const wxRect& place, int kind, RecordList* records,
-                                const DataWords& words, int wordsGeneration) {
+                                const DataWords& words, int wordsGeneration,
+                                const DeletedList* deleted, size_t liveCount) {
     XyGrid* grid = new XyGrid(browser_, wxID_ANY, place.GetPosition(), place.GetSize(),
                               wxWANTS_CHARS, wxGridNameStr);
-    Init(grid, new ReportTable(kind, records, words, wordsGeneration));
+    auto* table = new ReportTable(kind, records, words, wordsGeneration);
+    // The table's columns are counted once, when the grid takes it.
+    if (deleted != nullptr) {
+        table->SetDeleted(liveCount, &deleted->from,
+                          DomainFace::GetColour("/face/kindwindow/deleted/colour"));
+    }
+    Init(grid, table);
     FitColumns(grid, kind);
+    if (deleted != nullptr) grid->SetColSize(table->GetNumberCols() - 1, kDeletedColumnWidth);
     return grid;
 }
 

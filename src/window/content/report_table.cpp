@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <numeric>
 
+#include "bridge/deleted_list.h"
 #include "bridge/kind_table.h"
 #include "common/string_util.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
@@ -90,6 +91,25 @@ ReportTable::ReportTable(int kind, RecordList* records, const DataWords& words, 
 ReportTable::~ReportTable() {
     for (wxGridCellAttr* attr : checks_) attr->DecRef();
     ForgetLocks();
+    if (deletedAttr_ != nullptr) deletedAttr_->DecRef();
+}
+
+void ReportTable::SetDeleted(size_t liveCount, const std::vector<std::string>* from,
+                             const wxColour& colour) {
+    liveCount_ = liveCount;
+    from_ = from;
+    labels_.push_back(_("Deleted"));
+    if (deletedAttr_ == nullptr) deletedAttr_ = new wxGridCellAttr();
+    deletedAttr_->SetTextColour(colour);
+    deletedAttr_->SetReadOnly();
+}
+
+int ReportTable::DeletedColumn() const {
+    return from_ != nullptr ? kind_.gridColumnCount : -1;
+}
+
+int ReportTable::Columns() const {
+    return kind_.gridColumnCount + (from_ != nullptr ? 1 : 0);
 }
 
 void ReportTable::ForgetLocks() {
@@ -107,7 +127,7 @@ int ReportTable::GetNumberRows() {
 }
 
 int ReportTable::GetNumberCols() {
-    return kind_.gridColumnCount;
+    return Columns();
 }
 
 int ReportTable::RecordOfRow(int row) const {
@@ -135,6 +155,11 @@ int ReportTable::WidestText(int col, wxDC& dc, size_t sample) const {
 
 wxString ReportTable::GetValue(int row, int col) {
     const int record = RecordOfRow(row);
+    if (record >= 0 && col == DeletedColumn()) {
+        return IsDeleted(static_cast<size_t>(record))
+                   ? DeletedList::FromText((*from_)[static_cast<size_t>(record) - liveCount_])
+                   : kBlank;
+    }
     if (record < 0 || col <= 0 || col >= kind_.gridColumnCount) return kBlank;
     // The padlock's renderer draws a locked cell's text itself.
     if (IsLocked(static_cast<size_t>(record), col)) return kBlank;
@@ -169,6 +194,10 @@ wxGridCellAttr* ReportTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKin
         }
         lock->IncRef();
         return lock;
+    }
+    if (record >= 0 && col > 0 && IsDeleted(static_cast<size_t>(record))) {
+        deletedAttr_->IncRef();
+        return deletedAttr_;
     }
     return wxGridTableBase::GetAttr(row, col, kind);
 }

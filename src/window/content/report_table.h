@@ -69,6 +69,12 @@ class ReportTable : public wxGridTableBase {
     void SetDataWords(const DataWords& words, int generation);
     int GetWordsGeneration() const { return wordsGeneration_; }
 
+    // Records from liveCount on are deleted items: their texts take colour, and a last
+    // column, "Deleted", says where each was found (from[record - liveCount], in the
+    // library's words; not owned, must outlive the table). Set before the first row.
+    void SetDeleted(size_t liveCount, const std::vector<std::string>* from, const wxColour& colour);
+    bool IsDeleted(size_t record) const { return from_ != nullptr && record >= liveCount_; }
+
     // The record index of a shown row; -1 when there is no such row.
     int RecordOfRow(int row) const;
     // The check cell of a record (owned by the table); null for an index not loaded.
@@ -97,8 +103,15 @@ class ReportTable : public wxGridTableBase {
     void SortShown();
     void Announce(int before);
 
+    // The kind's columns, and the one that says where a deleted item was found.
+    int Columns() const;
+    int DeletedColumn() const;
+
     const KindDescriptor& kind_;
     RecordList* records_;
+    size_t liveCount_ = 0;
+    const std::vector<std::string>* from_ = nullptr;
+    wxGridCellAttr* deletedAttr_ = nullptr;  // the text colour of deleted records' cells
     DataWords words_;
     std::vector<wxString> labels_;
     std::vector<wxGridCellAttr*> checks_;  // one owned reference per record

@@ -1,0 +1,236 @@
+// Deleted calls, persons and notes whose records still lie in their database's free space
+// come back in the kind's deleted list, as the live list showed them before the deletion,
+// marked "free-space"; no live item appears among them. The truth is the live list of the
+// same database before the deletion, read from a twin backup.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/quarn_handles.h"
+#include "fixture/address_book_fixture.h"
+#include "fixture/call_history_fixture.h"
+#include "fixture/content_list_helpers.h"
+#include "fixture/notes_fixture.h"
+#include "fixture/photos_fixture.h"
+#include "fixture/sms_fixture.h"
+
+namespace {
+
+using fixture::ManifestKind;
+
+const char kHome[] = "HomeDomain";
+const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
+const char kAddressBook[] = "Library/AddressBook/AddressBook.sqlitedb";
+const char kNotesGroup[] = "AppDomainGroup-group.com.apple.notes";
+const char kCameraRoll[] = "CameraRollDomain";
+// Debian's SQLite wipes deleted cells by default; the phone's leaves them in place.
+const char kKeepDeletedBytes[] = "PRAGMA secure_delete = OFF;\n";
+
+PlistPtr DeletedList(BackupDevice* device, iDeviceContentType type) {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    PlistPtr list(service->GetDeletedContentList(device, type));
+    FreeiDeviceBackupService(service);
+    return list;
+}
+
+// Each item as its XML text without "deleted_from" and "path", sorted; *marks gets the values of
+// "deleted_from" in the same order.
+std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = nullptr) {
+    std::vector<std::pair<std::string, std::string>> items;
+    for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list); ++i) {
+        PlistPtr item(plist_copy(plist_array_get_item(list, i)));
+        std::string mark;
+        if (plist_t from = plist_dict_get_item(item.get(), "deleted_from")) {
+            mark = fixture::DictString(item.get(), "deleted_from");
+            plist_dict_remove_item(item.get(), "deleted_from");
+            (void)from;
+        }
+        // The stored file's path names the backup's folder, which differs between twins.
+        if (plist_dict_get_item(item.get(), "path") != nullptr) {
+            plist_dict_remove_item(item.get(), "path");
+        }
+        char* xml = nullptr;
+        uint32_t length = 0;
+        plist_to_xml(item.get(), &xml, &length);
+        items.emplace_back(std::string(xml, length), mark);
+        free(xml);
+    }
+    std::sort(items.begin(), items.end());
+    std::vector<std::string> texts;
+    for (auto& item : items) {
+        texts.push_back(item.first);
+        if (marks != nullptr) marks->push_back(item.second);
+    }
+    return texts;
+}
+
+// The items of before that after no longer has.
+std::vector<std::string> Gone(const std::vector<std::string>& before,
+                              const std::vector<std::string>& after) {
+    std::vector<std::string> gone;
+    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                        std::back_inserter(gone));
+    return gone;
+}
+
+class DeletedItemsTest : public ::testing::TestWithParam<ManifestKind> {
+  protected:
+    DeletedItemsTest() : before_(GetParam()), after_(GetParam()) {}
+
+    // The same database in both backups, with deletions run in the second one only.
+    void AddDatabase(const char* domain, const char* path, const std::string& sql,
+                     const std::string& deletions) {
+        ASSERT_TRUE(before_.AddDatabase(domain, path, sql));
+        ASSERT_TRUE(after_.AddDatabase(domain, path, sql + kKeepDeletedBytes + deletions));
+    }
+
+    // Expects the deleted list of after to hold exactly the items the deletions removed.
+    void ExpectDeletedComeBack(iDeviceContentType type, size_t deletedCount) {
+        before_.AnalyzedOnce();
+        BackupDevice* device = after_.AnalyzedOnce();
+        const std::vector<std::string> live = Items(after_.List(type).get());
+        const std::vector<std::string> gone = Gone(Items(before_.List(type).get()), live);
+        ASSERT_EQ(gone.size(), deletedCount);
+        std::vector<std::string> marks;
+        PlistPtr deleted = DeletedList(device, type);
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(Items(deleted.get(), &marks), gone);
+        EXPECT_EQ(marks, std::vector<std::string>(marks.size(), "free-space"));
+    }
+
+    fixture::DeviceBackup before_;
+    fixture::DeviceBackup after_;
+};
+
+TEST_P(DeletedItemsTest, DeletedCallsComeBackAsTheyWereListed) {
+    fixture::CallHistoryStoreFixture store;
+    for (int i = 0; i < 40; ++i) {
+        const std::string number = "+4930" + std::to_string(1000000 + i);
+        store.Add(fixture::StoreCall()
+                      .Address(number.c_str())
+                      .Date(700000000.0 + i * 60)
+                      .Originated(i % 2)
+                      .Duration(i * 3)
+                      .Location("Berlin"));
+    }
+    AddDatabase(kHome, kCallStore, store.Sql(),
+                "DELETE FROM ZCALLRECORD WHERE Z_PK IN (3, 17, 18, 40);\n");
+    ExpectDeletedComeBack(CT_CALL_HISTORY, 4);
+}
+
+// A freed cell loses its first bytes, and with them a small row's own key: the persons
+// come back with their names but without the record number their values point to, so the
+// values are listed apart, under that number. Nothing is joined on a guess.
+TEST_P(DeletedItemsTest, DeletedPersonsAndTheirValuesComeBack) {
+    fixture::AddressBookFixture book;
+    for (int id = 1; id <= 12; ++id) {
+        const std::string first = "Person" + std::to_string(id);
+        book.AddPerson(id, first.c_str(), nullptr, "Sample");
+        book.AddValue(id, "_$!<Mobile>!$_", ("+49170" + std::to_string(5550000 + id)).c_str());
+    }
+    AddDatabase(kHome, kAddressBook, book.Sql(),
+                "DELETE FROM ABMultiValue WHERE record_id IN (4, 9);\n"
+                "DELETE FROM ABPerson WHERE ROWID IN (4, 9);\n");
+    before_.AnalyzedOnce();
+    BackupDevice* device = after_.AnalyzedOnce();
+    EXPECT_EQ(
+        Gone(Items(before_.List(CT_CONTACT).get()), Items(after_.List(CT_CONTACT).get())).size(),
+        2u);
+    PlistPtr deleted = DeletedList(device, CT_CONTACT);
+    std::vector<std::string> persons;
+    for (uint32_t i = 0; deleted && i < plist_array_get_size(deleted.get()); ++i) {
+        plist_t person = plist_array_get_item(deleted.get(), i);
+        plist_t values = plist_dict_get_item(person, "properties");
+        std::string text = std::to_string(fixture::DictUint(person, "id")) + "|" +
+                           fixture::DictString(person, "name") + "|" +
+                           fixture::DictString(person, "deleted_from");
+        for (uint32_t v = 0; v < plist_array_get_size(values); ++v) {
+            text += "|" + fixture::DictString(plist_array_get_item(values, v), "Mobile");
+        }
+        persons.push_back(text);
+    }
+    std::sort(persons.begin(), persons.end());
+    EXPECT_EQ(persons, (std::vector<std::string>{
+                           "0|Person4 Sample|free-space", "0|Person9 Sample|free-space",
+                           "4||free-space|+491705550004", "9||free-space|+491705550009"}));
+}
+
+TEST_P(DeletedItemsTest, DeletedNotesComeBackWithTheirText) {
+    fixture::NoteStoreFixture store(fixture::NoteStoreFixture::Generation::Ios15);
+    for (int i = 0; i < 10; ++i) {
+        const std::string title = "Note " + std::to_string(i);
+        store.AddModernNote(
+            600000000 + i, 600000000 + i, 600000000 + i, 600000100 + i, title.c_str(),
+            fixture::Gzip(fixture::NoteDocument(title + "\nText of the note")), false);
+    }
+    AddDatabase(kNotesGroup, "NoteStore.sqlite", store.Sql(),
+                "DELETE FROM ZICNOTEDATA WHERE Z_PK IN (2, 7);\n"
+                "DELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK IN (2, 7);\n");
+    ExpectDeletedComeBack(CT_NOTE, 2);
+}
+
+// A picture whose row was deleted comes back while its file is still in the backup; one
+// whose file went with it does not.
+TEST_P(DeletedItemsTest, DeletedPicturesComeBackWhileTheirFilesRemain) {
+    fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
+    for (int i = 1; i <= 8; ++i) {
+        const std::string name = "IMG_000" + std::to_string(i) + ".JPG";
+        photos.AddAsset("DCIM/100APPLE", name.c_str());
+        if (i == 6) continue;  // its file was removed with it
+        for (fixture::DeviceBackup* backup : {&before_, &after_}) {
+            backup->builder().AddFile(kCameraRoll, "Media/DCIM/100APPLE/" + name,
+                                      fixture::PhotosFixture::JpegBytes(700 + i));
+        }
+    }
+    AddDatabase(kCameraRoll, "Media/PhotoData/Photos.sqlite", photos.Sql(),
+                "DELETE FROM ZASSET WHERE Z_PK IN (2, 6);\n");
+    ExpectDeletedComeBack(CT_CAMERA_ROLL, 1);
+}
+
+// Deleted message rows come back under their conversation: by their join row and chat,
+// else by their handle, whose rows stay live.
+TEST_P(DeletedItemsTest, DeletedMessagesComeBackInTheirConversation) {
+    fixture::SmsFixture sms;
+    const int64_t ann = sms.AddChat("+15551234567");
+    const int64_t bo = sms.AddChat("+15550001111");
+    for (int i = 0; i < 6; ++i) {
+        const std::string text = "Message number " + std::to_string(i) + " to Ann";
+        sms.AddMessage(ann, text.c_str(), 700000000 + i * 60, i % 2);
+    }
+    sms.AddMessage(bo, "Lunch on Friday?", 700001000, 0);
+    sms.AddMessage(bo, "Sure, at noon", 700001060, 1);
+    AddDatabase(kHome, "Library/SMS/sms.db", sms.Sql(),
+                "DELETE FROM chat_message_join WHERE message_id IN (3, 8);\n"
+                "DELETE FROM message WHERE ROWID IN (3, 8);\n");
+    BackupDevice* device = after_.AnalyzedOnce();
+    PlistPtr deleted = DeletedList(device, CT_SMS);
+    std::vector<std::string> found;
+    for (uint32_t c = 0; deleted && c < plist_array_get_size(deleted.get()); ++c) {
+        plist_t conversation = plist_array_get_item(deleted.get(), c);
+        plist_t messages = plist_dict_get_item(conversation, "message");
+        for (uint32_t m = 0; messages && m < plist_array_get_size(messages); ++m) {
+            plist_t message = plist_array_get_item(messages, m);
+            found.push_back(fixture::DictString(conversation, "id") + "|" +
+                            fixture::DictString(message, "text") + "|" +
+                            fixture::DictString(message, "deleted_from"));
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"+15550001111|Sure, at noon|free-space",
+                                               "+15551234567|Message number 2 to Ann|free-space"}));
+}
+
+TEST_P(DeletedItemsTest, NothingDeletedGivesEmptyLists) {
+    fixture::CallHistoryStoreFixture store;
+    store.Add(fixture::StoreCall().Address("+4930123").Date(700000000.0).Originated(1));
+    AddDatabase(kHome, kCallStore, store.Sql(), "");
+    ExpectDeletedComeBack(CT_CALL_HISTORY, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, DeletedItemsTest,
+                         ::testing::Values(ManifestKind::Mbdb, ManifestKind::Db));
+
+}  // namespace
