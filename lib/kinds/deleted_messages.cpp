@@ -29,14 +29,14 @@ const char kUnknown[] = "unknown";
 // Recently Deleted: the message rows the join names, with their chat, in date order. The
 // text goes through quarn_message_text when the database has attributedBody.
 const char* const kRecoverableQueries[] = {
-    "select c.chat_identifier, c.display_name, m.country, m.service, "
-    "quarn_message_text(m.text, m.attributedBody), m.date, m.is_from_me, m.ROWID, r.delete_date, "
-    "r.chat_id from chat_recoverable_message_join r join message m on m.ROWID = r.message_id "
-    "join chat c on c.ROWID = r.chat_id order by c.chat_identifier, m.date, m.ROWID",
-    "select c.chat_identifier, c.display_name, m.country, m.service, m.text, m.date, "
-    "m.is_from_me, m.ROWID, r.delete_date, r.chat_id from chat_recoverable_message_join r join "
-    "message m on m.ROWID = r.message_id join chat c on c.ROWID = r.chat_id order by "
-    "c.chat_identifier, m.date, m.ROWID",
+    ("select c.chat_identifier, c.display_name, m.country, m.service, "
+     "quarn_message_text(m.text, m.attributedBody), m.date, m.is_from_me, m.ROWID, r.delete_date, "
+     "r.chat_id from chat_recoverable_message_join r join message m on m.ROWID = r.message_id "
+     "join chat c on c.ROWID = r.chat_id order by c.chat_identifier, m.date, m.ROWID"),
+    ("select c.chat_identifier, c.display_name, m.country, m.service, m.text, m.date, "
+     "m.is_from_me, m.ROWID, r.delete_date, r.chat_id from chat_recoverable_message_join r join "
+     "message m on m.ROWID = r.message_id join chat c on c.ROWID = r.chat_id order by "
+     "c.chat_identifier, m.date, m.ROWID"),
 };
 // The parts of a message's text that the phone moved out of its row, in order.
 const char kPartQuery[] =
@@ -45,15 +45,15 @@ const char kPartQuery[] =
 
 // Recovered rows: each message placed by its join row and chat, else by its handle.
 const char* const kRecoveredQueries[] = {
-    "select coalesce((select c.chat_identifier from chat_message_join j join chat c on c.ROWID = "
-    "j.chat_id where j.message_id = m.ROWID limit 1), (select h.id from handle h where h.ROWID "
-    "= m.handle_id), ''), '', m.country, m.service, quarn_message_text(m.text, "
-    "m.attributedBody), m.date, m.is_from_me, m.ROWID from message m order by 1, m.date, "
-    "m.ROWID",
-    "select coalesce((select c.chat_identifier from chat_message_join j join chat c on c.ROWID = "
-    "j.chat_id where j.message_id = m.ROWID limit 1), (select h.id from handle h where h.ROWID "
-    "= m.handle_id), ''), '', m.country, m.service, m.text, m.date, m.is_from_me, m.ROWID from "
-    "message m order by 1, m.date, m.ROWID",
+    ("select coalesce((select c.chat_identifier from chat_message_join j join chat c on c.ROWID = "
+     "j.chat_id where j.message_id = m.ROWID limit 1), (select h.id from handle h where h.ROWID "
+     "= m.handle_id), ''), '', m.country, m.service, quarn_message_text(m.text, "
+     "m.attributedBody), m.date, m.is_from_me, m.ROWID from message m order by 1, m.date, "
+     "m.ROWID"),
+    ("select coalesce((select c.chat_identifier from chat_message_join j join chat c on c.ROWID = "
+     "j.chat_id where j.message_id = m.ROWID limit 1), (select h.id from handle h where h.ROWID "
+     "= m.handle_id), ''), '', m.country, m.service, m.text, m.date, m.is_from_me, m.ROWID from "
+     "message m order by 1, m.date, m.ROWID"),
 };
 enum Column {
     kChat = 0,

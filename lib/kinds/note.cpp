@@ -25,12 +25,12 @@ const char kNoteQuery[] =
 // say whether a note was deleted and then without them; a store lacking a column fails to
 // prepare the query and the next one is tried, the plain four columns last.
 const char* const kNoteStoreColumns[] = {
-    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, "
-    "a.ZCREATIONDATE3, a.ZISPASSWORDPROTECTED",
-    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, NULL, "
-    "a.ZISPASSWORDPROTECTED",
-    "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, NULL, NULL, "
-    "a.ZISPASSWORDPROTECTED",
+    ("SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, "
+     "a.ZCREATIONDATE3, a.ZISPASSWORDPROTECTED"),
+    ("SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, a.ZCREATIONDATE1, NULL, "
+     "a.ZISPASSWORDPROTECTED"),
+    ("SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, NULL, NULL, "
+     "a.ZISPASSWORDPROTECTED"),
     "SELECT a.ZCREATIONDATE, a.ZMODIFICATIONDATE1, a.ZTITLE1, b.ZDATA, NULL, NULL, NULL",
 };
 // A note the user deleted stays in the store for about 30 days, in the folder of type 1

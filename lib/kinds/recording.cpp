@@ -20,10 +20,10 @@ const char kRecordingQuery[] = "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL from Z
 // about 30 days with the date it goes for good in ZEVICTIONDATE; each query is tried with
 // that column, then without.
 const char* const kCloudRecordingQueries[] = {
-    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),ZEVICTIONDATE "
-    "from ZCLOUDRECORDING",
-    "select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),NULL from "
-    "ZCLOUDRECORDING",
+    ("select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),ZEVICTIONDATE "
+     "from ZCLOUDRECORDING"),
+    ("select ZDATE,ZDURATION,ZPATH,coalesce(nullif(ZENCRYPTEDTITLE,''),ZCUSTOMLABEL),NULL from "
+     "ZCLOUDRECORDING"),
     "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL,ZEVICTIONDATE from ZCLOUDRECORDING",
     "select ZDATE,ZDURATION,ZPATH,ZCUSTOMLABEL,NULL from ZCLOUDRECORDING",
 };

@@ -12,14 +12,14 @@ namespace {
 // Note rows: the ones with a title (folders and accounts keep theirs elsewhere), tried
 // with the columns later stores add, then without them.
 const char* const kNoteRowQueries[] = {
-    "select Z_PK, ZNOTEDATA, coalesce(ZCREATIONDATE, ZCREATIONDATE1, ZCREATIONDATE3), "
-    "ZMODIFICATIONDATE1, ZTITLE1, ZISPASSWORDPROTECTED from ZICCLOUDSYNCINGOBJECT where ZTITLE1 "
-    "is not null order by rowid",
-    "select Z_PK, ZNOTEDATA, coalesce(ZCREATIONDATE, ZCREATIONDATE1), ZMODIFICATIONDATE1, "
-    "ZTITLE1, ZISPASSWORDPROTECTED from ZICCLOUDSYNCINGOBJECT where ZTITLE1 is not null order by "
-    "rowid",
-    "select Z_PK, ZNOTEDATA, ZCREATIONDATE, ZMODIFICATIONDATE1, ZTITLE1, NULL from "
-    "ZICCLOUDSYNCINGOBJECT where ZTITLE1 is not null order by rowid",
+    ("select Z_PK, ZNOTEDATA, coalesce(ZCREATIONDATE, ZCREATIONDATE1, ZCREATIONDATE3), "
+     "ZMODIFICATIONDATE1, ZTITLE1, ZISPASSWORDPROTECTED from ZICCLOUDSYNCINGOBJECT where ZTITLE1 "
+     "is not null order by rowid"),
+    ("select Z_PK, ZNOTEDATA, coalesce(ZCREATIONDATE, ZCREATIONDATE1), ZMODIFICATIONDATE1, "
+     "ZTITLE1, ZISPASSWORDPROTECTED from ZICCLOUDSYNCINGOBJECT where ZTITLE1 is not null order by "
+     "rowid"),
+    ("select Z_PK, ZNOTEDATA, ZCREATIONDATE, ZMODIFICATIONDATE1, ZTITLE1, NULL from "
+     "ZICCLOUDSYNCINGOBJECT where ZTITLE1 is not null order by rowid"),
 };
 const char kDataRowQuery[] =
     "select Z_PK, ZNOTE, ZDATA from ZICNOTEDATA where ZDATA is not null order by rowid";

@@ -356,6 +356,10 @@ TEST(PrivateFolderSwap, ThroughTheRealUnlockNothingIsWrittenWhereALinkPoints) {
 
 // Each of the four signals, from a process that has read a protected backup.
 TEST(PrivateFolderSignals, EachEndingSignalRemovesThePlaintextAndEndsAsTheSignalWould) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer takes the signals over: a child cannot end as the signal "
+                    "would";
+#endif
     fixture::TempDir runtime;
     fixture::ScopedRuntimeDir scoped(runtime.path());
     ProtectedBackup backup(ManifestKind::Mbdb);
