@@ -68,6 +68,11 @@ class Collector : public wxEvtHandler {
         }
         delete event;
     }
+    ~Collector() override {
+        for (auto& entry : deleted) {
+            for (VqBase* record : entry.second->records) delete record;
+        }
+    }
     std::map<int, RecordList*> lists;
     // The kinds' deleted items, which the load sends after every live list.
     std::map<int, std::unique_ptr<DeletedList>> deleted;

@@ -314,7 +314,8 @@ bool UseTemporaryHome() {
 // Under the sanitizer build: the toolkit and its libraries keep caches for the life of the
 // process, and the skin table is deliberately never freed; neither is a leak of ours. The
 // program also keeps every listed backup, its library record and every loaded record for
-// the whole run, by design; the library's own tests free those and are checked in full.
+// the whole run (a kind's live and deleted records in one list too), by design; the
+// library's own tests free those and are checked in full.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libglib-2.0.so\n"
@@ -333,6 +334,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:domain_face.cpp\n"
            "leak:DomainQuarn::GetBackupDevices\n"
            "leak:DomainQuarn::LoadKindData\n"
+           "leak:Device::WithDeleted\n"
            "leak:GetBackupDeviceList\n";
 }
 
