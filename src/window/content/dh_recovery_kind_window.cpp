@@ -506,10 +506,10 @@ RecordList* DhRecoveryKindWindow::RecordsToShow(int kind) const {
 }
 
 wxGrid** DhRecoveryKindWindow::GridSlotToShow(int kind) const {
-    return RecordsToShow(kind) == device_->WithDeleted(kind) && DeletedCount(kind) > 0 &&
-                   showDeleted_->GetValue()
-               ? device_->WithDeletedGridSlot(kind)
-               : device_->GridSlot(kind);
+    // The list of live and deleted records is made only once the user asks for it.
+    const bool both =
+        showDeleted_->GetValue() && DeletedCount(kind) > 0 && device_->WithDeleted(kind) != nullptr;
+    return both ? device_->WithDeletedGridSlot(kind) : device_->GridSlot(kind);
 }
 
 void DhRecoveryKindWindow::OnLoadFinishImageShowEvent(wxThreadEvent& event) {
@@ -853,9 +853,10 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
         // The grid of the live items and the one with the deleted items too, each with
         // checks of its own; a kind never shown has no grid, so nothing of it is checked.
         RecordList** live = device_->ListSlot(kind);
+        wxGrid** both = device_->WithDeletedGridSlot(kind);
         const std::pair<RecordList*, wxGrid**> views[] = {
             {live != nullptr ? *live : nullptr, device_->GridSlot(kind)},
-            {device_->WithDeleted(kind), device_->WithDeletedGridSlot(kind)}};
+            {both != nullptr && *both != nullptr ? device_->WithDeleted(kind) : nullptr, both}};
         for (const auto& [records, grid] : views) {
             if (records == nullptr || grid == nullptr || *grid == nullptr) continue;
             std::unique_ptr<ExportObj> order = NewOrder(kind);
