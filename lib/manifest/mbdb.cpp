@@ -222,11 +222,11 @@ std::string Mbdb::BackupFilePath(std::string_view fileID) const {
     return Files().MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
 }
 
-std::string Mbdb::ListedFilePath(std::string_view fileID, uint64_t& size) const {
-    const MBFileRecord* record = RecordOf(fileID);
-    if (record == nullptr) return "";
-    int64_t plain = record->size >= 0 ? record->size : -1;
-    std::string path = Files().MbdbListed(StoredFilePath(fileID), record->EncryptionKey(), plain);
+std::string Mbdb::ListedFilePath(size_t record, const std::string& stored, uint64_t storedLength,
+                                 uint64_t& size) const {
+    const MBFileRecord& file = *records_.At(record);
+    int64_t plain = file.size >= 0 ? file.size : -1;
+    std::string path = Files().MbdbListed(stored, file.EncryptionKey(), storedLength, plain);
     size = path.empty() || plain < 0 ? 0 : static_cast<uint64_t>(plain);
     return path;
 }

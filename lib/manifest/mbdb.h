@@ -82,7 +82,8 @@ class Mbdb : public BackupManifest {
     // directly by its fileID.
     std::string GetBackupPath() const;
     std::string BackupFilePath(std::string_view fileID) const override;
-    std::string ListedFilePath(std::string_view fileID, uint64_t& size) const override;
+    std::string ListedFilePath(size_t record, const std::string& stored, uint64_t storedLength,
+                               uint64_t& size) const override;
 
     // Every record as read, in reading order (the texts of a record stay valid as long
     // as the reader); whether its backup file is present is BackupManifest::IsPresent.

@@ -218,14 +218,13 @@ bool UnlockedBackup::DecryptInto(const std::string& encryptedPath, std::string_v
     return ok;
 }
 
-bool UnlockedBackup::List(const std::string& storedPath, std::string_view keyBlob, int64_t& size) {
+bool UnlockedBackup::List(const std::string& storedPath, uint64_t storedLength,
+                          std::string_view keyBlob, int64_t& size) {
     if (keyBlob.size() != kClassSize + BackupKey::kWrappedKeySize ||
-        !keys_.HasClass(LittleEndian32(keyBlob.data()))) {
+        !keys_.HasClass(LittleEndian32(keyBlob.data())) || storedLength > INT64_MAX) {
         return false;
     }
-    struct stat info;
-    if (lstat(storedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const int64_t cipher = static_cast<int64_t>(info.st_size);
+    const int64_t cipher = static_cast<int64_t>(storedLength);
     if (cipher % static_cast<int64_t>(AesCipher::kBlockSize) != 0 || cipher < size) return false;
     const int64_t recorded = size;
     // Without a recorded size the padding tells where the plaintext ends; the list shows
@@ -236,8 +235,8 @@ bool UnlockedBackup::List(const std::string& storedPath, std::string_view keyBlo
     return true;
 }
 
-bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* archive,
-                                     size_t archiveSize, int64_t& size) {
+bool UnlockedBackup::ListFromArchive(const std::string& storedPath, uint64_t storedLength,
+                                     const void* archive, size_t archiveSize, int64_t& size) {
     // Read for every picture a list names: the quick reading first.
     KeyedArchiveScan::Values values;
     if (KeyedArchiveScan::Read(static_cast<const char*>(archive), archiveSize, "Size",
@@ -246,7 +245,7 @@ bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* 
         size = values.hasInteger && values.integer <= INT64_MAX
                    ? static_cast<int64_t>(values.integer)
                    : FileDecryptor::kUnknownSize;
-        return List(storedPath, values.data, size);
+        return List(storedPath, storedLength, values.data, size);
     }
     KeyedArchive parsed;
     std::string keyBlob;
@@ -258,7 +257,7 @@ bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* 
     size = parsed.GetInteger("Size", recorded) && recorded <= INT64_MAX
                ? static_cast<int64_t>(recorded)
                : FileDecryptor::kUnknownSize;
-    return List(storedPath, keyBlob, size);
+    return List(storedPath, storedLength, keyBlob, size);
 }
 
 bool UnlockedBackup::Lists(const std::string& storedPath) const {

@@ -74,12 +74,14 @@ class UnlockedBackup {
     // special file, only a regular file. -1 otherwise.
     static int OpenBackupFile(const std::string& path);
     // Remembers a file that a list names, left encrypted where it lies: true when its class
-    // key is at hand and its ciphertext holds size bytes. size: the plaintext length, or
-    // FileDecryptor::kUnknownSize, then set from the ciphertext's length.
-    bool List(const std::string& storedPath, std::string_view keyBlob, int64_t& size);
+    // key is at hand and its ciphertext (storedLength bytes, as the caller just read them)
+    // holds size bytes. size: the plaintext length, or FileDecryptor::kUnknownSize, then
+    // set from the ciphertext's length. Unwraps nothing: that waits for PlainFile.
+    bool List(const std::string& storedPath, uint64_t storedLength, std::string_view keyBlob,
+              int64_t& size);
     // The same from a Manifest.db record's keyed archive.
-    bool ListFromArchive(const std::string& storedPath, const void* archive, size_t archiveSize,
-                         int64_t& size);
+    bool ListFromArchive(const std::string& storedPath, uint64_t storedLength, const void* archive,
+                         size_t archiveSize, int64_t& size);
 
     // Whether storedPath is a file remembered by List.
     bool Lists(const std::string& storedPath) const;
