@@ -1,6 +1,8 @@
 #include "base/keyed_archive_scan.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -61,40 +63,41 @@ class Objects {
         return true;
     }
 
-    // Whether object index is the ASCII string key.
-    bool IsKey(uint64_t index, const char* key) const {
+    // The value objects of count keys in the dictionary index, in one pass over its keys;
+    // false when it is no dictionary or damaged. found[k] tells whether keys[k] is there.
+    bool Lookup(uint64_t index, const std::string_view* keys, size_t count, bool* found,
+                uint64_t* values) const {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
-        const size_t wanted = std::strlen(key);
-        return At(index, type, body, length) && type == 0x5 && length == wanted &&
-               body + length <= table_ && std::memcmp(bytes_ + body, key, wanted) == 0;
-    }
-
-    // The value object of key in the dictionary index; false when it is no dictionary or
-    // damaged. found tells whether the key is there.
-    bool Lookup(uint64_t index, const char* key, bool& found, uint64_t& value) const {
-        uint8_t type = 0;
-        size_t body = 0;
-        uint64_t length = 0;
-        found = false;
+        std::fill(found, found + count, false);
         if (!At(index, type, body, length) || type != 0xD) return false;
         if (length > (table_ - body) / refSize_ / 2) return false;
-        for (uint64_t i = 0; i < length; ++i) {
+        size_t left = count;
+        for (uint64_t i = 0; i < length && left > 0; ++i) {
             uint64_t keyIndex = 0;
             uint8_t keyType = 0;
             size_t keyBody = 0;
             uint64_t keyLength = 0;
             // A key of another kind (UTF-16, say) is left to the full reader.
             if (!Reference(body, i, keyIndex) || !At(keyIndex, keyType, keyBody, keyLength) ||
-                keyType != 0x5) {
+                keyType != 0x5 || keyBody + keyLength > table_) {
                 return false;
             }
-            if (!IsKey(keyIndex, key)) continue;
-            found = true;
-            return Reference(body, length + i, value);
+            for (size_t k = 0; k < count; ++k) {
+                if (found[k] || keyLength != keys[k].size() ||
+                    std::memcmp(bytes_ + keyBody, keys[k].data(), keys[k].size()) != 0) {
+                    continue;
+                }
+                found[k] = true;
+                --left;
+                if (!Reference(body, length + i, values[k])) return false;
+            }
         }
         return true;
+    }
+    bool Lookup(uint64_t index, std::string_view key, bool& found, uint64_t& value) const {
+        return Lookup(index, &key, 1, &found, &value);
     }
 
     // A UID's value; false when index is no UID.
@@ -130,7 +133,7 @@ class Objects {
     }
 
     // A data object's bytes; isData false for an object of another kind.
-    bool Data(uint64_t index, bool& isData, std::string& data) const {
+    bool Data(uint64_t index, bool& isData, std::string_view& data) const {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
@@ -138,7 +141,8 @@ class Objects {
         isData = type == 0x4;
         if (!isData) return true;
         if (length > table_ || body > table_ - length) return false;
-        data.assign(reinterpret_cast<const char*>(bytes_ + body), static_cast<size_t>(length));
+        data = std::string_view(reinterpret_cast<const char*>(bytes_ + body),
+                                static_cast<size_t>(length));
         return true;
     }
 
@@ -173,15 +177,15 @@ bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerK
     if (bytes == nullptr || integerKey == nullptr || dataKey == nullptr) return false;
     Objects o(reinterpret_cast<const uint8_t*>(bytes), size);
     if (!o.Open()) return false;
-    bool found = false;
-    uint64_t objects = 0;
-    uint64_t top = 0;
+    const std::string_view topKeys[] = {"$objects", "$top"};
+    bool found[2] = {false, false};
+    uint64_t topValues[2] = {0, 0};
     uint64_t root = 0;
-    if (!o.Lookup(o.top(), "$objects", found, objects) || !found ||
-        !o.Lookup(o.top(), "$top", found, top) || !found || !o.Lookup(top, "root", found, root) ||
-        !found) {
+    if (!o.Lookup(o.top(), topKeys, 2, found, topValues) || !found[0] || !found[1] ||
+        !o.Lookup(topValues[1], "root", found[0], root) || !found[0]) {
         return false;
     }
+    const uint64_t objects = topValues[0];
     uint8_t type = 0;
     size_t body = 0;
     uint64_t count = 0;
@@ -199,17 +203,19 @@ bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerK
     };
     if (!resolve(root) || !o.IsDictionary(root)) return false;
 
-    uint64_t value = 0;
-    if (!o.Lookup(root, integerKey, found, value)) return false;
-    if (found && (!resolve(value) || !o.Integer(value, values.hasInteger, values.integer))) {
+    const std::string_view rootKeys[] = {integerKey, dataKey};
+    uint64_t rootValues[2] = {0, 0};
+    if (!o.Lookup(root, rootKeys, 2, found, rootValues)) return false;
+    if (found[0] &&
+        (!resolve(rootValues[0]) || !o.Integer(rootValues[0], values.hasInteger, values.integer))) {
         return false;
     }
-    if (!o.Lookup(root, dataKey, found, value)) return false;
-    if (!found) return true;
+    if (!found[1]) return true;
+    uint64_t value = rootValues[1];
     if (!resolve(value)) return false;
     if (o.IsDictionary(value)) {
-        if (!o.Lookup(value, "NS.data", found, value)) return false;
-        if (!found) return true;
+        if (!o.Lookup(value, "NS.data", found[1], value)) return false;
+        if (!found[1]) return true;
         if (!resolve(value)) return false;
     }
     return o.Data(value, values.hasData, values.data);

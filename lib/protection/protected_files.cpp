@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/backup_database.h"
+#include "base/vq_tool.h"
 #include "protection/file_decryptor.h"
 #include "protection/unlocked_backup.h"
 
@@ -37,17 +38,6 @@ std::string FieldBytes(std::string_view field) {
 
 constexpr size_t kCopyBufferSize = 1 << 20;
 
-bool WriteAll(int out, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(out, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool CopyAll(int in, int out) {
     std::vector<char> buffer(kCopyBufferSize);
     for (;;) {
@@ -55,7 +45,7 @@ bool CopyAll(int in, int out) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
-        if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) return false;
+        if (VQWriteAll(out, buffer.data(), static_cast<size_t>(got)) == 0) return false;
     }
 }
 
@@ -172,7 +162,7 @@ bool ProtectedFiles::WritePlaintext(const std::string& storedPath, std::string_v
         return unlocked_ != nullptr && size <= INT64_MAX &&
                unlocked_->DecryptInto(storedPath, keyBlob, static_cast<int64_t>(size), out);
     }
-    const int in = UnlockedBackup::OpenBackupFile(storedPath);
+    const int in = VQOpenRegularDescriptor(storedPath.c_str());
     if (in < 0) return false;
     const bool copied = CopyAll(in, out);
     close(in);

@@ -1,10 +1,9 @@
 #include "protection/unlocked_backup.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "base/thread_stop.h"
+#include "base/vq_tool.h"
 #include "protection/aes_cipher.h"
 #include "protection/file_decryptor.h"
 #include "protection/keybag.h"
@@ -50,17 +50,6 @@ bool IsEncrypted(plist_t dict) {
 }
 
 }  // namespace
-
-int UnlockedBackup::OpenBackupFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const char* password,
                                             std::unique_ptr<UnlockedBackup>& unlocked,
@@ -173,7 +162,7 @@ std::string UnlockedBackup::Decrypted(const std::string& fileID, const std::stri
 
 std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& encryptedPath,
                                     const SecretBytes& key, int64_t size) {
-    const int in = OpenBackupFile(encryptedPath);
+    const int in = VQOpenRegularDescriptor(encryptedPath.c_str());
     if (in < 0) {
         LogUnreadable(name, SystemError("the encrypted file cannot be opened"));
         return "";
@@ -211,7 +200,7 @@ bool UnlockedBackup::DecryptInto(const std::string& encryptedPath, std::string_v
         !keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
         return false;
     }
-    const int in = OpenBackupFile(encryptedPath);
+    const int in = VQOpenRegularDescriptor(encryptedPath.c_str());
     if (in < 0) return false;
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
     close(in);
@@ -220,8 +209,8 @@ bool UnlockedBackup::DecryptInto(const std::string& encryptedPath, std::string_v
 
 bool UnlockedBackup::List(const std::string& storedPath, uint64_t storedLength,
                           std::string_view keyBlob, int64_t& size) {
-    if (keyBlob.size() != kClassSize + BackupKey::kWrappedKeySize ||
-        !keys_.HasClass(LittleEndian32(keyBlob.data())) || storedLength > INT64_MAX) {
+    if (keyBlob.size() != kKeyBlobSize || !keys_.HasClass(LittleEndian32(keyBlob.data())) ||
+        storedLength > INT64_MAX) {
         return false;
     }
     const int64_t cipher = static_cast<int64_t>(storedLength);
@@ -231,7 +220,9 @@ bool UnlockedBackup::List(const std::string& storedPath, uint64_t storedLength,
     // the ciphertext's length, at most one block more.
     if (size < 0) size = cipher;
     std::lock_guard<std::mutex> lock(listedMutex_);
-    listed_[storedPath] = ListedFile{std::string(keyBlob), recorded};
+    ListedFile& file = listed_[storedPath];
+    std::copy(keyBlob.begin(), keyBlob.end(), file.keyBlob.begin());
+    file.size = recorded;
     return true;
 }
 
@@ -274,11 +265,12 @@ int UnlockedBackup::PlainFile(const std::string& storedPath) {
         file = found->second;
     }
     SecretBytes key;
-    if (!keys_.UnwrapKey(LittleEndian32(file.keyBlob.data()),
-                         std::string_view(file.keyBlob).substr(kClassSize), key)) {
+    if (!keys_.UnwrapKey(
+            LittleEndian32(file.keyBlob.data()),
+            std::string_view(file.keyBlob.data() + kClassSize, kKeyBlobSize - kClassSize), key)) {
         return -1;
     }
-    const int in = OpenBackupFile(storedPath);
+    const int in = VQOpenRegularDescriptor(storedPath.c_str());
     if (in < 0) return -1;
     int out = memfd_create("quarn-plain", MFD_CLOEXEC);
     if (out < 0) {

@@ -22,6 +22,7 @@
 #ifndef QUARN_UNLOCKED_BACKUP_H
 #define QUARN_UNLOCKED_BACKUP_H
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -70,9 +71,6 @@ class UnlockedBackup {
     bool DecryptInto(const std::string& encryptedPath, std::string_view keyBlob, int64_t size,
                      int out) const;
 
-    // Opens a file of the backup for reading: never through a link, never blocking on a
-    // special file, only a regular file. -1 otherwise.
-    static int OpenBackupFile(const std::string& path);
     // Remembers a file that a list names, left encrypted where it lies: true when its class
     // key is at hand and its ciphertext (storedLength bytes, as the caller just read them)
     // holds size bytes. size: the plaintext length, or FileDecryptor::kUnknownSize, then
@@ -92,8 +90,10 @@ class UnlockedBackup {
     int PlainFile(const std::string& storedPath);
 
   private:
+    // A 4-byte little-endian protection class, then the wrapped file key.
+    static constexpr size_t kKeyBlobSize = 4 + BackupKey::kWrappedKeySize;
     struct ListedFile {
-        std::string keyBlob;
+        std::array<char, kKeyBlobSize> keyBlob;
         int64_t size;
     };
     // One plaintext copy: made by the first thread to ask, while others asking for the
