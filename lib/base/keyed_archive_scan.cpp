@@ -9,6 +9,9 @@ namespace {
 const size_t kHeader = 8;
 const size_t kTrailer = 32;
 const int kMaxReferenceSteps = 8;
+// Object types, the upper half of a marker.
+const uint8_t kUid = 0x8;
+const uint8_t kDictionary = 0xD;
 
 // The object table of one binary property list, every read checked against its bytes.
 class Objects {
@@ -44,7 +47,7 @@ class Objects {
         type = marker >> 4;
         length = marker & 0x0F;
         body = static_cast<size_t>(offset) + 1;
-        if (type == 0x1 || type == 0x8) return true;  // integers and UIDs: length is a size
+        if (type == 0x1 || type == kUid) return true;  // integers and UIDs: length is a size
         if (length == 0x0F) {
             // The length follows as an integer object.
             if (body >= table_ || (bytes_[body] >> 4) != 0x1) return false;
@@ -71,7 +74,7 @@ class Objects {
         size_t body = 0;
         uint64_t length = 0;
         std::fill(found, found + count, false);
-        if (!At(index, type, body, length) || type != 0xD) return false;
+        if (!At(index, type, body, length) || type != kDictionary) return false;
         if (length > (table_ - body) / refSize_ / 2) return false;
         size_t left = count;
         for (uint64_t i = 0; i < length && left > 0; ++i) {
@@ -105,17 +108,18 @@ class Objects {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
-        if (!At(index, type, body, length) || type != 0x8 || length > 7) return false;
+        if (!At(index, type, body, length) || type != kUid || length > 7) return false;
         if (body + length + 1 > table_) return false;
         value = BigEndian(bytes_ + body, length + 1);
         return true;
     }
 
-    bool IsUid(uint64_t index) const {
+    // Whether object index is of the type (a marker's upper half).
+    bool Is(uint64_t index, uint8_t wanted) const {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
-        return At(index, type, body, length) && type == 0x8;
+        return At(index, type, body, length) && type == wanted;
     }
 
     // An integer object's value; false when index is none or wider than 8 bytes.
@@ -144,13 +148,6 @@ class Objects {
         data = std::string_view(reinterpret_cast<const char*>(bytes_ + body),
                                 static_cast<size_t>(length));
         return true;
-    }
-
-    bool IsDictionary(uint64_t index) const {
-        uint8_t type = 0;
-        size_t body = 0;
-        uint64_t length = 0;
-        return At(index, type, body, length) && type == 0xD;
     }
 
   private:
@@ -192,7 +189,7 @@ bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerK
     if (!o.At(objects, type, body, count) || type != 0xA) return false;
     // Follows UIDs into "$objects"; a chain that KeyedArchive would refuse is left to it.
     auto resolve = [&](uint64_t& index) {
-        for (int step = 0; o.IsUid(index); ++step) {
+        for (int step = 0; o.Is(index, kUid); ++step) {
             uint64_t uid = 0;
             if (step == kMaxReferenceSteps || !o.Uid(index, uid) || uid >= count ||
                 !o.Reference(body, uid, index)) {
@@ -201,7 +198,7 @@ bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerK
         }
         return true;
     };
-    if (!resolve(root) || !o.IsDictionary(root)) return false;
+    if (!resolve(root) || !o.Is(root, kDictionary)) return false;
 
     const std::string_view rootKeys[] = {integerKey, dataKey};
     uint64_t rootValues[2] = {0, 0};
@@ -213,7 +210,7 @@ bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerK
     if (!found[1]) return true;
     uint64_t value = rootValues[1];
     if (!resolve(value)) return false;
-    if (o.IsDictionary(value)) {
+    if (o.Is(value, kDictionary)) {
         if (!o.Lookup(value, "NS.data", found[1], value)) return false;
         if (!found[1]) return true;
         if (!resolve(value)) return false;

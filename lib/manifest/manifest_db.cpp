@@ -201,21 +201,9 @@ bool ManifestDb::VisitFiles(const std::function<void(const BackupFile&)>& visit)
     return step == SQLITE_DONE;
 }
 
-// Built on the first lookup by identifier, once.
-const ManifestDb::DBFileRecord* ManifestDb::RecordOf(std::string_view fileID) const {
-    std::call_once(byFileIDOnce_, [this] {
-        byFileID_.reserve(records_.size());
-        for (size_t i = 0; i < records_.size(); ++i) {
-            byFileID_.emplace(records_.At(i)->fileID, records_.At(i));
-        }
-    });
-    auto found = byFileID_.find(fileID);
-    return found == byFileID_.end() ? nullptr : found->second;
-}
-
 // The texts come from the record as read, since the row's go with its statement.
 bool ManifestDb::FindFile(std::string_view fileID, BackupFile& file) const {
-    const DBFileRecord* record = RecordOf(fileID);
+    const DBFileRecord* record = byFileID_.Find(records_, fileID);
     if (record == nullptr) return false;
     const std::string manifest = ManifestPath();
     SqlitePtr db = manifest.empty() ? nullptr : OpenBackupDatabase(manifest);

@@ -10,13 +10,12 @@
 #define QUARN_MANIFEST_DB_H
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
+#include "manifest/record_index.h"
 #include "manifest/record_pool.h"
 
 class ManifestDb : public BackupManifest {
@@ -65,14 +64,12 @@ class ManifestDb : public BackupManifest {
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
-    const DBFileRecord* RecordOf(std::string_view fileID) const;
 
     std::string backupPath_;
     RecordPool<DBFileRecord> records_;
     std::string scratchPath_;  // reused for each row's existence test while reading
 
-    mutable std::once_flag byFileIDOnce_;
-    mutable std::unordered_map<std::string_view, const DBFileRecord*> byFileID_;
+    RecordIndex<DBFileRecord> byFileID_;
 };
 
 #endif
