@@ -183,6 +183,13 @@ ExitStatus ExportCommand::Run() const {
             for (size_t i = 0; i < owned.records.size(); ++i)
                 order->selection.push_back(static_cast<int32_t>(i));
         }
+        // Attachments are laid out by conversation and dated by their message.
+        OwnedRecords conversations;
+        if (kind->type == CT_SMS_ATTACHMENT) {
+            PlistPtr list(catalogue_.service()->GetContentList(backup, CT_SMS));
+            MakeRecords(*KindTable::Find(CT_SMS), list.get(), &conversations.records);
+            order->conversations = &conversations.records;
+        }
         order->failures = &failures;
         order->folderPerKind = true;
         order->heicAsJpeg = heicAsJpeg_;
