@@ -14,6 +14,9 @@
  *     scan_steps write <home> [scale, default 1]
  *         Writes the backup where a user's backups lie under home, for end-to-end runs
  *         measured from outside.
+ *     scan_steps files <home>
+ *         Times the list of every file of the first backup of home, once, after its
+ *         analysis (a fresh process for each run, as a tool makes the list).
  *     scan_steps list <home> <content type 0..10>
  *         End to end as a command-line tool does it: lists the backups of home, analyses
  *         the first, writes one content list as JSON to stdout, releases the list.
@@ -358,6 +361,27 @@ int DeletedAgainstLive(const std::string& home) {
     return 0;
 }
 
+// The list of every file of the first backup under home (GetBackupFileList) after its
+// analysis, as a tool makes it once: its time and rows (run it five times for a median).
+int FileListTime(const std::string& home) {
+    setenv("HOME", home.c_str(), 1);
+    DataRecoveryService* service = CreateDataRecoveryService();
+    BackupDevice* devices = service->GetBackupDeviceList();
+    if (devices == nullptr) {
+        std::fprintf(stderr, "no backup under %s\n", home.c_str());
+        return 1;
+    }
+    service->AnalyzeBackup(devices);
+    const auto start = std::chrono::steady_clock::now();
+    plist_t list = service->GetBackupFileList(devices);
+    const double elapsed = Milliseconds(start);
+    std::printf("%.1f ms, %u rows\n", elapsed, list != nullptr ? plist_array_get_size(list) : 0);
+    plist_free(list);
+    service->FreeBackupDevice(devices);
+    FreeiDeviceBackupService(service);
+    return 0;
+}
+
 std::vector<double> ParseScales(const char* text) {
     std::vector<double> scales;
     std::stringstream in(text);
@@ -406,13 +430,14 @@ int main(int argc, char** argv) {
         return WriteInHome(argv[2], argc > 3 ? std::atof(argv[3]) : 1.0);
     if (mode == "list" && argc == 4) return ListAsJson(argv[2], std::atoi(argv[3]));
     if (mode == "deleted" && argc == 3) return DeletedAgainstLive(argv[2]);
+    if (mode == "files" && argc == 3) return FileListTime(argv[2]);
     if (mode == "scaling") {
         return Scaling(argc > 2 ? std::atoi(argv[2]) : 300000,
                        ParseScales(argc > 3 ? argv[3] : "0.25,0.5,1,2,4,6"));
     }
     std::fprintf(stderr,
                  "usage: %s scaling [base] [scales] | write <home> [scale] | list <home> <type> | "
-                 "deleted <home>\n",
+                 "deleted <home> | files <home>\n",
                  argv[0]);
     return 2;
 }
