@@ -306,16 +306,23 @@ int WriteInHome(const std::string& home, double scale) {
     return WriteBackup(SizesAt(scale, 300000), folder) != nullptr ? 0 : 1;
 }
 
-// The backup root comes from HOME, as for any user.
-int ListAsJson(const std::string& home, int type) {
+// The first backup under home, analysed; null (said on stderr) when there is none. The
+// backup root comes from HOME, as for any user.
+BackupDevice* FirstAnalyzed(DataRecoveryService* service, const std::string& home) {
     setenv("HOME", home.c_str(), 1);
-    DataRecoveryService* service = CreateDataRecoveryService();
     BackupDevice* devices = service->GetBackupDeviceList();
     if (devices == nullptr) {
         std::fprintf(stderr, "no backup under %s\n", home.c_str());
-        return 1;
+        return nullptr;
     }
     service->AnalyzeBackup(devices);
+    return devices;
+}
+
+int ListAsJson(const std::string& home, int type) {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    BackupDevice* devices = FirstAnalyzed(service, home);
+    if (devices == nullptr) return 1;
     plist_t list = service->GetContentList(devices, static_cast<iDeviceContentType>(type));
     if (list != nullptr) PutJson(list);
     std::putchar('\n');
@@ -364,14 +371,9 @@ int DeletedAgainstLive(const std::string& home) {
 // The list of every file of the first backup under home (GetBackupFileList) after its
 // analysis, as a tool makes it once: its time and rows (run it five times for a median).
 int FileListTime(const std::string& home) {
-    setenv("HOME", home.c_str(), 1);
     DataRecoveryService* service = CreateDataRecoveryService();
-    BackupDevice* devices = service->GetBackupDeviceList();
-    if (devices == nullptr) {
-        std::fprintf(stderr, "no backup under %s\n", home.c_str());
-        return 1;
-    }
-    service->AnalyzeBackup(devices);
+    BackupDevice* devices = FirstAnalyzed(service, home);
+    if (devices == nullptr) return 1;
     const auto start = std::chrono::steady_clock::now();
     plist_t list = service->GetBackupFileList(devices);
     const double elapsed = Milliseconds(start);
