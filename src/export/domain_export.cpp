@@ -289,10 +289,23 @@ struct CopyPlace {
     }
 };
 
+// A file open for reading, closed with the object.
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd;
+};
+
 // One record's file copy: how it went and, when it was made, what its JPEG copy needs.
 struct FileCopy {
     ExportResult::Failure failure = ExportResult::kSourceMissing;
-    std::unique_ptr<PlainFile> plain;  // the file's bytes
+    std::unique_ptr<PlainFile> plain;  // a protected backup's plaintext
+    std::unique_ptr<OpenFile> opened;  // or the file where it lies
+    std::string bytes;                 // where the readers find the file's bytes
     std::string name;                  // the copy's name in its folder
     int64_t modified = 0;
     const BackupFileIndex::File* listed = nullptr;
@@ -309,16 +322,24 @@ FileCopy CopyOne(const ExportObj& order, const KindDescriptor& kind, const VqBas
     // A protected backup's file is decrypted for its copies only, one at a time.
     made.plain = std::make_unique<PlainFile>(source);
     if (!made.plain->ok()) return made;
+    int fd = made.plain->fd();
+    if (fd < 0) {
+        // Read through one descriptor of a regular file: a link, a FIFO or a device in the
+        // backup's place is never read (a FIFO would block the picture's date).
+        made.opened = std::make_unique<OpenFile>(
+            open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info;
+        fd = made.opened->fd;
+        if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return made;
+    }
+    made.bytes = "/proc/self/fd/" + std::to_string(fd);
     made.devicePath = DevicePath(kind, record);
     made.listed = order.files != nullptr ? order.files->Find(made.devicePath, source) : nullptr;
-    made.modified = OwnDate(kind, record, made.plain->path(), origin);
+    made.modified = OwnDate(kind, record, made.bytes, origin);
     if (made.modified == 0 && made.listed != nullptr) made.modified = made.listed->modified;
     HashedCopy copy;
     errno = 0;
-    const int fd = made.plain->fd();
-    const HashedCopy::Result copied = fd >= 0
-                                          ? copy.CopyFrom(fd, place.folder, names, made.modified)
-                                          : copy.Copy(source, place.folder, names, made.modified);
+    const HashedCopy::Result copied = copy.CopyFrom(fd, place.folder, names, made.modified);
     made.failure = CopyFailure(copied, errno, Utf8(order.outputFolder));
     if (made.failure != ExportResult::kNoFailure) return made;
     made.name = copy.name();
