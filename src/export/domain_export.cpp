@@ -256,8 +256,7 @@ int OpenCopyFolder(const ExportObj& order, const KindDescriptor& kind, std::stri
 // list's own name for it, each made safe.
 std::vector<std::string> CopyNames(const KindDescriptor& kind, const VqBase& record) {
     std::vector<std::string> names;
-    const std::string device =
-        LastComponent(StringUtil::FromUtf8(DevicePath(kind, record).c_str()));
+    const std::string device = LastComponent(StringUtil::FromUtf8(DevicePath(kind, record)));
     if (!device.empty()) names.push_back(device);
     const std::string listed = LastComponent(kind.fileName(record));
     if (!listed.empty() && listed != device) names.push_back(listed);

@@ -67,7 +67,7 @@ class Pictures {
     void Add(const std::string& path, const std::string& queryPath, const std::string& fileName) {
         Photo* photo = new Photo;
         photo->path = wxString::FromUTF8(path);
-        photo->queryPath = wxString::FromUTF8(queryPath);
+        photo->queryPath = wxString::FromUTF8(queryPath.data(), queryPath.size());
         photo->fileName = wxString::FromUTF8(fileName);
         list.push_back(photo);
     }
@@ -128,6 +128,8 @@ TEST(ExportNames, DeviceNamesTimesAndOneCopyPerContent) {
     pictures.Add(tmp.Path("backup/cc33"), "Library/SMS/Attachments/ef/56/4E5F/" + longName,
                  "IMG_4.jpeg");
     pictures.Add(tmp.Path("backup/bb22"), "../../evil\nname.jpg", "IMG_5.jpg");
+    pictures.Add(tmp.Path("backup/cc33"), "/private/var/mobile/Media/DCIM/abs.JPG", "IMG_6.JPG");
+    pictures.Add(tmp.Path("backup/cc33"), std::string("Media/nul\0name.jpg", 18), "IMG_7.jpg");
     PlistPtr list(plist_new_array());
     AddListed(list.get(), sent, "aa11", "2026-02-02T10:01:00+01:00");
     const BackupFileIndex files(list.get());
@@ -135,9 +137,11 @@ TEST(ExportNames, DeviceNamesTimesAndOneCopyPerContent) {
     const std::string out = tmp.Path("out");
     ASSERT_TRUE(fixture::MakeDirs(out));
     Export(&pictures.list, CT_SMS_ATTACHMENT, out, &files, false);
-    const Strings expected = {
-        "IMG_2.jpeg",   "IMG_3.png",     "IMG_4711.jpeg",   "evil_name.jpg",
-        "manifest.csv", "manifest.json", "manifest.sha256", std::string(250, 'x') + ".jpeg"};
+    const Strings expected = {"IMG_2.jpeg",    "IMG_3.png",
+                              "IMG_4711.jpeg", "abs.JPG",
+                              "evil_name.jpg", "manifest.csv",
+                              "manifest.json", "manifest.sha256",
+                              "nul_name.jpg",  std::string(250, 'x') + ".jpeg"};
     EXPECT_EQ(Entries(out), expected);
     EXPECT_EQ(ReadFile(out + "/IMG_4711.jpeg"), "AAAA");
     EXPECT_EQ(ReadFile(out + "/IMG_2.jpeg"), "BBBB");
@@ -151,7 +155,7 @@ TEST(ExportNames, DeviceNamesTimesAndOneCopyPerContent) {
     int status = 0;
     const std::string said = Shell("cd '" + out + "' && sha256sum -c manifest.sha256", &status);
     EXPECT_EQ(status, 0) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 5) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 7) << said;
 }
 
 TEST(ExportNames, AFolderPerKindIsNeverALinkPlantedThere) {
@@ -172,6 +176,21 @@ TEST(ExportNames, AFolderPerKindIsNeverALinkPlantedThere) {
     ASSERT_EQ(unlink((out + "/Camera Roll").c_str()), 0);
     Export(&pictures.list, CT_CAMERA_ROLL, out, nullptr, true);
     EXPECT_EQ(ReadFile(out + "/Camera Roll/IMG_0001.JPG"), "AAAA");
+
+    // Nor is a conversation's folder inside the attachments' one.
+    Pictures sent;
+    sent.Add(tmp.Path("backup/aa11"), "~/Library/SMS/Attachments/a/IMG_4711.jpeg", "IMG_1.jpeg");
+    Sms chat;
+    chat.id = "chat1";
+    chat.phone = "+15550001111";
+    chat.messages.push_back(std::make_unique<Message>());
+    chat.messages.back()->attachments.push_back(
+        {"IMG_1.jpeg", "", static_cast<Photo*>(sent.list[0])->queryPath, 4, true});
+    RecordList chats = {&chat};
+    ASSERT_TRUE(fixture::MakeDirs(out + "/Attachments"));
+    ASSERT_EQ(symlink(tmp.Path("outside").c_str(), (out + "/Attachments/+15550001111").c_str()), 0);
+    Export(&sent.list, CT_SMS_ATTACHMENT, out, nullptr, true, &chats);
+    EXPECT_TRUE(Entries(tmp.Path("outside")).empty());
 }
 
 // Each copy carries its item's own date, which differs from the time its manifest record
