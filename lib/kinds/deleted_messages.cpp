@@ -205,14 +205,14 @@ void Append(Conversations& conversations, const char* from, Contact* contact,
 plist_t DeletedMessages::Find(const BackupDevice* device, Contact* contact) {
     plist_t array = plist_new_array();
     if (contact != nullptr) contact->ReadAhead(const_cast<BackupDevice*>(device));
-    for (const std::string& path : Kind::DatabasePaths(device, DatabaseKey::Sms)) {
-        SqlitePtr live = OpenBackupDatabase(path);
+    for (const DatabasePath& database : Kind::DatabasePaths(device, DatabaseKey::Sms)) {
+        SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
         if (!live) continue;
         Conversations recentlyDeleted;
         ReadRecentlyDeleted(live.get(), &recentlyDeleted);
         Append(recentlyDeleted, kRecentlyDeleted, contact, device, array);
         std::vector<RecoveredRecord> records;
-        if (!Kind::RecoveredRecords(path, &records)) continue;
+        if (!Kind::RecoveredRecords(database, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             // Recovered join, chat and handle rows place a message as well as live ones.
             SqlitePtr db = RecoveredDatabase::Build(

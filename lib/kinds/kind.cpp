@@ -39,7 +39,7 @@ bool Kind::StreamContent(void* device, int flag, const ItemSink& sink) {
     return true;
 }
 
-std::vector<std::string> Kind::DatabasePaths(const BackupDevice* device, DatabaseKey key) {
+std::vector<DatabasePath> Kind::DatabasePaths(const BackupDevice* device, DatabaseKey key) {
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr) return {};
     return manifest->DatabasePaths(key);
@@ -67,12 +67,13 @@ plist_t Kind::FindDeletedContent(void*, int) {
     return plist_new_array();
 }
 
-bool Kind::KeptRecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+bool Kind::KeptRecoveredRecords(const DatabasePath& database,
+                                std::vector<RecoveredRecord>* records) {
     std::lock_guard<std::mutex> lock(keptMutex_);
-    if (path != keptPath_) {
+    if (database.path != keptDatabase_.path || database.walPath != keptDatabase_.walPath) {
         kept_.clear();
-        keptRead_ = RecoveredRecords(path, &kept_);
-        keptPath_ = path;
+        keptRead_ = RecoveredRecords(database, &kept_);
+        keptDatabase_ = database;
     }
     *records = kept_;
     return keptRead_;
@@ -83,7 +84,8 @@ void Kind::MarkDeleted(plist_t item, const char* from, const std::string& delete
     if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());
 }
 
-bool Kind::RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+// The backup keeps the log under a name of its own: nothing lies beside the database.
+bool Kind::RecoveredRecords(const DatabasePath& database, std::vector<RecoveredRecord>* records) {
     RecoveryEngine engine;
-    return engine.Run(path, records);
+    return engine.Run(database.path, database.walPath, records);
 }
