@@ -73,6 +73,7 @@ struct Conversation {
     std::string name;  // a group's own name
     std::vector<Chat::Message> messages;
     std::vector<std::string> deletedDates;  // per message; "" when not known
+    std::vector<std::string> deletedIsos;   // the same instants in ISO 8601
 };
 using Conversations = std::map<std::string, Conversation>;
 
@@ -147,11 +148,12 @@ void ReadRecentlyDeleted(sqlite3* db, Conversations* conversations) {
                 PartsText(parts.get(), sqlite3_column_int64(row, kChatRow), message.rowId);
         }
         Conversation& conversation = ConversationOf(*conversations, row);
-        const std::string deleted = sqlite3_column_type(row, kDeleted) == SQLITE_NULL
-                                        ? std::string()
-                                        : MessageFields::Date2001(Kind::ColumnText(row, kDeleted));
+        const bool dated = sqlite3_column_type(row, kDeleted) != SQLITE_NULL;
+        const char* deleted = Kind::ColumnText(row, kDeleted);
         conversation.messages.push_back(std::move(message));
-        conversation.deletedDates.push_back(deleted);
+        conversation.deletedDates.push_back(dated ? MessageFields::Date2001(deleted) : "");
+        conversation.deletedIsos.push_back(
+            dated ? Kind::TakeText(Iso1970Instant(MessageFields::Instant2001(deleted))) : "");
     }
 }
 
@@ -161,6 +163,7 @@ void ReadRecovered(sqlite3* db, Conversations* conversations) {
         Conversation& conversation = ConversationOf(*conversations, rows.get());
         conversation.messages.push_back(MessageOf(rows.get()));
         conversation.deletedDates.emplace_back();
+        conversation.deletedIsos.emplace_back();
     }
 }
 
@@ -193,9 +196,10 @@ void Append(Conversations& conversations, const char* from, Contact* contact,
         Kind::MarkDeleted(dict, from, "");
         plist_t messages = plist_dict_get_item(dict, "message");
         for (uint32_t i = 0; messages != nullptr && i < plist_array_get_size(messages); ++i) {
+            const bool dated = i < conversation.deletedDates.size();
             Kind::MarkDeleted(plist_array_get_item(messages, i), from,
-                              i < conversation.deletedDates.size() ? conversation.deletedDates[i]
-                                                                   : std::string());
+                              dated ? conversation.deletedDates[i] : std::string(),
+                              dated ? conversation.deletedIsos[i] : std::string());
         }
     }
 }

@@ -79,9 +79,11 @@ bool Kind::KeptRecoveredRecords(const DatabasePath& database,
     return keptRead_;
 }
 
-void Kind::MarkDeleted(plist_t item, const char* from, const std::string& deletedDate) {
+void Kind::MarkDeleted(plist_t item, const char* from, const std::string& deletedDate,
+                       const std::string& deletedIso) {
     InsertPlistDictString(item, "deleted_from", from);
     if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());
+    if (!deletedIso.empty()) InsertPlistDictString(item, "deleted_date_iso", deletedIso.c_str());
 }
 
 // The backup keeps the log under a name of its own: nothing lies beside the database.

@@ -101,8 +101,10 @@ class Kind : public VqBase {
     bool KeptRecoveredRecords(const DatabasePath& database, std::vector<RecoveredRecord>* records);
 
     // Marks a deleted item: "deleted_from" is where it was found ("recently-deleted"), and
-    // "deleted_date" its deletion date when known (deletedDate not empty).
-    static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate);
+    // "deleted_date" its deletion date when known (deletedDate not empty), with the instant
+    // as "deleted_date_iso" when deletedIso is not empty.
+    static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate,
+                            const std::string& deletedIso = std::string());
 
   protected:
     const std::atomic<bool>* StopFlag() const { return stop_; }

@@ -88,7 +88,7 @@ void Photo::AppendFound(const BackupDevice* device, AssetList& assets, int flag,
     FindFiles(device, ofType, flag);
     for (const auto& asset : ofType) {
         plist_t dict = AppendAsset(array, *asset);
-        MarkDeleted(dict, from, asset->deletedDate);
+        MarkDeleted(dict, from, asset->deletedDate, asset->deletedIso);
     }
 }
 
@@ -121,6 +121,7 @@ int Photo::PhotoDbCallback(void* context, int count, char** values, char**) {
     asset->type = asset->queryPath.find(kCameraRollMarker) != std::string::npos ? 1 : 0;
     if (values[3] != nullptr) {
         asset->deletedDate = TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(values[3])));
+        asset->deletedIso = TakeText(Iso2001Instant(GetZeroIntIsNull(values[3])));
     }
     rows->assets->push_back(std::move(asset));
     return 0;

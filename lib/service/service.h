@@ -223,9 +223,11 @@ typedef struct DataRecoveryService {
      * the keys of GetContentList for that kind plus "deleted_from": "recently-deleted" (a
      * store the phone keeps deleted items in for about 30 days: messages, notes of the
      * Recently Deleted folder and those marked for deletion, trashed photos, deleted voice
-     * memos); where the store dates it, "deleted_date" (a display text in local time, as
-     * the other dates). No item of the live list is in it: the live lists leave such items
-     * out, as the phone shows them. Empty for a kind with nothing deleted; null for a type
+     * memos), "free-space" (rows the recovery engine reads back from a database's free
+     * space) or "wal" (from the older page images of a database's write-ahead log); where
+     * the store dates it, "deleted_date" (a display text in local time, as the other
+     * dates) and "deleted_date_iso" (the instant in ISO 8601). No item of the live list is
+     * in it: the live lists leave such items out, as the phone shows them. Empty for a kind with nothing deleted; null for a type
      * above 10 or an unanalysed record. It may run while the kind's live list is being
      * prepared; the calling rules of GetContentList hold. */
     plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
