@@ -123,6 +123,7 @@ Chat::Message MessageOf(sqlite3_stmt* row) {
     message.service = Text(row, kService);
     message.text = MessageFields::Text(Kind::ColumnText(row, kText));
     message.date = MessageFields::Date2001(Kind::ColumnText(row, kDate));
+    message.instant = MessageFields::Instant2001(Kind::ColumnText(row, kDate));
     message.type = sqlite3_column_int(row, kFromMe);
     message.rowId = sqlite3_column_int64(row, kRow);
     return message;

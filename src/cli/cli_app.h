@@ -45,6 +45,7 @@ class CliApp {
     std::string table_;
     MessageExportOptions messageExport_;
     bool heicAsJpeg_ = false;
+    bool exportDeleted_ = false;
     ExaminerCommands examiner_;
 };
 

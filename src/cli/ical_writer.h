@@ -29,6 +29,8 @@ class IcalWriter {
         std::string end;         // an event's end; a reminder's completion
         std::string timeZone;    // the item's zone name ("Europe/Berlin"), may be empty
         bool completed = false;  // reminders only
+        std::string deletedFrom;  // a deleted item's origin, as X-KELVANE-DELETED-FROM
+        std::string deletedDate;  // its deletion's instant, as X-KELVANE-DELETED-DATE
     };
 
     // out: not owned; must outlive the writer.

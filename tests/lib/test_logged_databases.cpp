@@ -182,8 +182,12 @@ TEST_P(LoggedDatabaseTest, MessagesAreListedWithTheLogAndItsDeletionsComeBackFro
                                         "+15557654321|Before the backup 4|",
                                         "+15557654321|Edited in the log|",
                                         "+15557654321|Written to the log|"}));
-    EXPECT_EQ(Messages(DeletedList(logged_.device(), CT_SMS).get()),
+    PlistPtr deleted = DeletedList(logged_.device(), CT_SMS);
+    EXPECT_EQ(Messages(deleted.get()),
               std::vector<std::string>{"+15557654321|Before the backup 1|wal"});
+    plist_t messages = plist_dict_get_item(plist_array_get_item(deleted.get(), 0), "message");
+    EXPECT_EQ(fixture::DictString(plist_array_get_item(messages, 0), "date_iso"),
+              "2023-03-08T20:27:40Z");  // as it was listed
 }
 
 // The protected copy decrypts the log like its database: the same lists as the plain one.
