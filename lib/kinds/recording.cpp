@@ -113,9 +113,8 @@ plist_t Recording::FindDeletedContent(void* device, int) {
     return array;
 }
 
-void Recording::AddRecoveredRecordings(const BackupManifest& manifest,
-                                       const DatabasePath& database, const char* folder,
-                                       plist_t array) {
+void Recording::AddRecoveredRecordings(const BackupManifest& manifest, const DatabasePath& database,
+                                       const char* folder, plist_t array) {
     SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
     std::vector<RecoveredRecord> records;
     if (!live || !RecoveredRecords(database, &records)) return;

@@ -50,9 +50,8 @@ class Recording : public Kind {
     static void ReadCloudRecordings(const DatabasePath& database, const char* folder,
                                     MemoList* memos, bool evicted);
     // Appends the recordings the recovery engine finds in the store to array.
-    static void AddRecoveredRecordings(const BackupManifest& manifest,
-                                       const DatabasePath& database, const char* folder,
-                                       plist_t array);
+    static void AddRecoveredRecordings(const BackupManifest& manifest, const DatabasePath& database,
+                                       const char* folder, plist_t array);
     // Appends the memos of cloud whose file the backup holds to array, marked as deleted
     // from where they were found.
     static void AppendFound(const BackupManifest& manifest, MemoList& cloud, const char* from,

@@ -257,8 +257,8 @@ void BackupManifest::AddToKeyList(std::string_view relativePath, size_t record) 
         if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
         if (Names(file, database)) {
             const size_t k = static_cast<size_t>(file.key);
-            (log ? state_->logLists[k] : state_->keyLists[k]).push_back(
-                static_cast<uint32_t>(record));
+            (log ? state_->logLists[k] : state_->keyLists[k])
+                .push_back(static_cast<uint32_t>(record));
             return;
         }
     }

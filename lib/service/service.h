@@ -227,9 +227,9 @@ typedef struct DataRecoveryService {
      * space) or "wal" (from the older page images of a database's write-ahead log); where
      * the store dates it, "deleted_date" (a display text in local time, as the other
      * dates) and "deleted_date_iso" (the instant in ISO 8601). No item of the live list is
-     * in it: the live lists leave such items out, as the phone shows them. Empty for a kind with nothing deleted; null for a type
-     * above 10 or an unanalysed record. It may run while the kind's live list is being
-     * prepared; the calling rules of GetContentList hold. */
+     * in it: the live lists leave such items out, as the phone shows them. Empty for a kind with
+     * nothing deleted; null for a type above 10 or an unanalysed record. It may run while the
+     * kind's live list is being prepared; the calling rules of GetContentList hold. */
     plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
     /* Slot 9: whether the kind's list, once asked for with GetContentList,
      * is what the backup holds, so that a caller can tell an empty kind from one that

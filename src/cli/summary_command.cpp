@@ -49,8 +49,8 @@ ExitStatus SummaryCommand::Run(std::ostream& out) const {
         progress.Step(kind.commandName, ++step, KindTable::kCount);
         uint32_t count = 0;
         catalogue_.service()->StreamContentList(backup, kind.type, &CountItem, &count);
-        const uint32_t deleted = plist_array_get_size(
-            DeletedItems::Of(catalogue_.service(), backup, kind.type).get());
+        const uint32_t deleted =
+            plist_array_get_size(DeletedItems::Of(catalogue_.service(), backup, kind.type).get());
         const int status = KindStatus::Of(catalogue_.service(), backup, kind);
         progress.Finish();
         if (status != 0) notRead.push_back(KindStatus::Why(kind, status));

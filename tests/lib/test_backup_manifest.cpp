@@ -135,9 +135,10 @@ TEST_P(BackupManifestKeys, EachDatabaseComesWithItsLog) {
     backup.AddFile("HomeDomain", std::string(kStores) + "Data-2.sqlite", "store 2");
     backup.AddFile("HomeDomain", std::string(kStores) + "Data-2.sqlite-wal", "store 2 log");
     ASSERT_TRUE(backup.Write());
-    ASSERT_EQ(std::remove(backup.StoredPath("HomeDomain", "Library/Calendar/Calendar.sqlitedb-wal")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::remove(
+            backup.StoredPath("HomeDomain", "Library/Calendar/Calendar.sqlitedb-wal").c_str()),
+        0);
     fixture::DevicePtr device = fixture::AnalyzedDevice(backup);
 
     const auto contents = [&](DatabaseKey key) {

@@ -177,11 +177,10 @@ TEST_P(LoggedDatabaseTest, MessagesAreListedWithTheLogAndItsDeletionsComeBackFro
     PlistPtr live = logged_.List(CT_SMS);
     EXPECT_EQ(fixture::XmlText(live.get()), fixture::XmlText(now_.List(CT_SMS).get()));
     EXPECT_EQ(Messages(live.get()),
-              (std::vector<std::string>{"+15557654321|Before the backup 0|",
-                                        "+15557654321|Before the backup 2|",
-                                        "+15557654321|Before the backup 4|",
-                                        "+15557654321|Edited in the log|",
-                                        "+15557654321|Written to the log|"}));
+              (std::vector<std::string>{
+                  "+15557654321|Before the backup 0|", "+15557654321|Before the backup 2|",
+                  "+15557654321|Before the backup 4|", "+15557654321|Edited in the log|",
+                  "+15557654321|Written to the log|"}));
     PlistPtr deleted = DeletedList(logged_.device(), CT_SMS);
     EXPECT_EQ(Messages(deleted.get()),
               std::vector<std::string>{"+15557654321|Before the backup 1|wal"});
@@ -196,8 +195,8 @@ TEST_P(LoggedDatabaseTest, AProtectedBackupReadsItsLogToo) {
     fixture::TempDir locked, runtime;
     fixture::ScopedRuntimeDir scoped(runtime.path());
     fixture::BackupEncryptor encryptor;
-    ASSERT_TRUE(encryptor.EncryptCopy(logged_.builder().BackupPath(), locked.Path("copy"),
-                                      GetParam()));
+    ASSERT_TRUE(
+        encryptor.EncryptCopy(logged_.builder().BackupPath(), locked.Path("copy"), GetParam()));
     fixture::DevicePtr device = fixture::ListedDevice(locked.Path("copy") + "/", GetParam());
     device->isEncrypted = 1;
     ASSERT_EQ(Unlock(device.get(), encryptor.options().password.c_str()), 0);

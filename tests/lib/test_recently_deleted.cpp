@@ -158,10 +158,10 @@ TEST_P(RecentlyDeletedTest, RecentlyDeletedMessagesLeaveTheLiveConversation) {
     EXPECT_EQ(DictString(conversation, "deleted_from"), "recently-deleted");
     EXPECT_EQ(Items(plist_dict_get_item(conversation, "message"),
                     {"text", "deleted_from", "deleted_date", "deleted_date_iso"}),
-              (std::vector<std::string>{"Regretted|recently-deleted|" + Date2001Text(700000500) +
-                                            "|2023-03-08T20:35:00Z",
-                                        "Moved to the parts|recently-deleted|" +
-                                            Date2001Text(700000600) + "|2023-03-08T20:36:40Z"}));
+              (std::vector<std::string>{
+                  "Regretted|recently-deleted|" + Date2001Text(700000500) + "|2023-03-08T20:35:00Z",
+                  "Moved to the parts|recently-deleted|" + Date2001Text(700000600) +
+                      "|2023-03-08T20:36:40Z"}));
 }
 
 TEST_P(RecentlyDeletedTest, KindsWithNothingDeletedGiveEmptyListsAndBadRequestsNull) {
