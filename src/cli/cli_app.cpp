@@ -175,17 +175,14 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     dump->add_flag("--envelope", output_.envelope,
                    "JSON only: wrap the records as {\"schema\": N, \"backup\": {...}, \"kind\": "
                    "KIND, \"records\": [...]}");
-    CLI::Option* deletedOnly = dump->add_flag_callback(
-        "--deleted", [this] { output_.items = OutputOptions::Items::Deleted; },
-        "Write the kind's deleted items instead of its live ones, each with \"deleted_from\" "
-        "(recently-deleted, free-space or wal) and, where the phone dated it, "
-        "\"deleted_date\" (in vCard and iCalendar X-KELVANE-DELETED-FROM and "
-        "X-KELVANE-DELETED-DATE)");
-    dump->add_flag_callback(
-            "--with-deleted", [this] { output_.items = OutputOptions::Items::Both; },
-            "Write the live items, then the deleted ones, as --deleted marks them (a live "
-            "item's \"deleted_from\" is \"\")")
-        ->excludes(deletedOnly);
+    dump->add_flag("--deleted", dumpDeleted_,
+                   "Write the kind's deleted items instead of its live ones, each with "
+                   "\"deleted_from\" (recently-deleted, free-space or wal) and, where the phone "
+                   "dated it, \"deleted_date\" (in vCard and iCalendar X-KELVANE-DELETED-FROM "
+                   "and X-KELVANE-DELETED-DATE)");
+    dump->add_flag("--with-deleted", dumpWithDeleted_,
+                   "Write the live items, then the deleted ones, as --deleted marks them (a live "
+                   "item's \"deleted_from\" is \"\")");
     dump->add_flag("--csv-raw", output_.csvRaw,
                    "CSV only: write cells beginning with =, +, -, @, tab or carriage return as "
                    "they are (by default they get a leading ' so that a spreadsheet does not "
@@ -302,6 +299,13 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         out << InterfaceDescription::Describe(app).dump(2) << "\n";
         return kExitDone;
     }
+    if (dumpDeleted_ && dumpWithDeleted_) {
+        std::cerr << "kelvane-cli: --deleted and --with-deleted exclude each other\n";
+        return kExitUsage;
+    }
+    output_.items = dumpDeleted_       ? OutputOptions::Items::Deleted
+                    : dumpWithDeleted_ ? OutputOptions::Items::Both
+                                       : OutputOptions::Items::Live;
     BackupCatalogue catalogue;
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_, output_).Run(out);

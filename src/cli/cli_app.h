@@ -46,6 +46,8 @@ class CliApp {
     MessageExportOptions messageExport_;
     bool heicAsJpeg_ = false;
     bool exportDeleted_ = false;
+    bool dumpDeleted_ = false;
+    bool dumpWithDeleted_ = false;
     ExaminerCommands examiner_;
 };
 

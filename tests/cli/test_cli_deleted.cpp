@@ -234,7 +234,10 @@ TEST_P(CliDeleted, CsvEndsEachRowWithWhereAndWhenItWasDeleted) {
               (std::vector<std::string>{"Message 0||", "Message 2||",
                                         "Message 3|recently-deleted|2023-03-08T20:35:00+00:00",
                                         "Message 1|free-space|"}));
-    // Without the options the columns are not there.
+    // The two options exclude each other; without them the columns are not there.
+    ASSERT_TRUE(run_({"dump", Backup().Folder(), "messages", "--deleted", "--with-deleted"}));
+    EXPECT_EQ(run_.status, 1);
+    EXPECT_NE(run_.err.find("exclude each other"), std::string::npos) << run_.err;
     ASSERT_TRUE(StrictCsvReader::Read(Dump("messages", "csv"), &rows, &error)) << error;
     EXPECT_EQ(rows[0].size(), columns - 2);
 }
