@@ -174,6 +174,29 @@ TEST_P(DeletedItemsTest, DeletedNotesComeBackWithTheirText) {
     ExpectDeletedComeBack(CT_NOTE, 2);
 }
 
+// A note edited in place leaves its earlier row in the free space, without its key; the
+// note lives on (the same identifier), so that row is no deleted note.
+TEST_P(DeletedItemsTest, AnEarlierVersionOfALiveNoteIsNoDeletedNote) {
+    fixture::NoteStoreFixture store(fixture::NoteStoreFixture::Generation::Ios15);
+    for (int i = 0; i < 4; ++i) {
+        const std::string title = "Note " + std::to_string(i);
+        store.AddModernNote(
+            600000000 + i, 600000000 + i, 600000000 + i, 600000100 + i, title.c_str(),
+            fixture::Gzip(fixture::NoteDocument(title + "\nText of the note")), false);
+    }
+    AddDatabase(kNotesGroup, "NoteStore.sqlite", store.Sql(),
+                "UPDATE ZICCLOUDSYNCINGOBJECT SET ZTITLE1 = 'Note 1, renamed to a longer title' "
+                "WHERE Z_PK = 2;\n"
+                "DELETE FROM ZICNOTEDATA WHERE Z_PK = 4;\n"
+                "DELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK = 4;\n");
+    BackupDevice* device = after_.AnalyzedOnce();
+    std::vector<std::string> titles;
+    PlistPtr deleted = DeletedList(device, CT_NOTE);
+    for (uint32_t i = 0; deleted && i < plist_array_get_size(deleted.get()); ++i)
+        titles.push_back(fixture::DictString(plist_array_get_item(deleted.get(), i), "title"));
+    EXPECT_EQ(titles, std::vector<std::string>{"Note 3"});
+}
+
 // A picture whose row was deleted comes back while its file is still in the backup; one
 // whose file went with it does not.
 TEST_P(DeletedItemsTest, DeletedPicturesComeBackWhileTheirFilesRemain) {
