@@ -63,6 +63,7 @@ class ManifestDb : public BackupManifest {
                 int64_t rowid);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
+    std::string_view DomainAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
 
     std::string backupPath_;
