@@ -71,9 +71,43 @@ bool AddPictures(fixture::BackupBuilder& backup, const fixture::TempDir& scratch
 }
 
 const char kCameraRollFolder[] = "00008110-000C4A3E4A11F0E1";
+const char kConversationFolder[] = "00008110-000E5A7B3C9D1F22";
 
 bool MakeFolders(const std::string& path) {
     return fixture::MakeDirs(path.substr(0, path.rfind('/')));
+}
+
+// Eight 4032 x 3024 camera JPEGs with EXIF thumbnails under home/pictures, drawn once per
+// home; every other one held upright: stored sideways with orientation 6, as phones do.
+bool DrawCameraPictures(const std::string& home, std::vector<std::string>* drawn) {
+    const DemoMedia::Scene scenes[] = {DemoMedia::Scene::Sunset, DemoMedia::Scene::Mountains,
+                                       DemoMedia::Scene::Meadow, DemoMedia::Scene::Beach};
+    for (int i = 0; i < kDistinctPictures; ++i) {
+        const bool portrait = i % 2 == 1;
+        const std::string bytes =
+            DemoMedia::Picture(scenes[i % 4], portrait ? 3024 : 4032, portrait ? 4032 : 3024,
+                               DemoMedia::Format::Jpeg, i, portrait ? 6 : 1);
+        drawn->push_back(home + "/pictures/picture" + std::to_string(i) + ".jpg");
+        if (bytes.empty() || !MakeFolders(drawn->back()) ||
+            !fixture::WriteFile(drawn->back(), bytes)) {
+            std::fprintf(stderr, "could not draw the pictures\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Gives each file of paths (stored missing) the bytes of one of the drawn pictures, in
+// turn, as a hard link, so that thousands of 12-megapixel pictures take the disk of eight.
+bool LinkPictures(const fixture::BackupBuilder& backup, const char* domain,
+                  const std::vector<std::string>& paths, const std::vector<std::string>& drawn) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+        const std::string stored = backup.StoredPath(domain, paths[i]);
+        if (!MakeFolders(stored) || link(drawn[i % drawn.size()].c_str(), stored.c_str()) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void SetIdentity(fixture::BackupBuilder& backup, const char* name) {
@@ -100,21 +134,8 @@ bool SpeedBackup::EnsureCameraRoll(const std::string& home) {
     std::printf("Writing the camera-roll backup into %s (a few minutes)...\n", folder.c_str());
     std::fflush(stdout);
     fixture::TempDir scratch;
-    const DemoMedia::Scene scenes[] = {DemoMedia::Scene::Sunset, DemoMedia::Scene::Mountains,
-                                       DemoMedia::Scene::Meadow, DemoMedia::Scene::Beach};
-    std::string drawn[kDistinctPictures];
-    for (int i = 0; i < kDistinctPictures; ++i) {
-        // Every other one held upright: stored sideways with orientation 6, as phones do.
-        const bool portrait = i % 2 == 1;
-        const std::string bytes =
-            DemoMedia::Picture(scenes[i % 4], portrait ? 3024 : 4032, portrait ? 4032 : 3024,
-                               DemoMedia::Format::Jpeg, i, portrait ? 6 : 1);
-        drawn[i] = home + "/pictures/picture" + std::to_string(i) + ".jpg";
-        if (bytes.empty() || !MakeFolders(drawn[i]) || !fixture::WriteFile(drawn[i], bytes)) {
-            std::fprintf(stderr, "could not draw the pictures\n");
-            return false;
-        }
-    }
+    std::vector<std::string> drawn;
+    if (!DrawCameraPictures(home, &drawn)) return false;
     fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
     SetIdentity(backup, "Camera iPhone");
     fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::GenericAsset);
@@ -127,17 +148,48 @@ bool SpeedBackup::EnsureCameraRoll(const std::string& home) {
         paths.push_back("Media/" + directory + "/" + name);
         backup.AddMissingFile("CameraRollDomain", paths.back());
     }
-    bool written =
+    const bool written =
         AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos) &&
-        backup.Write();
-    for (int i = 0; written && i < kCameraRollPictures; ++i) {
-        const std::string stored = backup.StoredPath("CameraRollDomain", paths[i]);
-        written =
-            MakeFolders(stored) && link(drawn[i % kDistinctPictures].c_str(), stored.c_str()) == 0;
-    }
-    written = written && fixture::WriteFile(folder + kMarker, "complete\n");
+        backup.Write() && LinkPictures(backup, "CameraRollDomain", paths, drawn) &&
+        fixture::WriteFile(folder + kMarker, "complete\n");
     if (!written) {
         std::fprintf(stderr, "the camera-roll backup could not be written\n");
+    }
+    return written;
+}
+
+bool SpeedBackup::EnsureConversation(const std::string& home) {
+    const std::string folder =
+        home + "/Library/Application Support/MobileSync/Backup/" + kConversationFolder;
+    if (!fixture::ReadFile(folder + kMarker).empty()) {
+        return true;
+    }
+    wxInitAllImageHandlers();
+    std::printf("Writing the conversation backup into %s (a minute)...\n", folder.c_str());
+    std::fflush(stdout);
+    fixture::TempDir scratch;
+    std::vector<std::string> drawn;
+    if (!DrawCameraPictures(home, &drawn)) return false;
+    fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
+    SetIdentity(backup, "Conversation iPhone");
+    // The fixture's attachment names: "~/Library/SMS/Attachments/g/<i>/IMG_<i>.JPG".
+    std::vector<std::string> paths;
+    for (int i = 0; i < kConversationMessages; i += kConversationPictureEvery) {
+        const std::string n = std::to_string(i);
+        paths.push_back("Library/SMS/Attachments/g/" + n + "/IMG_" + n + ".JPG");
+        backup.AddMissingFile("MediaDomain", paths.back());
+    }
+    const bool written =
+        AddDatabase(
+            backup, scratch, "HomeDomain", "Library/SMS/sms.db",
+            fixture::SmsFixture::GeneratedWithLinks(
+                kConversationMessages, 1, kConversationPictureEvery, kConversationReactionEvery)) &&
+        AddDatabase(backup, scratch, "HomeDomain", "Library/AddressBook/AddressBook.sqlitedb",
+                    fixture::AddressBookFixture::Generated(1, 2)) &&
+        backup.Write() && LinkPictures(backup, "MediaDomain", paths, drawn) &&
+        fixture::WriteFile(folder + kMarker, "complete\n");
+    if (!written) {
+        std::fprintf(stderr, "the conversation backup could not be written\n");
     }
     return written;
 }
