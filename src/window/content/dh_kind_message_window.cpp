@@ -105,6 +105,9 @@ const size_t kMeasureWindow = 4096;
 const size_t kLineReserve = 256;
 // Characters of a text that decide its line height.
 const size_t kLineHeightSample = 1024;
+// Pixels a text measured whole must leave free in a line to count as one line without
+// being broken: the widths of its characters one by one may add up a little differently.
+const int kFitSlack = 4;
 
 typedef std::function<void(const wxString& line)> LineSink;
 
@@ -368,6 +371,9 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
     if (show.topY <= GetClientSize().GetHeight()) {
         show.lines = WrapText(show.text, GetWrapWidth());
         show.lineCount = static_cast<int32_t>(show.lines.size());
+    } else if (oneLine == show.text && sampleWidth + kFitSlack <= GetWrapWidth() &&
+               show.text.find_first_of("\n\r\t") == wxString::npos) {
+        show.lineCount = 1;  // measured whole above and well inside a line
     } else {
         show.lineCount = static_cast<int32_t>(CountLines(show.text, GetWrapWidth()));
     }
