@@ -290,8 +290,12 @@ void ScanTimingApp::PrintLongest(const char* heading) {
     for (const Span& span : longest_) {
         std::printf("  %8.1f ms  %s\n", span.ms, span.what.c_str());
     }
-    std::printf("Longest the window stood still meanwhile: %.1f ms (while %s filled)\n",
-                longestStall_, kKindNames[stallKind_]);
+    if (step_ == kScroll) {
+        std::printf("Longest the window stood still meanwhile: %.1f ms\n", longestStall_);
+    } else {
+        std::printf("Longest the window stood still meanwhile: %.1f ms (while %s filled)\n",
+                    longestStall_, kKindNames[stallKind_]);
+    }
     longest_.clear();
     longestStall_ = 0;
 }
@@ -299,7 +303,7 @@ void ScanTimingApp::PrintLongest(const char* heading) {
 void ScanTimingApp::Scroll() {
     if (scroll_->Step()) return;
     std::printf(
-        "Scrolled the conversation's %d px down and up in %zu wheel notches, then %zu "
+        "Scrolled the conversation's %d px down and up in %zu wheel notches sent, then %zu "
         "page jumps: %.0f ms\n",
         frame_->GetKindWindow()->GetMessageView()->GetLayoutHeight(), scroll_->Notches(),
         scroll_->Jumps(), Since(scrollStart_));
