@@ -122,17 +122,34 @@ void SetIdentity(fixture::BackupBuilder& backup, const char* name) {
     backup.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
 }
 
+// Whether the backup in folder is still to be written (no marker yet); says so when it is.
+bool ToWrite(const std::string& folder, const char* what, const char* howLong) {
+    if (!fixture::ReadFile(folder + kMarker).empty()) {
+        return false;
+    }
+    wxInitAllImageHandlers();
+    std::printf("Writing the %s backup into %s (%s)...\n", what, folder.c_str(), howLong);
+    std::fflush(stdout);
+    return true;
+}
+
+// Ends the writing of a backup: the marker once all is written, else a message.
+bool Finish(bool written, const std::string& folder, const char* what) {
+    written = written && fixture::WriteFile(folder + kMarker, "complete\n");
+    if (!written) {
+        std::fprintf(stderr, "the %s backup could not be written\n", what);
+    }
+    return written;
+}
+
 }  // namespace
 
 bool SpeedBackup::EnsureCameraRoll(const std::string& home) {
     const std::string folder =
         home + "/Library/Application Support/MobileSync/Backup/" + kCameraRollFolder;
-    if (!fixture::ReadFile(folder + kMarker).empty()) {
+    if (!ToWrite(folder, "camera-roll", "a few minutes")) {
         return true;
     }
-    wxInitAllImageHandlers();
-    std::printf("Writing the camera-roll backup into %s (a few minutes)...\n", folder.c_str());
-    std::fflush(stdout);
     fixture::TempDir scratch;
     std::vector<std::string> drawn;
     if (!DrawCameraPictures(home, &drawn)) return false;
@@ -150,23 +167,16 @@ bool SpeedBackup::EnsureCameraRoll(const std::string& home) {
     }
     const bool written =
         AddDatabase(backup, scratch, "CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos) &&
-        backup.Write() && LinkPictures(backup, "CameraRollDomain", paths, drawn) &&
-        fixture::WriteFile(folder + kMarker, "complete\n");
-    if (!written) {
-        std::fprintf(stderr, "the camera-roll backup could not be written\n");
-    }
-    return written;
+        backup.Write() && LinkPictures(backup, "CameraRollDomain", paths, drawn);
+    return Finish(written, folder, "camera-roll");
 }
 
 bool SpeedBackup::EnsureConversation(const std::string& home) {
     const std::string folder =
         home + "/Library/Application Support/MobileSync/Backup/" + kConversationFolder;
-    if (!fixture::ReadFile(folder + kMarker).empty()) {
+    if (!ToWrite(folder, "conversation", "a minute")) {
         return true;
     }
-    wxInitAllImageHandlers();
-    std::printf("Writing the conversation backup into %s (a minute)...\n", folder.c_str());
-    std::fflush(stdout);
     fixture::TempDir scratch;
     std::vector<std::string> drawn;
     if (!DrawCameraPictures(home, &drawn)) return false;
@@ -186,22 +196,15 @@ bool SpeedBackup::EnsureConversation(const std::string& home) {
                 kConversationMessages, 1, kConversationPictureEvery, kConversationReactionEvery)) &&
         AddDatabase(backup, scratch, "HomeDomain", "Library/AddressBook/AddressBook.sqlitedb",
                     fixture::AddressBookFixture::Generated(1, 2)) &&
-        backup.Write() && LinkPictures(backup, "MediaDomain", paths, drawn) &&
-        fixture::WriteFile(folder + kMarker, "complete\n");
-    if (!written) {
-        std::fprintf(stderr, "the conversation backup could not be written\n");
-    }
-    return written;
+        backup.Write() && LinkPictures(backup, "MediaDomain", paths, drawn);
+    return Finish(written, folder, "conversation");
 }
 
 bool SpeedBackup::Ensure(const std::string& home) {
     const std::string folder = BackupFolder(home);
-    if (!fixture::ReadFile(folder + kMarker).empty()) {
+    if (!ToWrite(folder, "timing", "about a minute")) {
         return true;
     }
-    wxInitAllImageHandlers();
-    std::printf("Writing the timing backup into %s (about a minute)...\n", folder.c_str());
-    std::fflush(stdout);
     fixture::TempDir scratch;
     fixture::BackupBuilder backup(folder, fixture::ManifestKind::Db);
     SetIdentity(backup, "Timing iPhone");
@@ -212,10 +215,6 @@ bool SpeedBackup::Ensure(const std::string& home) {
                     fixture::AddressBookFixture::Generated(kContacts, 2)) &&
         AddDatabase(backup, scratch, "HomeDomain", "Library/CallHistoryDB/CallHistory.storedata",
                     fixture::CallHistoryStoreFixture::Generated(kCalls, kContacts)) &&
-        AddPictures(backup, scratch) && backup.Write() &&
-        fixture::WriteFile(folder + kMarker, "complete\n");
-    if (!written) {
-        std::fprintf(stderr, "the timing backup could not be written\n");
-    }
-    return written;
+        AddPictures(backup, scratch) && backup.Write();
+    return Finish(written, folder, "timing");
 }
