@@ -16,6 +16,7 @@
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "shell/main_frame_idevice_backup.h"
+#include "speed_backup.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
@@ -308,6 +309,11 @@ void ScanTimingApp::Scroll() {
         frame_->GetKindWindow()->GetMessageView()->GetLayoutHeight(), scroll_->Notches(),
         scroll_->Jumps(), Since(scrollStart_));
     PrintLongest("while the conversation scrolled");
+    MessagePictures& pictures = frame_->GetKindWindow()->GetMessageView()->GetPictures();
+    int made = 0;
+    const int all = SpeedBackup::kConversationMessages / SpeedBackup::kConversationPictureEvery;
+    for (int i = 0; i < all; ++i) made += pictures.Get(static_cast<size_t>(i)) != nullptr;
+    std::printf("Pictures shown in their bubbles: %d of %d\n", made, all);
     step_ = kDone;
 }
 
