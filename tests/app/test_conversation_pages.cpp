@@ -108,6 +108,21 @@ std::string Browse(const std::string& page, const std::string& profile, const st
     return output;
 }
 
+// The folder KELVANE_SCREENSHOT_DIR names, empty when no screenshots are wanted.
+std::string ScreenshotFolder() {
+    const char* folder = std::getenv("KELVANE_SCREENSHOT_DIR");
+    return folder != nullptr ? folder : "";
+}
+
+// Keeps a screenshot the browser took as kelvane-<name>.png in the screenshot folder, so
+// that it can be looked at; without that folder nothing is kept.
+void KeepScreenshot(const std::string& shot, const std::string& name) {
+    const std::string folder = ScreenshotFolder();
+    if (folder.empty()) return;
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    EXPECT_TRUE(fixture::WriteFile(folder + "/kelvane-" + name + ".png", ReadFile(shot))) << name;
+}
+
 size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
@@ -153,6 +168,13 @@ TEST(ConversationPages, AHeadlessBrowserShowsBubblesSendersATapbackAndTheLoadedP
 
     const std::string shot = source.Path("page.png");
     Browse(page, source.Path("profile-shot"), "--screenshot='" + shot + "'");
+    KeepScreenshot(shot, "conversation-page");
+    if (!ScreenshotFolder().empty()) {
+        const std::string indexShot = source.Path("index.png");
+        Browse(exported.out.Path("Conversations.html"), source.Path("profile-index"),
+               "--screenshot='" + indexShot + "'");
+        KeepScreenshot(indexShot, "conversation-index");
+    }
     wxImage screen;
     ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
     size_t pink = 0;
