@@ -21,6 +21,7 @@ struct CarvedCell {
     int table = -1;           // the table the rebuild assumed (-1: not yet chosen)
     bool guessed = false;     // rebuilt with a serial type chosen among several, not read
     bool headerRead = false;  // rebuilt with every serial type read (only the rowid lost)
+    bool bounded = false;     // rebuilt to end exactly where a freed cell's boundary lies
 };
 
 #endif

@@ -16,9 +16,9 @@ size_t VarintLength(uint64_t value) {
     return length;
 }
 
-// The one-byte serial types a lost first column may have had: none but NULL for a rowid
-// alias, every fixed-size type for a number. A lost text or blob is not tried: any size
-// that fills the block would read, so the block's end would be no evidence for it.
+// The fixed-size serial types a lost first column may have had: none but NULL for a rowid
+// alias, every fixed-size type for a number. A lost text or blob takes its size from where
+// the cell ends instead.
 std::vector<uint64_t> LostTypeChoices(const TableSchema& table) {
     if (table.rowidColumn == 0) return {0};
     std::vector<uint64_t> choices;
@@ -239,11 +239,32 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
             TryDamaged(block, pos, size, table, 3, headerSize, types, options);
         }
     }
-    // Prefix of 2 bytes: the header size and the first serial type were lost.
-    if (columns >= 1 && readTypes(4, columns - 1, &visible) && 2 + visible < 128) {
-        const uint32_t headerSize = 2 + visible;
+    // Prefix of 2 bytes: the header size and the first serial type were lost. The type took
+    // one byte, or two whose low byte survived at byte 4 (a text or blob of 58 bytes or
+    // more). A fixed-size type is tried among those the column takes; a text or blob gets
+    // the size that ends the record where the cell ends (the next cell boundary).
+    const uint32_t cellEnd = NextBoundary(pos);
+    for (uint32_t typeBytes = 1; typeBytes <= 2 && columns >= 1; ++typeBytes) {
+        if (typeBytes == 2 && g[4] >= 0x80) break;
+        if (!readTypes(4 + typeBytes - 1, columns - 1, &visible)) continue;
+        const uint32_t headerSize = 1 + typeBytes + visible;
+        if (headerSize >= 128) continue;
         const std::vector<uint64_t> rest = types;
-        for (uint64_t choice : LostTypeChoices(schema)) {
+        const int64_t restBody = RecordCodec::BodySize(rest);
+        std::vector<uint64_t> choices;
+        if (typeBytes == 1) choices = LostTypeChoices(schema);
+        // A lone text or blob would be any bytes at all.
+        const int64_t open = int64_t(cellEnd) - pos - 2 - headerSize - restBody;
+        if (restBody >= 0 && open >= 0 && columns >= 2) {
+            for (uint64_t base : {uint64_t(12), uint64_t(13)}) {
+                const uint64_t type = base + 2 * uint64_t(open);
+                if (!schema.Accepts(0, RecordCodec::KindOf(base)) ||
+                    VarintLength(type) != typeBytes || (typeBytes == 2 && (type & 0x7F) != g[4]))
+                    continue;
+                choices.push_back(type);
+            }
+        }
+        for (uint64_t choice : choices) {
             std::vector<uint64_t> full;
             full.reserve(columns);
             full.assign(1, choice);
@@ -251,8 +272,31 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
             const size_t before = options->size();
             if (Fits(table, full, false))
                 TryDamaged(block, pos, size, table, 2, headerSize, full, options);
-            if (options->size() > before) options->back().guessed = schema.rowidColumn != 0;
+            if (options->size() == before) continue;
+            CarvedCell& cell = options->back();
+            cell.guessed = schema.rowidColumn != 0;
+            cell.bounded = pos + cell.length == cellEnd;
         }
+    }
+}
+
+uint32_t CellCarver::NextBoundary(uint32_t pos) const {
+    const auto next = std::upper_bound(bounds_.begin(), bounds_.end(), pos + 4);
+    return next == bounds_.end() ? pos : *next;
+}
+
+void CellCarver::FindBoundaries(const uint8_t* block, uint32_t offset, uint32_t size) {
+    // Cells freed one after another merge into one freeblock, each keeping the header it got
+    // when it was freed: its size reached the end of the block of that time. Read from the
+    // end, such headers mark where the cells of the block begin.
+    bounds_.assign(1, size);
+    for (uint32_t at = size >= 8 ? size - 4 : 0; at >= 4; --at) {
+        const uint32_t next = RecordCodec::Get16(block + at);
+        const uint32_t length = RecordCodec::Get16(block + at + 2);
+        if (length < 4 || at + length > size) continue;
+        if (next != 0 && (next < offset + at + length || next >= pages_.usableSize())) continue;
+        if (std::binary_search(bounds_.begin(), bounds_.end(), at + length))
+            bounds_.insert(bounds_.begin(), at);
     }
 }
 
@@ -289,9 +333,10 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         for (size_t t = 0; t < tables_.size(); ++t)
             DamagedOptions(block, pos, size, int(t), &options);
     }
-    // Readings rank by what follows them: the block's end, more freed cells, a fragment of
-    // at most three bytes, or the stale header of a freeblock whose cell a later cell partly
-    // overwrote. Only the best rank counts, and it must give one record.
+    // Readings rank by what follows them: the block's end or the start of the next freed
+    // cell, more freed cells, a fragment of at most three bytes, or the stale header of a
+    // freeblock whose cell a later cell partly overwrote. Only the best rank counts, and it
+    // must give one record.
     int best = -1;
     bool found = false;
     std::vector<CarvedCell> chosen;
@@ -299,8 +344,15 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         std::vector<CarvedCell> rest;
         const uint32_t after = pos + option.length;
         int rank = -1;
+        // A rebuilt record never spans the start of another freed cell.
+        if (option.table >= 0 && NextBoundary(pos) < after) continue;
         if (after == size) {
             rank = 3;
+        } else if (std::binary_search(bounds_.begin(), bounds_.end(), after)) {
+            // The end of a freed cell, as its successor's stale header shows: as good as the
+            // block's end, whether or not that successor can be read.
+            rank = 3;
+            Solve(block, after, size, false, staleBlock, context, failed, &rest);
         } else if (Solve(block, after, size, false, staleBlock, context, failed, &rest)) {
             rank = rest.empty() ? 1 : 2;
         } else if (StaleFreeblock(block, after, size)) {
@@ -311,8 +363,15 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         // never in a block that only a stale header found. Any rebuilt record whose header
         // was not read whole needs such a text or blob.
         if (option.guessed && (rank < 2 || (first && staleBlock))) rank = -1;
-        if (option.table >= 0 && !option.headerRead && !HasBytes(option)) rank = -1;
-        if (rank < 0 || rank < best) continue;
+        // Numbers alone may instead fill a freed cell of a freeblock exactly, from the start
+        // of one cell to the next, and then give way to any reading with more evidence.
+        const bool bounded = option.bounded && !staleBlock &&
+                             (pos == 0 || std::binary_search(bounds_.begin(), bounds_.end(), pos));
+        const bool plain = option.table >= 0 && !option.headerRead && !HasBytes(option);
+        if (plain && !bounded) rank = -1;
+        if (rank < 0) continue;
+        rank = 2 * rank + (plain ? 0 : 1);
+        if (rank < best) continue;
         if (rank == best && found) {
             // Two readings of the same bytes: the same record in two tables of one shape
             // leaves the table open; different records mean the bytes decide nothing.
@@ -343,6 +402,7 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
 void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size, int context,
                            std::vector<CarvedCell>* cells) {
     std::map<uint32_t, bool> failed;
+    FindBoundaries(image + offset, offset, size);
     if (Solve(image + offset, 0, size, true, false, context, &failed, cells)) return;
     // The first cell could not be rebuilt; cells freed after it may still lie whole.
     if (size > 4) ScanRegion(image, offset + 4, offset + size, context, false, cells);
@@ -377,6 +437,7 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         if (stale && size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
             std::map<uint32_t, bool> failed;
             std::vector<CarvedCell> freed;
+            FindBoundaries(image + at, at, size);
             if (Solve(image + at, 0, size, true, true, context, &failed, &freed)) {
                 for (CarvedCell& one : freed) found.push_back({at, std::move(one)});
                 at += size;

@@ -7,8 +7,12 @@
  *  - freed cells in freeblocks, whose first four bytes SQLite overwrote with the
  *    freeblock's next-offset and size: the lost payload length, rowid and start of the
  *    record header are rebuilt from a table's column count and types, trying every
- *    plausible header, and a record is accepted only when it fills the block exactly or
- *    leaves a rest that is itself freed cells or at most three bytes of fragment.
+ *    plausible header, and a record is accepted only when it fills the block exactly, ends
+ *    where the stale header of the next freed cell of the block begins, or leaves a rest
+ *    that is itself freed cells or at most three bytes of fragment. Cells freed one after
+ *    another merge into one freeblock whose inner cells keep the headers they got when
+ *    freed; those headers mark where each cell ends, which gives a lost text or blob its
+ *    size and lets a record of numbers alone be read when it fills its cell exactly.
  * A payload that continues on overflow pages is completed from the chain when every page
  * of it is free (not part of the live database), in range and visited once, and the last
  * page ends the chain.
@@ -66,6 +70,10 @@ class CellCarver {
   private:
     // Whether a rebuilt record holds a text or blob of 4 bytes or more past its first column.
     static bool HasBytes(const CarvedCell& cell);
+    // Offsets in the block being solved where a cell begins, and its end (FindBoundaries).
+    void FindBoundaries(const uint8_t* block, uint32_t offset, uint32_t size);
+    // The first cell boundary past the cell that begins at pos (pos itself when none).
+    uint32_t NextBoundary(uint32_t pos) const;
     bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
     bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, bool staleBlock,
                int context, std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
@@ -87,6 +95,7 @@ class CellCarver {
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> payload_;
     std::vector<uint64_t> types_;
+    std::vector<uint32_t> bounds_;
     int64_t budget_ = 0;
 };
 
