@@ -16,6 +16,7 @@ struct CarvedCell {
     bool hasRowid = false;
     int64_t rowid = 0;
     uint64_t hash = 0;        // RecordCodec::Hash of the types and the body
+    uint64_t lead = 0;        // RecordCodec::Lead of the body
     uint32_t length = 0;      // bytes of the page the cell took
     bool overflowed = false;  // the payload was completed from an overflow chain
     int table = -1;           // the table the rebuild assumed (-1: not yet chosen)

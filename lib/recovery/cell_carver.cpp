@@ -89,6 +89,7 @@ bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body,
     if (empty) return false;
     cell->types = types;
     cell->hash = RecordCodec::Hash(types, body, bodySize);
+    cell->lead = RecordCodec::Lead(body, bodySize);
     return true;
 }
 
