@@ -70,10 +70,15 @@ class CellCarver {
   private:
     // Whether a rebuilt record holds a text or blob of 4 bytes or more past its first column.
     static bool HasBytes(const CarvedCell& cell);
-    // Offsets in the block being solved where a cell begins, and its end (FindBoundaries).
-    void FindBoundaries(const uint8_t* block, uint32_t offset, uint32_t size);
+    // Sets the freeblock being solved: size bytes at block, offset bytes into its page.
+    void StartBlock(const uint8_t* block, uint32_t offset, uint32_t size);
+    // Whether the block holds a stale freeblock header at at, and where it ends.
+    bool StaleHeaderAt(uint32_t at, uint32_t* end) const;
+    // Whether a freed cell of the block begins at at (or at is its end): a chain of stale
+    // headers leads from at to the block's end.
+    bool IsBoundary(uint32_t at) const;
     // The first cell boundary past the cell that begins at pos (pos itself when none).
-    uint32_t NextBoundary(uint32_t pos) const;
+    uint32_t NextBoundary(uint32_t pos);
     bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
     bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, bool staleBlock,
                int context, std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
@@ -95,7 +100,13 @@ class CellCarver {
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> payload_;
     std::vector<uint64_t> types_;
-    std::vector<uint32_t> bounds_;
+    std::vector<uint64_t> readTypes_;  // DamagedOptions' serial types
+    std::vector<uint64_t> choices_;    // and the types a lost one may have had
+    const uint8_t* block_ = nullptr;
+    uint32_t blockOffset_ = 0;
+    uint32_t blockSize_ = 0;
+    bool boundsRead_ = false;
+    std::vector<uint32_t> bounds_;  // the block's boundaries, once NextBoundary needed them
     int64_t budget_ = 0;
 };
 

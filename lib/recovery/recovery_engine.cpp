@@ -489,6 +489,8 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
         if (candidate.cell.hasRowid) known.insert(candidate.cell.hash);
     }
     records->reserve(candidates_.size());
+    withRowid.reserve(candidates_.size());
+    known.reserve(candidates_.size());
     for (size_t i = 0; i < candidates_.size(); ++i) {
         if (live_[i]) continue;
         Candidate& candidate = candidates_[i];
