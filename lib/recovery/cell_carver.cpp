@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "recovery/record_codec.h"
@@ -294,28 +295,35 @@ bool CellCarver::StaleHeaderAt(uint32_t at, uint32_t* end) const {
     return true;
 }
 
-bool CellCarver::IsBoundary(uint32_t at) const {
+bool CellCarver::IsBoundary(uint32_t at) {
     // Cells freed one after another merge into one freeblock, each keeping the header it got
     // when it was freed: its size reached the end of the block of that time, the start of a
-    // cell freed before it or the end of the block now.
-    for (uint32_t steps = 0; steps <= blockSize_ / 4; ++steps) {
+    // cell freed before it or the end of the block now. A long chain is looked up in the
+    // block's boundaries, read once, so that a hostile block costs time linear in its size.
+    for (uint32_t steps = 0; steps < 64; ++steps) {
         if (at == blockSize_) return true;
         if (at < 4 || !StaleHeaderAt(at, &at)) return false;
     }
-    return false;
+    ReadBounds();
+    return std::binary_search(bounds_.begin(), bounds_.end(), at);
+}
+
+void CellCarver::ReadBounds() {
+    if (boundsRead_) return;
+    // Read from the end, so that each header's end is known before it is reached.
+    bounds_.assign(1, blockSize_);  // descending while it is read
+    for (uint32_t at = blockSize_ >= 8 ? blockSize_ - 4 : 0; at >= 4; --at) {
+        uint32_t end = 0;
+        if (StaleHeaderAt(at, &end) &&
+            std::binary_search(bounds_.begin(), bounds_.end(), end, std::greater<uint32_t>()))
+            bounds_.push_back(at);
+    }
+    std::reverse(bounds_.begin(), bounds_.end());
+    boundsRead_ = true;
 }
 
 uint32_t CellCarver::NextBoundary(uint32_t pos) {
-    if (!boundsRead_) {
-        // Read from the end, so that each header's end is known before it is reached.
-        bounds_.assign(1, blockSize_);
-        for (uint32_t at = blockSize_ >= 8 ? blockSize_ - 4 : 0; at >= 4; --at) {
-            uint32_t end = 0;
-            if (StaleHeaderAt(at, &end) && std::binary_search(bounds_.begin(), bounds_.end(), end))
-                bounds_.insert(bounds_.begin(), at);
-        }
-        boundsRead_ = true;
-    }
+    ReadBounds();
     const auto next = std::upper_bound(bounds_.begin(), bounds_.end(), pos + 4);
     return next == bounds_.end() ? pos : *next;
 }

@@ -76,7 +76,9 @@ class CellCarver {
     bool StaleHeaderAt(uint32_t at, uint32_t* end) const;
     // Whether a freed cell of the block begins at at (or at is its end): a chain of stale
     // headers leads from at to the block's end.
-    bool IsBoundary(uint32_t at) const;
+    bool IsBoundary(uint32_t at);
+    // Reads every boundary of the block into bounds_, once a block.
+    void ReadBounds();
     // The first cell boundary past the cell that begins at pos (pos itself when none).
     uint32_t NextBoundary(uint32_t pos);
     bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
