@@ -29,3 +29,11 @@ RecordList* Device::WithDeleted(int type) {
 wxGrid** Device::WithDeletedGridSlot(int type) {
     return KindTable::Find(type) != nullptr ? &withDeletedGrids_[type] : nullptr;
 }
+
+int Device::ContentStatus(int type) const {
+    return KindTable::Find(type) != nullptr ? statuses_[type] : 0;
+}
+
+void Device::SetContentStatus(int type, int status) {
+    if (KindTable::Find(type) != nullptr) statuses_[type] = status;
+}

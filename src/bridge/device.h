@@ -46,6 +46,12 @@ class Device : public VqBase {
     RecordList* WithDeleted(int type);
     wxGrid** WithDeletedGridSlot(int type);
 
+    // Whether a kind's list is all the backup holds, in the library's words
+    // (GetContentStatus): 0 read, 1 no database of the kind, 2 damaged, 3 not decrypted;
+    // 0 for a kind whose list has not arrived or a value the kind table does not know.
+    int ContentStatus(int type) const;
+    void SetContentStatus(int type, int status);
+
     // A device counts as loaded once its call-history list has arrived.
     bool IsLoaded() const { return lists_[CT_CALL_HISTORY] != nullptr; }
 
@@ -69,6 +75,7 @@ class Device : public VqBase {
     DeletedList* deleted_[KindTable::kCount] = {};
     RecordList* withDeleted_[KindTable::kCount] = {};
     wxGrid* withDeletedGrids_[KindTable::kCount] = {};
+    int statuses_[KindTable::kCount] = {};
 
   public:
     // The slots under the names the design gives them (a new kind needs no name here).

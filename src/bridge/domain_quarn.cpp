@@ -50,9 +50,25 @@ PlistPtr FetchContentList(Device* device, iDeviceContentType type) {
     }
 }
 
+// Whether the kind's list just fetched is all the backup holds (GetContentStatus); 0 when
+// this library cannot say, and for its own failures, which the empty list shows already.
+int FetchContentStatus(Device* device, iDeviceContentType type) {
+    if (DomainQuarn::service == nullptr || DomainQuarn::service->GetContentStatus == nullptr ||
+        !device->IsAlive() || device->backup == nullptr)
+        return 0;
+    try {
+        const int status = DomainQuarn::service->GetContentStatus(device->backup, type);
+        return status > 0 ? status : 0;
+    } catch (...) {
+        LogEscaped("GetContentStatus");
+        return 0;
+    }
+}
+
 // One step of the load: fetches the kind's list, converts every dictionary into a record
-// and queues the new (possibly empty) RecordList with event id eventId. A list that is not
-// an array, and elements that are not dictionaries, count as nothing found.
+// and queues the new (possibly empty) RecordList with event id eventId, the kind's content
+// status as the event's number. A list that is not an array, and elements that are not
+// dictionaries, count as nothing found.
 void LoadKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind) {
     PlistPtr list = FetchContentList(device, kind.type);
     RecordList* records = new RecordList;
@@ -67,7 +83,9 @@ void LoadKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind)
         }
     }
     list.reset();
-    handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kind.type, records));
+    auto* event = new DhThreadEvent(wxEVT_THREAD, kind.type, records);
+    event->SetInt(FetchContentStatus(device, kind.type));
+    handler->QueueEvent(event);
 }
 
 // The library's deleted items of one kind, or null when this library has none to give.

@@ -55,7 +55,8 @@ class DomainQuarn {
     // Run function of the content-load TaskThread; data is a heap LoadTaskObj with device
     // and handler set, deleted here. Queues one DhThreadEvent per kind to the handler, in
     // the order of KindTable::LoadOrder(); each payload is a new, never null
-    // RecordList that belongs to the receiver. When the backup's manifest cannot be read it
+    // RecordList that belongs to the receiver, and each event's number (GetInt) the kind's
+    // content status (Device::ContentStatus). When the backup's manifest cannot be read it
     // queues one kBackupUnreadableEventId event instead (dh_thread_event.h). Stops between
     // kinds when its task is asked to.
     static void LoadKindData(void* data);

@@ -19,6 +19,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/srchctrl.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -49,6 +50,7 @@
 #include "window/base/dh_word_button.h"
 #include "window/content/dh_kind_message_window.h"
 #include "window/content/kind_report_columns.h"
+#include "window/content/kind_status_text.h"
 #include "window/content/report_table.h"
 
 namespace {
@@ -191,6 +193,7 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
                          wxGA_HORIZONTAL | wxBORDER_NONE);
     gauge_->Hide();
     CreateSummary();
+    CreateStatusPanel();
     CreateButtons();
     currentGrid_ = nullptr;
     SetupString(true);
@@ -231,6 +234,50 @@ void DhRecoveryKindWindow::UpdateSummary() {
         recoverEverything_->Enable(device_->IsLoaded());
     }
     summary_->Show(wanted);
+}
+
+void DhRecoveryKindWindow::CreateStatusPanel() {
+    statusPanel_ = new wxPanel(this, wxID_ANY, wxPoint(gridX_, gridY_),
+                               wxSize(gridWidth_, gridHeight_), wxBORDER_NONE);
+    statusPanel_->SetBackgroundColour(*wxWHITE);
+    const wxBitmap icon =
+        ImageUtil::GetBitmapResource("image/content/warning-large.png", wxBITMAP_TYPE_PNG);
+    statusIcon_ = new wxStaticBitmap(statusPanel_, wxID_ANY, icon, wxPoint(28, 24));
+    statusText_ = new wxStaticText(statusPanel_, wxID_ANY, wxString(),
+                                   wxPoint(28 + icon.GetWidth() + kSummaryGap, 24 + 12));
+    statusText_->SetForegroundColour(*wxBLACK);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(DomainFace::GetFontSize("/face/kindwindow/summary/font"));
+    statusText_->SetFont(font);
+    statusPanel_->Hide();
+}
+
+void DhRecoveryKindWindow::ShowGridOrStatus() {
+    const int status = device_ != nullptr ? device_->ContentStatus(currentKind_) : 0;
+    const wxString text = KindStatusText::For(currentKind_, status);
+    const bool empty = currentRecords_ == nullptr || currentRecords_->empty();
+    if (text.empty() || !empty || currentGrid_ == nullptr) {
+        statusPanel_->Hide();
+        if (currentGrid_ != nullptr) currentGrid_->Show();
+        return;
+    }
+    currentGrid_->Hide();
+    messageView_->Hide();
+    notePane_->Hide();
+    // A backup without such a database is simply empty there; the others are failures.
+    statusIcon_->Show(KindStatusText::IsWarning(status));
+    statusText_->SetLabel(text);
+    // The toolkit's best size may still be that of the label before.
+    statusText_->InvalidateBestSize();
+    const wxSize best = statusText_->GetBestSize();
+    const wxSize extent = statusText_->GetTextExtent(text);
+    statusText_->SetSize(std::max(best.x, extent.x), std::max(best.y, extent.y));
+    statusPanel_->SetSize(wxSize(gridWidth_, gridHeight_));
+    statusPanel_->Show();
+}
+
+wxString DhRecoveryKindWindow::GetStatusText() const {
+    return statusPanel_->IsShown() ? statusText_->GetLabel() : wxString();
 }
 
 wxString DhRecoveryKindWindow::GetSummaryText() const {
@@ -282,6 +329,15 @@ void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxStr
     // TRANSLATORS: after a kind's count in the tree, how many of its items were deleted
     if (deleted > 0) text += wxString(L" \u00B7 ") + wxString::Format(_("%d deleted"), deleted);
     tree_->SetItemText(node, text);
+    // A kind that could not be read whole carries the warning icon once its list is in.
+    const int kind = KindOfNode(node);
+    const bool warning =
+        count >= 0 && device_ != nullptr && KindStatusText::IsWarning(device_->ContentStatus(kind));
+    if (kind >= 0) {
+        const int image = warning ? DhTreeCtrl::kWarningImage : kind;
+        tree_->SetItemImage(node, image, wxTreeItemIcon_Normal);
+        tree_->SetItemImage(node, image, wxTreeItemIcon_Selected);
+    }
 }
 
 int DhRecoveryKindWindow::DeletedCount(int kind) const {
@@ -323,6 +379,7 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     pagesBox_->SetLabel(_("Conversations as pages"));
     pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
+    if (statusPanel_->IsShown()) ShowGridOrStatus();
     if (reset) {
         ResetTree();
     } else {
@@ -348,6 +405,7 @@ void DhRecoveryKindWindow::Relayout() {
     notePane_->SetSize(wxRect(notePane_->GetPosition() + wxPoint(grow.x, 0),
                               notePane_->GetSize() + wxSize(0, grow.y)));
     summary_->SetSize(wxSize(gridWidth_, gridHeight_));
+    statusPanel_->SetSize(wxSize(gridWidth_, gridHeight_));
     messageView_->SetSize(wxSize(gridWidth_ - kMessageListWidth, gridHeight_));
     for (wxWindow* below :
          {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
@@ -454,13 +512,14 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
     if (slot != nullptr) {
         const int count = static_cast<int>(list->size());
         *slot = list.release();
+        device_->SetContentStatus(kind, event.GetInt());
         SetTreeItemText(kindNodes_[kind], KindLabel(kind), count);
         // The kind the user picked while its list was on its way is shown now.
         if (currentGrid_ == nullptr && kind == currentKind_ && tree_->GetSelection().IsOk() &&
             tree_->GetSelection() == kindNodes_[kind]) {
             currentRecords_ = *slot;
             ShowKind(kind);
-            currentGrid_->Show();
+            ShowGridOrStatus();
         }
         UpdateSummary();
     }
@@ -478,21 +537,24 @@ void DhRecoveryKindWindow::OnLoadDeletedEvent(wxThreadEvent& event) {
     SetTreeItemText(kindNodes_[kind], KindLabel(kind),
                     live != nullptr && *live != nullptr ? static_cast<int>((*live)->size()) : 0);
     // The kind on show takes its deleted items in when the user asked for them.
-    if (kind == currentKind_ && currentGrid_ != nullptr && currentGrid_->IsShown() &&
-        showDeleted_->GetValue() && !(*slot)->records.empty()) {
+    if (kind == currentKind_ && currentGrid_ != nullptr &&
+        (currentGrid_->IsShown() || statusPanel_->IsShown()) && showDeleted_->GetValue() &&
+        !(*slot)->records.empty()) {
         currentGrid_->Hide();
         ShowKind(kind);
-        currentGrid_->Show();
+        ShowGridOrStatus();
     }
 }
 
 void DhRecoveryKindWindow::OnShowDeleted(wxCommandEvent&) {
     kShowDeletedSetting.Set(showDeleted_->GetValue());
-    if (currentGrid_ == nullptr || !currentGrid_->IsShown() || currentKind_ < 0) return;
+    if (currentGrid_ == nullptr || currentKind_ < 0 ||
+        !(currentGrid_->IsShown() || statusPanel_->IsShown()))
+        return;
     checkAll_->SetValue(false);
     currentGrid_->Hide();
     ShowKind(currentKind_);
-    currentGrid_->Show();
+    ShowGridOrStatus();
     if (currentKind_ == TreeCtrlIcon_Note) ShowNote(currentGrid_->GetGridCursorRow());
     UpdateSummary();
 }
@@ -716,6 +778,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     // A conversation is never left beside another kind, nor beside nothing.
     messageView_->Hide();
     notePane_->Hide();
+    statusPanel_->Hide();
     heicJpeg_->Hide();
     folderPerKind_->Hide();
     showDeleted_->Hide();
@@ -734,14 +797,14 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     currentKind_ = kind;
     currentRecords_ = *list;
     ShowKind(kind);
-    currentGrid_->Show();
+    ShowGridOrStatus();
     ReportTable* table = TableOf(currentGrid_);
     // Each grid keeps its own search; picture grids have none.
     searchField_->ChangeValue(table != nullptr ? table->GetFilter() : wxString());
     searchField_->Enable(table != nullptr);
     messageView_->SetMark(kind == TreeCtrlIcon_Sms && table != nullptr ? table->GetFilter()
                                                                        : wxString());
-    if (kind == TreeCtrlIcon_Note) {
+    if (kind == TreeCtrlIcon_Note && !statusPanel_->IsShown()) {
         notePane_->Show();
         ShowNote(currentGrid_->GetGridCursorRow());
     }
@@ -921,6 +984,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     ResetTree();
     checkAll_->SetValue(false);
     summary_->Hide();
+    statusPanel_->Hide();
     messageView_->ResetMessageShow();
     messageView_->Hide();
     Hide();

@@ -148,6 +148,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
     wxPanel* GetSummary() const { return summary_; }
+    // In the grid's place while the kind on show has nothing to show because the library
+    // could not read it whole (its content status): the icon and the reason.
+    wxPanel* GetStatusPanel() const { return statusPanel_; }
+    wxString GetStatusText() const;
     wxButton* GetRecoverEverythingButton() const { return recoverEverything_; }
     wxString GetSummaryText() const;
     int GetPending() const { return pending_; }
@@ -164,6 +168,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
   private:
     static wxString FailureText(int failure);
     void CreateSummary();
+    void CreateStatusPanel();
+    // Shows the grid of the kind on show, or the status panel in its place when the
+    // library could not read the kind whole and the grid would be empty.
+    void ShowGridOrStatus();
     // Shows every kind's count in the grid's place while no kind is on show.
     void UpdateSummary();
     void PaintProgress(wxDC& dc);
@@ -205,6 +213,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     wxPanel* summary_ = nullptr;
     wxStaticText* summaryText_ = nullptr;
     wxButton* recoverEverything_ = nullptr;
+    wxPanel* statusPanel_ = nullptr;
+    wxStaticText* statusText_ = nullptr;
+    wxWindow* statusIcon_ = nullptr;  // the warning icon, for the failures only
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
     // Beside them, for every kind copied as files: copies go into a folder named after
