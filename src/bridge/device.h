@@ -13,8 +13,12 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/vq_base.h"
+#include "bridge/conversations_with_deleted.h"
 #include "bridge/deleted_list.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
@@ -43,8 +47,14 @@ class Device : public VqBase {
     // The kind's live records followed by its deleted ones (made on first use, once both
     // have arrived, and kept), and the slot of the grid that shows them; null for a value
     // the kind table does not know, or while either list is still on its way.
+    // Messages: a live conversation with deleted messages is one conversation holding both
+    // (ConversationsWithDeleted), and only the deleted conversations of their own follow.
     RecordList* WithDeleted(int type);
     wxGrid** WithDeletedGridSlot(int type);
+    // How many live records WithDeleted(type) begins with, and where each deleted record
+    // after them was found (null while WithDeleted(type) is).
+    size_t WithDeletedLiveCount(int type);
+    const std::vector<std::string>* WithDeletedFrom(int type);
 
     // Whether a kind's list is all the backup holds, in the library's words
     // (GetContentStatus): 0 read, 1 no database of the kind, 2 damaged, 3 not decrypted;
@@ -76,6 +86,7 @@ class Device : public VqBase {
     RecordList* withDeleted_[KindTable::kCount] = {};
     wxGrid* withDeletedGrids_[KindTable::kCount] = {};
     int statuses_[KindTable::kCount] = {};
+    std::unique_ptr<ConversationsWithDeleted> conversations_;  // the messages' WithDeleted
 
   public:
     // The slots under the names the design gives them (a new kind needs no name here).

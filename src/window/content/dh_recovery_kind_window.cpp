@@ -836,11 +836,10 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         } else if (kind == TreeCtrlIcon_Note) {
             width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
         }
-        RecordList** live = device_->ListSlot(kind);
         *slot = reports_.Create(wxRect(gridX_, gridY_, width, gridHeight_), kind, currentRecords_,
                                 words_, wordsGeneration_,
-                                withDeleted ? *device_->DeletedSlot(kind) : nullptr,
-                                withDeleted ? (*live)->size() : 0);
+                                withDeleted ? device_->WithDeletedFrom(kind) : nullptr,
+                                withDeleted ? device_->WithDeletedLiveCount(kind) : 0);
         reports_.QueueRows(*slot, currentRecords_, currentRecords_->size(), kind);
     }
     ReportTable* table = TableOf(*slot);

@@ -134,6 +134,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     const wxTreeItemId& GetKindNode(int kind) const { return kindNodes_[kind]; }
     wxGrid* GetCurrentGrid() const { return currentGrid_; }
     int GetCurrentKind() const { return currentKind_; }
+    // The records the grid on show was made from (the live ones, or those with the
+    // deleted); null while no grid is on show.
+    RecordList* GetCurrentRecords() const { return currentRecords_; }
     DhKindMessageWindow* GetMessageView() const { return messageView_; }
     wxSearchCtrl* GetSearchField() const { return searchField_; }
     wxTextCtrl* GetNotePane() const { return notePane_; }

@@ -23,7 +23,8 @@ class KindReportColumns {
     // Gives the kind's columns widths that add up to room pixels (more when the short
     // texts alone need more): a column of short texts (dates, numbers, names) as wide as
     // its widest text, an empty one as wide as its title, and the columns of long texts
-    // the rest in the kind table's proportions. A hidden column stays 0 wide.
+    // the rest in the kind table's proportions. A hidden column stays 0 wide; columns the
+    // grid has beyond the kind's keep their widths, taken from room first.
     static void ApplyWidths(wxGrid* grid, int kind, int room);
 
   private:
