@@ -40,6 +40,7 @@
 #include "common/on_off_setting.h"
 #include "common/product_info.h"
 #include "common/string_util.h"
+#include "common/zone_text.h"
 #include "export/domain_export.h"
 #include "export/export_batch.h"
 #include "export/export_obj.h"
@@ -65,6 +66,8 @@ wxString KindLabel(int kind) {
 const int kButtonGap = 10;
 const int kNotePaneGap = 4;
 const int kSummaryGap = 16;
+const int kZoneLineGap = 4;
+const wxColour kZoneLineColour(90, 98, 112);
 
 // The records a thread event carries (null when the event lost its payload).
 template <typename T>
@@ -192,6 +195,10 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     gauge_ = new wxGauge(this, wxID_ANY, 100, gauge.GetPosition(), gauge.GetSize(),
                          wxGA_HORIZONTAL | wxBORDER_NONE);
     gauge_->Hide();
+    // The display texts are in the user's zone; the status line says which, once.
+    zoneLine_ = new wxStaticText(this, wxID_ANY, wxString(),
+                                 wxPoint(gauge.x, gauge.GetBottom() + 1 + kZoneLineGap));
+    zoneLine_->SetForegroundColour(kZoneLineColour);
     CreateSummary();
     CreateStatusPanel();
     CreateButtons();
@@ -376,6 +383,8 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     folderPerKind_->SetSize(folderPerKind_->GetBestSize());
     showDeleted_->SetLabel(_("Show deleted items"));
     showDeleted_->SetSize(showDeleted_->GetBestSize());
+    zoneLine_->SetLabel(ZoneText::Said());
+    zoneLine_->SetSize(zoneLine_->GetBestSize());
     pagesBox_->SetLabel(_("Conversations as pages"));
     pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
@@ -407,9 +416,9 @@ void DhRecoveryKindWindow::Relayout() {
     summary_->SetSize(wxSize(gridWidth_, gridHeight_));
     statusPanel_->SetSize(wxSize(gridWidth_, gridHeight_));
     messageView_->SetSize(wxSize(gridWidth_ - kMessageListWidth, gridHeight_));
-    for (wxWindow* below :
-         {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
-          static_cast<wxWindow*>(backButton_), static_cast<wxWindow*>(recoverButton_)}) {
+    for (wxWindow* below : {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
+                            static_cast<wxWindow*>(zoneLine_), static_cast<wxWindow*>(backButton_),
+                            static_cast<wxWindow*>(recoverButton_)}) {
         below->Move(below->GetPosition() + wxPoint(0, grow.y));
     }
     PlaceHeicJpeg();
@@ -924,6 +933,10 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
             std::unique_ptr<ExportObj> order = NewOrder(kind);
             order->records = records;
             order->grid = *grid;
+            if (grid == both) {
+                order->deletedFrom = device_->WithDeletedFrom(kind);
+                order->liveCount = device_->WithDeletedLiveCount(kind);
+            }
             AddCheckedItems(kind, *grid, records, order.get());
             if (!order->selection.empty()) batch->orders.push_back(std::move(order));
         }

@@ -150,6 +150,8 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
+    // The status line under the progress bar: the zone the times are shown in.
+    wxStaticText* GetZoneLine() const { return zoneLine_; }
     wxPanel* GetSummary() const { return summary_; }
     // In the grid's place while the kind on show has nothing to show because the library
     // could not read it whole (its content status): the icon and the reason.
@@ -213,6 +215,7 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t pending_;
     int32_t total_;
     wxGauge* gauge_;  // holds the progress value; the bar itself is painted
+    wxStaticText* zoneLine_ = nullptr;
     wxPanel* summary_ = nullptr;
     wxStaticText* summaryText_ = nullptr;
     wxButton* recoverEverything_ = nullptr;
