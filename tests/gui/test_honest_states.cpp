@@ -24,6 +24,7 @@
 #include "common/launcher.h"
 #include "common/platform.h"
 #include "common/product_info.h"
+#include "common/zone_text.h"
 #include "fixture/address_book_fixture.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
@@ -365,6 +366,9 @@ TEST_F(HonestStates, AKindThatCannotBeReadSaysWhyInTheGridsPlace) {
         expectStatus(TreeCtrlIcon_CallHistory, 2, true);
         EXPECT_EQ(browser->GetStatusText(),
                   wxGetTranslation("The call history database in this backup is damaged."));
+        // The status line names the zone the times are shown in, in the language on show.
+        EXPECT_TRUE(browser->GetZoneLine()->IsShown());
+        EXPECT_EQ(browser->GetZoneLine()->GetLabel(), ZoneText::Said());
         Shot("calls-damaged", code);
         expectStatus(TreeCtrlIcon_Note, 1, false);
         EXPECT_EQ(browser->GetStatusText(),

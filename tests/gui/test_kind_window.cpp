@@ -15,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -43,6 +44,7 @@
 #include "common/image_util.h"
 #include "common/on_off_setting.h"
 #include "common/product_info.h"
+#include "common/zone_text.h"
 #include "export/export_obj.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
@@ -1219,6 +1221,33 @@ TEST_F(KindWindowTest, DeletedMessagesAndPicturesAreMarkedInPlace) {
     }
     EXPECT_EQ(marked, 1);
     guitest::SaveScreenshot(guitest::GrabClient(window_), "deleted-picture");
+
+    // The marks in German and Japanese.
+    for (const auto& [language, name] :
+         {std::make_pair(wxLANGUAGE_GERMAN, "de"), std::make_pair(wxLANGUAGE_JAPANESE, "ja")}) {
+        wxLocale locale;
+        {
+            wxLogNull quiet;
+            locale.Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
+        }
+        wxLocale::AddCatalogLookupPathPrefix(AppUtil::getInstallDirectory() + "/Language");
+        ASSERT_TRUE(locale.AddCatalog("language"));
+        window_->ChangeLanguage();
+        Select(TreeCtrlIcon_Sms);
+        Drain();
+        guitest::Click(CellCentre(window_->GetCurrentGrid(), 0, 1));
+        guitest::Settle();
+        const wxString mark = wxString::Format(wxGetTranslation("Deleted (%s)"),
+                                               wxGetTranslation("Recently Deleted"));
+        EXPECT_NE(mark.BeforeFirst(' '), "Deleted") << name;
+        EXPECT_EQ(window_->GetMessageView()->GetShows()[1]->deleted, mark) << name;
+        EXPECT_EQ(window_->GetZoneLine()->GetLabel(), ZoneText::Said()) << name;
+        wxGrid* list = window_->GetCurrentGrid();
+        EXPECT_EQ(list->GetColLabelValue(list->GetNumberCols() - 1), wxGetTranslation("Deleted"));
+        guitest::SaveScreenshot(guitest::GrabClient(window_),
+                                std::string("deleted-message-") + name);
+    }
+    window_->ChangeLanguage();
 }
 
 }  // namespace

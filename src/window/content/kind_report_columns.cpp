@@ -66,6 +66,8 @@ void KindReportColumns::ApplyLabels(wxGrid* grid, int kind) {
                                             ? wxString(kHiddenTitle)
                                             : wxGetTranslation(StringUtil::FromUtf8(title)));
         }
+        // The one column a grid may have beyond the kind's: where deleted items were found.
+        if (grid->GetNumberCols() > count && count > 0) grid->SetColLabelValue(count, _("Deleted"));
     });
 }
 

@@ -17,8 +17,9 @@ class KindReportColumns {
   public:
     KindReportColumns() = delete;
 
-    // Sets every column's translated title for the kind. A grid with fewer columns than
-    // the kind has gets only the ones it has.
+    // Sets every column's translated title for the kind, and "Deleted" on the column of a
+    // grid with deleted items after them. A grid with fewer columns than the kind has gets
+    // only the ones it has.
     static void ApplyLabels(wxGrid* grid, int kind);
     // Gives the kind's columns widths that add up to room pixels (more when the short
     // texts alone need more): a column of short texts (dates, numbers, names) as wide as
