@@ -18,6 +18,7 @@
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "fixture/backup_builder.h"
+#include "fixture/headless_browser.h"
 #include "service/service.h"
 
 namespace {
@@ -25,7 +26,6 @@ namespace {
 using fixture::ReadFile;
 using fixture::TempDir;
 
-const char kBrowser[] = "/usr/bin/chromium";
 const char kZone[] = "Times in Europe/Berlin (UTC+01:00, daylight saving time UTC+02:00)";
 
 // The reports' times are the user's: the zone the note names is the process's.
@@ -85,20 +85,7 @@ std::unique_ptr<Message> Said(const char* date, const char* text, const char* fr
 }
 
 std::string Browse(const std::string& page, const std::string& profile) {
-    std::string command = std::string("timeout 90 ") + kBrowser + " --headless --disable-gpu";
-    if (geteuid() == 0) command += " --no-sandbox";
-    command +=
-        " --disable-quic --no-first-run --disable-background-networking "
-        "--disable-component-update --disable-sync --user-data-dir='" +
-        profile + "' --dump-dom 'file://" + ConversationPage::UrlPath(page) + "' 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-        pclose(pipe);
-    }
-    return output;
+    return fixture::Browse("file://" + ConversationPage::UrlPath(page), profile, "--dump-dom");
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -134,7 +121,7 @@ TEST_F(DeletedReports, ATableReportGivesDeletedItemsAColumnThatSaysWhereEachWasF
     EXPECT_EQ(plain.find("Deleted"), std::string::npos);
     EXPECT_NE(plain.find(kZone), std::string::npos);
 
-    if (access(kBrowser, X_OK) != 0) GTEST_SKIP() << "no " << kBrowser;
+    if (!fixture::HaveHeadlessBrowser()) GTEST_SKIP() << "no " << fixture::kHeadlessBrowser;
     const std::string dom = Browse(both.Path("Notes.html"), both.Path("profile"));
     ASSERT_FALSE(dom.empty()) << "the browser wrote nothing";
     EXPECT_EQ(Count(dom, "<th>"), 5u);
@@ -170,7 +157,7 @@ TEST_F(DeletedReports, MessagesMarkEachDeletedMessageInTheTableAndOnThePages) {
     EXPECT_NE(html.find(kZone), std::string::npos);
     EXPECT_NE(ReadFile(pages.Path("Conversations.html")).find(kZone), std::string::npos);
 
-    if (access(kBrowser, X_OK) != 0) GTEST_SKIP() << "no " << kBrowser;
+    if (!fixture::HaveHeadlessBrowser()) GTEST_SKIP() << "no " << fixture::kHeadlessBrowser;
     const std::string dom = Browse(page, pages.Path("profile"));
     ASSERT_FALSE(dom.empty()) << "the browser wrote nothing";
     EXPECT_EQ(Count(dom, "class=\"bubble\""), 3u);
