@@ -67,9 +67,8 @@ int FetchContentStatus(Device* device, iDeviceContentType type) {
 }
 
 // One step of the load: fetches the kind's list, converts every dictionary into a record
-// and queues the new (possibly empty) RecordList with event id eventId, the kind's content
-// status as the event's number. A list that is not an array, and elements that are not
-// dictionaries, count as nothing found.
+// and queues the new (possibly empty) RecordList with event id eventId. A list that is not
+// an array, and elements that are not dictionaries, count as nothing found.
 void LoadKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind) {
     PlistPtr list = FetchContentList(device, kind.type);
     RecordList* records = new RecordList;
@@ -84,9 +83,7 @@ void LoadKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind)
         }
     }
     list.reset();
-    auto* event = new DhThreadEvent(wxEVT_THREAD, kind.type, records);
-    event->SetInt(FetchContentStatus(device, kind.type));
-    handler->QueueEvent(event);
+    handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kind.type, records));
 }
 
 // The library's deleted items of one kind, or null when this library has none to give.
@@ -193,7 +190,8 @@ void DomainQuarn::FreeQuarnService() {
 
 int DomainQuarn::LoadEventCount() {
     const bool deleted = service != nullptr && service->GetDeletedContentList != nullptr;
-    return KindTable::kCount * (deleted ? 2 : 1);
+    const bool statuses = service != nullptr && service->GetContentStatus != nullptr;
+    return KindTable::kCount * (deleted ? 2 : 1) + (statuses ? 1 : 0);
 }
 
 std::vector<Device*> DomainQuarn::GetBackupDevices() {
@@ -255,9 +253,19 @@ void DomainQuarn::LoadKindData(void* data) {
         if (TaskThread::StopRequested()) return;
         LoadKind(device, task->handler, *KindTable::Find(type));
     }
-    // The deleted items come after every live count, which thus comes as fast as before; a
-    // library without them sends none.
-    if (LoadEventCount() == KindTable::kCount) return;
+    // Whether each list is all the backup holds: a check of every database, after every
+    // live count, which thus comes as fast as before.
+    if (service->GetContentStatus != nullptr) {
+        ContentStatuses statuses = {};
+        for (iDeviceContentType type : KindTable::LoadOrder()) {
+            statuses[type] = FetchContentStatus(device, type);
+        }
+        wxThreadEvent* said = new wxThreadEvent(wxEVT_THREAD, kContentStatusEventId);
+        said->SetPayload(statuses);
+        task->handler->QueueEvent(said);
+    }
+    // The deleted items come after them; a library without them sends none.
+    if (service->GetDeletedContentList == nullptr) return;
     for (iDeviceContentType type : KindTable::LoadOrder()) {
         if (TaskThread::StopRequested()) return;
         LoadDeletedKind(device, task->handler, *KindTable::Find(type));

@@ -310,9 +310,11 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
 
     // Every live list, then every kind's deleted items, in the same order.
     std::vector<int> order = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
+    // Then every kind's content status, at once.
+    order.push_back(kContentStatusEventId);
     for (int i = 0; i < 11; ++i) order.push_back(kDeletedListEventId + order[i]);
     EXPECT_EQ(spy_->ids, order);
-    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(22, false));
+    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(23, false));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
     EXPECT_EQ(Utf8(NodeText(2)), "Messages (2)");

@@ -1,7 +1,8 @@
 /*
  * Content browser. Three kinds of background work report here through queued events:
- * the content load (one event per kind, its content type as id, then one per kind with its
- * deleted items, id kDeletedListEventId + content type), thumbnail loads
+ * the content load (one event per kind, its content type as id, then one with every kind's
+ * content status, then one per kind with its deleted items, id kDeletedListEventId +
+ * content type), thumbnail loads
  * (batches, id 12, then id 13) and exports (id 14). `pending` counts what has been started
  * and has not reported its end; Back stays disabled while it is above zero, so a device is
  * never left while a worker may still post into its lists or grids.
@@ -92,6 +93,7 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
     EVT_THREAD(kThumbnailsDoneEventId, DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
     EVT_THREAD(kExportBatchFinishedEventId, DhRecoveryKindWindow::OnBatchExportFinishEvent)
     EVT_THREAD(kBackupUnreadableEventId, DhRecoveryKindWindow::OnBackupUnreadableEvent)
+    EVT_THREAD(kContentStatusEventId, DhRecoveryKindWindow::OnContentStatusEvent)
     EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
     EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
     EVT_TEXT(DhRecoveryKindWindow::kSearchId, DhRecoveryKindWindow::OnSearch)
@@ -264,8 +266,15 @@ void DhRecoveryKindWindow::ShowGridOrStatus() {
     const wxString text = KindStatusText::For(currentKind_, status);
     const bool empty = currentRecords_ == nullptr || currentRecords_->empty();
     if (text.empty() || !empty || currentGrid_ == nullptr) {
+        const bool wasShown = statusPanel_->IsShown();
         statusPanel_->Hide();
-        if (currentGrid_ != nullptr) currentGrid_->Show();
+        if (currentGrid_ == nullptr) return;
+        currentGrid_->Show();
+        // The note pane the status hid comes back with the notes' grid.
+        if (wasShown && currentKind_ == TreeCtrlIcon_Note) {
+            notePane_->Show();
+            ShowNote(currentGrid_->GetGridCursorRow());
+        }
         return;
     }
     currentGrid_->Hide();
@@ -521,7 +530,6 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
     if (slot != nullptr) {
         const int count = static_cast<int>(list->size());
         *slot = list.release();
-        device_->SetContentStatus(kind, event.GetInt());
         SetTreeItemText(kindNodes_[kind], KindLabel(kind), count);
         // The kind the user picked while its list was on its way is shown now.
         if (currentGrid_ == nullptr && kind == currentKind_ && tree_->GetSelection().IsOk() &&
@@ -533,6 +541,19 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
         UpdateSummary();
     }
     EnableBackOnFinishLoad();
+}
+
+void DhRecoveryKindWindow::OnContentStatusEvent(wxThreadEvent& event) {
+    EnableBackOnFinishLoad();
+    if (device_ == nullptr) return;
+    const ContentStatuses statuses = event.GetPayload<ContentStatuses>();
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        device_->SetContentStatus(kind, statuses[kind]);
+    }
+    SetAllKindItemText();
+    if (currentGrid_ != nullptr && (currentGrid_->IsShown() || statusPanel_->IsShown())) {
+        ShowGridOrStatus();
+    }
 }
 
 void DhRecoveryKindWindow::OnLoadDeletedEvent(wxThreadEvent& event) {

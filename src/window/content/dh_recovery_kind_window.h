@@ -117,6 +117,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
     void OnHeicJpeg(wxCommandEvent& event);
+    // Every kind's content status arrived: the tree marks the failures, and the kind on
+    // show says why it has nothing to show.
+    void OnContentStatusEvent(wxThreadEvent& event);
     // A kind's deleted items arrived (id kDeletedListEventId + its content type).
     void OnLoadDeletedEvent(wxThreadEvent& event);
     // "Show deleted items" changed: stored at once, and the kind on show shown anew.
