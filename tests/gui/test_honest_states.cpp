@@ -360,6 +360,15 @@ TEST_F(HonestStates, AKindThatCannotBeReadSaysWhyInTheGridsPlace) {
     ScanNamed("Cut iPhone");
     ASSERT_TRUE(guitest::WaitFor(
         "the scan", [&] { return browser->GetPending() == 0; }, 30000));
+    // The summary counts say which of them may not be all the backup holds.
+    guitest::Settle();
+    const wxString summary = browser->GetSummaryText();
+    EXPECT_NE(summary.find(wxGetTranslation("Call History") + ":  0  " +
+                           wxString::FromUTF8("\u26A0 ") + wxGetTranslation("unreadable")),
+              wxString::npos)
+        << summary;
+    EXPECT_EQ(summary.Freq(0x26A0), 1u) << summary;
+    Shot("summary-unreadable", 58);
     for (int code : kLanguages) {
         SCOPED_TRACE(code);
         Choose(code);

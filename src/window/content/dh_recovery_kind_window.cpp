@@ -233,6 +233,10 @@ void DhRecoveryKindWindow::UpdateSummary() {
             text += "\n" + KindLabel(kind) + ":  " +
                     (arrived ? wxString::Format("%d", static_cast<int>((*slot)->size()))
                              : StringUtil::FromUtf8("\u2026"));
+            // TRANSLATORS: after a kind's count in the summary: its database could not be
+            // read (damaged or not decrypted), so the count may not be all it holds
+            if (KindStatusText::IsWarning(device_->ContentStatus(kind)))
+                text += StringUtil::FromUtf8("  \u26A0 ") + _("unreadable");
         }
         text += "\n\n" + _("Pick a kind on the left to see and recover its items.");
         summaryText_->SetLabel(text);
@@ -554,6 +558,7 @@ void DhRecoveryKindWindow::OnContentStatusEvent(wxThreadEvent& event) {
     if (currentGrid_ != nullptr && (currentGrid_->IsShown() || statusPanel_->IsShown())) {
         ShowGridOrStatus();
     }
+    UpdateSummary();
 }
 
 void DhRecoveryKindWindow::OnLoadDeletedEvent(wxThreadEvent& event) {
