@@ -229,7 +229,8 @@ typedef struct DataRecoveryService {
      * an item both in a Recently Deleted store and in free space is one item, marked
      * "recently-deleted". Where
      * the store dates it, "deleted_date" (a display text in local time, as the other
-     * dates). No item of the live list is in it. For messages, conversations as in
+     * dates) and "deleted_date_iso" (the same instant in ISO 8601). No item of the live
+     * list is in it. For messages, conversations as in
      * CT_SMS, each holding only its deleted messages. Empty for a kind with nothing
      * deleted; null for a type above 10 or an unanalysed record. It may run while the
      * kind's live list is being prepared; the calling rules of GetContentList hold. */

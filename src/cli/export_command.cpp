@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "bridge/sms.h"
 #include "cli/backup_catalogue.h"
+#include "cli/deleted_items.h"
 #include "cli/kind_status.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
@@ -44,13 +46,14 @@ void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) 
 
 ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
                              std::string folder, std::vector<std::string> kinds,
-                             MessageExportOptions messages, bool heicAsJpeg)
+                             MessageExportOptions messages, bool heicAsJpeg, bool withDeleted)
     : catalogue_(catalogue),
       options_(options),
       folder_(std::move(folder)),
       kinds_(std::move(kinds)),
       messages_(std::move(messages)),
-      heicAsJpeg_(heicAsJpeg) {}
+      heicAsJpeg_(heicAsJpeg),
+      withDeleted_(withDeleted) {}
 
 bool ExportCommand::IsDate(const std::string& text) {
     // "YYYY-MM-DD", optionally followed by " hh:mm:ss".
@@ -156,11 +159,16 @@ ExitStatus ExportCommand::Run() const {
     std::vector<std::string> failures;
     std::vector<std::string> notRead;
     size_t step = 0;
+    OwnedRecords conversations;
     for (const KindDescriptor* kind : kinds) {
         progress.Step(kind->commandName, ++step, kinds.size());
         OwnedRecords owned;
         {
             PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
+            MakeRecords(*kind, list.get(), &owned.records);
+        }
+        if (withDeleted_) {
+            PlistPtr list = DeletedItems::Of(catalogue_.service(), backup, kind->type);
             MakeRecords(*kind, list.get(), &owned.records);
         }
         const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
@@ -183,6 +191,15 @@ ExitStatus ExportCommand::Run() const {
             for (size_t i = 0; i < owned.records.size(); ++i)
                 order->selection.push_back(static_cast<int32_t>(i));
         }
+        // Attachments are laid out by conversation and dated by their message: the
+        // conversations the messages' export read, else read for them.
+        if (kind->type == CT_SMS_ATTACHMENT) {
+            if (conversations.records.empty()) {
+                PlistPtr list(catalogue_.service()->GetContentList(backup, CT_SMS));
+                MakeRecords(*KindTable::Find(CT_SMS), list.get(), &conversations.records);
+            }
+            order->conversations = &conversations.records;
+        }
         order->failures = &failures;
         order->folderPerKind = true;
         order->heicAsJpeg = heicAsJpeg_;
@@ -196,6 +213,7 @@ ExitStatus ExportCommand::Run() const {
         }
         // Takes the order over and deletes it.
         DomainExport::ExportData(order);
+        if (kind->type == CT_SMS) std::swap(conversations.records, owned.records);
     }
     progress.Finish();
     if (!manifest.Write(folder)) failures.push_back("the manifest in " + folder);
