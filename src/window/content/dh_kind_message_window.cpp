@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "bridge/deleted_list.h"
 #include "bridge/sms.h"
+#include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/string_util.h"
 #include "window/base/display_text.h"
@@ -231,6 +233,8 @@ void DhKindMessageWindow::LoadPictures() {
     outgoingBottom_ = load("outgoing_bottom.png");
     outgoingCenter_ = load("outgoing_center.png");
     outgoingTop_ = load("outgoing_top.png");
+    deletedMark_.reset(
+        ImageUtil::GetBitmapResourceP("image/content/deleted.png", wxBITMAP_TYPE_PNG));
 }
 
 const wxBitmap& DhKindMessageWindow::GetTopPicture(bool sent) const {
@@ -409,6 +413,13 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
     show.bottomY = show.centerY + show.centerHeight;
     nextY_ = show.bottomY + show.bottomImage->GetHeight() + firstY_;
     if (show.edited) nextY_ += labelHeight;
+    if (!message.deletedFrom.empty()) {
+        // TRANSLATORS: under a deleted message in the conversation view: where it was found
+        show.deleted =
+            wxString::Format(_("Deleted (%s)"), DeletedList::FromText(message.deletedFrom));
+        show.deletedY = nextY_ - firstY_;
+        nextY_ += std::max(labelHeight, deletedMark_->GetHeight()) + 2;
+    }
 }
 
 int DhKindMessageWindow::AddFiles(MessageShow& show, const Message& message, int top,
@@ -527,6 +538,14 @@ void DhKindMessageWindow::DrawExtras(wxDC& dc, const MessageShow& show) {
     if (show.edited) {
         dc.DrawText(_("Edited"), show.bottomX + show.textX,
                     show.bottomY + show.bottomImage->GetHeight());
+    }
+    if (!show.deleted.empty()) {
+        const int x = show.bottomX + show.textX;
+        dc.DrawBitmap(*deletedMark_, x, show.deletedY, true);
+        dc.SetTextForeground(DomainFace::GetColour("/face/kindwindow/deleted/colour"));
+        dc.DrawText(show.deleted, x + deletedMark_->GetWidth() + 4,
+                    show.deletedY + (deletedMark_->GetHeight() - labelHeight_) / 2);
+        dc.SetTextForeground(kDateColour);
     }
     for (const MessageShow::File& file : show.files) {
         const wxBitmap* picture = file.thumbnail ? pictures_->Get(file.picture) : nullptr;
