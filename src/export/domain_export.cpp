@@ -16,12 +16,14 @@
 #include <wx/intl.h>
 
 #include <cerrno>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
+#include "bridge/message.h"
 #include "bridge/photo.h"
 #include "bridge/plain_file.h"
 #include "bridge/sms.h"
@@ -30,6 +32,7 @@
 #include "common/app_util.h"
 #include "common/file_util.h"
 #include "common/string_util.h"
+#include "common/zone_text.h"
 #include "export/attachment_origins.h"
 #include "export/backup_file_index.h"
 #include "export/conversation_export.h"
@@ -130,6 +133,43 @@ wxString OrderReportName(const ExportObj& order, const KindDescriptor& kind) {
     return order.reportName.empty() ? ReportName(kind.reportName) : order.reportName;
 }
 
+// Where each selected deleted record was found, in the library's words.
+std::map<const VqBase*, std::string> DeletedRecords(const ExportObj& order) {
+    std::map<const VqBase*, std::string> deleted;
+    if (order.records == nullptr || order.deletedFrom == nullptr) return deleted;
+    for (int32_t index : order.selection) {
+        const size_t at = static_cast<size_t>(index);
+        if (index < 0 || at < order.liveCount || at >= order.records->size()) continue;
+        if (at - order.liveCount < order.deletedFrom->size()) {
+            deleted[(*order.records)[at]] = (*order.deletedFrom)[at - order.liveCount];
+        }
+    }
+    return deleted;
+}
+
+// Whether a deleted message is among the records' messages.
+bool HoldsDeletedMessage(const KindDescriptor& kind, const std::vector<const VqBase*>& records) {
+    if (kind.type != CT_SMS) return false;
+    for (const VqBase* record : records) {
+        for (const std::unique_ptr<Message>& message : static_cast<const Sms*>(record)->messages) {
+            if (!message->deletedFrom.empty()) return true;
+        }
+    }
+    return false;
+}
+
+// The "Deleted" cell of a record's own line and of its extra lines (a message's own mark).
+std::string DeletedCell(const KindDescriptor& kind, const VqBase& record, bool own, size_t line,
+                        const std::map<const VqBase*, std::string>& deleted,
+                        const DeletedWords& words) {
+    if (own) {
+        const auto found = deleted.find(&record);
+        return found != deleted.end() ? words.From(found->second) : std::string();
+    }
+    if (kind.type != CT_SMS) return std::string();
+    return words.From(static_cast<const Sms&>(record).messages[line]->deletedFrom);
+}
+
 void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResult* result) {
     const std::vector<const VqBase*> records = SelectedRecords(order);
     if (records.empty()) {
@@ -142,6 +182,20 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
             header.push_back(Translated(kind.reportColumns[col].title));
         }
     }
+    // Deleted items get a column of their own that says where each was found, in reports
+    // that hold any.
+    const std::map<const VqBase*, std::string> deleted = DeletedRecords(order);
+    const bool deletedColumn = !deleted.empty() || HoldsDeletedMessage(kind, records);
+    const DeletedWords words =
+        order.deletedWords.empty() ? DeletedWords::Translated() : order.deletedWords;
+    if (deletedColumn) header.push_back(words.column);
+    const std::string zone =
+        order.zoneText.empty() ? StringUtil::ToUtf8(ZoneText::Said()) : order.zoneText;
+    const auto line = [&](const VqBase& record, int n, bool own, size_t extra) {
+        std::vector<std::string> cells = ReportLine(kind, record, n, own, extra, order.words);
+        if (deletedColumn) cells.push_back(DeletedCell(kind, record, own, extra, deleted, words));
+        return cells;
+    };
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
     const std::string folder = Utf8(order.outputFolder);
     // An earlier report of the same name is kept: this one takes the next free name.
@@ -163,14 +217,14 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
                     stopped = true;
                     return;
                 }
-                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0, order.words));
+                rows.AddCells(false, line(*record, ++n, true, 0));
                 const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
-                for (size_t line = 0; line < extra; ++line) {
-                    rows.AddCells(false, ReportLine(kind, *record, n, false, line, order.words));
+                for (size_t next = 0; next < extra; ++next) {
+                    rows.AddCells(false, line(*record, n, false, next));
                 }
             }
         },
-        kind.reportTitle);
+        kind.reportTitle, zone.c_str());
     const int error = errno;
     if (stopped) {
         // A report cut short by the close is no report.
@@ -551,5 +605,7 @@ void DomainExport::PrepareTexts(ExportObj* order) {
         order->columnTitles.push_back(Translated(kind->reportColumns[col].title));
     }
     order->reportName = ReportName(kind->reportName);
+    order->deletedWords = DeletedWords::Translated();
+    order->zoneText = StringUtil::ToUtf8(ZoneText::Said());
     if (order->kind == CT_SMS) order->pageWords = ConversationWords::Translated();
 }

@@ -44,7 +44,7 @@ void WriteLine(FILE* out, const char* data, size_t size) {
 }
 
 void WriteReport(FILE* out, const std::string& text, const ReportRows& writeRows,
-                 const std::string& title) {
+                 const std::string& title, const std::string& note) {
     size_t begin = 0;
     while (begin < text.size()) {
         size_t end = text.find('\n', begin);
@@ -55,6 +55,8 @@ void WriteReport(FILE* out, const std::string& text, const ReportRows& writeRows
         WriteLine(out, line.data(), line.size());
         if (Contains(line, "<title")) {
             WriteLine(out, title.data(), title.size());
+        } else if (Contains(line, "class=\"note\"")) {
+            WriteLine(out, note.data(), note.size());
         } else if (Contains(line, "<table") && writeRows) {
             DhArray rows(out);
             writeRows(rows);
@@ -88,13 +90,15 @@ FilePtr CreateFreeTarget(const char* target, std::string& created) {
 }  // namespace
 
 bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
-                  const char* title) {
+                  const char* title, const char* note) {
     std::string text;
     if (!ReadWholeFile(templatePath, text)) {
         return false;
     }
     std::string escapedTitle;
     DhArray::AppendEscaped(escapedTitle, title);
+    std::string escapedNote;
+    if (note != nullptr) DhArray::AppendEscaped(escapedNote, note);
 
     std::vector<char> buffer(kChunkSize);  // outlives the stream it buffers
     TempOutputFile report(reportPath);
@@ -102,7 +106,7 @@ bool GenerateHtml(const char* templatePath, const char* reportPath, const Report
         return false;
     }
     setvbuf(report.Stream(), buffer.data(), _IOFBF, buffer.size());
-    WriteReport(report.Stream(), text, writeRows, escapedTitle);
+    WriteReport(report.Stream(), text, writeRows, escapedTitle, escapedNote);
     return report.Commit();
 }
 

@@ -18,14 +18,15 @@ class DhArray;
 typedef std::function<void(DhArray& rows)> ReportRows;
 
 // Writes the report at reportPath: the template's lines, each ending in "\n"; after every
-// line holding "<title" the escaped title on a line of its own; after every other line
+// line holding "<title" the escaped title on a line of its own, after every other line
+// holding class="note" the escaped note (nothing for none); after every other line
 // holding "<table" the rows that writeRows writes (called once per such line, so the rows
 // are made afresh each time and never held; an empty function writes none). An existing
 // report of that name is replaced, but only once the new one is complete: returns false
 // and leaves the folder as it was when the template cannot be read or the report cannot
 // be written.
 bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
-                  const char* title);
+                  const char* title, const char* note = nullptr);
 
 // Writes bytes to a free variant of targetPath (UTF-8, FileUtil::GetNewFileName), created
 // exclusively so that no existing file is ever overwritten, not even by a second export

@@ -22,6 +22,7 @@
 #include "export/export_result.h"
 #include "fixture/backup_builder.h"
 #include "fixture/camera_files.h"
+#include "fixture/headless_browser.h"
 #include "service/service.h"
 
 namespace {
@@ -29,7 +30,6 @@ namespace {
 using fixture::ReadFile;
 using fixture::TempDir;
 
-const char kBrowser[] = "/usr/bin/chromium";
 const char kHostile[] = "<script>document.title='owned'</script>\"><img src=x>";
 
 std::unique_ptr<Message> Said(const char* date, bool mine, const char* text,
@@ -90,22 +90,24 @@ void Export(const Sms& chat, ExportObj::MessagesAs as, Exported* exported, const
     DomainExport::ExportData(order);  // deletes the order
 }
 
-// Runs the browser on the page with the flags a test machine needs; its standard output.
+// What the browser makes of a page of the export.
 std::string Browse(const std::string& page, const std::string& profile, const std::string& mode) {
-    std::string command = std::string("timeout 90 ") + kBrowser + " --headless --disable-gpu";
-    if (geteuid() == 0) command += " --no-sandbox";
-    command +=
-        " --disable-quic --no-first-run --disable-background-networking "
-        "--disable-component-update --disable-sync --window-size=800,1600 --user-data-dir='" +
-        profile + "' " + mode + " 'file://" + ConversationPage::UrlPath(page) + "' 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-        pclose(pipe);
-    }
-    return output;
+    return fixture::Browse("file://" + ConversationPage::UrlPath(page), profile, mode);
+}
+
+// The folder KELVANE_SCREENSHOT_DIR names, empty when no screenshots are wanted.
+std::string ScreenshotFolder() {
+    const char* folder = std::getenv("KELVANE_SCREENSHOT_DIR");
+    return folder != nullptr ? folder : "";
+}
+
+// Keeps a screenshot the browser took as kelvane-<name>.png in the screenshot folder, so
+// that it can be looked at; without that folder nothing is kept.
+void KeepScreenshot(const std::string& shot, const std::string& name) {
+    const std::string folder = ScreenshotFolder();
+    if (folder.empty()) return;
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    EXPECT_TRUE(fixture::WriteFile(folder + "/kelvane-" + name + ".png", ReadFile(shot))) << name;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -115,7 +117,7 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST(ConversationPages, AHeadlessBrowserShowsBubblesSendersATapbackAndTheLoadedPicture) {
-    if (access(kBrowser, X_OK) != 0) GTEST_SKIP() << "no " << kBrowser;
+    if (!fixture::HaveHeadlessBrowser()) GTEST_SKIP() << "no " << fixture::kHeadlessBrowser;
     TempDir source;
     wxImage magenta(160, 120);
     magenta.SetRGB(wxRect(0, 0, 160, 120), 255, 0, 255);
@@ -153,6 +155,13 @@ TEST(ConversationPages, AHeadlessBrowserShowsBubblesSendersATapbackAndTheLoadedP
 
     const std::string shot = source.Path("page.png");
     Browse(page, source.Path("profile-shot"), "--screenshot='" + shot + "'");
+    KeepScreenshot(shot, "conversation-page");
+    if (!ScreenshotFolder().empty()) {
+        const std::string indexShot = source.Path("index.png");
+        Browse(exported.out.Path("Conversations.html"), source.Path("profile-index"),
+               "--screenshot='" + indexShot + "'");
+        KeepScreenshot(indexShot, "conversation-index");
+    }
     wxImage screen;
     ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
     size_t pink = 0;
