@@ -478,18 +478,19 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
     ASSERT_TRUE(guitest::WaitFor(
         "the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
     guitest::Settle();
-    const int rows = static_cast<int>((items.size() + 4) / 5);
+    const int cols = grid->GetNumberCols();
+    const int rows = static_cast<int>((items.size() + cols - 1) / cols);
     ASSERT_EQ(grid->GetNumberRows(), rows);
-    for (int cell = 0; cell < rows * 5; ++cell) {
+    for (int cell = 0; cell < rows * cols; ++cell) {
         const DhPhotoCheckCellRender* check =
-            DhRecoveryKindWindow::CheckCell(grid, cell / 5, cell % 5);
+            DhRecoveryKindWindow::CheckCell(grid, cell / cols, cell % cols);
         if (cell < static_cast<int>(items.size())) {
             ASSERT_NE(check, nullptr) << "cell " << cell;
             EXPECT_EQ(Utf8(check->text), items[cell].at("file_name"));
             ASSERT_NE(check->bitmap, nullptr);
             EXPECT_TRUE(check->bitmap->IsOk());
         } else {
-            EXPECT_EQ(grid->GetCellValue(cell / 5, cell % 5), "--");
+            EXPECT_EQ(grid->GetCellValue(cell / cols, cell % cols), "");
         }
     }
 
@@ -498,9 +499,10 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
         ClickCell(grid, 0, 1);
         marks.insert(1);
     }
-    if (items.size() >= 6) {
+    // The first picture of the second row.
+    if (items.size() > static_cast<size_t>(cols)) {
         ClickCell(grid, 1, 0);
-        marks.insert(5);
+        marks.insert(cols);
     }
     if (marks.empty()) {
         DhRecoveryKindWindow::CheckCell(grid, 0, 0)->checked = 1;
@@ -552,8 +554,9 @@ void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,
         ASSERT_NE(grid, nullptr);
         const bool pictures = DhRecoveryKindWindow::IsPictureKind(kind);
         for (size_t index = 0; index < content.at(kind).size(); ++index) {
-            const int r = pictures ? static_cast<int>(index / 5) : static_cast<int>(index);
-            const int c = pictures ? static_cast<int>(index % 5) : 0;
+            const size_t cols = pictures ? static_cast<size_t>(grid->GetNumberCols()) : 1;
+            const int r = static_cast<int>(index / cols);
+            const int c = static_cast<int>(index % cols);
             EXPECT_EQ(DhRecoveryKindWindow::CheckCell(grid, r, c)->checked != 0,
                       marks.count(static_cast<int>(index)) != 0)
                 << "item " << index;

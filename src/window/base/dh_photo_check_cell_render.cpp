@@ -1,14 +1,12 @@
 /*
  * Check cells of the content grids; a picture grid draws one per picture (thousands on a
  * large camera roll), so the native check box size is measured once per run. A text
- * wider than the room right of the check box (a camera file name in a 112-pixel picture
- * column) loses its start to an ellipsis instead of a glyph cut at the cell's edge: the
- * start of camera names ("IMG_") is the same in every cell, while the number and the
- * extension at the end tell the pictures apart.
+ * wider than the room right of the check box (a long file name in a 128-pixel picture
+ * column) is cut at its end with an ellipsis instead of a glyph cut at the cell's edge; it
+ * reads from its start like every other name, and the grid shows it whole as a tooltip.
  */
 #include "window/base/dh_photo_check_cell_render.h"
 
-#include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
 #include <wx/renderer.h>
@@ -62,16 +60,36 @@ void DhPhotoCheckCellRender::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
         dc.SetTextForeground(isSelected ? grid.GetSelectionForeground() : attr.GetTextColour());
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         const int textX = boxRect.x + boxRect.width + kTextGap;
-        const int room = rect.x + rect.width - kTextRightMargin - textX;
-        // The text is drawn as it stands: no mnemonics, no tab expansion.
-        dc.DrawText(wxControl::Ellipsize(text, dc, wxELLIPSIZE_START, std::max(room, 0),
-                                         wxELLIPSIZE_FLAGS_NONE),
-                    textX, boxRect.y);
+        dc.DrawText(Shorten(text, dc, TextRoom(grid.GetGridWindow(), rect.width)), textX,
+                    boxRect.y);
     }
 }
 
 wxSize DhPhotoCheckCellRender::GetBestSize(wxGrid& grid, wxGridCellAttr&, wxDC&, int, int) {
     return CheckMarkSize(grid.GetGridWindow());
+}
+
+int DhPhotoCheckCellRender::TextRoom(wxWindow* window, int cellWidth) const {
+    return std::max(
+        0, cellWidth - kTextRightMargin - checkX - CheckMarkSize(window).GetWidth() - kTextGap);
+}
+
+wxString DhPhotoCheckCellRender::Shorten(const wxString& text, wxDC& dc, int room) {
+    if (dc.GetTextExtent(text).GetWidth() <= room) return text;
+    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    // The longest start that fits with the ellipsis after it.
+    size_t fits = 0;
+    size_t tooLong = text.length();
+    while (tooLong - fits > 1) {
+        const size_t middle = (fits + tooLong) / 2;
+        if (dc.GetTextExtent(text.Left(middle) + ellipsis).GetWidth() <= room) {
+            fits = middle;
+        } else {
+            tooLong = middle;
+        }
+    }
+    return fits == 0 && dc.GetTextExtent(ellipsis).GetWidth() > room ? wxString()
+                                                                     : text.Left(fits) + ellipsis;
 }
 
 wxGridCellRenderer* DhPhotoCheckCellRender::Clone() const {

@@ -49,6 +49,7 @@
 #include "window/base/dh_word_button.h"
 #include "window/content/dh_kind_message_window.h"
 #include "window/content/kind_report_columns.h"
+#include "window/content/picture_preview.h"
 #include "window/content/report_table.h"
 
 namespace {
@@ -374,7 +375,9 @@ void DhRecoveryKindWindow::PlaceGrid(int kind, wxGrid* grid) {
     const wxSize size(width, gridHeight_);
     if (grid->GetSize() == size) return;
     grid->SetSize(size);
-    if (!IsPictureKind(kind)) {
+    if (IsPictureKind(kind)) {
+        KindPictureGrids::Fit(grid);
+    } else {
         KindReportColumns::ApplyWidths(
             grid, kind,
             grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
@@ -806,8 +809,8 @@ void DhRecoveryKindWindow::OnCheckAll(wxCommandEvent&) {
     }
     const bool mark = checkAll_->GetValue();
     if (IsPictureKind(currentKind_)) {
-        KindPictureGrids::CheckAllOrNot(currentGrid_, currentGrid_->GetNumberRows(),
-                                        static_cast<int>(currentRecords_->size()) - 1, mark);
+        KindPictureGrids::CheckAllOrNot(currentGrid_, static_cast<int>(currentRecords_->size()) - 1,
+                                        mark);
     } else if (ReportTable* table = TableOf(currentGrid_)) {
         // What the search shows; rows it hides keep their marks.
         table->CheckShown(mark);
@@ -825,8 +828,8 @@ wxGrid* DhRecoveryKindWindow::AddSelectedItem(ExportObj* order) {
 void DhRecoveryKindWindow::AddCheckedItems(int kind, wxGrid* grid, RecordList* records,
                                            ExportObj* order) {
     if (IsPictureKind(kind)) {
-        KindPictureGrids::SetSelectPics(grid, grid->GetNumberRows(),
-                                        static_cast<int>(records->size()) - 1, order->selection);
+        KindPictureGrids::SetSelectPics(grid, static_cast<int>(records->size()) - 1,
+                                        order->selection);
     } else if (ReportTable* table = TableOf(grid)) {
         order->hiddenChecked = static_cast<int32_t>(table->CheckedRecords(order->selection));
     }
@@ -935,6 +938,15 @@ void DhRecoveryKindWindow::OnSearch(wxCommandEvent&) {
     table->SetFilter(searchField_->GetValue());
     if (currentKind_ == TreeCtrlIcon_Note) ShowNote(-1);
     if (currentKind_ == TreeCtrlIcon_Sms) messageView_->SetMark(searchField_->GetValue());
+}
+
+void DhRecoveryKindWindow::OpenPicture(size_t index) {
+    if (currentGrid_ == nullptr || currentRecords_ == nullptr || !IsPictureKind(currentKind_) ||
+        index >= currentRecords_->size()) {
+        return;
+    }
+    PicturePreview preview(wxGetTopLevelParent(this), *currentRecords_, index);
+    preview.ShowModal();
 }
 
 void DhRecoveryKindWindow::ShowNote(int row) {
