@@ -19,6 +19,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
@@ -83,6 +84,7 @@ std::vector<const VqBase*> SelectedRecords(const ExportObj& order) {
 std::string OwnCell(const ReportColumn& column, const VqBase& record, int n,
                     const DataWords& words) {
     if (column.text == nullptr) return std::to_string(n);
+    if (column.wordsText != nullptr) return Utf8(column.wordsText(record, words));
     const wxString text = column.text(record);
     return Utf8(column.dataWords ? words.Translate(text) : text);
 }
@@ -103,6 +105,44 @@ std::vector<std::string> ReportLine(const KindDescriptor& kind, const VqBase& re
         }
     }
     return cells;
+}
+
+// The report's columns. Contacts: those that hold something for the records first (each
+// group in the kind's order), since most people have no department, nickname or note and
+// their empty columns must not stand before the data. Other kinds keep their order.
+std::vector<size_t> ColumnsWithDataFirst(const KindDescriptor& kind,
+                                         const std::vector<const VqBase*>& records,
+                                         const DataWords& words) {
+    std::vector<size_t> filled;
+    std::vector<size_t> empty;
+    for (int col = 0; col < kind.reportColumnCount; ++col) {
+        if (kind.type != CT_CONTACT) {
+            filled.push_back(static_cast<size_t>(col));
+            continue;
+        }
+        const ReportColumn& column = kind.reportColumns[col];
+        bool data = false;
+        for (const VqBase* record : records) {
+            data = !OwnCell(column, *record, 1, words).empty() ||
+                   (column.line != nullptr && kind.extraLines != nullptr &&
+                    kind.extraLines(*record) > 0);
+            if (data) break;
+        }
+        (data ? filled : empty).push_back(static_cast<size_t>(col));
+    }
+    filled.insert(filled.end(), empty.begin(), empty.end());
+    return filled;
+}
+
+// cells in the order of columns.
+std::vector<std::string> InOrder(std::vector<std::string> cells,
+                                 const std::vector<size_t>& columns) {
+    std::vector<std::string> ordered;
+    ordered.reserve(cells.size());
+    for (size_t col : columns) {
+        ordered.push_back(col < cells.size() ? std::move(cells[col]) : std::string());
+    }
+    return ordered;
 }
 
 // Why writing into folder failed, from the errno of the failing call and, where that
@@ -150,26 +190,32 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
         result->failure = ExportResult::kNoFreeName;
         return;
     }
+    const std::vector<size_t> columns = ColumnsWithDataFirst(kind, records, order.words);
+    const std::string title =
+        order.reportTitle.empty() ? Translated(kind.reportTitle) : order.reportTitle;
     bool stopped = false;
     errno = 0;
     const bool written = GenerateHtml(
         templatePath.c_str(), reportPath.c_str(),
         [&](DhArray& rows) {
-            rows.AddCells(true, header);
+            rows.AddCells(true, InOrder(header, columns));
             int n = 0;
             for (const VqBase* record : records) {
                 if (TaskThread::StopRequested()) {
                     stopped = true;
                     return;
                 }
-                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0, order.words));
+                rows.AddCells(
+                    false, InOrder(ReportLine(kind, *record, ++n, true, 0, order.words), columns));
                 const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
                 for (size_t line = 0; line < extra; ++line) {
-                    rows.AddCells(false, ReportLine(kind, *record, n, false, line, order.words));
+                    rows.AddCells(
+                        false,
+                        InOrder(ReportLine(kind, *record, n, false, line, order.words), columns));
                 }
             }
         },
-        kind.reportTitle);
+        title.c_str());
     const int error = errno;
     if (stopped) {
         // A report cut short by the close is no report.
@@ -482,5 +528,6 @@ void DomainExport::PrepareTexts(ExportObj* order) {
         order->columnTitles.push_back(Translated(kind->reportColumns[col].title));
     }
     order->reportName = ReportName(kind->reportName);
+    order->reportTitle = Translated(kind->reportTitle);
     if (order->kind == CT_SMS) order->pageWords = ConversationWords::Translated();
 }

@@ -50,10 +50,11 @@ class ExportObj {
     std::function<void(size_t, size_t)> progress;
     // Texts of the interface language, translated on the GUI thread before the export
     // starts (a language switch may replace the catalogue while the export runs): the
-    // report's column titles in UTF-8 and its file name ("/Name.html"). Left empty, the
-    // export translates them itself.
+    // report's column titles and title in UTF-8 and its file name ("/Name.html"). Left
+    // empty, the export translates them itself.
     std::vector<std::string> columnTitles;
     wxString reportName;
+    std::string reportTitle;
 
     // Messages only: the one table report, a page per conversation (HTML, with an index
     // page and the attachments beside), or a plain-text file per conversation.

@@ -451,7 +451,11 @@ TEST_F(GridSearchTest, DataWordsAndHeadersFollowTheLanguageInGridAndReport) {
         ClickCell(0, 0);
         Screenshot(std::string("grid-contacts-") + c.folder);
         const std::string contacts = Recover(out, DataWords::ForCurrentLanguage());
-        EXPECT_NE(contacts.find(std::string("<td>") + c.mobile + "</td>"), std::string::npos);
+        // Label first, one value a line, the labels in the language too.
+        EXPECT_NE(contacts.find(std::string("<td>") + c.mobile + ": +1 555 0199\n" +
+                                Utf8(wxGetTranslation("Home", wxString(), "data word")) +
+                                ": cy@example.com</td>"),
+                  std::string::npos);
         ClickCell(0, 0);
         Show(TreeCtrlIcon_Note);
         ClickCell(0, 2);

@@ -42,7 +42,8 @@ std::string Quoted(const std::string& text) {
 template <typename T>
 class TakeDialog : public wxExpectModalBase<T, TakeDialog<T>> {
   public:
-    TakeDialog(std::function<void(T*)> take, int answer) : take_(std::move(take)), answer_(answer) {}
+    TakeDialog(std::function<void(T*)> take, int answer)
+        : take_(std::move(take)), answer_(answer) {}
 
   protected:
     int OnInvoked(T* dialog) const override {
@@ -63,12 +64,13 @@ class GuideScreenshots : public ::testing::Test {
             GTEST_SKIP() << "KELVANE_GUIDE_IMAGES names no folder for the guide's pictures";
         }
         folder_ = folder;
-        ASSERT_TRUE(wxFileName::Mkdir(wxString::FromUTF8(folder_), wxS_DIR_DEFAULT,
-                                      wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(
+            wxFileName::Mkdir(wxString::FromUTF8(folder_), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
         const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
-        ASSERT_EQ(std::system((Quoted(generator) + " " + Quoted(home_.path()) + " > /dev/null 2>&1")
-                                  .c_str()),
-                  0);
+        ASSERT_EQ(
+            std::system(
+                (Quoted(generator) + " " + Quoted(home_.path()) + " > /dev/null 2>&1").c_str()),
+            0);
         fixture::BackupBuilder locked(
             home_.Path("Library/Application Support/MobileSync/Backup/locked-ipad"),
             fixture::ManifestKind::Db);
