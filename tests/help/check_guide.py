@@ -42,15 +42,13 @@ def normalise(text):
     return text.replace("...", "\u2026").strip().rstrip("\u2026")
 
 
-def known(name, texts):
-    for text in texts:
-        if text == name:
-            return True
-        # The start of a longer message: it goes on after a space, a colon or a
-        # placeholder, never in the middle of a word.
-        if text.startswith(name) and text[len(name)] in " :%.,(\n":
-            return True
-    return False
+def known(name, texts, message=False):
+    if name in texts:
+        return True
+    # A message may be named by its start: it goes on after a space, a colon or a
+    # placeholder, never in the middle of a word. Entries, buttons and boxes are whole.
+    return message and any(text.startswith(name) and text[len(name)] in " :%.,(\n"
+                           for text in texts)
 
 
 def main():
@@ -58,13 +56,18 @@ def main():
     guide = (help_dir / "index.html").read_text(encoding="utf-8")
     texts = program_texts(source_dir)
     failures = []
-    names = [re.sub(r"\s+", " ", html.unescape(re.sub(r"<[^>]+>", "", n))).strip() for _, n in
-             re.findall(r'<([bq]) class="ui">(.*?)</\1>', guide, re.S)]
+    # The check itself: names the program never had are caught.
+    for stale, message in (("Turn Encryption Off", False), ("cannot be scanned", True),
+                           ("Check", False), ("Nothing was rec", True)):
+        if known(normalise(stale), texts, message):
+            failures.append(f'the check takes "{stale}" for a text of the program')
+    names = [(re.sub(r"\s+", " ", html.unescape(re.sub(r"<[^>]+>", "", n))).strip(), tag == "q")
+             for tag, n in re.findall(r'<([bq]) class="ui">(.*?)</\1>', guide, re.S)]
     if not names:
         failures.append("the guide names nothing of the program")
-    for name in names:
+    for name, message in names:
         for part in name.split(" \u2192 "):
-            if not known(normalise(part), texts):
+            if not known(normalise(part), texts, message):
                 failures.append(f'the guide names "{part}", which the program does not show')
     pictures = re.findall(r'<img src="([^"]+)"', guide)
     if not pictures:
