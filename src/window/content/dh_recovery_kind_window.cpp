@@ -21,6 +21,7 @@
 #include <wx/srchctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <memory>
@@ -895,10 +896,14 @@ void DhRecoveryKindWindow::OnRecoverEverything(wxCommandEvent&) {
 }
 
 void DhRecoveryKindWindow::StartExport(std::unique_ptr<ExportBatch> batch) {
-    wxDirDialog dialog(this, _("Select an output folder"), wxString(), 0);
+    // Opens on a folder (the one chosen last, else home), never on the toolkit's list of
+    // recent files, where a typed path cannot be chosen.
+    wxDirDialog dialog(this, _("Select an output folder"),
+                       outputFolder_.empty() ? wxGetHomeDir() : outputFolder_, 0);
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
+    outputFolder_ = dialog.GetPath();
     batch->handler = GetEventHandler();
     for (const std::unique_ptr<ExportObj>& order : batch->orders) {
         order->outputFolder = dialog.GetPath();

@@ -227,9 +227,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t gridHeight_;
     wxGrid* currentGrid_;
     wxSearchCtrl* searchField_;
-    wxTextCtrl* notePane_;  // the whole text of the note selected in the notes grid
-    DataWords words_;       // of the interface language; the tables take copies
-    int wordsGeneration_;   // counts language switches, so a table knows its words are old
+    wxTextCtrl* notePane_;   // the whole text of the note selected in the notes grid
+    wxString outputFolder_;  // the folder the last Recover went to
+    DataWords words_;        // of the interface language; the tables take copies
+    int wordsGeneration_;    // counts language switches, so a table knows its words are old
     KindReportGrids reports_;
     KindPictureGrids pictures_;
 
