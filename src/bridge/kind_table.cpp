@@ -502,6 +502,13 @@ const ReportColumn kSafariReport[] = {
     {wxTRANSLATE("Url"), FieldText<SafariHistory, &SafariHistory::url>, nullptr},
 };
 
+// The time zone of a calendar item; the library's mark of a floating item (its times are
+// clock times in whatever zone one is) as the data word that says so.
+wxString CalendarZone(const VqBase& record) {
+    const wxString& zone = static_cast<const Calendar&>(record).area;
+    return zone == "_float" ? wxString("Floating") : zone;
+}
+
 const GridColumn kCalendarGrid[] = {
     {wxTRANSLATE("ID"), 80, nullptr},
     {wxTRANSLATE("Title"), 140, FieldText<Calendar, &Calendar::title>},
@@ -512,7 +519,7 @@ const GridColumn kCalendarGrid[] = {
      ColumnOrder::kDate},
     {wxTRANSLATE("End Date Time"), 140, FieldText<Calendar, &Calendar::endDate>,
      ColumnOrder::kDate},
-    {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},
+    {wxTRANSLATE("Area"), 102, CalendarZone, ColumnOrder::kText, true},
     {wxTRANSLATE("All Day"), 102, FieldText<Calendar, &Calendar::allDay>, ColumnOrder::kText, true},
 };
 const ReportColumn kCalendarReport[] = {
@@ -523,7 +530,7 @@ const ReportColumn kCalendarReport[] = {
     {wxTRANSLATE("Url"), FieldText<Calendar, &Calendar::url>, nullptr},
     {wxTRANSLATE("Start Date Time"), FieldText<Calendar, &Calendar::startDate>, nullptr},
     {wxTRANSLATE("End Date Time"), FieldText<Calendar, &Calendar::endDate>, nullptr},
-    {wxTRANSLATE("Area"), FieldText<Calendar, &Calendar::area>, nullptr},
+    {wxTRANSLATE("Area"), CalendarZone, nullptr, true},
     {wxTRANSLATE("All Day"), FieldText<Calendar, &Calendar::allDay>, nullptr, true},
 };
 
@@ -535,7 +542,7 @@ const GridColumn kReminderGrid[] = {
     {wxTRANSLATE("Status"), 102, FieldText<Calendar, &Calendar::status>, ColumnOrder::kText, true},
     {wxTRANSLATE("Start Date Time"), 140, FieldText<Calendar, &Calendar::startDate>,
      ColumnOrder::kDate},
-    {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},
+    {wxTRANSLATE("Area"), 102, CalendarZone, ColumnOrder::kText, true},
 };
 const ReportColumn kReminderReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
@@ -544,7 +551,7 @@ const ReportColumn kReminderReport[] = {
     {wxTRANSLATE("Description"), FieldText<Calendar, &Calendar::description>, nullptr},
     {wxTRANSLATE("Status"), FieldText<Calendar, &Calendar::status>, nullptr, true},
     {wxTRANSLATE("Start Date Time"), FieldText<Calendar, &Calendar::startDate>, nullptr},
-    {wxTRANSLATE("Area"), FieldText<Calendar, &Calendar::area>, nullptr},
+    {wxTRANSLATE("Area"), CalendarZone, nullptr, true},
 };
 
 // The path column stays hidden: the row keeps the memo's file for the screens.

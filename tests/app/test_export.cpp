@@ -248,6 +248,11 @@ TEST(DomainExport, OtherTextKindsFillTheirColumns) {
     event->area = "Europe/Berlin";
     event->allDay = "No";
     event->status = "Done";
+    // Floating: clock times wherever one is, said so instead of the library's mark.
+    Calendar* floating = events.Add<Calendar>();
+    floating->title = "Birthday";
+    floating->area = "_float";
+    floating->allDay = "YES";
 
     struct Case {
         RecordList* records;
@@ -270,11 +275,12 @@ TEST(DomainExport, OtherTextKindsFillTheirColumns) {
          {"ID|Title|Type|Url", "1|News|History|https://example.org/?a=1&b=2"}},
         {&events.list,
          CT_CALENDAR,
-         {0},
+         {0, 1},
          "Calendar.html",
          {"ID|Title|Location|Description|Url|Start Date Time|End Date Time|Area|All Day",
           "1|Dentist|Main St 1|Check-up|https://dent.example|2024-07-01 09:00:00|"
-          "2024-07-01 10:00:00|Europe/Berlin|No"}},
+          "2024-07-01 10:00:00|Europe/Berlin|No",
+          "2|Birthday||||||Floating|YES"}},
         {&events.list,
          CT_REMINDER,
          {0},
