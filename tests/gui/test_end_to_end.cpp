@@ -15,9 +15,12 @@
 #include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +47,7 @@
 #include "window/content/dh_password_dialog.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
+#include "window/content/picture_preview.h"
 
 namespace {
 
@@ -633,6 +637,45 @@ TEST_F(EndToEnd, ALargeWindowShowsWholeDatesAndKeepsItsSize) {
             }
             Screenshot("large-" + std::to_string(kind) + "-" + std::to_string(code));
         }
+        ShowKind(TreeCtrlIcon_CameraRoll);
+        ASSERT_TRUE(guitest::WaitFor(
+            "the thumbnails", [&] { return browser_->GetPending() == 0; }, 30000));
+        wxGrid* pictures = browser_->GetCurrentGrid();
+        ASSERT_NE(pictures, nullptr);
+        // More pictures a row than the skin's grid holds, and none cut at the right.
+        EXPECT_EQ(pictures->GetNumberCols(), KindPictureGrids::ColumnsFor(pictures->GetSize().x));
+        EXPECT_GT(pictures->GetNumberCols(), KindPictureGrids::ColumnsFor(820));
+        Screenshot("large-pictures-" + std::to_string(code));
+        // A double-click opens the first picture large; the right arrow goes to the next.
+        size_t stepped = 0;
+        const auto look = [&](PicturePreview* preview) {
+            preview->Show();
+            guitest::Settle();
+            EXPECT_EQ(preview->GetIndex(), 0u);
+            EXPECT_TRUE(preview->GetPicture().IsOk());
+            preview->GetCanvas()->SetFocus();
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RIGHT);
+            EXPECT_TRUE(
+                guitest::WaitFor("the next picture", [&] { return preview->GetIndex() == 1; }));
+            stepped = preview->GetIndex();
+            guitest::Settle();
+            guitest::SaveScreenshot(guitest::GrabClient(preview),
+                                    "large-preview-" + std::to_string(code));
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(
+                guitest::WaitFor("Escape to close it", [&] { return !preview->IsShown(); }));
+        };
+        wxTEST_DIALOG(
+            {
+                const wxRect first = pictures->CellToRect(0, 0);
+                guitest::MoveMouseTo(pictures->GetGridWindow(),
+                                     first.GetPosition() + wxPoint(50, 50));
+                wxUIActionSimulator mouse;
+                mouse.MouseDblClick();
+                ASSERT_TRUE(guitest::WaitFor("the preview", [&] { return stepped == 1; }));
+            },
+            guitest::LookAtDialog<PicturePreview>(look, wxID_CANCEL));
     }
     wxCommandEvent english(wxEVT_MENU, 58);
     frame_->ProcessWindowEvent(english);

@@ -38,24 +38,6 @@ std::string Quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-// Runs take on a modal dialog of type T, shown for real, then answers it with answer.
-template <typename T>
-class TakeDialog : public wxExpectModalBase<T, TakeDialog<T>> {
-  public:
-    TakeDialog(std::function<void(T*)> take, int answer)
-        : take_(std::move(take)), answer_(answer) {}
-
-  protected:
-    int OnInvoked(T* dialog) const override {
-        take_(dialog);
-        return answer_;
-    }
-
-  private:
-    std::function<void(T*)> take_;
-    int answer_;
-};
-
 class GuideScreenshots : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -148,7 +130,7 @@ TEST_F(GuideScreenshots, TakesTheGuidesPicturesFromTheProgram) {
 
     const int locked = RowOf("Lena's iPad");
     ASSERT_GE(locked, 0);
-    wxTEST_DIALOG(StartScan(locked), TakeDialog<DhPasswordDialog>(
+    wxTEST_DIALOG(StartScan(locked), guitest::LookAtDialog<DhPasswordDialog>(
                                          [&](DhPasswordDialog* dialog) {
                                              dialog->Show();
                                              dialog->GetPasswordField()->SetFocus();
@@ -195,7 +177,7 @@ TEST_F(GuideScreenshots, TakesTheGuidesPicturesFromTheProgram) {
         "the thumbnails", [&] { return browser_->GetPending() == 0; }, 30000));
     Take(frame_, "browse-pictures");
 
-    wxTEST_DIALOG(browser_->OpenPicture(0), TakeDialog<PicturePreview>(
+    wxTEST_DIALOG(browser_->OpenPicture(0), guitest::LookAtDialog<PicturePreview>(
                                                 [&](PicturePreview* preview) {
                                                     preview->Show();
                                                     Take(preview, "picture-preview");

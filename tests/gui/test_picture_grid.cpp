@@ -42,21 +42,6 @@
 
 namespace {
 
-// Runs look on the preview a double-click opens, shown for real, then closes it.
-class ExpectPreview : public wxExpectModalBase<PicturePreview, ExpectPreview> {
-  public:
-    explicit ExpectPreview(std::function<void(PicturePreview*)> look) : look_(std::move(look)) {}
-
-  protected:
-    int OnInvoked(PicturePreview* preview) const override {
-        look_(preview);
-        return wxID_CANCEL;
-    }
-
-  private:
-    std::function<void(PicturePreview*)> look_;
-};
-
 // Whether the colour at (x, y) of image is near the fixture's corner colour.
 bool NearCorner(const wxImage& image, int x, int y, int corner) {
     const unsigned char* want = fixture::CameraFiles::kCorners[corner];
@@ -362,7 +347,7 @@ TEST_F(PictureGridTest, ALargerWindowHoldsMorePicturesARowAndADoubleClickOpensTh
             mouse.MouseDblClick();
             ASSERT_TRUE(guitest::WaitFor("the preview", [&] { return !seen.empty(); }));
         },
-        ExpectPreview(look));
+        guitest::LookAtDialog<PicturePreview>(look, wxID_CANCEL));
     EXPECT_EQ(DhRecoveryKindWindow::CheckCell(grid, 0, 0)->checked, 0);
     frame_->SetClientSize(DomainFace::GetEntry("/face/kindwindow")->GetSize());
 }
