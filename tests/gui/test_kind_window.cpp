@@ -15,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/settings.h>
+#include <wx/srchctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -1149,3 +1150,22 @@ TEST_F(KindWindowTest, DeletedItemsAreCountedAndShownWhenAskedFor) {
 }
 
 }  // namespace
+
+// The summary has no list to search: its search field says where searching happens
+// instead of taking typing that does nothing; a kind's grid takes it again.
+TEST_F(KindWindowTest, TheSummarysSearchFieldPointsAtTheKinds) {
+    LoadedDevice& loaded = NewDevice();
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    window_->AcceptMessage(nullptr, &loaded.device);
+    ASSERT_TRUE(window_->GetSummary()->IsShown());
+    wxSearchCtrl* field = window_->GetSearchField();
+    EXPECT_FALSE(field->IsEnabled());
+    EXPECT_EQ(field->GetDescriptiveText(), "Pick a kind on the left to search its list");
+    Select(TreeCtrlIcon_CallHistory);
+    EXPECT_TRUE(field->IsEnabled());
+    EXPECT_EQ(field->GetDescriptiveText(), "Search this list");
+    guitest::Click(field->GetScreenRect().GetPosition() + wxPoint(60, 10));
+    wxUIActionSimulator keys;
+    keys.Text("ann");
+    EXPECT_TRUE(guitest::WaitFor("the typing", [&] { return field->GetValue() == "ann"; }));
+}

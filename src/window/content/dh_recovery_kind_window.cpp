@@ -231,7 +231,13 @@ void DhRecoveryKindWindow::UpdateSummary() {
         const wxRect below = summaryText_->GetRect();
         recoverEverything_->Move(below.x, below.GetBottom() + 1 + kSummaryGap);
         recoverEverything_->Enable(device_->IsLoaded());
+        // Nothing to search here: the field says where searching happens.
+        searchField_->ChangeValue(wxString());
     }
+    // Each text grid has its search; picture grids and the summary have none.
+    searchField_->Enable(!wanted && TableOf(currentGrid_) != nullptr);
+    searchField_->SetDescriptiveText(wanted ? _("Pick a kind on the left to search its list")
+                                            : _("Search this list"));
     summary_->Show(wanted);
 }
 
@@ -740,9 +746,8 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     ShowKind(kind);
     currentGrid_->Show();
     ReportTable* table = TableOf(currentGrid_);
-    // Each grid keeps its own search; picture grids have none.
+    // Each grid keeps its own search.
     searchField_->ChangeValue(table != nullptr ? table->GetFilter() : wxString());
-    searchField_->Enable(table != nullptr);
     messageView_->SetMark(kind == TreeCtrlIcon_Sms && table != nullptr ? table->GetFilter()
                                                                        : wxString());
     if (kind == TreeCtrlIcon_Note) {
