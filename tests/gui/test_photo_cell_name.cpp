@@ -13,6 +13,7 @@
 
 #include "gui_test_support.h"
 #include "window/base/dh_photo_check_cell_render.h"
+#include "window/base/text_wrap.h"
 #include "window/base/xy_grid.h"
 #include "window/content/kind_picture_grids.h"
 
@@ -78,7 +79,7 @@ class PhotoCellName : public ::testing::Test {
         wxBitmap scratch(4, 4);
         wxMemoryDC dc(scratch);
         SetUpText(dc);
-        return DhPhotoCheckCellRender::Shorten(name, dc, Room());
+        return TextWrap::Shorten(name, dc, Room());
     }
     int TextWidth(const wxString& text) {
         wxBitmap scratch(4, 4);

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+#include "window/base/text_wrap.h"
+
 wxSize DhPhotoCheckCellRender::ms_sizeCheckMark;
 
 namespace {
@@ -60,7 +62,7 @@ void DhPhotoCheckCellRender::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
         dc.SetTextForeground(isSelected ? grid.GetSelectionForeground() : attr.GetTextColour());
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         const int textX = boxRect.x + boxRect.width + kTextGap;
-        dc.DrawText(Shorten(text, dc, TextRoom(grid.GetGridWindow(), rect.width)), textX,
+        dc.DrawText(TextWrap::Shorten(text, dc, TextRoom(grid.GetGridWindow(), rect.width)), textX,
                     boxRect.y);
     }
 }
@@ -72,24 +74,6 @@ wxSize DhPhotoCheckCellRender::GetBestSize(wxGrid& grid, wxGridCellAttr&, wxDC&,
 int DhPhotoCheckCellRender::TextRoom(wxWindow* window, int cellWidth) const {
     return std::max(
         0, cellWidth - kTextRightMargin - checkX - CheckMarkSize(window).GetWidth() - kTextGap);
-}
-
-wxString DhPhotoCheckCellRender::Shorten(const wxString& text, wxDC& dc, int room) {
-    if (dc.GetTextExtent(text).GetWidth() <= room) return text;
-    const wxString ellipsis = wxString::FromUTF8("\u2026");
-    // The longest start that fits with the ellipsis after it.
-    size_t fits = 0;
-    size_t tooLong = text.length();
-    while (tooLong - fits > 1) {
-        const size_t middle = (fits + tooLong) / 2;
-        if (dc.GetTextExtent(text.Left(middle) + ellipsis).GetWidth() <= room) {
-            fits = middle;
-        } else {
-            tooLong = middle;
-        }
-    }
-    return fits == 0 && dc.GetTextExtent(ellipsis).GetWidth() > room ? wxString()
-                                                                     : text.Left(fits) + ellipsis;
 }
 
 wxGridCellRenderer* DhPhotoCheckCellRender::Clone() const {

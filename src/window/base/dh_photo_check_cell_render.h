@@ -24,8 +24,6 @@ class DhPhotoCheckCellRender : public wxGridCellRenderer {
     wxGridCellRenderer* Clone() const override;
     // Pixels the text may take in a cell cellWidth wide, right of the check box.
     int TextRoom(wxWindow* window, int cellWidth) const;
-    // text as it fits into room pixels in dc's font: whole, or its start followed by "…".
-    static wxString Shorten(const wxString& text, wxDC& dc, int room);
 
     wxBitmap* bitmap;  // thumbnail drawn at (6, 6) in the cell; not owned, may be null
     wxString text;     // drawn right of the check box, its end replaced by an ellipsis

@@ -1,5 +1,6 @@
 #include "window/base/text_wrap.h"
 
+#include <wx/dc.h>
 #include <wx/window.h>
 
 #include <vector>
@@ -69,4 +70,22 @@ wxString TextWrap::Wrap(const wxString& text, const wxString& whole, int width,
         }
     }
     return wrapped + line.Trim();
+}
+
+wxString TextWrap::Shorten(const wxString& text, wxDC& dc, int room) {
+    if (dc.GetTextExtent(text).GetWidth() <= room) return text;
+    const wxString ellipsis = wxString::FromUTF8("\u2026");
+    // The longest start that fits with the ellipsis after it.
+    size_t fits = 0;
+    size_t tooLong = text.length();
+    while (tooLong - fits > 1) {
+        const size_t middle = (fits + tooLong) / 2;
+        if (dc.GetTextExtent(text.Left(middle) + ellipsis).GetWidth() <= room) {
+            fits = middle;
+        } else {
+            tooLong = middle;
+        }
+    }
+    return fits == 0 && dc.GetTextExtent(ellipsis).GetWidth() > room ? wxString()
+                                                                     : text.Left(fits) + ellipsis;
 }

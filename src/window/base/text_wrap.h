@@ -1,5 +1,7 @@
 /*
- * Line breaks for a short text of a dialog, in every language the program speaks:
+ * Fitting a text into its room. Shorten cuts a text that is too wide at its end with an
+ * ellipsis. Wrap breaks a short text of a dialog into lines, in every language the
+ * program speaks:
  * wxWidgets breaks only at spaces, so a Japanese or Chinese sentence (which has none)
  * stays one long line and widens its dialog, while a name with spaces in it (a device
  * name) may be split. Here a line may also break between two CJK characters (never
@@ -11,6 +13,7 @@
 
 #include <wx/string.h>
 
+class WXDLLIMPEXP_FWD_CORE wxDC;
 class WXDLLIMPEXP_FWD_CORE wxWindow;
 
 class TextWrap {
@@ -22,6 +25,8 @@ class TextWrap {
     // text, is kept on one line.
     static wxString Wrap(const wxString& text, const wxString& whole, int width,
                          const wxWindow& window);
+    // text as it fits into room pixels in dc's font: whole, or its start followed by "…".
+    static wxString Shorten(const wxString& text, wxDC& dc, int room);
 };
 
 #endif

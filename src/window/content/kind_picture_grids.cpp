@@ -13,6 +13,7 @@
 #include "bridge/task_thread.h"
 #include "bridge/thumbnail_task.h"
 #include "window/base/dh_photo_check_cell_render.h"
+#include "window/base/text_wrap.h"
 #include "window/base/xy_grid.h"
 #include "window/content/dh_recovery_kind_window.h"
 
@@ -218,7 +219,7 @@ void KindPictureGrids::OnMotion(wxGrid* grid, wxMouseEvent& event) {
         wxClientDC dc(window);
         dc.SetFont(grid->GetDefaultCellFont());
         const int room = check->TextRoom(window, grid->GetColSize(cell.GetCol()));
-        if (DhPhotoCheckCellRender::Shorten(check->text, dc, room) != check->text) {
+        if (TextWrap::Shorten(check->text, dc, room) != check->text) {
             tip = check->text;
         }
     }
