@@ -585,7 +585,8 @@ TEST_F(EndToEnd, ListsTheBackupsAndAsksForThePasswordOfTheProtectedOne) {
         renderer->DecRef();
         for (int col = 1; col < 5; ++col) EXPECT_FALSE(grid->GetCellValue(row, col).empty());
     }
-    EXPECT_EQ(grid->GetCellValue(locked, 1), "iPad7,5");
+    // Its Info.plist names no model: the identifier says which.
+    EXPECT_EQ(grid->GetCellValue(locked, 1), "iPad (iPad7,5)");
     EXPECT_EQ(grid->GetCellValue(locked, 2), "----------");
     EXPECT_EQ(grid->GetCellValue(locked, 3), "----------");
     EXPECT_EQ(grid->GetCellValue(locked, 4), "----------");
