@@ -42,15 +42,15 @@ History::~History() = default;
 plist_t History::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryPlist)) {
-        AddHistoryList(path.c_str(), array);
+    for (const DatabasePath& file : DatabasePaths(record, DatabaseKey::SafariHistoryPlist)) {
+        AddHistoryList(file.path.c_str(), array);
     }
     // Only the Manifest.db reader collects History.db; the older backups never carry it.
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
-        AddHistoryDb(path.c_str(), array);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
+        AddHistoryDb(database, array);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariBookmark)) {
-        AddBookmarkList(path.c_str(), array);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::SafariBookmark)) {
+        AddBookmarkList(database, array);
     }
     return array;
 }
@@ -58,10 +58,10 @@ plist_t History::FindContent(void* device, int) {
 plist_t History::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
-        SqlitePtr live = OpenBackupDatabase(path);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
+        SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
         std::vector<RecoveredRecord> records;
-        if (!live || !RecoveredRecords(path, &records)) continue;
+        if (!live || !RecoveredRecords(database, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             SqlitePtr db =
                 RecoveredDatabase::Build(live.get(), records, origin,
@@ -117,13 +117,13 @@ void History::AddHistoryEntry(plist_t entry, plist_t array) {
     if (dict != nullptr) plist_array_append_item(array, dict);
 }
 
-void History::AddHistoryDb(const char* path, plist_t array) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void History::AddHistoryDb(const DatabasePath& database, plist_t array) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db != nullptr) RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, array);
 }
 
-void History::AddBookmarkList(const char* path, plist_t array) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void History::AddBookmarkList(const DatabasePath& database, plist_t array) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db != nullptr) RunQuery(db.get(), kBookmarkQuery, BookmarkDbCallback, array);
 }
 

@@ -24,8 +24,8 @@ class History : public Kind {
     // Append one dictionary per page or bookmark of the file at path to array. A file that
     // is missing, empty, unparsable or of another shape appends nothing.
     static void AddHistoryList(const char* path, plist_t array);
-    static void AddHistoryDb(const char* path, plist_t array);
-    static void AddBookmarkList(const char* path, plist_t array);
+    static void AddHistoryDb(const DatabasePath& database, plist_t array);
+    static void AddBookmarkList(const DatabasePath& database, plist_t array);
 
     // Row callbacks of the two queries; context is the array. Always return 0.
     static int HistoryDbCallback(void* context, int count, char** values, char** names);

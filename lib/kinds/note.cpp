@@ -129,11 +129,11 @@ Note::~Note() = default;
 plist_t Note::FindContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::Note)) {
-        AddNoteList(path.c_str(), array);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Note)) {
+        AddNoteList(database, array);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::NoteStore)) {
-        AddNoteStoreList(path.c_str(), array);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::NoteStore)) {
+        AddNoteStoreList(database, array);
     }
     return array;
 }
@@ -141,20 +141,22 @@ plist_t Note::FindContent(void* device, int) {
 plist_t Note::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
     auto* record = static_cast<const BackupDevice*>(device);
-    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::NoteStore);
-    for (const std::string& path : paths) AddNoteStoreList(path.c_str(), array, Listing::Deleted);
-    for (const std::string& path : paths) AddRecoveredNotes(path, array);
+    const std::vector<DatabasePath> databases = DatabasePaths(record, DatabaseKey::NoteStore);
+    for (const DatabasePath& database : databases) {
+        AddNoteStoreList(database, array, Listing::Deleted);
+    }
+    for (const DatabasePath& database : databases) AddRecoveredNotes(database, array);
     return array;
 }
 
-void Note::AddRecoveredNotes(const std::string& path, plist_t array) {
-    SqlitePtr live = OpenBackupDatabase(path);
+void Note::AddRecoveredNotes(const DatabasePath& database, plist_t array) {
+    SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
     std::vector<RecoveredRecord> records;
-    if (!live || !RecoveredRecords(path, &records)) return;
+    if (!live || !RecoveredRecords(database, &records)) return;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
                                                 {"ZICCLOUDSYNCINGOBJECT", "ZICNOTEDATA"});
-        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get())) {
+        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get(), live.get())) {
             plist_t note = AppendNote(array, entry.created ? entry.created->c_str() : nullptr,
                                       entry.modified ? entry.modified->c_str() : nullptr,
                                       entry.title.c_str(), entry.body.c_str(), entry.locked);
@@ -163,8 +165,8 @@ void Note::AddRecoveredNotes(const std::string& path, plist_t array) {
     }
 }
 
-void Note::AddNoteList(const char* path, plist_t array) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Note::AddNoteList(const DatabasePath& database, plist_t array) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db == nullptr) return;
     RunQuery(db.get(), kNoteQuery, NoteDbCallback, array);
 }
@@ -175,8 +177,8 @@ int Note::NoteDbCallback(void* context, int count, char** values, char**) {
     return 0;
 }
 
-void Note::AddNoteStoreList(const char* path, plist_t array, Listing listing) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Note::AddNoteStoreList(const DatabasePath& database, plist_t array, Listing listing) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db != nullptr) ReadNoteStore(db.get(), array, listing);
 }
 

@@ -31,10 +31,11 @@ class Note : public Kind {
     // Recently Deleted folder or marked for deletion.
     enum class Listing { Live, Deleted };
 
-    // Append one dictionary per note of the database at path to array; a database that
+    // Append one dictionary per note of the database to array; a database that
     // cannot be opened or queried appends nothing.
-    static void AddNoteList(const char* path, plist_t array);
-    static void AddNoteStoreList(const char* path, plist_t array, Listing listing = Listing::Live);
+    static void AddNoteList(const DatabasePath& database, plist_t array);
+    static void AddNoteStoreList(const DatabasePath& database, plist_t array,
+                                 Listing listing = Listing::Live);
     // The notes of an open store, as AddNoteStoreList; returns how many it appended.
     static uint32_t ReadNoteStore(sqlite3* db, plist_t array, Listing listing);
 
@@ -42,8 +43,8 @@ class Note : public Kind {
     static int NoteDbCallback(void* context, int count, char** values, char** names);
 
   private:
-    // Appends the notes the recovery engine finds in the store at path.
-    static void AddRecoveredNotes(const std::string& path, plist_t array);
+    // Appends the notes the recovery engine finds in the store.
+    static void AddRecoveredNotes(const DatabasePath& database, plist_t array);
 };
 
 #endif

@@ -226,21 +226,21 @@ plist_t Sms::FindContent(void* device, int) {
     // The conversations are named once their messages are read.
     if (contact != nullptr) contact->ReadAhead(device);
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::Sms);
+    const std::vector<DatabasePath> databases = DatabasePaths(record, DatabaseKey::Sms);
     // The messages' attachments, numbered as the attachments list numbers them.
     attachments_ = std::make_unique<SmsAttachment>();
-    for (const std::string& path : paths) attachments_->AddAttachmentList(path.c_str());
+    for (const DatabasePath& database : databases) attachments_->AddAttachmentList(database);
     attachments_->ResolveFiles(record);
-    for (database_ = 0; database_ < paths.size(); ++database_) {
+    for (database_ = 0; database_ < databases.size(); ++database_) {
         maps_.push_back(std::make_unique<ChatMap>());
-        AddSmsList(device, maps_.back().get(), paths[database_].c_str(), array);
+        AddSmsList(device, maps_.back().get(), databases[database_], array);
     }
     attachments_.reset();
     return array;
 }
 
-int Sms::AddSmsList(void* device, ChatMap* map, const char* path, plist_t array) {
-    SqlitePtr db = OpenBackupDatabase(path);
+int Sms::AddSmsList(void* device, ChatMap* map, const DatabasePath& database, plist_t array) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (!db) return -1;
     Reading reading;
     reading.map = map;

@@ -45,7 +45,7 @@ class Sms : public Kind {
 
     // Reads one database file into map (new, empty), names its conversations and appends
     // them to array. Returns 0, or -1 when the file cannot be opened.
-    int AddSmsList(void* device, ChatMap* map, const char* path, plist_t array);
+    int AddSmsList(void* device, ChatMap* map, const DatabasePath& database, plist_t array);
 
     // What the row callbacks fill: the conversations, and the row ids of the messages that
     // group conversations hold (read first), which the one-to-one rows then leave out.

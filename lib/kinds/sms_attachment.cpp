@@ -43,17 +43,17 @@ SmsAttachment::~SmsAttachment() = default;
 plist_t SmsAttachment::FindContent(void* device, int) {
     if (!assets_.empty()) return ConvertToPlist();
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::Sms)) {
-        AddAttachmentList(path.c_str());
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Sms)) {
+        AddAttachmentList(database);
     }
     ResolveFiles(record);
     return ConvertToPlist();
 }
 
-void SmsAttachment::AddAttachmentList(const char* path) {
+void SmsAttachment::AddAttachmentList(const DatabasePath& file) {
     const size_t database = databases_++;
     const size_t first = assets_.size();
-    SqlitePtr db = OpenBackupDatabase(path);
+    SqlitePtr db = OpenBackupDatabase(file.path, file.walPath);
     if (!db) return;
     if (!RunQuery(db.get(), kAttachmentQuery, &PhotoDbCallback, &assets_) &&
         !RunQuery(db.get(), kMadridAttachmentQuery, &PhotoMadridDbCallback, &assets_)) {

@@ -76,6 +76,8 @@ bool Names(const DatabaseFile& file, std::string_view relativePath) {
 
 constexpr size_t kKeyCount = static_cast<size_t>(DatabaseKey::Count);
 
+constexpr std::string_view kLogSuffix = "-wal";
+
 enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
 
 }  // namespace
@@ -87,6 +89,7 @@ struct BackupManifest::State {
     ProtectedFiles files;
     FileChecks checks = FileChecks::WhenNeeded;
     std::vector<uint32_t> keyLists[kKeyCount];
+    std::vector<uint32_t> logLists[kKeyCount];  // the records of the databases' logs
     std::unique_ptr<std::atomic<uint8_t>[]> presence;
     size_t recordCount = 0;
 
@@ -94,6 +97,7 @@ struct BackupManifest::State {
     std::mutex lazyMutex;
     bool idsResolved[kKeyCount] = {};
     std::vector<std::string> presentIds[kKeyCount];
+    std::vector<std::string> logIds[kKeyCount];  // per present id, its log's; "" when none
     std::mutex statesMutex;
     int states[kKeyCount] = {};  // DatabaseState + 1; 0 not checked yet
     std::once_flag hashOnce;
@@ -174,20 +178,44 @@ const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
     std::lock_guard<std::mutex> lock(state.lazyMutex);
     if (!state.idsResolved[k]) {
         for (uint32_t record : state.keyLists[k]) {
-            if (IsPresent(record)) state.presentIds[k].emplace_back(FileIDAt(record));
+            if (!IsPresent(record)) continue;
+            state.presentIds[k].emplace_back(FileIDAt(record));
+            state.logIds[k].push_back(LogFileID(k, record));
         }
         state.idsResolved[k] = true;
     }
     return state.presentIds[k];
 }
 
-std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
+// A key holds one database, or a few (the Reminders stores), and at most as many logs.
+std::string BackupManifest::LogFileID(size_t key, uint32_t record) const {
+    const std::string_view path = RelativePathAt(record);
+    const std::string_view domain = DomainAt(record);
+    for (uint32_t log : state_->logLists[key]) {
+        const std::string_view logPath = RelativePathAt(log);
+        if (logPath.size() == path.size() + kLogSuffix.size() &&
+            logPath.compare(0, path.size(), path) == 0 && DomainAt(log) == domain &&
+            IsPresent(log)) {
+            return std::string(FileIDAt(log));
+        }
+    }
+    return "";
+}
+
+std::vector<DatabasePath> BackupManifest::DatabasePaths(DatabaseKey key) const {
     const std::vector<std::string>& ids = FileIDs(key);
-    std::vector<std::string> paths;
+    std::vector<std::string> logs;
+    {
+        std::lock_guard<std::mutex> lock(state_->lazyMutex);
+        logs = state_->logIds[static_cast<size_t>(key)];
+    }
+    std::vector<DatabasePath> paths;
     paths.reserve(ids.size());
-    for (const std::string& id : ids) {
-        std::string path = BackupFilePath(id);
-        if (!path.empty()) paths.push_back(std::move(path));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        DatabasePath database{BackupFilePath(ids[i]), ""};
+        if (database.path.empty()) continue;
+        if (!logs[i].empty()) database.walPath = BackupFilePath(logs[i]);
+        paths.push_back(std::move(database));
     }
     return paths;
 }
@@ -222,11 +250,15 @@ DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
 // A file belongs to at most one key of a reader: the database paths a reader knows are
 // distinct.
 void BackupManifest::AddToKeyList(std::string_view relativePath, size_t record) {
+    const bool log = EndsWith(relativePath, kLogSuffix);
+    const std::string_view database =
+        log ? relativePath.substr(0, relativePath.size() - kLogSuffix.size()) : relativePath;
     for (const DatabaseFile& file : kDatabaseFiles) {
         if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
-        if (Names(file, relativePath)) {
-            state_->keyLists[static_cast<size_t>(file.key)].push_back(
-                static_cast<uint32_t>(record));
+        if (Names(file, database)) {
+            const size_t k = static_cast<size_t>(file.key);
+            (log ? state_->logLists[k] : state_->keyLists[k])
+                .push_back(static_cast<uint32_t>(record));
             return;
         }
     }

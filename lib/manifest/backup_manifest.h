@@ -30,6 +30,7 @@
 
 #include "base/vq_base.h"
 #include "manifest/backup_file.h"
+#include "manifest/database_path.h"
 #include "manifest/path_rule.h"
 
 class ProtectedFiles;
@@ -113,8 +114,11 @@ class BackupManifest : public VqBase {
     const std::vector<std::string>& FileIDs(DatabaseKey key) const;
 
     // Readable paths of those files, in the same order; a file that cannot be read (a
-    // protected backup's file without a usable key) is left out.
-    std::vector<std::string> DatabasePaths(DatabaseKey key) const;
+    // protected backup's file without a usable key) is left out. Each comes with the
+    // readable path of its log: the present record of the same domain whose relative path
+    // is the database's followed by "-wal" (its "-shm" is not needed), or "" when there is
+    // none or it cannot be read.
+    std::vector<DatabasePath> DatabasePaths(DatabaseKey key) const;
 
     // The state of the database's files: Absent when there is none; otherwise the worst
     // of its files (NotDecrypted before Damaged), Read when all are sound. Checked once
@@ -189,7 +193,8 @@ class BackupManifest : public VqBase {
     bool ChecksWhileReading() const;
 
     // Records the record (its number in reading order) under its database's key when
-    // relativePath is one that the reader of this generation collects.
+    // relativePath is one that the reader of this generation collects, or is the log
+    // ("-wal") of one.
     void AddToKeyList(std::string_view relativePath, size_t record);
 
     // Called by the reader when it has read its last record.
@@ -198,6 +203,7 @@ class BackupManifest : public VqBase {
     // Every record as read: its relative path and identifier.
     virtual std::string_view RelativePathAt(size_t record) const = 0;
     virtual std::string_view FileIDAt(size_t record) const = 0;
+    virtual std::string_view DomainAt(size_t record) const = 0;
     // Where the backup keeps the file itself (encrypted in a protected backup): the path
     // whose existence tells whether the record counts.
     virtual std::string StoredFilePath(std::string_view fileID) const = 0;
@@ -209,6 +215,8 @@ class BackupManifest : public VqBase {
     // Whether the record's backup file is present and readable, with its readable path and
     // size when it is.
     bool Probe(size_t record, std::string& path, uint64_t& size) const;
+    // The present log record of the database record among the key's logs; "" when none.
+    std::string LogFileID(size_t key, uint32_t record) const;
 
     const ManifestType generation_;
     std::unique_ptr<State> state_;

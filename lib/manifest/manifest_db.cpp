@@ -170,6 +170,10 @@ std::string_view ManifestDb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
 }
 
+std::string_view ManifestDb::DomainAt(size_t record) const {
+    return records_.At(record)->domain;
+}
+
 std::string ManifestDb::ManifestPath() const {
     return Files().ManifestPath();
 }

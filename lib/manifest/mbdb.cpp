@@ -256,6 +256,10 @@ std::string_view Mbdb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
 }
 
+std::string_view Mbdb::DomainAt(size_t record) const {
+    return records_.At(record)->domain;
+}
+
 void Mbdb::Describe(const MBFileRecord& record, BackupFile& file) {
     file.fileID = record.fileID;
     file.domain = record.domain;

@@ -9,6 +9,7 @@
 #include "bridge/record_list.h"
 #include "bridge/sms.h"
 #include "cli/backup_catalogue.h"
+#include "cli/deleted_items.h"
 #include "cli/kind_status.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
@@ -44,13 +45,14 @@ void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) 
 
 ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
                              std::string folder, std::vector<std::string> kinds,
-                             MessageExportOptions messages, bool heicAsJpeg)
+                             MessageExportOptions messages, bool heicAsJpeg, bool withDeleted)
     : catalogue_(catalogue),
       options_(options),
       folder_(std::move(folder)),
       kinds_(std::move(kinds)),
       messages_(std::move(messages)),
-      heicAsJpeg_(heicAsJpeg) {}
+      heicAsJpeg_(heicAsJpeg),
+      withDeleted_(withDeleted) {}
 
 bool ExportCommand::IsDate(const std::string& text) {
     // "YYYY-MM-DD", optionally followed by " hh:mm:ss".
@@ -161,6 +163,10 @@ ExitStatus ExportCommand::Run() const {
         OwnedRecords owned;
         {
             PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
+            MakeRecords(*kind, list.get(), &owned.records);
+        }
+        if (withDeleted_) {
+            PlistPtr list = DeletedItems::Of(catalogue_.service(), backup, kind->type);
             MakeRecords(*kind, list.get(), &owned.records);
         }
         const int status = KindStatus::Of(catalogue_.service(), backup, *kind);

@@ -19,6 +19,7 @@
 #include <vector>
 
 class Device;
+class DhPasswordDialog;
 class MainFrameIDeviceBackup;
 
 namespace guitest {
@@ -126,6 +127,9 @@ class LookAtDialog : public wxExpectModalBase<T, LookAtDialog<T>> {
     std::function<void(T*)> look_;
     int answer_;
 };
+
+// The password dialog on screen, or null.
+DhPasswordDialog* ShownPasswordDialog();
 
 // Closes the main window and opens a new one the way start-up does, then lets it settle.
 MainFrameIDeviceBackup* RestartMainWindow();
