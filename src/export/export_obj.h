@@ -40,6 +40,9 @@ class ExportObj {
     // Not owned; when set, the backup's manifest records, for the domain, device path,
     // identifier and recorded time of each copy.
     const BackupFileIndex* files = nullptr;
+    // Not owned; when set, the conversations (messages records): attachments take the time
+    // their message was sent and, in a folder per kind, their conversation's folder.
+    const RecordList* conversations = nullptr;
     // Not owned; when set, the export adds what it wrote and the caller writes it out;
     // otherwise the export writes a manifest of its own into the folder when it is done.
     ExportManifest* manifest = nullptr;

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/vq_tool.h"
+#include "base/quarn_handles.h"
 #include "common/file_util.h"
 #include "export/dh_array.h"
 #include "export/temp_output_file.h"
@@ -85,17 +85,6 @@ FilePtr CreateFreeTarget(const char* target, std::string& created) {
     return nullptr;
 }
 
-bool CopyStream(FILE* in, FILE* out) {
-    std::vector<char> chunk(kChunkSize);
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), in)) > 0) {
-        if (fwrite(chunk.data(), 1, got, out) != got) {
-            return false;
-        }
-    }
-    return ferror(in) == 0;
-}
-
 }  // namespace
 
 bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
@@ -115,32 +104,6 @@ bool GenerateHtml(const char* templatePath, const char* reportPath, const Report
     setvbuf(report.Stream(), buffer.data(), _IOFBF, buffer.size());
     WriteReport(report.Stream(), text, writeRows, escapedTitle);
     return report.Commit();
-}
-
-int ExportFile(const char* sourcePath, const char* targetPath) {
-    // A backup's file is copied only when it is a regular file: a link would copy bytes
-    // from outside the backup (or /dev/zero until the disk is full), a FIFO would block.
-    FilePtr in(VQOpenRegularFile(sourcePath));
-    if (!in) {
-        return -1;
-    }
-    return ExportStream(in.get(), targetPath);
-}
-
-int ExportStream(FILE* in, const char* targetPath) {
-    std::string created;
-    FilePtr out = CreateFreeTarget(targetPath, created);
-    if (!out) {
-        return -1;
-    }
-    bool ok = CopyStream(in, out.get());
-    // Closed by hand here, because a failed close means the copy may be incomplete.
-    ok = (fclose(out.release()) == 0) && ok;
-    if (!ok) {
-        std::remove(created.c_str());
-        return -1;
-    }
-    return 0;
 }
 
 int ExportBytes(const std::string& bytes, const char* targetPath, std::string* created) {

@@ -1,9 +1,9 @@
 /*
- * The two writers of the export: GenerateHtml turns a report template and a list of table
- * rows into one HTML report, and ExportFile copies one media file out of a backup under a
+ * The two writers of the export's reports: GenerateHtml turns a report template and a list
+ * of table rows into one HTML report, and ExportBytes writes a page made in memory under a
  * name that is still free. Paths and texts are UTF-8 byte strings. The template is held in
- * memory whole (a few kilobytes); rows are streamed into the report as they are made and
- * files are copied in 64 KiB chunks, so the size of a report or a file is no limit.
+ * memory whole (a few kilobytes); rows are streamed into the report as they are made, so
+ * the size of a report is no limit. File copies are HashedCopy's.
  */
 #ifndef KELVANE_REPORT_WRITER_H
 #define KELVANE_REPORT_WRITER_H
@@ -27,17 +27,10 @@ typedef std::function<void(DhArray& rows)> ReportRows;
 bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
                   const char* title);
 
-// Copies sourcePath to a free variant of targetPath (FileUtil::GetNewFileName), created
+// Writes bytes to a free variant of targetPath (UTF-8, FileUtil::GetNewFileName), created
 // exclusively so that no existing file is ever overwritten, not even by a second export
-// running at the same time. Returns 0 when the whole file was copied; -1 when the source
-// cannot be read or is no regular file (a link or a FIFO in its place), no free target can
-// be created, or a read or write fails (a partial copy is removed).
-int ExportFile(const char* sourcePath, const char* targetPath);
-// The same from a stream open for reading (a protected backup's plaintext).
-int ExportStream(FILE* in, const char* targetPath);
-
-// Writes bytes to a free variant of targetPath (UTF-8) as ExportFile does and sets created
-// to the path written. 0 on success, -1 when nothing was left behind.
+// running at the same time, and sets created to the path written. 0 on success, -1 when nothing was
+// left behind.
 int ExportBytes(const std::string& bytes, const char* targetPath, std::string* created);
 
 #endif

@@ -105,6 +105,9 @@ const size_t kMeasureWindow = 4096;
 const size_t kLineReserve = 256;
 // Characters of a text that decide its line height.
 const size_t kLineHeightSample = 1024;
+// Pixels a text measured whole must leave free in a line to count as one line without
+// being broken: the widths of its characters one by one may add up a little differently.
+const int kFitSlack = 4;
 
 typedef std::function<void(const wxString& line)> LineSink;
 
@@ -160,11 +163,8 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, const LineSin
     }
 }
 
-// Every line of text at the width, in order, to emit.
-void Wrap(const wxWindow& window, const wxString& text, int width, const LineSink& emit) {
-    wxBitmap scratch(1, 1);
-    wxMemoryDC dc(scratch);
-    dc.SetFont(window.GetFont());
+// Every line of text at the width, in order, to emit; measured in dc.
+void Wrap(wxDC& dc, const wxString& text, int width, const LineSink& emit) {
     size_t begin = 0;
     for (;;) {
         const size_t newline = text.find('\n', begin);
@@ -245,9 +245,20 @@ const wxBitmap& DhKindMessageWindow::GetBottomPicture(bool sent) const {
     return sent ? *outgoingBottom_ : *incomingBottom_;
 }
 
+wxDC& DhKindMessageWindow::MeasureDc() const {
+    // Made once: a memory context costs more to make than most texts cost to measure, and
+    // the window's own measure makes one each time.
+    if (!measure_) {
+        measureBitmap_ = std::make_unique<wxBitmap>(1, 1);
+        measure_ = std::make_unique<wxMemoryDC>(*measureBitmap_);
+    }
+    if (measure_->GetFont() != GetFont()) measure_->SetFont(GetFont());
+    return *measure_;
+}
+
 wxArrayString DhKindMessageWindow::WrapText(const wxString& text, int width) const {
     wxArrayString lines;
-    Wrap(*this, text, width, [&lines](const wxString& line) { lines.Add(line); });
+    Wrap(MeasureDc(), text, width, [&lines](const wxString& line) { lines.Add(line); });
     return lines;
 }
 
@@ -259,7 +270,7 @@ int DhKindMessageWindow::GetWrapWidth() const {
 
 size_t DhKindMessageWindow::CountLines(const wxString& text, int width) const {
     size_t count = 0;
-    Wrap(*this, text, width, [&count](const wxString&) { ++count; });
+    Wrap(MeasureDc(), text, width, [&count](const wxString&) { ++count; });
     return count;
 }
 
@@ -271,7 +282,7 @@ void DhKindMessageWindow::ChangeMessage(const Sms* conversation, int) {
     ResetMessageShow();
     nextY_ = firstY_;
     std::vector<ThumbnailPool::Job> jobs;
-    GetTextExtent("Ag", nullptr, &labelHeight_);
+    MeasureDc().GetTextExtent("Ag", nullptr, &labelHeight_);
     if (conversation != nullptr) {
         for (const std::unique_ptr<Message>& message : conversation->messages) {
             AddShow(*message, *conversation, &jobs);
@@ -352,13 +363,17 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
     wxString oneLine = show.text.Left(kLineHeightSample);
     oneLine.Replace("\n", " ");
     int height = 0;
-    GetTextExtent(oneLine.empty() ? wxString("Ag") : oneLine, nullptr, &height);
+    int sampleWidth = 0;
+    MeasureDc().GetTextExtent(oneLine.empty() ? wxString("Ag") : oneLine, &sampleWidth, &height);
     show.lineHeight = height;
     // A bubble that starts on the first screen is shown at once: keep its lines rather than
     // wrapping it twice.
     if (show.topY <= GetClientSize().GetHeight()) {
         show.lines = WrapText(show.text, GetWrapWidth());
         show.lineCount = static_cast<int32_t>(show.lines.size());
+    } else if (oneLine == show.text && sampleWidth + kFitSlack <= GetWrapWidth() &&
+               show.text.find_first_of("\n\r\t") == wxString::npos) {
+        show.lineCount = 1;  // measured whole above and well inside a line
     } else {
         show.lineCount = static_cast<int32_t>(CountLines(show.text, GetWrapWidth()));
     }
@@ -370,9 +385,14 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
     const int margin = show.topImage->GetWidth() - kWrapWidth;
     int needed = GetWrapWidth();
     if (show.lineCount <= 1) {
-        GetTextExtent(show.text, &needed, nullptr);
+        // Most texts are short and on one line: their sample was all of them.
+        if (oneLine == show.text && !oneLine.empty()) {
+            needed = sampleWidth;
+        } else {
+            MeasureDc().GetTextExtent(show.text, &needed, nullptr);
+        }
         int quoted = 0;
-        GetTextExtent(show.quote, &quoted, nullptr);
+        if (!show.quote.empty()) MeasureDc().GetTextExtent(show.quote, &quoted, nullptr);
         needed = std::max(needed, quoted);
     }
     if (!message.attachments.empty()) needed = std::max(needed, kThumbnailBox);

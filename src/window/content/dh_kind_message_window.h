@@ -16,6 +16,7 @@
 #define KELVANE_DH_KIND_MESSAGE_WINDOW_H
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/scrolwin.h>
 
 #include <cstdint>
@@ -77,6 +78,8 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
 
   private:
     void LoadPictures();
+    // The context texts are measured in, in the window's font.
+    wxDC& MeasureDc() const;
     // Gives the bubbles on screen their lines and takes them from all others.
     void LayOutVisible();
     void VisibleRange(int* top, int* bottom) const;
@@ -104,6 +107,8 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     wxString mark_;        // lowered; the search of the message list
     std::unique_ptr<MessagePictures> pictures_;
     wxString openFolder_;  // private folder of the files opened; made on the first one
+    mutable std::unique_ptr<wxBitmap> measureBitmap_;
+    mutable std::unique_ptr<wxMemoryDC> measure_;
     std::unique_ptr<wxBitmap> incomingBottom_;
     std::unique_ptr<wxBitmap> incomingCenter_;
     std::unique_ptr<wxBitmap> incomingTop_;

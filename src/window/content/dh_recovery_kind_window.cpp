@@ -849,6 +849,7 @@ std::unique_ptr<ExportObj> DhRecoveryKindWindow::NewOrder(int kind) const {
     order->words = words_;
     order->heicAsJpeg = IsPictureKind(kind) && heicJpeg_->GetValue();
     order->folderPerKind = folderPerKind_->GetValue();
+    order->conversations = *device_->ListSlot(TreeCtrlIcon_Sms);
     if (kind == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
         order->messagesAs = ExportObj::MessagesAs::kPages;
         order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
