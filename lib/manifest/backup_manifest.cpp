@@ -74,6 +74,16 @@ bool Names(const DatabaseFile& file, std::string_view relativePath) {
            EndsWith(name, file.nameSuffix);
 }
 
+// A file belongs to at most one key of a reader: the database paths a reader knows are
+// distinct.
+const DatabaseFile* DatabaseFileOf(ManifestType generation, std::string_view relativePath) {
+    for (const DatabaseFile& file : kDatabaseFiles) {
+        if (!(generation == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
+        if (Names(file, relativePath)) return &file;
+    }
+    return nullptr;
+}
+
 constexpr size_t kKeyCount = static_cast<size_t>(DatabaseKey::Count);
 
 enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
@@ -87,6 +97,13 @@ struct BackupManifest::State {
     ProtectedFiles files;
     FileChecks checks = FileChecks::WhenNeeded;
     std::vector<uint32_t> keyLists[kKeyCount];
+    // What Analyze read before the rows: the folder, and every identifier of each key's
+    // database in manifest order (present or not), which then stands for keyLists.
+    bool keysOnly = false;
+    std::string folder;
+    std::vector<std::string> keyIds[kKeyCount];
+    std::once_flag wholeOnce;
+    std::atomic<bool> rowsRead{false};
     std::unique_ptr<std::atomic<uint8_t>[]> presence;
     size_t recordCount = 0;
 
@@ -168,12 +185,40 @@ bool BackupManifest::IsFileIdentifier(std::string_view id) {
            id.find('\0') == std::string_view::npos;
 }
 
+int BackupManifest::Analyze(const char* folder) {
+    State& state = *state_;
+    if (state.files.IsProtected() || folder == nullptr) return Read(folder);
+    state.keysOnly = true;
+    state.folder = folder;
+    return ReadKeys(folder);
+}
+
+bool BackupManifest::RowsRead() const {
+    return !state_->keysOnly || state_->rowsRead.load();
+}
+
+void BackupManifest::ReadWhole() const {
+    State& state = *state_;
+    std::call_once(state.wholeOnce, [this, &state] {
+        // The rows are the same as in the pass of Analyze, whose answer was given.
+        if (state.keysOnly) const_cast<BackupManifest*>(this)->Read(state.folder.c_str());
+        state.rowsRead.store(true);
+    });
+}
+
 const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
     const size_t k = static_cast<size_t>(key);
     State& state = *state_;
     std::lock_guard<std::mutex> lock(state.lazyMutex);
     if (!state.idsResolved[k]) {
+        // Tested here rather than by IsPresent, whose records may not be read yet; either
+        // way each file is tested once.
+        for (const std::string& id : state.keyIds[k]) {
+            if (ChecksWhileReading() || VQIsFileExists(StoredFilePath(id).c_str()))
+                state.presentIds[k].push_back(id);
+        }
         for (uint32_t record : state.keyLists[k]) {
+            if (state.keysOnly) break;
             if (IsPresent(record)) state.presentIds[k].emplace_back(FileIDAt(record));
         }
         state.idsResolved[k] = true;
@@ -219,22 +264,42 @@ DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
     return state;
 }
 
-// A file belongs to at most one key of a reader: the database paths a reader knows are
-// distinct.
 void BackupManifest::AddToKeyList(std::string_view relativePath, size_t record) {
+    const DatabaseFile* file = DatabaseFileOf(generation_, relativePath);
+    if (file != nullptr)
+        state_->keyLists[static_cast<size_t>(file->key)].push_back(static_cast<uint32_t>(record));
+}
+
+void BackupManifest::AddKeyRecord(std::string_view relativePath, std::string_view fileID) {
+    const DatabaseFile* file = DatabaseFileOf(generation_, relativePath);
+    if (file != nullptr) state_->keyIds[static_cast<size_t>(file->key)].emplace_back(fileID);
+}
+
+bool BackupManifest::NamesDatabase(std::string_view relativePath) const {
+    return DatabaseFileOf(generation_, relativePath) != nullptr;
+}
+
+std::vector<std::string> BackupManifest::DatabaseNames() const {
+    std::vector<std::string> names;
     for (const DatabaseFile& file : kDatabaseFiles) {
         if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
-        if (Names(file, relativePath)) {
-            state_->keyLists[static_cast<size_t>(file.key)].push_back(
-                static_cast<uint32_t>(record));
-            return;
-        }
+        if (!file.name.empty()) names.push_back(std::string(file.folder).append(file.name));
     }
+    return names;
+}
+
+std::vector<BackupManifest::NamePattern> BackupManifest::DatabasePatterns() const {
+    std::vector<NamePattern> patterns;
+    for (const DatabaseFile& file : kDatabaseFiles) {
+        if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
+        if (file.name.empty()) patterns.push_back({file.folder, file.namePrefix, file.nameSuffix});
+    }
+    return patterns;
 }
 
 void BackupManifest::FinishRead() {
     State& state = *state_;
-    state.recordCount = RecordCount();
+    state.recordCount = RecordsRead();
     const uint8_t initial = ChecksWhileReading() ? kPresent : kUntested;
     state.presence.reset(new std::atomic<uint8_t>[state.recordCount]);
     for (size_t i = 0; i < state.recordCount; ++i)
@@ -244,6 +309,7 @@ void BackupManifest::FinishRead() {
 // The snapshot is taken here, where the reader is whole; the thread then touches nothing
 // but the state, which joins it before its texts go.
 void BackupManifest::PrepareLookups(const std::atomic<bool>* stop) {
+    ReadWhole();
     State& state = *state_;
     if (state.recordCount == 0 || state.builder.Started()) return;
     // A structure that could not be built there (no thread, out of memory, a stop) is
@@ -262,8 +328,14 @@ void BackupManifest::PrepareLookups(const std::atomic<bool>* stop) {
     }
 }
 
+size_t BackupManifest::RecordCount() const {
+    ReadWhole();
+    return RecordsRead();
+}
+
 // Two threads may test the same record at once; both find the same answer.
 bool BackupManifest::IsPresent(size_t record) const {
+    ReadWhole();
     const State& state = *state_;
     if (record >= state.recordCount) return false;
     uint8_t presence = state.presence[record].load(std::memory_order_relaxed);
@@ -298,6 +370,7 @@ bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) con
 }
 
 void BackupManifest::Find(FileLookup what, std::vector<Lookup>& lookups) const {
+    ReadWhole();
     const PathRule* rule = PathRule::For(what, generation_);
     if (rule == nullptr) return;
     for (Lookup& lookup : lookups) {
@@ -316,6 +389,7 @@ void BackupManifest::Find(FileLookup what, std::vector<Lookup>& lookups) const {
 }
 
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
+    ReadWhole();
     std::string path;
     uint64_t size = 0;
     size_t found =
@@ -329,6 +403,7 @@ bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) co
 }
 
 bool BackupManifest::FindContaining(std::string_view piece, bool nonEmpty, Lookup& lookup) const {
+    ReadWhole();
     std::string path;
     uint64_t size = 0;
     const PathIndex& index = state_->Index([this] { return RelativePaths(); });

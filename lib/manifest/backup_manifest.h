@@ -100,6 +100,15 @@ class BackupManifest : public VqBase {
     // records read before a failure are kept.
     virtual int Read(const char* folder) = 0;
 
+    // Reads the manifest of folder for an analysis, returning what Read would: at first
+    // only the records of the device databases (one pass that keeps no other row), which
+    // is all that the lists of single databases need; every row is read, once, when a
+    // lookup by path, the lookup structures or a record first need them. A protected
+    // backup's manifest is read whole at once.
+    int Analyze(const char* folder);
+    // Whether every row is read (always, but after Analyze until something needed them).
+    bool RowsRead() const;
+
     // Set before Read.
     void SetFileChecks(FileChecks checks);
 
@@ -130,8 +139,9 @@ class BackupManifest : public VqBase {
     // the backup file itself (see ProtectedFiles). "" when it cannot be made readable.
     virtual std::string ListedFilePath(std::string_view fileID, uint64_t& size) const = 0;
 
-    // Every record as read, in reading order, present or not.
-    virtual size_t RecordCount() const = 0;
+    // Every record as read, in reading order, present or not (all rows read first, when
+    // Analyze left them for later).
+    size_t RecordCount() const;
     // Whether the record's backup file is present; tested once, then remembered.
     bool IsPresent(size_t record) const;
 
@@ -192,9 +202,35 @@ class BackupManifest : public VqBase {
     // relativePath is one that the reader of this generation collects.
     void AddToKeyList(std::string_view relativePath, size_t record);
 
+    // The pass of Analyze: offers every row that may name a device database to
+    // AddKeyRecord, in manifest order, and keeps nothing else; returns what Read would.
+    // A row whose identifier names no backup file, or whose file is absent while the
+    // files are tested while reading, is not offered.
+    virtual int ReadKeys(const char* folder) = 0;
+    // Keeps fileID under its database's key when relativePath is one that the reader of
+    // this generation collects, as AddToKeyList does for a record.
+    void AddKeyRecord(std::string_view relativePath, std::string_view fileID);
+    // Whether relativePath is a database path of this generation (the pass of Analyze may
+    // skip every other row before making its identifier).
+    bool NamesDatabase(std::string_view relativePath) const;
+    // The database paths that are whole names (for a query of exactly them), and the
+    // patterns of the others (folder, start and end of the name).
+    std::vector<std::string> DatabaseNames() const;
+    struct NamePattern {
+        std::string_view folder;
+        std::string_view start;
+        std::string_view end;
+    };
+    std::vector<NamePattern> DatabasePatterns() const;
+
     // Called by the reader when it has read its last record.
     void FinishRead();
+    // Reads every row now when Analyze left them for later; once, safe on several threads.
+    // Whatever needs the records calls it first.
+    void ReadWhole() const;
 
+    // The records read so far.
+    virtual size_t RecordsRead() const = 0;
     // Every record as read: its relative path and identifier.
     virtual std::string_view RelativePathAt(size_t record) const = 0;
     virtual std::string_view FileIDAt(size_t record) const = 0;

@@ -85,6 +85,29 @@ std::string_view ColumnBytes(sqlite3_stmt* statement, int column) {
     return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// Appends text to a GLOB pattern as itself: the characters GLOB gives a meaning go in
+// brackets.
+void AppendLiteral(std::string& glob, std::string_view text) {
+    for (char c : text) {
+        if (c == '*' || c == '?' || c == '[') {
+            glob.append("[").append(1, c).append("]");
+        } else {
+            glob.push_back(c);
+        }
+    }
+}
+
+// A GLOB pattern matching every path of the pattern (and perhaps more, which the key's
+// own test then leaves out): its folder and name start, anything, its name end.
+std::string GlobOf(std::string_view folder, std::string_view start, std::string_view end) {
+    std::string glob;
+    AppendLiteral(glob, folder);
+    AppendLiteral(glob, start);
+    glob.push_back('*');
+    AppendLiteral(glob, end);
+    return glob;
+}
+
 }  // namespace
 
 ManifestDb::ManifestDb() : BackupManifest(ManifestType::Db) {}
@@ -113,6 +136,40 @@ int ManifestDb::ReadDb(const char* folder) {
 
 int ManifestDb::Read(const char* folder) {
     return ReadDb(folder);
+}
+
+// SQLite picks the rows (by an index on the paths where the manifest has one), so the
+// pass hands over a few dozen rows of hundreds of thousands.
+int ManifestDb::ReadKeys(const char* folder) {
+    backupPath_ = folder != nullptr ? folder : "";
+    const std::string manifest = Files().ManifestDbPath(backupPath_);
+    SqlitePtr db = manifest.empty() ? nullptr : OpenBackupDatabase(manifest);
+    if (!db) return 0;
+    // The whole names first, then a pattern for each of the others.
+    std::vector<std::string> texts = DatabaseNames();
+    std::string query = "select fileID,relativePath from Files where relativePath in (";
+    for (size_t i = 0; i < texts.size(); ++i) query += i == 0 ? "?" : ",?";
+    query += ")";
+    for (const NamePattern& pattern : DatabasePatterns()) {
+        query += " or relativePath glob ?";
+        texts.push_back(GlobOf(pattern.folder, pattern.start, pattern.end));
+    }
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), query.c_str(), -1, &raw, nullptr) != SQLITE_OK) return 0;
+    StatementPtr statement(raw);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        sqlite3_bind_text(raw, static_cast<int>(i + 1), texts[i].data(),
+                          static_cast<int>(texts[i].size()), SQLITE_STATIC);
+    }
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        const std::string_view id = ColumnBytes(raw, 0);
+        const char* path = ColumnText(raw, 1);
+        if (!IsFileIdentifier(id) || path == nullptr) continue;
+        if (ChecksWhileReading() && !VQIsFileExists(StoredFilePath(id).c_str())) continue;
+        AddKeyRecord(path, id);
+    }
+    return step == SQLITE_DONE ? 1 : 0;
 }
 
 // Rows without an identifier, and rows whose identifier could lead out of the backup
@@ -158,7 +215,7 @@ std::string ManifestDb::ListedFilePath(std::string_view fileID, uint64_t& size) 
     return path;
 }
 
-size_t ManifestDb::RecordCount() const {
+size_t ManifestDb::RecordsRead() const {
     return records_.size();
 }
 
@@ -192,6 +249,7 @@ bool ManifestDb::VisitFiles(const std::function<void(const BackupFile&)>& visit)
 
 // Built on the first lookup by identifier, once.
 const ManifestDb::DBFileRecord* ManifestDb::RecordOf(std::string_view fileID) const {
+    ReadWhole();
     std::call_once(byFileIDOnce_, [this] {
         byFileID_.reserve(records_.size());
         for (size_t i = 0; i < records_.size(); ++i) {

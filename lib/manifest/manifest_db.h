@@ -46,7 +46,6 @@ class ManifestDb : public BackupManifest {
 
     // Every row kept, in row order (the texts of a record stay valid as long as the
     // reader); whether its backup file is present is BackupManifest::IsPresent.
-    size_t RecordCount() const override;
     const DBFileRecord& Record(size_t record) const { return *records_.At(record); }
 
     // From a second reading of table Files with its "file" column (the keyed archive that
@@ -57,6 +56,8 @@ class ManifestDb : public BackupManifest {
     std::string ManifestPath() const override;
 
   private:
+    size_t RecordsRead() const override;
+    int ReadKeys(const char* folder) override;
     void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;

@@ -84,18 +84,37 @@ Mbdb::~Mbdb() {
     UnloadGcry();
 }
 
-int Mbdb::ReadMBDB(const char* folder) {
-    if (folder != nullptr) backupPath_ += folder;
+FILE* Mbdb::OpenManifest(const char* folder) {
+    if (folder != nullptr) backupPath_ = folder;
     FilePtr file(Quarnfopen((backupPath_ + "Manifest.mbdb").c_str(), "rb"));
-    if (!file) {
-        FinishRead();
-        return 0;
-    }
+    if (!file) return nullptr;
     // Large reads: a big manifest then costs a few hundred system calls, not thousands.
     setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
     unsigned char signature[sizeof kSignature];
     if (!ReadBytes(file.get(), signature, sizeof signature) ||
         std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
+        return nullptr;
+    }
+    return file.release();
+}
+
+// Only a database's record is given its identifier: the digest is most of a record's cost.
+int Mbdb::ReadKeys(const char* folder) {
+    FilePtr file(OpenManifest(folder));
+    if (!file) return 0;
+    Scratch scratch;
+    scratch.filePath = backupPath_;
+    while (ReadRecord(file.get(), scratch)) {
+        if (!NamesDatabase(scratch.relativePath) || !ComputeFileID(scratch)) continue;
+        if (!Tested(scratch)) continue;
+        AddKeyRecord(scratch.relativePath, scratch.fileID);
+    }
+    return 1;
+}
+
+int Mbdb::ReadMBDB(const char* folder) {
+    FilePtr file(OpenManifest(folder));
+    if (!file) {
         FinishRead();
         return 0;
     }
@@ -103,11 +122,7 @@ int Mbdb::ReadMBDB(const char* folder) {
     scratch.filePath = backupPath_;
     while (ReadRecord(file.get(), scratch)) {
         if (!ComputeFileID(scratch)) continue;
-        if (ChecksWhileReading()) {
-            scratch.filePath.resize(backupPath_.size());
-            scratch.filePath.append(scratch.fileID);
-            if (!VQIsFileExists(scratch.filePath.c_str())) continue;
-        }
+        if (!Tested(scratch)) continue;
         Keep(scratch);
     }
     FinishRead();
@@ -151,6 +166,13 @@ bool Mbdb::ReadRecord(FILE* file, Scratch& s) {
         }
     }
     return true;
+}
+
+bool Mbdb::Tested(Scratch& s) const {
+    if (!ChecksWhileReading()) return true;
+    s.filePath.resize(backupPath_.size());
+    s.filePath.append(s.fileID);
+    return VQIsFileExists(s.filePath.c_str());
 }
 
 // Names the record's backup file; false when the digest cannot be computed.
@@ -234,6 +256,7 @@ std::string Mbdb::ListedFilePath(std::string_view fileID, uint64_t& size) const 
 // Built on the first file of a protected backup only, once whichever list comes first:
 // the wrapped key of each file lies in its record.
 const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {
+    ReadWhole();
     std::call_once(byFileIDOnce_, [this] {
         byFileID_.reserve(records_.size());
         for (size_t i = 0; i < records_.size(); ++i) {
@@ -244,7 +267,7 @@ const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {
     return found == byFileID_.end() ? nullptr : found->second;
 }
 
-size_t Mbdb::RecordCount() const {
+size_t Mbdb::RecordsRead() const {
     return records_.size();
 }
 
@@ -270,6 +293,7 @@ void Mbdb::Describe(const MBFileRecord& record, BackupFile& file) {
 }
 
 bool Mbdb::VisitFiles(const std::function<void(const BackupFile&)>& visit) const {
+    ReadWhole();
     BackupFile file;
     for (size_t i = 0; i < records_.size(); ++i) {
         Describe(*records_.At(i), file);

@@ -1,0 +1,90 @@
+// An analysis reads only the manifest's records of the device databases: the lists of
+// single databases come without any other row, the key lists are those of the whole
+// reading (a path in two domains, a store named by a pattern, paths that only look like
+// one), and the rows are read once a lookup by path needs them.
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+
+#include <string>
+#include <vector>
+
+#include "fixture/address_book_fixture.h"
+#include "fixture/analyzed_device.h"
+#include "fixture/backup_builder.h"
+#include "fixture/call_history_fixture.h"
+#include "fixture/content_list_helpers.h"
+#include "fixture/photos_fixture.h"
+#include "fixture/sms_fixture.h"
+#include "manifest/backup_manifest.h"
+#include "service/backup_analysis.h"
+
+namespace {
+
+using fixture::ManifestKind;
+
+const char kStores[] = "Library/Reminders/Container_v1/Stores/";
+
+class SingleKindReadTest : public ::testing::TestWithParam<ManifestKind> {
+  protected:
+    SingleKindReadTest() : backup_(GetParam()) {
+        fixture::BackupBuilder& b = backup_.builder();
+        EXPECT_TRUE(backup_.AddDatabase("HomeDomain", "Library/AddressBook/AddressBook.sqlitedb",
+                                        fixture::AddressBookFixture::Generated(20, 2).Sql()));
+        EXPECT_TRUE(backup_.AddDatabase("HomeDomain", "Library/CallHistoryDB/CallHistory.storedata",
+                                        fixture::CallHistoryStoreFixture::Generated(40, 20).Sql()));
+        EXPECT_TRUE(backup_.AddDatabase("HomeDomain", "Library/SMS/sms.db",
+                                        fixture::SmsFixture::Generated(30, 3).Sql()));
+        b.AddFile("AppDomain-com.example", "Library/SMS/sms.db", "not a database");
+        fixture::PhotosFixture photos;
+        photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
+        EXPECT_TRUE(
+            backup_.AddDatabase("CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos.Sql()));
+        b.AddFile("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG",
+                  fixture::PhotosFixture::JpegBytes(1500));
+        for (const char* name : {"Data-A.sqlite", "Data-.sqlite", "Other.sqlite",
+                                 "sub/Data-B.sqlite", "Data-[x]*.sqlite", "Data-C.sqlite.bak"}) {
+            b.AddFile("HomeDomain", std::string(kStores) + name, "store");
+        }
+        b.AddFile("HomeDomain", "Library/SMS/sms.db-wal", "");
+        b.AddFile("HomeDomain", "library/sms/sms.db", "other case");
+        for (int i = 0; i < 50; ++i)
+            b.AddFile("HomeDomain", "Library/Filler/" + std::to_string(i), "x");
+        EXPECT_TRUE(b.Write());
+    }
+
+    fixture::DeviceBackup backup_;
+};
+
+TEST_P(SingleKindReadTest, KeyListsAreThoseOfTheWholeReading) {
+    fixture::DevicePtr device = fixture::AnalyzedDevice(backup_.builder());
+    const auto* analysed = static_cast<const BackupManifest*>(device->manifest);
+    std::unique_ptr<BackupManifest> whole = BackupManifest::Create(device->manifestKind);
+    ASSERT_EQ(whole->Read(device->backupPath), 1);
+    for (int k = 0; k < static_cast<int>(DatabaseKey::Count); ++k) {
+        const auto key = static_cast<DatabaseKey>(k);
+        EXPECT_EQ(analysed->FileIDs(key), whole->FileIDs(key)) << "key " << k;
+    }
+    EXPECT_EQ(analysed->FileIDs(DatabaseKey::Sms).size(), 2u);
+    EXPECT_EQ(analysed->FileIDs(DatabaseKey::ReminderStore).size(), 2u);
+    EXPECT_FALSE(analysed->RowsRead());
+}
+
+// Each list from an analysis of its own: a second kind asked prepares the others ahead,
+// with the lookups over every path.
+TEST_P(SingleKindReadTest, ListsOfSingleDatabasesReadNoOtherRow) {
+    for (iDeviceContentType type : {CT_CONTACT, CT_CALL_HISTORY, CT_NOTE, CT_SAFARI, CT_REMINDER}) {
+        fixture::DevicePtr device = fixture::AnalyzedDevice(backup_.builder());
+        PlistPtr list(GetContentList(device.get(), type));
+        EXPECT_FALSE(static_cast<const BackupManifest*>(device->manifest)->RowsRead()) << type;
+    }
+    // Pictures are found by their paths, among every row.
+    fixture::DevicePtr device = fixture::AnalyzedDevice(backup_.builder());
+    PlistPtr pictures(GetContentList(device.get(), CT_CAMERA_ROLL));
+    EXPECT_EQ(plist_array_get_size(pictures.get()), 1u);
+    EXPECT_TRUE(static_cast<const BackupManifest*>(device->manifest)->RowsRead());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothManifests, SingleKindReadTest, fixture::BothManifestKinds(),
+                         fixture::ManifestKindName);
+
+}  // namespace
