@@ -190,7 +190,10 @@ int BackupManifest::Analyze(const char* folder) {
     if (state.files.IsProtected() || folder == nullptr) return Read(folder);
     state.keysOnly = true;
     state.folder = folder;
-    return ReadKeys(folder);
+    const int read = ReadKeys(folder);
+    if (read >= 0) return read;
+    state.keysOnly = false;
+    return Read(folder);
 }
 
 bool BackupManifest::RowsRead() const {

@@ -203,7 +203,8 @@ class BackupManifest : public VqBase {
     void AddToKeyList(std::string_view relativePath, size_t record);
 
     // The pass of Analyze: offers every row that may name a device database to
-    // AddKeyRecord, in manifest order, and keeps nothing else; returns what Read would.
+    // AddKeyRecord, in manifest order, and keeps nothing else; returns what Read would,
+    // or -1 (nothing offered) when the pass cannot be made and Read is to answer.
     // A row whose identifier names no backup file, or whose file is absent while the
     // files are tested while reading, is not offered.
     virtual int ReadKeys(const char* folder) = 0;

@@ -138,8 +138,10 @@ int ManifestDb::Read(const char* folder) {
     return ReadDb(folder);
 }
 
-// SQLite picks the rows (by an index on the paths where the manifest has one), so the
-// pass hands over a few dozen rows of hundreds of thousands.
+// SQLite picks the rows, through the index on the paths that the manifests of devices
+// have (else by a scan of its own), so the pass hands over a few dozen rows of hundreds
+// of thousands; sorted back into row order, the order of the whole reading. A table
+// without row ids is read whole.
 int ManifestDb::ReadKeys(const char* folder) {
     backupPath_ = folder != nullptr ? folder : "";
     const std::string manifest = Files().ManifestDbPath(backupPath_);
@@ -154,8 +156,9 @@ int ManifestDb::ReadKeys(const char* folder) {
         query += " or relativePath glob ?";
         texts.push_back(GlobOf(pattern.folder, pattern.start, pattern.end));
     }
+    query += " order by rowid";
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db.get(), query.c_str(), -1, &raw, nullptr) != SQLITE_OK) return 0;
+    if (sqlite3_prepare_v2(db.get(), query.c_str(), -1, &raw, nullptr) != SQLITE_OK) return -1;
     StatementPtr statement(raw);
     for (size_t i = 0; i < texts.size(); ++i) {
         sqlite3_bind_text(raw, static_cast<int>(i + 1), texts[i].data(),

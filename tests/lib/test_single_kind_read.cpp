@@ -84,6 +84,35 @@ TEST_P(SingleKindReadTest, ListsOfSingleDatabasesReadNoOtherRow) {
     EXPECT_TRUE(static_cast<const BackupManifest*>(device->manifest)->RowsRead());
 }
 
+// A manifest whose table has no row ids, or no index on the paths, is read as well.
+TEST(SingleKindRead, AnyFilesTableGivesTheSameKeyLists) {
+    const char* const tables[] = {
+        "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags "
+        "INTEGER, file BLOB) WITHOUT ROWID;",
+        "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags "
+        "INTEGER, file BLOB);",
+    };
+    for (const char* table : tables) {
+        SCOPED_TRACE(table);
+        fixture::TempDir tmp;
+        fixture::BackupBuilder b(tmp.Path("backup"), ManifestKind::Db);
+        b.WithoutFilesTable();
+        b.AddManifestSql(table);
+        for (const char* domain : {"HomeDomain", "AppDomain-com.example"}) {
+            b.AddManifestSql("INSERT INTO Files VALUES ('" +
+                             fixture::FileIdFor(domain, "Library/SMS/sms.db") + "', '" + domain +
+                             "', 'Library/SMS/sms.db', 1, NULL);");
+            b.AddFile(domain, "Library/SMS/sms.db", "x");
+        }
+        ASSERT_TRUE(b.Write());
+        int result = -1;
+        fixture::DevicePtr device = fixture::AnalyzedDevice(b, &result);
+        EXPECT_EQ(result, 1);
+        const auto* manifest = static_cast<const BackupManifest*>(device->manifest);
+        EXPECT_EQ(manifest->FileIDs(DatabaseKey::Sms).size(), 2u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothManifests, SingleKindReadTest, fixture::BothManifestKinds(),
                          fixture::ManifestKindName);
 
