@@ -373,7 +373,6 @@ bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) con
 }
 
 void BackupManifest::Find(FileLookup what, std::vector<Lookup>& lookups) const {
-    ReadWhole();
     const PathRule* rule = PathRule::For(what, generation_);
     if (rule == nullptr) return;
     for (Lookup& lookup : lookups) {
@@ -391,7 +390,26 @@ void BackupManifest::Find(FileLookup what, std::vector<Lookup>& lookups) const {
     }
 }
 
+bool BackupManifest::IdsWithPath(std::string_view, std::vector<std::string>*) const {
+    return false;
+}
+
+// While the rows are not read, a reader that finds the rows of a path by itself answers
+// (the manifests of devices index their paths); the files are then tested as Probe tests
+// them, each time, since no record holds the answer.
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
+    std::vector<std::string> ids;
+    if (!RowsRead() && IdsWithPath(relativePath, &ids)) {
+        for (size_t i = ids.size(); i-- > 0;) {
+            std::string path = BackupFilePath(ids[i]);
+            const uint64_t size = VQGetFileSize(path.c_str());
+            if (size == 0 && !VQIsFileExists(path.c_str())) continue;
+            lookup.path = std::move(path);
+            lookup.size = size;
+            return true;
+        }
+        return false;
+    }
     ReadWhole();
     std::string path;
     uint64_t size = 0;

@@ -211,6 +211,10 @@ class BackupManifest : public VqBase {
     // Keeps fileID under its database's key when relativePath is one that the reader of
     // this generation collects, as AddToKeyList does for a record.
     void AddKeyRecord(std::string_view relativePath, std::string_view fileID);
+    // For the lookups by exact path while the rows are not read: the identifiers of the
+    // rows whose relative path is relativePath, in manifest order, into ids; false when
+    // the reader cannot tell without every row (then they are read).
+    virtual bool IdsWithPath(std::string_view relativePath, std::vector<std::string>* ids) const;
     // Whether relativePath is a database path of this generation (the pass of Analyze may
     // skip every other row before making its identifier).
     bool NamesDatabase(std::string_view relativePath) const;

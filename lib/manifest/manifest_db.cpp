@@ -20,6 +20,12 @@ const char kFileListQuery[] = "select fileID,domain,relativePath,flags,file from
 const char kFileQuery[] =
     "select fileID,domain,relativePath,flags,file from Files where fileID = ?";
 
+// Whether Files has an index led by its paths, and the rows of one path in row order.
+const char kPathIndexQuery[] =
+    "select count(*) from pragma_index_list('Files') l, pragma_index_info(l.name) i where "
+    "i.seqno = 0 and i.name = 'relativePath'";
+const char kPathQuery[] = "select fileID from Files where relativePath = ? order by rowid";
+
 // Files.flags: what the record is.
 constexpr int kFlagFolder = 2;
 constexpr int kFlagLink = 4;
@@ -172,7 +178,39 @@ int ManifestDb::ReadKeys(const char* folder) {
         if (ChecksWhileReading() && !VQIsFileExists(StoredFilePath(id).c_str())) continue;
         AddKeyRecord(path, id);
     }
-    return step == SQLITE_DONE ? 1 : 0;
+    statement.reset();
+    if (step != SQLITE_DONE) return 0;
+    KeepPathLookup(std::move(db));
+    return 1;
+}
+
+// Only through an index on the paths: without one each lookup would scan the table.
+void ManifestDb::KeepPathLookup(SqlitePtr db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), kPathIndexQuery, -1, &raw, nullptr) != SQLITE_OK) return;
+    StatementPtr indexes(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_int(raw, 0) == 0) return;
+    if (sqlite3_prepare_v2(db.get(), kPathQuery, -1, &raw, nullptr) != SQLITE_OK) return;
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    pathDb_ = std::move(db);
+    byPath_.reset(raw);
+}
+
+bool ManifestDb::IdsWithPath(std::string_view relativePath, std::vector<std::string>* ids) const {
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    if (!byPath_) return false;
+    sqlite3_stmt* row = byPath_.get();
+    sqlite3_reset(row);
+    sqlite3_bind_text(row, 1, relativePath.data(), static_cast<int>(relativePath.size()),
+                      SQLITE_TRANSIENT);
+    ids->clear();
+    int step;
+    while ((step = sqlite3_step(row)) == SQLITE_ROW) {
+        const std::string_view id = ColumnBytes(row, 0);
+        if (IsFileIdentifier(id)) ids->emplace_back(id);
+    }
+    sqlite3_reset(row);
+    return step == SQLITE_DONE;
 }
 
 // Rows without an identifier, and rows whose identifier could lead out of the backup

@@ -13,7 +13,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
+#include "base/quarn_handles.h"
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
 #include "manifest/record_pool.h"
@@ -58,6 +60,9 @@ class ManifestDb : public BackupManifest {
   private:
     size_t RecordsRead() const override;
     int ReadKeys(const char* folder) override;
+    bool IdsWithPath(std::string_view relativePath, std::vector<std::string>* ids) const override;
+    // Keeps the open manifest for the lookups by path when its paths are indexed.
+    void KeepPathLookup(SqlitePtr db);
     void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
@@ -67,6 +72,11 @@ class ManifestDb : public BackupManifest {
     std::string backupPath_;
     RecordPool<DBFileRecord> records_;
     std::string scratchPath_;  // reused for each row's existence test while reading
+
+    // The manifest kept open after the pass of Analyze, with its query of one path.
+    mutable std::mutex pathMutex_;
+    SqlitePtr pathDb_;
+    StatementPtr byPath_;
 
     mutable std::once_flag byFileIDOnce_;
     mutable std::unordered_map<std::string_view, const DBFileRecord*> byFileID_;

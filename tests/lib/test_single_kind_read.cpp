@@ -1,7 +1,8 @@
 // An analysis reads only the manifest's records of the device databases: the lists of
 // single databases come without any other row, the key lists are those of the whole
 // reading (a path in two domains, a store named by a pattern, paths that only look like
-// one), and the rows are read once a lookup by path needs them.
+// one), exact lookups go through the manifest's index on the paths, and the rows are read
+// once a search by a piece of a path needs them.
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
@@ -14,6 +15,7 @@
 #include "fixture/call_history_fixture.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/photos_fixture.h"
+#include "fixture/plist_text.h"
 #include "fixture/sms_fixture.h"
 #include "manifest/backup_manifest.h"
 #include "service/backup_analysis.h"
@@ -32,15 +34,27 @@ class SingleKindReadTest : public ::testing::TestWithParam<ManifestKind> {
                                         fixture::AddressBookFixture::Generated(20, 2).Sql()));
         EXPECT_TRUE(backup_.AddDatabase("HomeDomain", "Library/CallHistoryDB/CallHistory.storedata",
                                         fixture::CallHistoryStoreFixture::Generated(40, 20).Sql()));
-        EXPECT_TRUE(backup_.AddDatabase("HomeDomain", "Library/SMS/sms.db",
-                                        fixture::SmsFixture::Generated(30, 3).Sql()));
+        fixture::SmsFixture sms = fixture::SmsFixture::Generated(30, 3);
+        for (const char* name : {"a/IMG_1.JPG", "b/IMG_2.JPG", "c/IMG_3.JPG"}) {
+            sms.AddAttachment(("~/Library/SMS/Attachments/" + std::string(name)).c_str(),
+                              "image/jpeg");
+        }
+        EXPECT_TRUE(backup_.AddDatabase("HomeDomain", "Library/SMS/sms.db", sms.Sql()));
+        // One file in two domains, the later one empty; one held by a record without file.
+        b.AddFile("MediaDomain", "Library/SMS/Attachments/a/IMG_1.JPG", "first");
+        b.AddFile("AppDomain-com.example", "Library/SMS/Attachments/a/IMG_1.JPG", "");
+        b.AddFile("MediaDomain", "Library/SMS/Attachments/b/IMG_2.JPG", "second");
+        b.AddMissingFile("MediaDomain", "Library/SMS/Attachments/c/IMG_3.JPG");
         b.AddFile("AppDomain-com.example", "Library/SMS/sms.db", "not a database");
         fixture::PhotosFixture photos;
         photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
+        photos.AddAsset("PhotoStreamsData/1/100APPLE", "IMG_0002.JPG");
         EXPECT_TRUE(
             backup_.AddDatabase("CameraRollDomain", "Media/PhotoData/Photos.sqlite", photos.Sql()));
         b.AddFile("CameraRollDomain", "Media/DCIM/100APPLE/IMG_0001.JPG",
                   fixture::PhotosFixture::JpegBytes(1500));
+        b.AddFile("CameraRollDomain", "Media/PhotoStreamsData/1/100APPLE/IMG_0002.JPG",
+                  fixture::PhotosFixture::JpegBytes(1600));
         for (const char* name : {"Data-A.sqlite", "Data-.sqlite", "Other.sqlite",
                                  "sub/Data-B.sqlite", "Data-[x]*.sqlite", "Data-C.sqlite.bak"}) {
             b.AddFile("HomeDomain", std::string(kStores) + name, "store");
@@ -77,11 +91,31 @@ TEST_P(SingleKindReadTest, ListsOfSingleDatabasesReadNoOtherRow) {
         PlistPtr list(GetContentList(device.get(), type));
         EXPECT_FALSE(static_cast<const BackupManifest*>(device->manifest)->RowsRead()) << type;
     }
-    // Pictures are found by their paths, among every row.
+    // Pictures outside the camera roll are found by a piece of their paths, among every row.
     fixture::DevicePtr device = fixture::AnalyzedDevice(backup_.builder());
-    PlistPtr pictures(GetContentList(device.get(), CT_CAMERA_ROLL));
+    PlistPtr pictures(GetContentList(device.get(), CT_PHOTO));
     EXPECT_EQ(plist_array_get_size(pictures.get()), 1u);
     EXPECT_TRUE(static_cast<const BackupManifest*>(device->manifest)->RowsRead());
+}
+
+// Attachments and the camera roll are found by their exact paths through the manifest's
+// index, without the rows, and as among every row.
+TEST_P(SingleKindReadTest, ExactLookupsGiveWhatTheRowsGive) {
+    for (iDeviceContentType type : {CT_SMS_ATTACHMENT, CT_SMS, CT_CAMERA_ROLL}) {
+        fixture::DevicePtr indexed = fixture::AnalyzedDevice(backup_.builder());
+        fixture::DevicePtr whole = fixture::AnalyzedDevice(backup_.builder());
+        static_cast<const BackupManifest*>(whole->manifest)->RecordCount();
+        PlistPtr byIndex(GetContentList(indexed.get(), type));
+        PlistPtr byRows(GetContentList(whole.get(), type));
+        EXPECT_EQ(fixture::XmlText(byIndex.get()), fixture::XmlText(byRows.get())) << type;
+        // Only the manifests of devices index their paths; the older ones are read whole.
+        EXPECT_EQ(static_cast<const BackupManifest*>(indexed->manifest)->RowsRead(),
+                  GetParam() == ManifestKind::Mbdb)
+            << type;
+        if (type == CT_SMS_ATTACHMENT) {
+            EXPECT_GE(plist_array_get_size(byRows.get()), 2u);
+        }
+    }
 }
 
 // A manifest whose table has no row ids, or no index on the paths, is read as well.
