@@ -81,31 +81,32 @@ bool Calendar::StreamContent(void* device, int flag, const ItemSink& sink) {
 
 void Calendar::ReadOnce(void* device) {
     if (!items_.empty()) return;
-    for (const std::string& path :
+    for (const DatabasePath& database :
          DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
-        AddCalendarList(path.c_str());
+        AddCalendarList(database);
     }
-    for (const std::string& path :
+    for (const DatabasePath& database :
          DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::ReminderStore)) {
-        ReminderStore::AddReminderList(path.c_str(), &items_);
+        ReminderStore::AddReminderList(database, &items_);
     }
 }
 
 plist_t Calendar::FindDeletedContent(void* device, int flag) {
     plist_t array = plist_new_array();
-    for (const std::string& path :
+    for (const DatabasePath& database :
          DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
-        SqlitePtr live = OpenBackupDatabase(path);
+        SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
         std::vector<RecoveredRecord> records;
-        if (!live || !KeptRecoveredRecords(path, &records)) continue;
+        if (!live || !KeptRecoveredRecords(database, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             SqlitePtr db = RecoveredDatabase::Build(
                 live.get(), records, origin, {"CalendarItem", "Event"}, {"Location", "Calendar"});
             std::vector<std::unique_ptr<CalendarItem>> items;
+            Reading reading{&items, ReminderStore::StoreName(database.path)};
             if (RecoveredDatabase::Count(db.get(), "CalendarItem") > 0) {
-                RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &items);
+                RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &reading);
             } else {
-                RunQuery(db.get(), kEventQuery, CalendarDbCallback, &items);
+                RunQuery(db.get(), kEventQuery, CalendarDbCallback, &reading);
             }
             for (const auto& item : items) {
                 if (item->type != flag) continue;
@@ -118,10 +119,10 @@ plist_t Calendar::FindDeletedContent(void* device, int flag) {
     return array;
 }
 
-void Calendar::AddCalendarList(const char* path) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Calendar::AddCalendarList(const DatabasePath& database) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db == nullptr) return;
-    Reading reading{&items_, ReminderStore::StoreName(path)};
+    Reading reading{&items_, ReminderStore::StoreName(database.path)};
     if (RunQuery(db.get(), kCalendarItemQuery, CalendarDbCallback, &reading)) return;
     // Older databases keep their events in table Event and have no CalendarItem.
     RunQuery(db.get(), kEventQuery, CalendarDbCallback, &reading);

@@ -28,9 +28,9 @@ class Calendar : public Kind {
     // -wal page images of Calendar.sqlitedb.
     plist_t FindDeletedContent(void* device, int flag) override;
 
-    // Appends the items of the database at path; one that cannot be opened or that
-    // neither query reads adds nothing.
-    void AddCalendarList(const char* path);
+    // Appends the items of the database; one that cannot be opened or that neither query
+    // reads adds nothing.
+    void AddCalendarList(const DatabasePath& database);
 
     // Null when no item is kept; otherwise one dictionary per item of that type.
     plist_t ConvertToPlist(int flag) const;

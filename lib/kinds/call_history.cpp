@@ -97,14 +97,14 @@ plist_t CallHistory::FindContent(void* device, int) {
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
     // Manifest.mbdb backups give the older databases, Manifest.db backups the newer store;
     // each reader collects only the keys its backups can hold.
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
-        AddCallHistoryList(device, path.c_str());
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistory)) {
+        AddCallHistoryList(device, database);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
-        AddCallHistoryStoreListiOS9(device, path.c_str());
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
+        AddCallHistoryStoreListiOS9(device, database);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
-        AddCallHistoryStoreListiOS10(device, path.c_str());
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
+        AddCallHistoryStoreListiOS10(device, database);
     }
     return ConvertToPlist();
 }
@@ -113,23 +113,23 @@ plist_t CallHistory::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
     if (contact != nullptr) contact->ReadAhead(device);
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
-        AddDeletedCalls(device, path, {kCallQuery}, array);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistory)) {
+        AddDeletedCalls(device, database, {kCallQuery}, array);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
-        AddDeletedCalls(device, path, {kStoreQueryiOS9}, array);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
+        AddDeletedCalls(device, database, {kStoreQueryiOS9}, array);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
-        AddDeletedCalls(device, path, {kStoreQueryiOS10, kStoreQueryiOS9}, array);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
+        AddDeletedCalls(device, database, {kStoreQueryiOS10, kStoreQueryiOS9}, array);
     }
     return array;
 }
 
-void CallHistory::AddDeletedCalls(void* device, const std::string& path,
+void CallHistory::AddDeletedCalls(void* device, const DatabasePath& database,
                                   std::initializer_list<const char*> queries, plist_t array) const {
-    SqlitePtr live = OpenBackupDatabase(path);
+    SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
     std::vector<RecoveredRecord> records;
-    if (!live || !RecoveredRecords(path, &records)) return;
+    if (!live || !RecoveredRecords(database, &records)) return;
     const bool store = *queries.begin() != kCallQuery;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         SqlitePtr db =
@@ -154,29 +154,29 @@ bool CallHistory::StreamContent(void* device, int flag, const ItemSink& sink) {
     if (contact != nullptr) contact->ReadAhead(device);
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
     Stream stream{device, sink};
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistory)) {
-        StreamCalls(stream, path, kCallQuery, false);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistory)) {
+        StreamCalls(stream, database, kCallQuery, false);
         if (stream.stopped) return false;
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
-        StreamCalls(stream, path, kStoreQueryiOS9, true);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistoryStoreOlder)) {
+        StreamCalls(stream, database, kStoreQueryiOS9, true);
         if (stream.stopped) return false;
     }
     // As AddCallHistoryStoreListiOS10: the older column set when the newer one gave nothing.
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CallHistoryStore)) {
         const size_t before = stream.handed;
-        if (!StreamCalls(stream, path, kStoreQueryiOS10, true) && !stream.stopped &&
+        if (!StreamCalls(stream, database, kStoreQueryiOS10, true) && !stream.stopped &&
             stream.handed == before) {
-            StreamCalls(stream, path, kStoreQueryiOS9, true);
+            StreamCalls(stream, database, kStoreQueryiOS9, true);
         }
         if (stream.stopped) return false;
     }
     return true;
 }
 
-bool CallHistory::StreamCalls(Stream& stream, const std::string& path, const char* query,
+bool CallHistory::StreamCalls(Stream& stream, const DatabasePath& database, const char* query,
                               bool store) {
-    SqlitePtr db = OpenBackupDatabase(path.c_str());
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (!db) return false;
     sqlite3_stmt* raw = nullptr;
     int prepared = sqlite3_prepare_v2(db.get(), query, -1, &raw, nullptr);
@@ -203,25 +203,26 @@ bool CallHistory::StreamCalls(Stream& stream, const std::string& path, const cha
     });
 }
 
-void CallHistory::AddCallHistoryList(void* device, const char* path) {
-    ReadCalls(device, path, kCallQuery, false);
+void CallHistory::AddCallHistoryList(void* device, const DatabasePath& database) {
+    ReadCalls(device, database, kCallQuery, false);
 }
 
-void CallHistory::AddCallHistoryStoreListiOS9(void* device, const char* path) {
-    ReadCalls(device, path, kStoreQueryiOS9, true);
+void CallHistory::AddCallHistoryStoreListiOS9(void* device, const DatabasePath& database) {
+    ReadCalls(device, database, kStoreQueryiOS9, true);
 }
 
 // Stores without the provider and location columns exist in newer backups too; they are
 // read with the older column set rather than dropped, as long as the first attempt added
 // nothing (a failure half-way must not list its rows twice).
-void CallHistory::AddCallHistoryStoreListiOS10(void* device, const char* path) {
+void CallHistory::AddCallHistoryStoreListiOS10(void* device, const DatabasePath& database) {
     size_t before = calls_.size();
-    if (ReadCalls(device, path, kStoreQueryiOS10, true)) return;
-    if (calls_.size() == before) ReadCalls(device, path, kStoreQueryiOS9, true);
+    if (ReadCalls(device, database, kStoreQueryiOS10, true)) return;
+    if (calls_.size() == before) ReadCalls(device, database, kStoreQueryiOS9, true);
 }
 
-bool CallHistory::ReadCalls(void* device, const char* path, const char* query, bool store) {
-    SqlitePtr db = OpenBackupDatabase(path);
+bool CallHistory::ReadCalls(void* device, const DatabasePath& database, const char* query,
+                            bool store) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (!db) return false;
     bool complete = ReadRows(db.get(), query, store, &calls_);
     db.reset();

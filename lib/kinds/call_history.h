@@ -36,9 +36,9 @@ class CallHistory : public Kind {
 
     // Each reads one database file, appends its rows and, when the query ran to its end,
     // looks up names for every nameless call read so far.
-    void AddCallHistoryList(void* device, const char* path);
-    void AddCallHistoryStoreListiOS9(void* device, const char* path);
-    void AddCallHistoryStoreListiOS10(void* device, const char* path);
+    void AddCallHistoryList(void* device, const DatabasePath& database);
+    void AddCallHistoryStoreListiOS9(void* device, const DatabasePath& database);
+    void AddCallHistoryStoreListiOS10(void* device, const DatabasePath& database);
 
     // Null when the list is empty, else a new array in list order.
     plist_t ConvertToPlist() const;
@@ -53,13 +53,13 @@ class CallHistory : public Kind {
 
     // store: the query is one of the store's (eight columns, dates since 2001), else the
     // older database's (seven, dates since 1970).
-    bool ReadCalls(void* device, const char* path, const char* query, bool store);
+    bool ReadCalls(void* device, const DatabasePath& database, const char* query, bool store);
     // Appends the query's rows to calls; true when it ran to its end.
     static bool ReadRows(sqlite3* db, const char* query, bool store, CallList* calls);
     void LookUpNames(void* device, const CallList& calls) const;
-    // Appends the deleted calls of the database at path to array, read by the first of
-    // queries (those the live list uses for its key) that runs.
-    void AddDeletedCalls(void* device, const std::string& path,
+    // Appends the deleted calls of the database to array, read by the first of queries
+    // (those the live list uses for its key) that runs.
+    void AddDeletedCalls(void* device, const DatabasePath& database,
                          std::initializer_list<const char*> queries, plist_t array) const;
 
     // How one database is streamed: its rows go to sink as they are read and named.
@@ -70,7 +70,7 @@ class CallHistory : public Kind {
         bool stopped = false;
     };
     // Streams the rows of one database's query; true when the query ran to its end.
-    bool StreamCalls(Stream& stream, const std::string& path, const char* query, bool store);
+    bool StreamCalls(Stream& stream, const DatabasePath& database, const char* query, bool store);
 
     CallList calls_;
 };

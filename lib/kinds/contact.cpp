@@ -132,20 +132,21 @@ plist_t Contact::FindContent(void* device, int) {
 void Contact::StorePersonMap(void* device) {
     maps_.clear();
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::Contact)) {
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Contact)) {
         maps_.push_back(std::make_unique<PersonMap>());
-        AddContactList(maps_.back().get(), path.c_str());
+        AddContactList(maps_.back().get(), database);
     }
 }
 
 plist_t Contact::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
-    const std::vector<std::string> paths =
+    const std::vector<DatabasePath> databases =
         DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Contact);
-    if (paths.empty()) return array;
-    SqlitePtr live = OpenBackupDatabase(paths.front());
+    if (databases.empty()) return array;
+    const DatabasePath& database = databases.front();
+    SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
     std::vector<RecoveredRecord> records;
-    if (!live || !RecoveredRecords(paths.front(), &records)) return array;
+    if (!live || !RecoveredRecords(database, &records)) return array;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         // A deleted person's values go with it; the labels and entry keys stay live.
         SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
@@ -198,8 +199,8 @@ void Contact::AddUnclaimedValues(sqlite3* db, sqlite3* live, PersonMap* map) {
     }
 }
 
-void Contact::AddContactList(PersonMap* map, const char* path) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Contact::AddContactList(PersonMap* map, const DatabasePath& database) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db) ReadContactList(map, db.get());
 }
 

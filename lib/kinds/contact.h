@@ -41,7 +41,7 @@ class Contact : public Kind {
     plist_t FindDeletedContent(void* device, int flag) override;
 
     // Reads one address-book file into map; stops at the first query that fails.
-    static void AddContactList(PersonMap* map, const char* path);
+    static void AddContactList(PersonMap* map, const DatabasePath& database);
     // Reads the persons and values of an open address book (or of its recovered tables).
     static void ReadContactList(PersonMap* map, sqlite3* db);
 

@@ -73,6 +73,7 @@ struct Conversation {
     std::string name;  // a group's own name
     std::vector<Chat::Message> messages;
     std::vector<std::string> deletedDates;  // per message; "" when not known
+    std::vector<std::string> deletedIsos;   // the same instants in ISO 8601
 };
 using Conversations = std::map<std::string, Conversation>;
 
@@ -122,6 +123,7 @@ Chat::Message MessageOf(sqlite3_stmt* row) {
     message.service = Text(row, kService);
     message.text = MessageFields::Text(Kind::ColumnText(row, kText));
     message.date = MessageFields::Date2001(Kind::ColumnText(row, kDate));
+    message.instant = MessageFields::Instant2001(Kind::ColumnText(row, kDate));
     message.type = sqlite3_column_int(row, kFromMe);
     message.rowId = sqlite3_column_int64(row, kRow);
     return message;
@@ -147,11 +149,12 @@ void ReadRecentlyDeleted(sqlite3* db, Conversations* conversations) {
                 PartsText(parts.get(), sqlite3_column_int64(row, kChatRow), message.rowId);
         }
         Conversation& conversation = ConversationOf(*conversations, row);
-        const std::string deleted = sqlite3_column_type(row, kDeleted) == SQLITE_NULL
-                                        ? std::string()
-                                        : MessageFields::Date2001(Kind::ColumnText(row, kDeleted));
+        const bool dated = sqlite3_column_type(row, kDeleted) != SQLITE_NULL;
+        const char* deleted = Kind::ColumnText(row, kDeleted);
         conversation.messages.push_back(std::move(message));
-        conversation.deletedDates.push_back(deleted);
+        conversation.deletedDates.push_back(dated ? MessageFields::Date2001(deleted) : "");
+        conversation.deletedIsos.push_back(
+            dated ? Kind::TakeText(Iso1970Instant(MessageFields::Instant2001(deleted))) : "");
     }
 }
 
@@ -161,6 +164,7 @@ void ReadRecovered(sqlite3* db, Conversations* conversations) {
         Conversation& conversation = ConversationOf(*conversations, rows.get());
         conversation.messages.push_back(MessageOf(rows.get()));
         conversation.deletedDates.emplace_back();
+        conversation.deletedIsos.emplace_back();
     }
 }
 
@@ -193,9 +197,10 @@ void Append(Conversations& conversations, const char* from, Contact* contact,
         Kind::MarkDeleted(dict, from, "");
         plist_t messages = plist_dict_get_item(dict, "message");
         for (uint32_t i = 0; messages != nullptr && i < plist_array_get_size(messages); ++i) {
+            const bool dated = i < conversation.deletedDates.size();
             Kind::MarkDeleted(plist_array_get_item(messages, i), from,
-                              i < conversation.deletedDates.size() ? conversation.deletedDates[i]
-                                                                   : std::string());
+                              dated ? conversation.deletedDates[i] : std::string(),
+                              dated ? conversation.deletedIsos[i] : std::string());
         }
     }
 }
@@ -205,14 +210,14 @@ void Append(Conversations& conversations, const char* from, Contact* contact,
 plist_t DeletedMessages::Find(const BackupDevice* device, Contact* contact) {
     plist_t array = plist_new_array();
     if (contact != nullptr) contact->ReadAhead(const_cast<BackupDevice*>(device));
-    for (const std::string& path : Kind::DatabasePaths(device, DatabaseKey::Sms)) {
-        SqlitePtr live = OpenBackupDatabase(path);
+    for (const DatabasePath& database : Kind::DatabasePaths(device, DatabaseKey::Sms)) {
+        SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
         if (!live) continue;
         Conversations recentlyDeleted;
         ReadRecentlyDeleted(live.get(), &recentlyDeleted);
         Append(recentlyDeleted, kRecentlyDeleted, contact, device, array);
         std::vector<RecoveredRecord> records;
-        if (!Kind::RecoveredRecords(path, &records)) continue;
+        if (!Kind::RecoveredRecords(database, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             // Recovered join, chat and handle rows place a message as well as live ones.
             SqlitePtr db = RecoveredDatabase::Build(

@@ -21,6 +21,7 @@ class GenericAsset : public VqBase {
     uint64_t size = 0;
     int32_t type = 0;         // 1: camera roll (the folder path contains "DCIM"), 0: other
     std::string deletedDate;  // when it went to Recently Deleted, "" when not known
+    std::string deletedIso;   // the same instant in ISO 8601
 };
 
 #endif

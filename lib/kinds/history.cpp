@@ -53,15 +53,15 @@ bool History::StreamContent(void* device, int, const ItemSink& sink) {
 }
 
 void History::PutEntries(const BackupDevice* device, ItemOutput& output) {
-    for (const std::string& path : DatabasePaths(device, DatabaseKey::SafariHistoryPlist)) {
-        if (!output.Stopped()) AddHistoryList(path.c_str(), output);
+    for (const DatabasePath& file : DatabasePaths(device, DatabaseKey::SafariHistoryPlist)) {
+        if (!output.Stopped()) AddHistoryList(file.path.c_str(), output);
     }
     // Only the Manifest.db reader collects History.db; the older backups never carry it.
-    for (const std::string& path : DatabasePaths(device, DatabaseKey::SafariHistoryDb)) {
-        if (!output.Stopped()) AddHistoryDb(path.c_str(), output);
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::SafariHistoryDb)) {
+        if (!output.Stopped()) AddHistoryDb(database, output);
     }
-    for (const std::string& path : DatabasePaths(device, DatabaseKey::SafariBookmark)) {
-        if (!output.Stopped()) AddBookmarkList(path.c_str(), output);
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::SafariBookmark)) {
+        if (!output.Stopped()) AddBookmarkList(database, output);
     }
 }
 
@@ -69,10 +69,10 @@ plist_t History::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
     ItemOutput output(array);
     auto* record = static_cast<const BackupDevice*>(device);
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
-        SqlitePtr live = OpenBackupDatabase(path);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
+        SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
         std::vector<RecoveredRecord> records;
-        if (!live || !RecoveredRecords(path, &records)) continue;
+        if (!live || !RecoveredRecords(database, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             SqlitePtr db =
                 RecoveredDatabase::Build(live.get(), records, origin,
@@ -130,13 +130,13 @@ void History::AddHistoryEntry(plist_t entry, ItemOutput& output) {
     if (dict != nullptr) output.Put(dict);
 }
 
-void History::AddHistoryDb(const char* path, ItemOutput& output) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void History::AddHistoryDb(const DatabasePath& database, ItemOutput& output) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db != nullptr) RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, &output);
 }
 
-void History::AddBookmarkList(const char* path, ItemOutput& output) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void History::AddBookmarkList(const DatabasePath& database, ItemOutput& output) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db != nullptr) RunQuery(db.get(), kBookmarkQuery, BookmarkDbCallback, &output);
 }
 

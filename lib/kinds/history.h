@@ -26,8 +26,8 @@ class History : public Kind {
     // is missing, empty, unparsable or of another shape puts nothing; a stopped output
     // ends the reading.
     static void AddHistoryList(const char* path, ItemOutput& output);
-    static void AddHistoryDb(const char* path, ItemOutput& output);
-    static void AddBookmarkList(const char* path, ItemOutput& output);
+    static void AddHistoryDb(const DatabasePath& database, ItemOutput& output);
+    static void AddBookmarkList(const DatabasePath& database, ItemOutput& output);
 
     // Row callbacks of the two queries; context is the ItemOutput. Return 1 once it is
     // stopped, else 0.

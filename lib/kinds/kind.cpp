@@ -56,7 +56,7 @@ bool Kind::StreamEach(size_t count, const ItemAt& item, const ItemSink& sink) {
     return true;
 }
 
-std::vector<std::string> Kind::DatabasePaths(const BackupDevice* device, DatabaseKey key) {
+std::vector<DatabasePath> Kind::DatabasePaths(const BackupDevice* device, DatabaseKey key) {
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr) return {};
     return manifest->DatabasePaths(key);
@@ -84,23 +84,27 @@ plist_t Kind::FindDeletedContent(void*, int) {
     return plist_new_array();
 }
 
-bool Kind::KeptRecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+bool Kind::KeptRecoveredRecords(const DatabasePath& database,
+                                std::vector<RecoveredRecord>* records) {
     std::lock_guard<std::mutex> lock(keptMutex_);
-    if (path != keptPath_) {
+    if (database.path != keptDatabase_.path || database.walPath != keptDatabase_.walPath) {
         kept_.clear();
-        keptRead_ = RecoveredRecords(path, &kept_);
-        keptPath_ = path;
+        keptRead_ = RecoveredRecords(database, &kept_);
+        keptDatabase_ = database;
     }
     *records = kept_;
     return keptRead_;
 }
 
-void Kind::MarkDeleted(plist_t item, const char* from, const std::string& deletedDate) {
+void Kind::MarkDeleted(plist_t item, const char* from, const std::string& deletedDate,
+                       const std::string& deletedIso) {
     InsertPlistDictString(item, "deleted_from", from);
     if (!deletedDate.empty()) InsertPlistDictString(item, "deleted_date", deletedDate.c_str());
+    if (!deletedIso.empty()) InsertPlistDictString(item, "deleted_date_iso", deletedIso.c_str());
 }
 
-bool Kind::RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records) {
+// The backup keeps the log under a name of its own: nothing lies beside the database.
+bool Kind::RecoveredRecords(const DatabasePath& database, std::vector<RecoveredRecord>* records) {
     RecoveryEngine engine;
-    return engine.Run(path, records);
+    return engine.Run(database.path, database.walPath, records);
 }

@@ -54,9 +54,10 @@ class Kind : public VqBase {
     // The device's manifest reader, or null when the device has none.
     static const BackupManifest* ManifestOf(const BackupDevice* device);
 
-    // Readable paths, in key-list order, of the backup files of one device database; empty
-    // when the device has no manifest reader.
-    static std::vector<std::string> DatabasePaths(const BackupDevice* device, DatabaseKey key);
+    // Readable paths, in key-list order, of the backup files of one device database, each
+    // with its log's when the backup holds one; empty when the device has no manifest
+    // reader. A database is opened with OpenBackupDatabase(path, walPath).
+    static std::vector<DatabasePath> DatabasePaths(const BackupDevice* device, DatabaseKey key);
 
     // Gives each item the file its lookup found (lookups[i] belongs to items[i]) and drops
     // the items that their lookup does not keep, in order.
@@ -90,17 +91,20 @@ class Kind : public VqBase {
     static const char* ColumnText(sqlite3_stmt* row, int column);
 
     // The records the recovery engine finds in the free space and older page images of
-    // the database file at path, into records; false when the file is not a database.
-    static bool RecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records);
+    // the database and its log, into records; false when the file is not a database.
+    static bool RecoveredRecords(const DatabasePath& database,
+                                 std::vector<RecoveredRecord>* records);
 
     // RecoveredRecords for an extractor that serves two kinds from one database: the
-    // records of the last path asked are kept, so the second kind does not read the file
-    // again. Thread-safe; only the deleted lists use it.
-    bool KeptRecoveredRecords(const std::string& path, std::vector<RecoveredRecord>* records);
+    // records of the last database asked are kept, so the second kind does not read the
+    // files again. Thread-safe; only the deleted lists use it.
+    bool KeptRecoveredRecords(const DatabasePath& database, std::vector<RecoveredRecord>* records);
 
     // Marks a deleted item: "deleted_from" is where it was found ("recently-deleted"), and
-    // "deleted_date" its deletion date when known (deletedDate not empty).
-    static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate);
+    // "deleted_date" its deletion date when known (deletedDate not empty), with the instant
+    // as "deleted_date_iso" when deletedIso is not empty.
+    static void MarkDeleted(plist_t item, const char* from, const std::string& deletedDate,
+                            const std::string& deletedIso = std::string());
 
   protected:
     const std::atomic<bool>* StopFlag() const { return stop_; }
@@ -117,7 +121,7 @@ class Kind : public VqBase {
   private:
     const std::atomic<bool>* stop_ = nullptr;
     std::mutex keptMutex_;
-    std::string keptPath_;  // "" until the first reading
+    DatabasePath keptDatabase_;  // path "" until the first reading
     bool keptRead_ = false;
     std::vector<RecoveredRecord> kept_;
 };

@@ -139,12 +139,12 @@ bool Note::StreamContent(void* device, int, const ItemSink& sink) {
 }
 
 void Note::PutNotes(const BackupDevice* device, ItemOutput& output) {
-    for (const std::string& path : DatabasePaths(device, DatabaseKey::Note)) {
-        AddNoteList(path.c_str(), output);
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::Note)) {
+        AddNoteList(database, output);
         if (output.Stopped()) return;
     }
-    for (const std::string& path : DatabasePaths(device, DatabaseKey::NoteStore)) {
-        AddNoteStoreList(path.c_str(), output);
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::NoteStore)) {
+        AddNoteStoreList(database, output);
         if (output.Stopped()) return;
     }
 }
@@ -153,20 +153,22 @@ plist_t Note::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
     ItemOutput output(array);
     auto* record = static_cast<const BackupDevice*>(device);
-    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::NoteStore);
-    for (const std::string& path : paths) AddNoteStoreList(path.c_str(), output, Listing::Deleted);
-    for (const std::string& path : paths) AddRecoveredNotes(path, output);
+    const std::vector<DatabasePath> databases = DatabasePaths(record, DatabaseKey::NoteStore);
+    for (const DatabasePath& database : databases) {
+        AddNoteStoreList(database, output, Listing::Deleted);
+    }
+    for (const DatabasePath& database : databases) AddRecoveredNotes(database, output);
     return array;
 }
 
-void Note::AddRecoveredNotes(const std::string& path, ItemOutput& output) {
-    SqlitePtr live = OpenBackupDatabase(path);
+void Note::AddRecoveredNotes(const DatabasePath& database, ItemOutput& output) {
+    SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
     std::vector<RecoveredRecord> records;
-    if (!live || !RecoveredRecords(path, &records)) return;
+    if (!live || !RecoveredRecords(database, &records)) return;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
                                                 {"ZICCLOUDSYNCINGOBJECT", "ZICNOTEDATA"});
-        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get())) {
+        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get(), live.get())) {
             plist_t note = NoteDict(entry.created ? entry.created->c_str() : nullptr,
                                     entry.modified ? entry.modified->c_str() : nullptr,
                                     entry.title.c_str(), entry.body.c_str(), entry.locked);
@@ -176,8 +178,8 @@ void Note::AddRecoveredNotes(const std::string& path, ItemOutput& output) {
     }
 }
 
-void Note::AddNoteList(const char* path, ItemOutput& output) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Note::AddNoteList(const DatabasePath& database, ItemOutput& output) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db == nullptr) return;
     RunQuery(db.get(), kNoteQuery, NoteDbCallback, &output);
 }
@@ -188,8 +190,8 @@ int Note::NoteDbCallback(void* context, int count, char** values, char**) {
     return output->Put(NoteDict(values[0], values[1], values[2], values[3])) ? 0 : 1;
 }
 
-void Note::AddNoteStoreList(const char* path, ItemOutput& output, Listing listing) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Note::AddNoteStoreList(const DatabasePath& database, ItemOutput& output, Listing listing) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db != nullptr) ReadNoteStore(db.get(), output, listing);
 }
 

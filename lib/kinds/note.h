@@ -32,10 +32,10 @@ class Note : public Kind {
     // Recently Deleted folder or marked for deletion.
     enum class Listing { Live, Deleted };
 
-    // Put one dictionary per note of the database at path to output; a database that
-    // cannot be opened or queried puts nothing. A stopped output ends the reading.
-    static void AddNoteList(const char* path, ItemOutput& output);
-    static void AddNoteStoreList(const char* path, ItemOutput& output,
+    // Put one dictionary per note of the database to output; a database that cannot be
+    // opened or queried puts nothing. A stopped output ends the reading.
+    static void AddNoteList(const DatabasePath& database, ItemOutput& output);
+    static void AddNoteStoreList(const DatabasePath& database, ItemOutput& output,
                                  Listing listing = Listing::Live);
     // The notes of an open store, as AddNoteStoreList; returns how many it put.
     static uint32_t ReadNoteStore(sqlite3* db, ItemOutput& output, Listing listing);
@@ -47,8 +47,8 @@ class Note : public Kind {
   private:
     // Every live note of the device's databases, in list order.
     static void PutNotes(const BackupDevice* device, ItemOutput& output);
-    // Appends the notes the recovery engine finds in the store at path.
-    static void AddRecoveredNotes(const std::string& path, ItemOutput& output);
+    // Puts the notes the recovery engine finds in the store.
+    static void AddRecoveredNotes(const DatabasePath& database, ItemOutput& output);
 };
 
 #endif

@@ -54,8 +54,8 @@ bool Photo::StreamContent(void* device, int flag, const ItemSink& sink) {
 
 void Photo::Prepare(const BackupDevice* record, int flag) {
     if (!read_) {
-        for (const std::string& path : DatabasePaths(record, DatabaseKey::Photo)) {
-            AddPhotoList(path.c_str());
+        for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Photo)) {
+            AddPhotoList(database);
         }
         read_ = true;
     }
@@ -68,14 +68,14 @@ void Photo::Prepare(const BackupDevice* record, int flag) {
 plist_t Photo::FindDeletedContent(void* device, int flag) {
     auto* record = static_cast<const BackupDevice*>(device);
     plist_t array = plist_new_array();
-    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::Photo);
+    const std::vector<DatabasePath> databases = DatabasePaths(record, DatabaseKey::Photo);
     AssetList trashed;
-    for (const std::string& path : paths) ReadAssets(path.c_str(), &trashed, true);
+    for (const DatabasePath& database : databases) ReadAssets(database, &trashed, true);
     AppendFound(record, trashed, flag, kRecentlyDeleted, array);
-    for (const std::string& path : paths) {
-        SqlitePtr live = OpenBackupDatabase(path);
+    for (const DatabasePath& database : databases) {
+        SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
         std::vector<RecoveredRecord> records;
-        if (!live || !KeptRecoveredRecords(path, &records)) continue;
+        if (!live || !KeptRecoveredRecords(database, &records)) continue;
         for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
             SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
                                                     {"ZGENERICASSET", "Photo", "ZASSET"});
@@ -97,17 +97,17 @@ void Photo::AppendFound(const BackupDevice* device, AssetList& assets, int flag,
     FindFiles(device, ofType, flag);
     for (const auto& asset : ofType) {
         plist_t dict = AssetDict(*asset);
-        MarkDeleted(dict, from, asset->deletedDate);
+        MarkDeleted(dict, from, asset->deletedDate, asset->deletedIso);
         plist_array_append_item(array, dict);
     }
 }
 
-void Photo::AddPhotoList(const char* path) {
-    ReadAssets(path, &assets_, false);
+void Photo::AddPhotoList(const DatabasePath& database) {
+    ReadAssets(database, &assets_, false);
 }
 
-void Photo::ReadAssets(const char* path, AssetList* assets, bool trashed) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Photo::ReadAssets(const DatabasePath& database, AssetList* assets, bool trashed) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db != nullptr) QueryAssets(db.get(), assets, trashed);
 }
 
@@ -131,6 +131,7 @@ int Photo::PhotoDbCallback(void* context, int count, char** values, char**) {
     asset->type = asset->queryPath.find(kCameraRollMarker) != std::string::npos ? 1 : 0;
     if (values[3] != nullptr) {
         asset->deletedDate = TakeText(Convert2001GMTtoDate(GetZeroIntIsNull(values[3])));
+        asset->deletedIso = TakeText(Iso2001Instant(GetZeroIntIsNull(values[3])));
     }
     rows->assets->push_back(std::move(asset));
     return 0;

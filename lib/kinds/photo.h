@@ -36,9 +36,9 @@ class Photo : public Kind {
     // space and -wal page images whose file is still in the backup.
     plist_t FindDeletedContent(void* device, int flag) override;
 
-    // Appends the pictures of the database at path; one that cannot be opened or that
+    // Appends the pictures of the database; one that cannot be opened or that
     // neither query reads adds nothing.
-    void AddPhotoList(const char* path);
+    void AddPhotoList(const DatabasePath& database);
 
     // Null when no picture is kept; otherwise one dictionary per picture of that type.
     plist_t ConvertToPlist(int flag) const;
@@ -52,9 +52,9 @@ class Photo : public Kind {
         bool trashed;
     };
 
-    // Appends the live (trashed false) or trashed pictures of the database at path, or of
+    // Appends the live (trashed false) or trashed pictures of the database, or of
     // an open database.
-    static void ReadAssets(const char* path, AssetList* assets, bool trashed);
+    static void ReadAssets(const DatabasePath& database, AssetList* assets, bool trashed);
     static void QueryAssets(sqlite3* db, AssetList* assets, bool trashed);
     // Appends the pictures of assets of that half whose file the backup holds to array,
     // marked as deleted from where they were found.

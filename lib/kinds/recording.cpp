@@ -81,20 +81,20 @@ bool Recording::StreamContent(void* device, int, const ItemSink& sink) {
 
 void Recording::ReadOnce(const BackupDevice* record) {
     if (!memos_.empty()) return;
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::Recording)) {
-        AddRecordingList(path.c_str());
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Recording)) {
+        AddRecordingList(database);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecording)) {
-        AddCloudRecordingList(path.c_str(), kMediaRecordingsFolder);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CloudRecording)) {
+        AddCloudRecordingList(database, kMediaRecordingsFolder);
     }
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::CloudRecordingGroup)) {
-        AddCloudRecordingList(path.c_str(), kGroupRecordingsFolder);
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::CloudRecordingGroup)) {
+        AddCloudRecordingList(database, kGroupRecordingsFolder);
     }
     ResolveFiles(record);
 }
 
-void Recording::AddRecordingList(const char* path) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Recording::AddRecordingList(const DatabasePath& database) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db == nullptr) return;
     RunQuery(db.get(), kRecordingQuery, RecordingDbCallback, &memos_);
 }
@@ -109,24 +109,24 @@ plist_t Recording::FindDeletedContent(void* device, int) {
         {DatabaseKey::CloudRecordingGroup, kGroupRecordingsFolder}};
     MemoList evicted;
     for (const auto& store : stores) {
-        for (const std::string& path : DatabasePaths(record, store.first)) {
-            ReadCloudRecordings(path.c_str(), store.second, &evicted, true);
+        for (const DatabasePath& database : DatabasePaths(record, store.first)) {
+            ReadCloudRecordings(database, store.second, &evicted, true);
         }
     }
     AppendFound(*manifest, evicted, kRecentlyDeleted, array);
     for (const auto& store : stores) {
-        for (const std::string& path : DatabasePaths(record, store.first)) {
-            AddRecoveredRecordings(*manifest, path, store.second, array);
+        for (const DatabasePath& database : DatabasePaths(record, store.first)) {
+            AddRecoveredRecordings(*manifest, database, store.second, array);
         }
     }
     return array;
 }
 
-void Recording::AddRecoveredRecordings(const BackupManifest& manifest, const std::string& path,
+void Recording::AddRecoveredRecordings(const BackupManifest& manifest, const DatabasePath& database,
                                        const char* folder, plist_t array) {
-    SqlitePtr live = OpenBackupDatabase(path);
+    SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
     std::vector<RecoveredRecord> records;
-    if (!live || !RecoveredRecords(path, &records)) return;
+    if (!live || !RecoveredRecords(database, &records)) return;
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin, {"ZCLOUDRECORDING"});
         MemoList recovered;
@@ -152,13 +152,13 @@ void Recording::AppendFound(const BackupManifest& manifest, MemoList& cloud, con
     }
 }
 
-void Recording::AddCloudRecordingList(const char* path, const char* folder) {
-    ReadCloudRecordings(path, folder, &memos_, false);
+void Recording::AddCloudRecordingList(const DatabasePath& database, const char* folder) {
+    ReadCloudRecordings(database, folder, &memos_, false);
 }
 
-void Recording::ReadCloudRecordings(const char* path, const char* folder, MemoList* memos,
-                                    bool evicted) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void Recording::ReadCloudRecordings(const DatabasePath& database, const char* folder,
+                                    MemoList* memos, bool evicted) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db == nullptr) return;
     CloudContext context{memos, folder, evicted};
     for (const char* query : kCloudRecordingQueries) {

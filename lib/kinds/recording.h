@@ -30,13 +30,13 @@ class Recording : public Kind {
     // the backup.
     plist_t FindDeletedContent(void* device, int flag) override;
 
-    // Appends the recordings of the database at path; one that cannot be opened or
-    // queried adds nothing.
-    void AddRecordingList(const char* path);
+    // Appends the recordings of the database; one that cannot be opened or queried adds
+    // nothing.
+    void AddRecordingList(const DatabasePath& database);
 
-    // Appends the recordings of a CloudRecordings.db at path; folder is the relative path of
-    // the folder it lies in, where its recordings' files lie too.
-    void AddCloudRecordingList(const char* path, const char* folder);
+    // Appends the recordings of a CloudRecordings.db; folder is the relative path of the
+    // folder it lies in, where its recordings' files lie too.
+    void AddCloudRecordingList(const DatabasePath& database, const char* folder);
 
     // Null when no recording is kept; otherwise one dictionary per recording.
     plist_t ConvertToPlist() const;
@@ -48,10 +48,10 @@ class Recording : public Kind {
     using MemoList = std::vector<std::unique_ptr<VoiceMemos>>;
 
     // Appends the live (evicted false) or deleted recordings of a CloudRecordings.db.
-    static void ReadCloudRecordings(const char* path, const char* folder, MemoList* memos,
-                                    bool evicted);
-    // Appends the recordings the recovery engine finds in the store at path to array.
-    static void AddRecoveredRecordings(const BackupManifest& manifest, const std::string& path,
+    static void ReadCloudRecordings(const DatabasePath& database, const char* folder,
+                                    MemoList* memos, bool evicted);
+    // Appends the recordings the recovery engine finds in the store to array.
+    static void AddRecoveredRecordings(const BackupManifest& manifest, const DatabasePath& database,
                                        const char* folder, plist_t array);
     // Appends the memos of cloud whose file the backup holds to array, marked as deleted
     // from where they were found.

@@ -81,8 +81,8 @@ std::string ReminderStore::StoreName(const std::string& path) {
     return name;
 }
 
-void ReminderStore::AddReminderList(const char* path, ItemList* items) {
-    SqlitePtr db = OpenBackupDatabase(path);
+void ReminderStore::AddReminderList(const DatabasePath& database, ItemList* items) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db == nullptr) return;
     for (const char* query : kReminderQueries) {
         sqlite3_stmt* raw = nullptr;
@@ -92,7 +92,7 @@ void ReminderStore::AddReminderList(const char* path, ItemList* items) {
         }
         StatementPtr statement(raw);
         while (sqlite3_step(statement.get()) == SQLITE_ROW) {
-            items->push_back(ReadItem(statement.get(), StoreName(path)));
+            items->push_back(ReadItem(statement.get(), StoreName(database.path)));
         }
         return;
     }

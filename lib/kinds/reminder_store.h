@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "kinds/calendar_item.h"
+#include "manifest/database_path.h"
 
 class ReminderStore {
   public:
     using ItemList = std::vector<std::unique_ptr<CalendarItem>>;
 
-    // Appends one reminder item (type 0) per live reminder of the store at path; rows
+    // Appends one reminder item (type 0) per live reminder of the store; rows
     // marked for deletion are skipped. A store that cannot be opened or read adds nothing.
-    static void AddReminderList(const char* path, ItemList* items);
+    static void AddReminderList(const DatabasePath& database, ItemList* items);
 
     // The name of a store's backup file (the part of an item's "item_id" before ":"): the
     // last component of its readable path, without a protected copy's "f-".

@@ -237,21 +237,21 @@ void Sms::PutConversations(void* device, ItemOutput& output) {
     // The conversations are named once their messages are read.
     if (contact != nullptr) contact->ReadAhead(device);
     const BackupDevice* record = static_cast<const BackupDevice*>(device);
-    const std::vector<std::string> paths = DatabasePaths(record, DatabaseKey::Sms);
+    const std::vector<DatabasePath> databases = DatabasePaths(record, DatabaseKey::Sms);
     // The messages' attachments, numbered as the attachments list numbers them.
     attachments_ = std::make_unique<SmsAttachment>();
-    for (const std::string& path : paths) attachments_->AddAttachmentList(path.c_str());
+    for (const DatabasePath& database : databases) attachments_->AddAttachmentList(database);
     attachments_->ResolveFiles(record);
-    for (database_ = 0; database_ < paths.size() && !output.Stopped(); ++database_) {
+    for (database_ = 0; database_ < databases.size() && !output.Stopped(); ++database_) {
         ChatMap map;
-        AddSmsList(device, &map, paths[database_].c_str(), output);
+        AddSmsList(device, &map, databases[database_], output);
     }
     attachments_.reset();
     names_.clear();
 }
 
-int Sms::AddSmsList(void* device, ChatMap* map, const char* path, ItemOutput& output) {
-    SqlitePtr db = OpenBackupDatabase(path);
+int Sms::AddSmsList(void* device, ChatMap* map, const DatabasePath& database, ItemOutput& output) {
+    SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (!db) return -1;
     Reading reading;
     reading.map = map;

@@ -47,7 +47,7 @@ class Sms : public Kind {
     // Reads one database file into map (new, empty), names its conversations and puts
     // them to output, each conversation freed once it is put. Returns 0, or -1 when the
     // file cannot be opened.
-    int AddSmsList(void* device, ChatMap* map, const char* path, ItemOutput& output);
+    int AddSmsList(void* device, ChatMap* map, const DatabasePath& database, ItemOutput& output);
 
     // What the row callbacks fill: the conversations, and the row ids of the messages that
     // group conversations hold (read first), which the one-to-one rows then leave out.

@@ -53,16 +53,16 @@ bool SmsAttachment::StreamContent(void* device, int, const ItemSink& sink) {
 
 void SmsAttachment::ReadOnce(const BackupDevice* record) {
     if (!assets_.empty()) return;
-    for (const std::string& path : DatabasePaths(record, DatabaseKey::Sms)) {
-        AddAttachmentList(path.c_str());
+    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Sms)) {
+        AddAttachmentList(database);
     }
     ResolveFiles(record);
 }
 
-void SmsAttachment::AddAttachmentList(const char* path) {
+void SmsAttachment::AddAttachmentList(const DatabasePath& file) {
     const size_t database = databases_++;
     const size_t first = assets_.size();
-    SqlitePtr db = OpenBackupDatabase(path);
+    SqlitePtr db = OpenBackupDatabase(file.path, file.walPath);
     if (!db) return;
     if (!RunQuery(db.get(), kAttachmentQuery, &PhotoDbCallback, &assets_) &&
         !RunQuery(db.get(), kMadridAttachmentQuery, &PhotoMadridDbCallback, &assets_)) {

@@ -25,7 +25,7 @@ class SmsAttachment : public Kind {
 
     // Appends the attachment rows of one message database to the asset list; the databases
     // are numbered in the order they are added, from 0.
-    void AddAttachmentList(const char* path);
+    void AddAttachmentList(const DatabasePath& file);
 
     // Gives the assets read so far their files through the device's manifest, dropping
     // those that the manifest does not keep.

@@ -86,6 +86,17 @@ const DatabaseFile* DatabaseFileOf(ManifestType generation, std::string_view rel
 
 constexpr size_t kKeyCount = static_cast<size_t>(DatabaseKey::Count);
 
+constexpr std::string_view kLogSuffix = "-wal";
+
+// The database file that relativePath names, or whose log ("-wal") it is (log set).
+const DatabaseFile* DatabaseOrLogOf(ManifestType generation, std::string_view relativePath,
+                                    bool* log) {
+    *log = EndsWith(relativePath, kLogSuffix);
+    const std::string_view database =
+        *log ? relativePath.substr(0, relativePath.size() - kLogSuffix.size()) : relativePath;
+    return DatabaseFileOf(generation, database);
+}
+
 enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
 
 }  // namespace
@@ -97,11 +108,19 @@ struct BackupManifest::State {
     ProtectedFiles files;
     FileChecks checks = FileChecks::WhenNeeded;
     std::vector<uint32_t> keyLists[kKeyCount];
-    // What Analyze read before the rows: the folder, and every identifier of each key's
-    // database in manifest order (present or not), which then stands for keyLists.
+    std::vector<uint32_t> logLists[kKeyCount];  // the records of the databases' logs
+    // What Analyze read before the rows: the folder, and each key's records of databases
+    // and of their logs in manifest order (present or not), which then stand for keyLists
+    // and logLists.
+    struct KeyRecord {
+        std::string id;
+        std::string domain;
+        std::string path;
+    };
     bool keysOnly = false;
     std::string folder;
-    std::vector<std::string> keyIds[kKeyCount];
+    std::vector<KeyRecord> keyRecords[kKeyCount];
+    std::vector<KeyRecord> logRecords[kKeyCount];
     std::once_flag wholeOnce;
     std::atomic<bool> rowsRead{false};
     std::unique_ptr<std::atomic<uint8_t>[]> presence;
@@ -111,6 +130,7 @@ struct BackupManifest::State {
     std::mutex lazyMutex;
     bool idsResolved[kKeyCount] = {};
     std::vector<std::string> presentIds[kKeyCount];
+    std::vector<std::string> logIds[kKeyCount];  // per present id, its log's; "" when none
     std::mutex statesMutex;
     int states[kKeyCount] = {};  // DatabaseState + 1; 0 not checked yet
     std::once_flag hashOnce;
@@ -214,28 +234,69 @@ const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
     State& state = *state_;
     std::lock_guard<std::mutex> lock(state.lazyMutex);
     if (!state.idsResolved[k]) {
-        // Tested here rather than by IsPresent, whose records may not be read yet; either
-        // way each file is tested once.
-        for (const std::string& id : state.keyIds[k]) {
-            if (ChecksWhileReading() || VQIsFileExists(StoredFilePath(id).c_str()))
-                state.presentIds[k].push_back(id);
+        // Tested here rather than by IsPresent, whose records may not be read yet.
+        for (const State::KeyRecord& record : state.keyRecords[k]) {
+            if (!KeyFilePresent(record.id)) continue;
+            state.presentIds[k].push_back(record.id);
+            state.logIds[k].push_back(KeyLogFileID(k, record.domain, record.path));
         }
         for (uint32_t record : state.keyLists[k]) {
             if (state.keysOnly) break;
-            if (IsPresent(record)) state.presentIds[k].emplace_back(FileIDAt(record));
+            if (!IsPresent(record)) continue;
+            state.presentIds[k].emplace_back(FileIDAt(record));
+            state.logIds[k].push_back(LogFileID(k, record));
         }
         state.idsResolved[k] = true;
     }
     return state.presentIds[k];
 }
 
-std::vector<std::string> BackupManifest::DatabasePaths(DatabaseKey key) const {
+// A key holds one database, or a few (the Reminders stores), and at most as many logs.
+std::string BackupManifest::LogFileID(size_t key, uint32_t record) const {
+    const std::string_view path = RelativePathAt(record);
+    const std::string_view domain = DomainAt(record);
+    for (uint32_t log : state_->logLists[key]) {
+        const std::string_view logPath = RelativePathAt(log);
+        if (logPath.size() == path.size() + kLogSuffix.size() &&
+            logPath.compare(0, path.size(), path) == 0 && DomainAt(log) == domain &&
+            IsPresent(log)) {
+            return std::string(FileIDAt(log));
+        }
+    }
+    return "";
+}
+
+bool BackupManifest::KeyFilePresent(const std::string& id) const {
+    return ChecksWhileReading() || VQIsFileExists(StoredFilePath(id).c_str());
+}
+
+// LogFileID among the records of the pass of Analyze.
+std::string BackupManifest::KeyLogFileID(size_t key, const std::string& domain,
+                                         const std::string& path) const {
+    for (const State::KeyRecord& log : state_->logRecords[key]) {
+        if (log.path.size() == path.size() + kLogSuffix.size() &&
+            log.path.compare(0, path.size(), path) == 0 && log.domain == domain &&
+            KeyFilePresent(log.id)) {
+            return log.id;
+        }
+    }
+    return "";
+}
+
+std::vector<DatabasePath> BackupManifest::DatabasePaths(DatabaseKey key) const {
     const std::vector<std::string>& ids = FileIDs(key);
-    std::vector<std::string> paths;
+    std::vector<std::string> logs;
+    {
+        std::lock_guard<std::mutex> lock(state_->lazyMutex);
+        logs = state_->logIds[static_cast<size_t>(key)];
+    }
+    std::vector<DatabasePath> paths;
     paths.reserve(ids.size());
-    for (const std::string& id : ids) {
-        std::string path = BackupFilePath(id);
-        if (!path.empty()) paths.push_back(std::move(path));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        DatabasePath database{BackupFilePath(ids[i]), ""};
+        if (database.path.empty()) continue;
+        if (!logs[i].empty()) database.walPath = BackupFilePath(logs[i]);
+        paths.push_back(std::move(database));
     }
     return paths;
 }
@@ -268,25 +329,35 @@ DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
 }
 
 void BackupManifest::AddToKeyList(std::string_view relativePath, size_t record) {
-    const DatabaseFile* file = DatabaseFileOf(generation_, relativePath);
-    if (file != nullptr)
-        state_->keyLists[static_cast<size_t>(file->key)].push_back(static_cast<uint32_t>(record));
+    bool log = false;
+    const DatabaseFile* file = DatabaseOrLogOf(generation_, relativePath, &log);
+    if (file == nullptr) return;
+    const size_t k = static_cast<size_t>(file->key);
+    (log ? state_->logLists[k] : state_->keyLists[k]).push_back(static_cast<uint32_t>(record));
 }
 
-void BackupManifest::AddKeyRecord(std::string_view relativePath, std::string_view fileID) {
-    const DatabaseFile* file = DatabaseFileOf(generation_, relativePath);
-    if (file != nullptr) state_->keyIds[static_cast<size_t>(file->key)].emplace_back(fileID);
+void BackupManifest::AddKeyRecord(std::string_view relativePath, std::string_view domain,
+                                  std::string_view fileID) {
+    bool log = false;
+    const DatabaseFile* file = DatabaseOrLogOf(generation_, relativePath, &log);
+    if (file == nullptr) return;
+    const size_t k = static_cast<size_t>(file->key);
+    (log ? state_->logRecords[k] : state_->keyRecords[k])
+        .push_back({std::string(fileID), std::string(domain), std::string(relativePath)});
 }
 
 bool BackupManifest::NamesDatabase(std::string_view relativePath) const {
-    return DatabaseFileOf(generation_, relativePath) != nullptr;
+    bool log = false;
+    return DatabaseOrLogOf(generation_, relativePath, &log) != nullptr;
 }
 
 std::vector<std::string> BackupManifest::DatabaseNames() const {
     std::vector<std::string> names;
     for (const DatabaseFile& file : kDatabaseFiles) {
         if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
-        if (!file.name.empty()) names.push_back(std::string(file.folder).append(file.name));
+        if (file.name.empty()) continue;
+        names.push_back(std::string(file.folder).append(file.name));
+        names.push_back(names.back() + std::string(kLogSuffix));
     }
     return names;
 }
@@ -295,7 +366,11 @@ std::vector<BackupManifest::NamePattern> BackupManifest::DatabasePatterns() cons
     std::vector<NamePattern> patterns;
     for (const DatabaseFile& file : kDatabaseFiles) {
         if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
-        if (file.name.empty()) patterns.push_back({file.folder, file.namePrefix, file.nameSuffix});
+        if (!file.name.empty()) continue;
+        const std::string end(file.nameSuffix);
+        patterns.push_back({std::string(file.folder), std::string(file.namePrefix), end});
+        patterns.push_back({std::string(file.folder), std::string(file.namePrefix),
+                            end + std::string(kLogSuffix)});
     }
     return patterns;
 }

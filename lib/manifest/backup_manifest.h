@@ -30,6 +30,7 @@
 
 #include "base/vq_base.h"
 #include "manifest/backup_file.h"
+#include "manifest/database_path.h"
 #include "manifest/path_rule.h"
 
 class ProtectedFiles;
@@ -122,8 +123,11 @@ class BackupManifest : public VqBase {
     const std::vector<std::string>& FileIDs(DatabaseKey key) const;
 
     // Readable paths of those files, in the same order; a file that cannot be read (a
-    // protected backup's file without a usable key) is left out.
-    std::vector<std::string> DatabasePaths(DatabaseKey key) const;
+    // protected backup's file without a usable key) is left out. Each comes with the
+    // readable path of its log: the present record of the same domain whose relative path
+    // is the database's followed by "-wal" (its "-shm" is not needed), or "" when there is
+    // none or it cannot be read.
+    std::vector<DatabasePath> DatabasePaths(DatabaseKey key) const;
 
     // The state of the database's files: Absent when there is none; otherwise the worst
     // of its files (NotDecrypted before Damaged), Read when all are sound. Checked once
@@ -199,7 +203,8 @@ class BackupManifest : public VqBase {
     bool ChecksWhileReading() const;
 
     // Records the record (its number in reading order) under its database's key when
-    // relativePath is one that the reader of this generation collects.
+    // relativePath is one that the reader of this generation collects, or is the log
+    // ("-wal") of one.
     void AddToKeyList(std::string_view relativePath, size_t record);
 
     // The pass of Analyze: offers every row that may name a device database to
@@ -209,22 +214,24 @@ class BackupManifest : public VqBase {
     // files are tested while reading, is not offered.
     virtual int ReadKeys(const char* folder) = 0;
     // Keeps fileID under its database's key when relativePath is one that the reader of
-    // this generation collects, as AddToKeyList does for a record.
-    void AddKeyRecord(std::string_view relativePath, std::string_view fileID);
+    // this generation collects, or the log of one, as AddToKeyList does for a record.
+    void AddKeyRecord(std::string_view relativePath, std::string_view domain,
+                      std::string_view fileID);
     // For the lookups by exact path while the rows are not read: the identifiers of the
     // rows whose relative path is relativePath, in manifest order, into ids; false when
     // the reader cannot tell without every row (then they are read).
     virtual bool IdsWithPath(std::string_view relativePath, std::vector<std::string>* ids) const;
-    // Whether relativePath is a database path of this generation (the pass of Analyze may
-    // skip every other row before making its identifier).
+    // Whether relativePath is a database path of this generation or its log's (the pass
+    // of Analyze may skip every other row before making its identifier).
     bool NamesDatabase(std::string_view relativePath) const;
-    // The database paths that are whole names (for a query of exactly them), and the
-    // patterns of the others (folder, start and end of the name).
+    // The database paths that are whole names and their logs' (for a query of exactly
+    // them), and the patterns of the others and of their logs (folder, start and end of
+    // the name).
     std::vector<std::string> DatabaseNames() const;
     struct NamePattern {
-        std::string_view folder;
-        std::string_view start;
-        std::string_view end;
+        std::string folder;
+        std::string start;
+        std::string end;
     };
     std::vector<NamePattern> DatabasePatterns() const;
 
@@ -239,6 +246,7 @@ class BackupManifest : public VqBase {
     // Every record as read: its relative path and identifier.
     virtual std::string_view RelativePathAt(size_t record) const = 0;
     virtual std::string_view FileIDAt(size_t record) const = 0;
+    virtual std::string_view DomainAt(size_t record) const = 0;
     // Where the backup keeps the file itself (encrypted in a protected backup): the path
     // whose existence tells whether the record counts.
     virtual std::string StoredFilePath(std::string_view fileID) const = 0;
@@ -247,9 +255,15 @@ class BackupManifest : public VqBase {
     struct State;
 
     std::vector<std::string_view> RelativePaths() const;
+    // Whether the backup file of a record of the pass of Analyze counts, and the log of
+    // such a record (domain and path), as LogFileID finds it for a read record.
+    bool KeyFilePresent(const std::string& id) const;
+    std::string KeyLogFileID(size_t key, const std::string& domain, const std::string& path) const;
     // Whether the record's backup file is present and readable, with its readable path and
     // size when it is.
     bool Probe(size_t record, std::string& path, uint64_t& size) const;
+    // The present log record of the database record among the key's logs; "" when none.
+    std::string LogFileID(size_t key, uint32_t record) const;
 
     const ManifestType generation_;
     std::unique_ptr<State> state_;

@@ -155,7 +155,7 @@ int ManifestDb::ReadKeys(const char* folder) {
     if (!db) return 0;
     // The whole names first, then a pattern for each of the others.
     std::vector<std::string> texts = DatabaseNames();
-    std::string query = "select fileID,relativePath from Files where relativePath in (";
+    std::string query = "select fileID,domain,relativePath from Files where relativePath in (";
     for (size_t i = 0; i < texts.size(); ++i) query += i == 0 ? "?" : ",?";
     query += ")";
     for (const NamePattern& pattern : DatabasePatterns()) {
@@ -173,10 +173,11 @@ int ManifestDb::ReadKeys(const char* folder) {
     int step;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         const std::string_view id = ColumnBytes(raw, 0);
-        const char* path = ColumnText(raw, 1);
+        const char* domain = ColumnText(raw, 1);
+        const char* path = ColumnText(raw, 2);
         if (!IsFileIdentifier(id) || path == nullptr) continue;
         if (ChecksWhileReading() && !VQIsFileExists(StoredFilePath(id).c_str())) continue;
-        AddKeyRecord(path, id);
+        AddKeyRecord(path, domain != nullptr ? domain : "", id);
     }
     statement.reset();
     if (step != SQLITE_DONE) return 0;
@@ -266,6 +267,10 @@ std::string_view ManifestDb::RelativePathAt(size_t record) const {
 
 std::string_view ManifestDb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
+}
+
+std::string_view ManifestDb::DomainAt(size_t record) const {
+    return records_.At(record)->domain;
 }
 
 std::string ManifestDb::ManifestPath() const {

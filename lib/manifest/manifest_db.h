@@ -66,6 +66,7 @@ class ManifestDb : public BackupManifest {
     void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
+    std::string_view DomainAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
     const DBFileRecord* RecordOf(std::string_view fileID) const;
 

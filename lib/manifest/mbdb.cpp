@@ -107,7 +107,7 @@ int Mbdb::ReadKeys(const char* folder) {
     while (ReadRecord(file.get(), scratch)) {
         if (!NamesDatabase(scratch.relativePath) || !ComputeFileID(scratch)) continue;
         if (!Tested(scratch)) continue;
-        AddKeyRecord(scratch.relativePath, scratch.fileID);
+        AddKeyRecord(scratch.relativePath, scratch.domain, scratch.fileID);
     }
     return 1;
 }
@@ -277,6 +277,10 @@ std::string_view Mbdb::RelativePathAt(size_t record) const {
 
 std::string_view Mbdb::FileIDAt(size_t record) const {
     return records_.At(record)->fileID;
+}
+
+std::string_view Mbdb::DomainAt(size_t record) const {
+    return records_.At(record)->domain;
 }
 
 void Mbdb::Describe(const MBFileRecord& record, BackupFile& file) {

@@ -115,6 +115,7 @@ class Mbdb : public BackupManifest {
     static void Describe(const MBFileRecord& record, BackupFile& file);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
+    std::string_view DomainAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
     const MBFileRecord* RecordOf(std::string_view fileID) const;
 

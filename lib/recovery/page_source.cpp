@@ -40,6 +40,10 @@ bool PageSource::ReadAt(int fd, uint8_t* buffer, size_t size, uint64_t offset) {
 }
 
 bool PageSource::Open(const std::string& path) {
+    return Open(path, path + "-wal");
+}
+
+bool PageSource::Open(const std::string& path, const std::string& walPath) {
     uint64_t size = 0;
     db_ = OpenRegular(path, &size);
     uint8_t first[100];
@@ -49,7 +53,7 @@ bool PageSource::Open(const std::string& path) {
     if (mainFilePages_ == 0) return false;
 
     uint64_t walSize = 0;
-    wal_fd_ = OpenRegular(path + "-wal", &walSize);
+    if (!walPath.empty()) wal_fd_ = OpenRegular(walPath, &walSize);
     if (wal_fd_ >= 0) wal_.Read(wal_fd_, walSize, header_.pageSize());
     // The freelist and the counts of the current state are in the log's image of page 1.
     const auto firstInLog = wal_.committed().find(1);

@@ -29,6 +29,9 @@ class PageSource {
     // Opens path and the log and journal beside it, if any. False when path cannot be
     // read or is not a SQLite database.
     bool Open(const std::string& path);
+    // The same with the log at walPath ("" for none), for a log kept under a name of its
+    // own; the journal is still looked for beside path.
+    bool Open(const std::string& path, const std::string& walPath);
 
     const DatabaseHeader& header() const { return header_; }
     uint32_t pageSize() const { return header_.pageSize(); }

@@ -40,9 +40,14 @@ RecoveryEngine::RecoveryEngine() = default;
 RecoveryEngine::~RecoveryEngine() = default;
 
 bool RecoveryEngine::Run(const std::string& path, std::vector<RecoveredRecord>* records) {
+    return Run(path, path + "-wal", records);
+}
+
+bool RecoveryEngine::Run(const std::string& path, const std::string& walPath,
+                         std::vector<RecoveredRecord>* records) {
     records->clear();
     pages_.reset(new PageSource);
-    if (!pages_->Open(path)) return false;
+    if (!pages_->Open(path, walPath)) return false;
     const uint32_t count = pages_->pageCount();
     roles_.assign(size_t(count) + 1, CellCarver::kUnknown);
     image_.assign(pages_->pageSize(), 0);

@@ -41,6 +41,9 @@ class RecoveryEngine {
     // when path cannot be read or is not a SQLite database; a damaged database gives what
     // can be read.
     bool Run(const std::string& path, std::vector<RecoveredRecord>* records);
+    // The same with the database's log at walPath ("" for none) rather than beside it.
+    bool Run(const std::string& path, const std::string& walPath,
+             std::vector<RecoveredRecord>* records);
 
   private:
     struct Candidate {

@@ -41,6 +41,9 @@ struct ContentKind {
     // The databases the kind reads, its borrowed extractors' included (DatabaseKey::Count
     // ends a shorter list), and the files it looks up (FileLookup::None ends the list).
     DatabaseKey keys[kMaxKeys];
+    // How many of the first keys hold the kind's own items: whether its list is what the
+    // backup holds (GetContentStatus) is theirs to say, not a borrowed extractor's.
+    size_t sources;
     FileLookup lookups[kMaxLookups];
 
     Kind* Extractor(const BackupDevice* device) const { return extractor->get(device); }

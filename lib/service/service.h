@@ -5,7 +5,7 @@
  * Ownership across this boundary:
  *  - the table belongs to the caller and goes back through FreeiDeviceBackupService;
  *  - a BackupDevice list belongs to the library's caller and goes back through
- *    FreeBackupDevice (slot 1);
+ *    FreeBackupDevice (the second operation);
  *  - every plist_t returned by GetContentList is a new tree that the caller frees with
  *    plist_free.
  *
@@ -150,14 +150,14 @@ typedef struct DataRecoveryService {
     BackupDevice* (*GetBackupDeviceList)(void);
     void (*FreeBackupDevice)(BackupDevice* list);
     int (*AnalyzeBackup)(BackupDevice* device);
-    /* Slot 3. Once a caller has asked a record for a second kind, the kinds it has not
-     * asked for yet are prepared ahead on the other cores the process may use (in the
-     * order of the library's kind table, lib/service/content_kinds.cpp: contacts first,
-     * whose names the other kinds use), and each call waits only for its own kind. The
-     * lists are the same as without; the calling rules are unchanged (one thread per
-     * record), and AnalyzeBackup again or FreeBackupDevice stops that work. */
+    /* The fourth operation. Once a caller has asked a record for a second kind, the kinds it has
+     * not asked for yet are prepared ahead on the other cores the process may use (in the order of
+     * the library's kind table, lib/service/content_kinds.cpp: contacts first, whose names the
+     * other kinds use), and each call waits only for its own kind. The lists are the same as
+     * without; the calling rules are unchanged (one thread per record), and AnalyzeBackup again or
+     * FreeBackupDevice stops that work. */
     plist_t (*GetContentList)(BackupDevice* device, iDeviceContentType type);
-    /* Slot 5: opens a backup protected by a backup password (isEncrypted 1), so that
+    /* The fifth operation: opens a backup protected by a backup password (isEncrypted 1), so that
      * AnalyzeBackup and GetContentList read it as an unprotected one. password: UTF-8,
      * terminated; the library keeps no copy of it, wipes the key derived from it at once
      * and the backup's own keys when the record is freed. Returns
@@ -184,34 +184,30 @@ typedef struct DataRecoveryService {
      * returns 2 within a few milliseconds. The stop call itself reads nothing of the
      * record and returns 0 when an unlock of device was running, else -1. */
     int (*UnlockBackup)(BackupDevice* device, const char* password);
-    /* Slot 6: the backups of any folder. A folder holding a Manifest.mbdb or Manifest.db
-     * is one backup (one record); any other folder is read as a backup root, one record
+    /* The sixth operation: the backups of any folder. A folder holding a Manifest.mbdb or
+     * Manifest.db is one backup (one record); any other folder is read as a backup root, one record
      * per subfolder holding a manifest, in the folder's listing order (a folder written by
      * "idevicebackup2 backup DIR" is such a root: DIR/<device id>/). The records are
-     * listed, not analysed, as from slot 0, with backupPath the folder as given plus one
+     * listed, not analysed, as from the first operation, with backupPath the folder as given plus
+     * one
      * "/". Null when folder is null, empty, not a folder or holds no backup. The caller
      * frees the list with FreeBackupDevice. Reads only. */
     BackupDevice* (*GetBackupDeviceListAt)(const char* folder);
-    /* Slot 7: the deleted and overwritten rows still lying in one SQLite database file
-     * (any file, from a backup or not), read from its free space, its freed pages, the
-     * older page images of the "-wal" and "-journal" files beside it, and the overflow
-     * pages of those rows. Reads only: the files are opened read-only, never through
-     * SQLite, nothing is created beside them. Returns an array of dictionaries, one per
-     * record, in the order found:
-     *   "table"  the table whose columns the record fits ("" when none fits; a dropped
-     *            table's name when its CREATE TABLE text was found in the free space);
-     *   "rowid"  (uint) the row's rowid, absent when it was overwritten (a negative one as
-     *            its two's complement);
-     *   "values" (array) one node per column: a string for text, uint for an integer
-     *            (negative ones as their two's complement), real, data for a blob, and an
-     *            empty string for NULL; an INTEGER PRIMARY KEY column holds the rowid, or
-     *            NULL when the rowid is unknown;
-     *   "types"  (array) per column "null", "integer", "real", "text" or "blob";
-     *   "source" where the record lay: "freeblock", "unallocated" (between a page's cell
-     *            pointers and its cells), "free-page" (a freelist page or a page no tree
-     *            uses), "overflow" (a record completed from a freed overflow chain), "wal"
-     *            (a log frame older than its page's current image, or the main file's
-     *            image of a page the log replaces) or "journal";
+    /* The seventh operation: the deleted and overwritten rows still lying in one SQLite database
+     * file (any file, from a backup or not), read from its free space, its freed pages, the older
+     * page images of the "-wal" and "-journal" files beside it, and the overflow pages of those
+     * rows. Reads only: the files are opened read-only, never through SQLite, nothing is created
+     * beside them. Returns an array of dictionaries, one per record, in the order found: "table"
+     * the table whose columns the record fits ("" when none fits; a dropped table's name when its
+     * CREATE TABLE text was found in the free space); "rowid"  (uint) the row's rowid, absent when
+     * it was overwritten (a negative one as its two's complement); "values" (array) one node per
+     * column: a string for text, uint for an integer (negative ones as their two's complement),
+     * real, data for a blob, and an empty string for NULL; an INTEGER PRIMARY KEY column holds the
+     * rowid, or NULL when the rowid is unknown; "types"  (array) per column "null", "integer",
+     * "real", "text" or "blob"; "source" where the record lay: "freeblock", "unallocated" (between
+     * a page's cell pointers and its cells), "free-page" (a freelist page or a page no tree uses),
+     * "overflow" (a record completed from a freed overflow chain), "wal" (a log frame older than
+     * its page's current image, or the main file's image of a page the log replaces) or "journal";
      *   "page"   (uint) the page the record's cell lies in.
      * A record equal to a live row of its table (same rowid and values) is left out, and
      * one found in several places is listed once. NULL when path is null, unreadable or
@@ -220,16 +216,26 @@ typedef struct DataRecoveryService {
     plist_t (*RecoverDatabaseRecords)(const char* path);
     /* The eighth operation, after AnalyzeBackup (and UnlockBackup for a protected backup):
      * a new list (the caller frees it with plist_free) of the kind's deleted items, with
-     * the keys of GetContentList for that kind plus "deleted_from": "recently-deleted" (a
-     * store the phone keeps deleted items in for about 30 days: messages, notes of the
-     * Recently Deleted folder and those marked for deletion, trashed photos, deleted voice
-     * memos); where the store dates it, "deleted_date" (a display text in local time, as
-     * the other dates). No item of the live list is in it: the live lists leave such items
-     * out, as the phone shows them. Empty for a kind with nothing deleted; null for a type
-     * above 10 or an unanalysed record. It may run while the kind's live list is being
-     * prepared; the calling rules of GetContentList hold. */
+     * the keys of GetContentList for that kind plus "deleted_from", where the item was
+     * found:
+     *   "recently-deleted"  a store the phone keeps deleted items in for about 30 days
+     *       (messages, notes of the Recently Deleted folder and those marked for deletion,
+     *       trashed photos, deleted voice memos); the live lists leave such items out, as
+     *       the phone shows them;
+     *   "free-space"  rows the seventh operation reads back from the kind's database
+     *       (free blocks, unallocated space, freed pages, overflow chains), read with the
+     *       kind's own queries;
+     *   "wal"  the same from the older page images of the database's write-ahead log;
+     * an item both in a Recently Deleted store and in free space is one item, marked
+     * "recently-deleted". Where
+     * the store dates it, "deleted_date" (a display text in local time, as the other
+     * dates) and "deleted_date_iso" (the same instant in ISO 8601). No item of the live
+     * list is in it. For messages, conversations as in
+     * CT_SMS, each holding only its deleted messages. Empty for a kind with nothing
+     * deleted; null for a type above 10 or an unanalysed record. It may run while the
+     * kind's live list is being prepared; the calling rules of GetContentList hold. */
     plist_t (*GetDeletedContentList)(BackupDevice* device, iDeviceContentType type);
-    /* Slot 9: whether the kind's list, once asked for with GetContentList,
+    /* The ninth operation: whether the kind's list, once asked for with GetContentList,
      * is what the backup holds, so that a caller can tell an empty kind from one that
      * could not be read. Returns
      *    0  read: every database of the kind is sound (the list may be empty);
@@ -246,24 +252,22 @@ typedef struct DataRecoveryService {
      * once); the result is remembered until AnalyzeBackup runs again. Calling rules of
      * GetContentList. */
     int (*GetContentStatus)(BackupDevice* device, iDeviceContentType type);
-    /* Slot 10: every file of an analysed backup (after AnalyzeBackup, and for a protected
-     * one after UnlockBackup), as its manifest records it: a new array (plist_free) of one
-     * dictionary per manifest record, in manifest order, whether the backup holds the
-     * record's file or not. Keys:
-     *   "domain", "path": where the device kept it (domain and path within the domain);
-     *   "file_id": the identifier the backup stores it under, for ExtractBackupFile;
-     *   "kind": "file", "folder" or "link";
-     *   "size" (uint): the file's bytes as recorded (of the plaintext, protected or not);
-     *   "modified": the recorded modification time, ISO 8601 in local time with its UTC
-     *       offset ("2024-11-10T16:20:00+01:00"); absent when the manifest records none;
+    /* The tenth operation: every file of an analysed backup (after AnalyzeBackup, and for a
+     * protected one after UnlockBackup), as its manifest records it: a new array (plist_free) of
+     * one dictionary per manifest record, in manifest order, whether the backup holds the record's
+     * file or not. Keys: "domain", "path": where the device kept it (domain and path within the
+     * domain); "file_id": the identifier the backup stores it under, for ExtractBackupFile; "kind":
+     * "file", "folder" or "link"; "size" (uint): the file's bytes as recorded (of the plaintext,
+     * protected or not); "modified": the recorded modification time, ISO 8601 in local time with
+     * its UTC offset ("2024-11-10T16:20:00+01:00"); absent when the manifest records none;
      *   "protection" (uint): the data protection class; only for a protected backup.
      * Records whose identifier could name nothing inside the backup folder (empty, with
      * "/", NUL or a leading ".") are left out, as from every list. Tests no backup file.
      * Null for a null or unanalysed record, or a manifest that cannot be read (a protected
      * backup still locked). */
     plist_t (*GetBackupFileList)(BackupDevice* device);
-    /* Slot 11: writes one file of an analysed backup into the new file destination (a path
-     * whose folder exists; UTF-8), decrypted and cut to its recorded size for a protected
+    /* The eleventh operation: writes one file of an analysed backup into the new file destination
+     * (a path whose folder exists; UTF-8), decrypted and cut to its recorded size for a protected
      * backup, with the record's modification time. It is written under a temporary name in
      * that folder and renamed only when complete, never over an existing name: a link or
      * anything else at destination makes it fail, and a failure leaves nothing behind. The
@@ -279,7 +283,7 @@ typedef struct DataRecoveryService {
      *    3  cannot write: destination taken, its folder missing or not writable, no room.
      * Nothing is ever written into the backup. */
     int (*ExtractBackupFile)(BackupDevice* device, const char* fileId, const char* destination);
-    /* Slot 12: the kind's list item by item, without the list. Hands each
+    /* The twelfth operation: the kind's list item by item, without the list. Hands each
      * item GetContentList's list would hold (the same dictionary, in the same order) to
      * record(context, item) as soon as it is made; the item belongs to the library and is
      * freed when record returns (record may change it meanwhile), so record copies what it

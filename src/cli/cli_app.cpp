@@ -146,11 +146,13 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
 
     CLI::App* summary = app.add_subcommand(
         "summary",
-        "Count what a backup holds, kind by kind (conversations for messages), and name every "
-        "kind that could not be read");
+        "Count what a backup holds, kind by kind (conversations for messages): its live items "
+        "and its deleted ones (\"kind<TAB>count<TAB>deleted\"), and name every kind that "
+        "could not be read");
     AddBackupOptions(summary, &options_);
     summary->add_flag("--json", output_.json,
-                      "Write the counts as a JSON object with the backup and each kind's status");
+                      "Write the counts as a JSON object with the backup and each kind's count, "
+                      "deleted count and status");
     summary->footer(
         "Examples:\n"
         "  kelvane-cli summary 1\n"
@@ -173,6 +175,14 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
     dump->add_flag("--envelope", output_.envelope,
                    "JSON only: wrap the records as {\"schema\": N, \"backup\": {...}, \"kind\": "
                    "KIND, \"records\": [...]}");
+    dump->add_flag("--deleted", dumpDeleted_,
+                   "Write the kind's deleted items instead of its live ones, each with "
+                   "\"deleted_from\" (recently-deleted, free-space or wal) and, where the phone "
+                   "dated it, \"deleted_date\" (in vCard and iCalendar X-KELVANE-DELETED-FROM "
+                   "and X-KELVANE-DELETED-DATE)");
+    dump->add_flag("--with-deleted", dumpWithDeleted_,
+                   "Write the live items, then the deleted ones, as --deleted marks them (a live "
+                   "item's \"deleted_from\" is \"\")");
     dump->add_flag("--csv-raw", output_.csvRaw,
                    "CSV only: write cells beginning with =, +, -, @, tab or carriage return as "
                    "they are (by default they get a leading ' so that a spreadsheet does not "
@@ -184,6 +194,8 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "  kelvane-cli dump 1 messages --format csv --tz Europe/Berlin -o messages.csv\n"
         "  kelvane-cli dump 1 contacts --format vcf -o contacts.vcf\n"
         "  kelvane-cli dump 1 calendar --format ics -o calendar.ics\n"
+        "  kelvane-cli dump 1 messages --deleted\n"
+        "  kelvane-cli dump 1 calls --with-deleted --format csv -o calls.csv\n"
         "  kelvane-cli dump 2 notes --password-file ~/.backup-password");
 
     CLI::App* recover = app.add_subcommand(
@@ -202,6 +214,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "Examples:\n"
         "  kelvane-cli export 1 --to ~/recovered\n"
         "  kelvane-cli export 1 --to ~/recovered notes photos camera-roll\n"
+        "  kelvane-cli export 1 --to ~/recovered messages --with-deleted\n"
         "  kelvane-cli export 1 --to ~/pages messages --messages-as html --since 2024-11-01");
 
     recover
@@ -230,6 +243,8 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         "  kelvane-cli schema > records.schema.json");
     recover->add_flag("--heic-jpeg", heicAsJpeg_,
                       "Also save each HEIC picture as an upright JPEG beside its copy");
+    recover->add_flag("--with-deleted", exportDeleted_,
+                      "Recover each kind's deleted items too, after its live ones");
     examiner_.Add(app, [this](CLI::App* command) { AddBackupOptions(command, &options_); });
 
     CLI::App* recoverDb = app.add_subcommand(
@@ -284,6 +299,13 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         out << InterfaceDescription::Describe(app).dump(2) << "\n";
         return kExitDone;
     }
+    if (dumpDeleted_ && dumpWithDeleted_) {
+        std::cerr << "kelvane-cli: --deleted and --with-deleted exclude each other\n";
+        return kExitUsage;
+    }
+    output_.items = dumpDeleted_       ? OutputOptions::Items::Deleted
+                    : dumpWithDeleted_ ? OutputOptions::Items::Both
+                                       : OutputOptions::Items::Live;
     BackupCatalogue catalogue;
     catalogue.Read(options_.roots, perUserFolder_);
     if (summary->parsed()) return SummaryCommand(catalogue, options_, output_).Run(out);
@@ -291,7 +313,7 @@ int CliApp::Run(int argc, char** argv, std::ostream& out) {
         return DumpCommand(catalogue, options_, output_, kind_, format_, outputFile_).Run(out);
     if (examiner_.Parsed()) return examiner_.Run(catalogue, options_, out);
     return ExportCommand(catalogue, options_, exportFolder_, exportKinds_, messageExport_,
-                         heicAsJpeg_)
+                         heicAsJpeg_, exportDeleted_)
         .Run();
 }
 

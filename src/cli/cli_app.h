@@ -45,6 +45,9 @@ class CliApp {
     std::string table_;
     MessageExportOptions messageExport_;
     bool heicAsJpeg_ = false;
+    bool exportDeleted_ = false;
+    bool dumpDeleted_ = false;
+    bool dumpWithDeleted_ = false;
     ExaminerCommands examiner_;
 };
 

@@ -139,6 +139,14 @@ std::string UidOf(const KindDescriptor& kind, plist_t dict, uint32_t position,
     return std::string(kind.commandName) + "-" + item + "-" + backupId + "@kelvane";
 }
 
+const char kDeletedFrom[] = "deleted_from";
+const char kDeletedDate[] = "deleted_date";
+
+// The instant a deleted item was deleted, in ISO 8601 (UTC); "" when not known.
+std::string DeletedInstant(plist_t dict) {
+    return TextOf(dict, (std::string(kDeletedDate) + kIsoSuffix).c_str());
+}
+
 IcalWriter::Entry EntryOf(plist_t dict, const std::string& uid) {
     IcalWriter::Entry entry;
     entry.uid = uid;
@@ -150,6 +158,8 @@ IcalWriter::Entry EntryOf(plist_t dict, const std::string& uid) {
     entry.end = TextOf(dict, "end_date_iso");
     entry.timeZone = TextOf(dict, "area");
     entry.completed = TextOf(dict, "status") == "Completed";
+    entry.deletedFrom = TextOf(dict, kDeletedFrom);
+    entry.deletedDate = DeletedInstant(dict);
     return entry;
 }
 
@@ -324,6 +334,10 @@ void WriteCard(VcardWriter& writer, plist_t person) {
     const std::string created = TextOf(person, "creationDate_iso");
     if (!created.empty()) writer.Property("X-CREATION-DATE", {{"VALUE", "text"}}, created);
     WriteValues(writer, values);
+    const std::string deletedFrom = TextOf(person, kDeletedFrom);
+    if (!deletedFrom.empty()) writer.Property("X-KELVANE-DELETED-FROM", {}, deletedFrom);
+    const std::string deletedDate = DeletedInstant(person);
+    if (!deletedDate.empty()) writer.Property("X-KELVANE-DELETED-DATE", {}, deletedDate);
     writer.End();
 }
 
@@ -433,6 +447,7 @@ void ContentListDumper::JsonRecord(plist_t dict) {
     nlohmann::ordered_json record = JsonListWriter::FromPlist(dict);
     RewriteDates(record, options_.zone);
     if (options_.withoutPath) record.erase("path");
+    if (options_.deletedKeys && !record.contains(kDeletedFrom)) record[kDeletedFrom] = "";
     json_->Element(record);
 }
 
@@ -455,6 +470,10 @@ void ContentListDumper::BeginCsv() {
                 header.push_back(itemList_->elements[e].name);
         }
     }
+    if (options_.deletedKeys) {
+        header.push_back(kDeletedFrom);
+        header.push_back(kDeletedDate);
+    }
     csv_->WriteRow(header);
 }
 
@@ -464,7 +483,7 @@ void ContentListDumper::CsvRecord(plist_t dict) {
     const std::vector<std::string> cells =
         RecordCells(kind_, dict, withoutPath, options_.zone, &items);
     if (itemList_ == nullptr) {
-        csv_->WriteRow(cells);
+        csv_->WriteRow(DeletedCells(cells, dict));
         return;
     }
     ForEachDict(items, [&](plist_t item, uint32_t) {
@@ -473,8 +492,17 @@ void ContentListDumper::CsvRecord(plist_t dict) {
             if (!Skipped(itemList_->elements[e], withoutPath))
                 row.push_back(CellOf(item, itemList_->elements[e].name, options_.zone));
         }
-        csv_->WriteRow(row);
+        // A message says itself whether it was deleted; its conversation may hold both.
+        csv_->WriteRow(DeletedCells(row, item));
     });
+}
+
+std::vector<std::string> ContentListDumper::DeletedCells(std::vector<std::string> row,
+                                                         plist_t dict) const {
+    if (!options_.deletedKeys) return row;
+    row.push_back(Cell(plist_dict_get_item(dict, kDeletedFrom)));
+    row.push_back(CellOf(dict, kDeletedDate, options_.zone));
+    return row;
 }
 
 void ContentListDumper::IcalRecord(plist_t dict, uint32_t index) {

@@ -4,7 +4,9 @@
  * list's own keys, CSV with the kind table's keys as columns (one row per record; for a
  * kind whose records hold a list of items with keys of their own, such as the messages of
  * a conversation, one row per item after its record's own keys), vCard 4.0 for contacts and
- * iCalendar for calendar events and reminders.
+ * iCalendar for calendar events and reminders. A deleted item says where it was found and,
+ * where known, when it was deleted: "deleted_from" and "deleted_date" in JSON and CSV,
+ * X-KELVANE-DELETED-FROM and X-KELVANE-DELETED-DATE in vCard and iCalendar.
  */
 #ifndef KELVANE_CONTENT_LIST_DUMPER_H
 #define KELVANE_CONTENT_LIST_DUMPER_H
@@ -45,6 +47,9 @@ class ContentListDumper {
         // JSON: an object to wrap the records in (they go under "records"); null for
         // the plain array.
         nlohmann::ordered_json envelope;
+        // The list may hold deleted items: every JSON record has "deleted_from" ("" for a
+        // live one), and CSV ends each row with the columns deleted_from and deleted_date.
+        bool deletedKeys = false;
     };
 
     // The --format names, in the order --help gives them.
@@ -81,6 +86,9 @@ class ContentListDumper {
     void JsonRecord(plist_t dict);
     void BeginCsv();
     void CsvRecord(plist_t dict);
+    // row with the deleted_from and deleted_date cells of dict after it, when the list
+    // may hold deleted items.
+    std::vector<std::string> DeletedCells(std::vector<std::string> row, plist_t dict) const;
     void IcalRecord(plist_t dict, uint32_t index);
 
     const KindDescriptor& kind_;

@@ -6,6 +6,7 @@
 #include "bridge/kind_table.h"
 #include "cli/backup_catalogue.h"
 #include "cli/content_list_dumper.h"
+#include "cli/deleted_items.h"
 #include "cli/kind_status.h"
 #include "cli/list_command.h"
 #include "cli/password_source.h"
@@ -62,6 +63,7 @@ ExitStatus DumpCommand::Run(std::ostream& out) const {
     how.withoutPath = backup->isEncrypted != 0;
     how.csvRaw = output_.csvRaw;
     how.zone = DateZone(output_.utc, output_.zone);
+    how.deletedKeys = output_.items != OutputOptions::Items::Live;
     if (output_.envelope) {
         how.envelope = {{"schema", RecordSchema::kVersion},
                         {"backup", ListCommand::Describe(backup)},
@@ -105,7 +107,13 @@ void DumpCommand::StreamList(BackupDevice* backup, const KindDescriptor& kind,
     ContentListDumper dumper(kind, format, how, out);
     dumper.Begin();
     StreamSink sink{&dumper, &out, 0};
-    catalogue_.service()->StreamContentList(backup, kind.type, &WriteRecord, &sink);
+    if (output_.items != OutputOptions::Items::Deleted)
+        catalogue_.service()->StreamContentList(backup, kind.type, &WriteRecord, &sink);
+    if (output_.items != OutputOptions::Items::Live && out) {
+        PlistPtr deleted = DeletedItems::Of(catalogue_.service(), backup, kind.type);
+        for (uint32_t i = 0; i < plist_array_get_size(deleted.get()) && out; ++i)
+            WriteRecord(&sink, plist_array_get_item(deleted.get(), i));
+    }
     dumper.End();
 }
 

@@ -1,9 +1,10 @@
 /*
  * kelvane-cli dump BACKUP KIND: one kind's content list in JSON (the default), CSV, vCard
  * (contacts) or iCalendar (calendar, reminders), on standard output (also for --output -)
- * or into --output FILE, which is replaced only once the dump is complete. A kind that the
- * library could not read is written as far as it was read, named on standard error, and
- * ends the command with kExitFailures.
+ * or into --output FILE, which is replaced only once the dump is complete; with --deleted
+ * the kind's deleted items instead, with --with-deleted the live items and then the
+ * deleted ones. A kind that the library could not read is written as far as it was read,
+ * named on standard error, and ends the command with kExitFailures.
  */
 #ifndef KELVANE_DUMP_COMMAND_H
 #define KELVANE_DUMP_COMMAND_H

@@ -9,6 +9,7 @@
 #include "bridge/record_list.h"
 #include "bridge/sms.h"
 #include "cli/backup_catalogue.h"
+#include "cli/deleted_items.h"
 #include "cli/kind_status.h"
 #include "cli/password_source.h"
 #include "cli/progress_reporter.h"
@@ -42,17 +43,25 @@ int MakeRecord(void* context, plist_t item) {
     return 0;
 }
 
+void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) {
+    if (list == nullptr || plist_get_node_type(list) != PLIST_ARRAY) return;
+    RecordMaking making{&kind, records};
+    const uint32_t count = plist_array_get_size(list);
+    for (uint32_t i = 0; i < count; ++i) MakeRecord(&making, plist_array_get_item(list, i));
+}
+
 }  // namespace
 
 ExportCommand::ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options,
                              std::string folder, std::vector<std::string> kinds,
-                             MessageExportOptions messages, bool heicAsJpeg)
+                             MessageExportOptions messages, bool heicAsJpeg, bool withDeleted)
     : catalogue_(catalogue),
       options_(options),
       folder_(std::move(folder)),
       kinds_(std::move(kinds)),
       messages_(std::move(messages)),
-      heicAsJpeg_(heicAsJpeg) {}
+      heicAsJpeg_(heicAsJpeg),
+      withDeleted_(withDeleted) {}
 
 bool ExportCommand::IsDate(const std::string& text) {
     // "YYYY-MM-DD", optionally followed by " hh:mm:ss".
@@ -163,6 +172,10 @@ ExitStatus ExportCommand::Run() const {
         OwnedRecords owned;
         RecordMaking making{kind, &owned.records};
         catalogue_.service()->StreamContentList(backup, kind->type, &MakeRecord, &making);
+        if (withDeleted_) {
+            PlistPtr list = DeletedItems::Of(catalogue_.service(), backup, kind->type);
+            MakeRecords(*kind, list.get(), &owned.records);
+        }
         const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
         if (status != 0) notRead.push_back(KindStatus::Why(*kind, status));
         auto* order = new ExportObj;

@@ -7,7 +7,8 @@
  * the same bytes is not copied again. A report or copy that fails is named on standard
  * error and counted, a kind that could not be read is named, and either ends the command
  * with kExitFailures. Messages may also be written as a page or a text file per
- * conversation, for some dates and some conversations only.
+ * conversation, for some dates and some conversations only. With the deleted items, each
+ * kind's deleted items follow its live ones in its reports and copies.
  */
 #ifndef KELVANE_EXPORT_COMMAND_H
 #define KELVANE_EXPORT_COMMAND_H
@@ -33,10 +34,10 @@ struct MessageExportOptions {
 class ExportCommand {
   public:
     // heicAsJpeg: also write an upright JPEG copy of each HEIC picture, as the window's
-    // option does.
+    // option does; withDeleted: the deleted items too.
     ExportCommand(BackupCatalogue& catalogue, const BackupOptions& options, std::string folder,
                   std::vector<std::string> kinds, MessageExportOptions messages = {},
-                  bool heicAsJpeg = false);
+                  bool heicAsJpeg = false, bool withDeleted = false);
 
     // Whether text is a date of the form --since and --until take.
     static bool IsDate(const std::string& text);
@@ -57,6 +58,7 @@ class ExportCommand {
     std::vector<std::string> kinds_;
     MessageExportOptions messages_;
     bool heicAsJpeg_;
+    bool withDeleted_;
 };
 
 #endif

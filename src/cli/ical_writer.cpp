@@ -65,15 +65,21 @@ icaltimezone* BuiltinZone(const std::string& name) {
 
 // The URL as a URL when it is one; else as text under X-KELVANE-URL, which libical
 // escapes, so that a hostile value stays one line of one property.
+// A property of our own with a text value; none for an empty text.
+void AddExtension(icalcomponent* component, const char* name, const std::string& text) {
+    if (text.empty()) return;
+    icalproperty* property = icalproperty_new_x(text.c_str());
+    icalproperty_set_x_name(property, name);
+    icalcomponent_add_property(component, property);
+}
+
 void AddUrl(icalcomponent* component, const std::string& url) {
     if (url.empty()) return;
     if (IcalWriter::IsOneUri(url)) {
         icalcomponent_add_property(component, icalproperty_new_url(url.c_str()));
         return;
     }
-    icalproperty* text = icalproperty_new_x(url.c_str());
-    icalproperty_set_x_name(text, "X-KELVANE-URL");
-    icalcomponent_add_property(component, text);
+    AddExtension(component, "X-KELVANE-URL", url);
 }
 
 void AddText(icalcomponent* component, icalproperty* (*make)(const char*),
@@ -177,5 +183,7 @@ void IcalWriter::Write(bool todo, const Entry& entry) {
         AddDate(c, kStart, entry.start, entry.timeZone);
         AddDate(c, kEnd, entry.end, entry.timeZone);
     }
+    AddExtension(c, "X-KELVANE-DELETED-FROM", entry.deletedFrom);
+    AddExtension(c, "X-KELVANE-DELETED-DATE", entry.deletedDate);
     Put(out_, c);
 }

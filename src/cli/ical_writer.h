@@ -24,11 +24,13 @@ class IcalWriter {
         std::string title;
         std::string location;
         std::string description;
-        std::string url;         // written as URL only when it is one URI, else as text
-        std::string start;       // ISO 8601 as the library gives it; a reminder's due date
-        std::string end;         // an event's end; a reminder's completion
-        std::string timeZone;    // the item's zone name ("Europe/Berlin"), may be empty
-        bool completed = false;  // reminders only
+        std::string url;          // written as URL only when it is one URI, else as text
+        std::string start;        // ISO 8601 as the library gives it; a reminder's due date
+        std::string end;          // an event's end; a reminder's completion
+        std::string timeZone;     // the item's zone name ("Europe/Berlin"), may be empty
+        bool completed = false;   // reminders only
+        std::string deletedFrom;  // a deleted item's origin, as X-KELVANE-DELETED-FROM
+        std::string deletedDate;  // its deletion's instant, as X-KELVANE-DELETED-DATE
     };
 
     // out: not owned; must outlive the writer.

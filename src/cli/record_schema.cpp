@@ -48,6 +48,22 @@ bool IsSet(plist_t node) {
     return text == "YES" || text == "1";
 }
 
+// The keys of a deleted item, in the dumps that may hold deleted items (--deleted,
+// --with-deleted): then every record has "deleted_from" and a message has it where it was
+// deleted; "deleted_date" only where the phone dated the deletion.
+void AddDeletedKeys(nlohmann::ordered_json* properties) {
+    (*properties)["deleted_from"] = {
+        {"type", "string"},
+        {"enum", {"", "recently-deleted", "free-space", "wal"}},
+        {"description",
+         "only with --deleted or --with-deleted: where a deleted item was found (a store the "
+         "phone keeps deleted items in, a database's free space, the older pages of its "
+         "write-ahead log); \"\" for a live item"}};
+    (*properties)["deleted_date"] = {
+        {"type", "string"},
+        {"description", "ISO 8601: when the phone deleted the item, where it dated that"}};
+}
+
 }  // namespace
 
 void RecordSchema::NormalizeKeys(const KindKey* keys, size_t count, plist_t record, bool nested) {
@@ -141,6 +157,8 @@ nlohmann::ordered_json RecordSchema::Document() {
             properties[key.name] = KeySchema(key);
             if (std::strcmp(key.name, "path") != 0) required.push_back(key.name);
         }
+        AddDeletedKeys(&properties);
+        if (kind.type == CT_SMS) AddDeletedKeys(&properties["message"]["items"]["properties"]);
         kinds[kind.commandName] = {{"type", "object"},
                                    {"properties", properties},
                                    {"required", required},

@@ -6,7 +6,8 @@
  * it applies: flags are true or false ("all_day", "locked", "group", "edited", "unsent"), durations
  * whole seconds ("duration"), dates ISO 8601 texts (see DateZone), and the words of "type" and
  * "status" stable English; the only key that may be absent is "path", which a protected backup's
- * records leave out.
+ * records leave out. The dumps that may hold deleted items add "deleted_from" to every
+ * record (and "deleted_date" where known).
  */
 #ifndef KELVANE_RECORD_SCHEMA_H
 #define KELVANE_RECORD_SCHEMA_H

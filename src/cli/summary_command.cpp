@@ -7,6 +7,7 @@
 
 #include "bridge/kind_table.h"
 #include "cli/backup_catalogue.h"
+#include "cli/deleted_items.h"
 #include "cli/kind_status.h"
 #include "cli/list_command.h"
 #include "cli/password_source.h"
@@ -48,15 +49,18 @@ ExitStatus SummaryCommand::Run(std::ostream& out) const {
         progress.Step(kind.commandName, ++step, KindTable::kCount);
         uint32_t count = 0;
         catalogue_.service()->StreamContentList(backup, kind.type, &CountItem, &count);
+        const uint32_t deleted =
+            plist_array_get_size(DeletedItems::Of(catalogue_.service(), backup, kind.type).get());
         const int status = KindStatus::Of(catalogue_.service(), backup, kind);
         progress.Finish();
         if (status != 0) notRead.push_back(KindStatus::Why(kind, status));
         if (output_.json) {
             kinds.push_back({{"kind", kind.commandName},
                              {"count", count},
+                             {"deleted", deleted},
                              {"status", KindStatus::Word(status)}});
         } else {
-            out << kind.commandName << '\t' << count << '\n';
+            out << kind.commandName << '\t' << count << '\t' << deleted << '\n';
         }
     }
     if (output_.json) {

@@ -1,8 +1,9 @@
 /*
- * kelvane-cli summary BACKUP: every kind with the count the program's tree shows for
- * each (conversations for messages), one "kind<TAB>count" line per kind in content-type
- * order, or with --json one object with the backup and each kind's count and status. Every
- * kind that could not be read is named on standard error and ends it with kExitFailures.
+ * kelvane-cli summary BACKUP: every kind with the counts the program's tree shows for
+ * each (conversations for messages), its live items and its deleted ones, one
+ * "kind<TAB>count<TAB>deleted" line per kind in content-type order, or with --json one
+ * object with the backup and each kind's counts and status. Every kind that could not be
+ * read is named on standard error and ends it with kExitFailures.
  */
 #ifndef KELVANE_SUMMARY_COMMAND_H
 #define KELVANE_SUMMARY_COMMAND_H

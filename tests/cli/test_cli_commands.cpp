@@ -124,9 +124,10 @@ TEST_F(CliCommands, BackupIsNamedByIndexFolderNameOrPath) {
     }
     for (const std::string& output : outputs) EXPECT_EQ(output, outputs[0]);
     EXPECT_EQ(Lines(outputs[0]),
-              (std::vector<std::string>{"calls\t2", "contacts\t4", "messages\t2", "attachments\t1",
-                                        "notes\t2", "safari\t1", "calendar\t2", "reminders\t2",
-                                        "voice-memos\t1", "camera-roll\t2", "photos\t1"}));
+              (std::vector<std::string>{"calls\t2\t0", "contacts\t4\t0", "messages\t2\t0",
+                                        "attachments\t1\t0", "notes\t2\t0", "safari\t1\t0",
+                                        "calendar\t2\t0", "reminders\t2\t0", "voice-memos\t1\t0",
+                                        "camera-roll\t2\t0", "photos\t1\t0"}));
 }
 
 TEST_F(CliCommands, OutputFileHoldsWhatStandardOutputWould) {
@@ -308,7 +309,9 @@ TEST_F(CliCommands, SummaryAsJsonGivesEachKindsCountAndStatus) {
     ASSERT_EQ(summary["kinds"].size(), lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const nlohmann::json& kind = summary["kinds"][i];
-        EXPECT_EQ(kind["kind"].get<std::string>() + "\t" + std::to_string(kind["count"].get<int>()),
+        EXPECT_EQ(kind["kind"].get<std::string>() + "\t" +
+                      std::to_string(kind["count"].get<int>()) + "\t" +
+                      std::to_string(kind["deleted"].get<int>()),
                   lines[i]);
         EXPECT_EQ(kind["status"], "read");
     }

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli_run.h"
@@ -24,6 +23,7 @@
 #include "fixture/backup_encryptor.h"
 #include "fixture/large_protected_roll.h"
 #include "fixture/small_mount.h"
+#include "fixture/wait_until.h"
 
 namespace {
 
@@ -41,20 +41,20 @@ std::vector<std::string> PrivateFoldersIn(const std::string& base) {
 
 // A private folder holding a decrypted file, waited for up to ten seconds.
 bool AwaitPlaintext(const std::string& base, size_t folders) {
-    for (int i = 0; i < 1000; ++i) {
-        size_t holding = 0;
-        for (const std::string& folder : PrivateFoldersIn(base)) {
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                if (entry.path().filename().string().rfind("f-", 0) == 0) {
-                    ++holding;
-                    break;
+    return fixture::WaitUntil(
+        [&] {
+            size_t holding = 0;
+            for (const std::string& folder : PrivateFoldersIn(base)) {
+                for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                    if (entry.path().filename().string().rfind("f-", 0) == 0) {
+                        ++holding;
+                        break;
+                    }
                 }
             }
-        }
-        if (holding >= folders) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+            return holding >= folders;
+        },
+        std::chrono::seconds(10), nullptr, std::chrono::milliseconds(10));
 }
 
 // kelvane-cli started with its standard output into a pipe of one page that nobody reads

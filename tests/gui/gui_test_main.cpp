@@ -39,6 +39,7 @@
 #include "service/service.h"
 #include "shell/main_app.h"
 #include "shell/main_frame_idevice_backup.h"
+#include "window/content/dh_password_dialog.h"
 
 namespace guitest {
 
@@ -147,6 +148,14 @@ AllowRealDialogs::~AllowRealDialogs() {
 
 bool AllowRealDialogs::Active() {
     return count_ > 0;
+}
+
+DhPasswordDialog* ShownPasswordDialog() {
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<DhPasswordDialog*>(window);
+        if (dialog != nullptr && dialog->IsShown()) return dialog;
+    }
+    return nullptr;
 }
 
 MainFrameIDeviceBackup* RestartMainWindow() {

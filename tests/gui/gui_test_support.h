@@ -18,6 +18,7 @@
 #include <vector>
 
 class Device;
+class DhPasswordDialog;
 class MainFrameIDeviceBackup;
 
 namespace guitest {
@@ -106,6 +107,9 @@ class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
     int answer_;
     bool* shown_;
 };
+
+// The password dialog on screen, or null.
+DhPasswordDialog* ShownPasswordDialog();
 
 // Closes the main window and opens a new one the way start-up does, then lets it settle.
 MainFrameIDeviceBackup* RestartMainWindow();

@@ -42,6 +42,9 @@
 
 namespace {
 
+using guitest::ExpectFolder;
+using guitest::ShownPasswordDialog;
+
 const char kNewerFolder[] = "00008110-001A2C3E0E91801E";
 const char kWrong[] = "The password is wrong. Please try again.";
 const int kLoadOrder[] = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
@@ -83,29 +86,6 @@ PlainContent ReadPlain(const std::string& backupPath) {
     service->FreeBackupDevice(device);
     FreeiDeviceBackupService(service);
     return content;
-}
-
-class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
-  public:
-    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
-
-  protected:
-    int OnInvoked(wxDirDialog* dialog) const override {
-        dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
-        return wxID_OK;
-    }
-
-  private:
-    std::string folder_;
-};
-
-DhPasswordDialog* OpenPasswordDialog() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<DhPasswordDialog*>(window)) {
-            if (dialog->IsShown()) return dialog;
-        }
-    }
-    return nullptr;
 }
 
 class ProtectedEndToEnd : public ::testing::Test {
@@ -218,7 +198,7 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
     wxTheApp->CallAfter([&] {
         DhPasswordDialog* dialog = nullptr;
         if (!guitest::WaitFor("the password dialog",
-                              [&] { return (dialog = OpenPasswordDialog()) != nullptr; })) {
+                              [&] { return (dialog = ShownPasswordDialog()) != nullptr; })) {
             return;
         }
         asked = true;
@@ -234,7 +214,7 @@ TEST_F(ProtectedEndToEnd, WrongPasswordIsAskedAgainAndTheRightOneScansAndRecover
         guitest::SaveScreenshot(guitest::GrabClient(dialog), "password-wrong");
         TryPassword(dialog, options_.password, true, &sawUnlocking);
         closedAfter = static_cast<bool>(guitest::WaitFor(
-            "the dialog to close", [&] { return OpenPasswordDialog() == nullptr; }));
+            "the dialog to close", [&] { return ShownPasswordDialog() == nullptr; }));
     });
     {
         guitest::AllowRealDialogs real;
@@ -310,7 +290,7 @@ TEST_F(ProtectedEndToEnd, ClosingTheMainWindowDuringAnUnlockQuits) {
     wxTheApp->CallAfter([&] {
         DhPasswordDialog* dialog = nullptr;
         if (!guitest::WaitFor("the password dialog",
-                              [&] { return (dialog = OpenPasswordDialog()) != nullptr; })) {
+                              [&] { return (dialog = ShownPasswordDialog()) != nullptr; })) {
             return;
         }
         dialog->GetPasswordField()->SetValue(wxString::FromUTF8(options_.password));

@@ -29,28 +29,8 @@
 
 namespace {
 
-class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
-  public:
-    explicit ExpectFolder(const std::string& folder) : folder_(folder) {}
-
-  protected:
-    int OnInvoked(wxDirDialog* dialog) const override {
-        dialog->wxDirDialogBase::SetPath(wxString::FromUTF8(folder_));
-        return wxID_OK;
-    }
-
-  private:
-    std::string folder_;
-};
-
-DhPasswordDialog* OpenPasswordDialog() {
-    for (wxWindow* window : wxTopLevelWindows) {
-        if (auto* dialog = dynamic_cast<DhPasswordDialog*>(window)) {
-            if (dialog->IsShown()) return dialog;
-        }
-    }
-    return nullptr;
-}
+using guitest::ExpectFolder;
+using guitest::ShownPasswordDialog;
 
 TEST(ProtectedSmallRuntime, EveryPictureIsListedShownAndRecovered) {
     fixture::SmallMount runtime(20u << 20, false);
@@ -72,7 +52,7 @@ TEST(ProtectedSmallRuntime, EveryPictureIsListedShownAndRecovered) {
     wxTheApp->CallAfter([&] {
         DhPasswordDialog* dialog = nullptr;
         if (!guitest::WaitFor("the password dialog",
-                              [&] { return (dialog = OpenPasswordDialog()) != nullptr; })) {
+                              [&] { return (dialog = ShownPasswordDialog()) != nullptr; })) {
             return;
         }
         dialog->GetPasswordField()->SetValue(wxString::FromUTF8(roll.password()));

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -102,8 +104,8 @@ TEST_P(BackupManifestKeys, EachReaderCollectsItsDatabases) {
 
     for (const auto& [key, name] : expected) {
         std::vector<std::string> contents;
-        for (const std::string& path : Kind::DatabasePaths(device.get(), key)) {
-            contents.push_back(fixture::ReadFile(path));
+        for (const DatabasePath& database : Kind::DatabasePaths(device.get(), key)) {
+            contents.push_back(fixture::ReadFile(database.path));
         }
         std::vector<std::string> want;
         if (!name.empty()) want.push_back(name);
@@ -111,9 +113,48 @@ TEST_P(BackupManifestKeys, EachReaderCollectsItsDatabases) {
         ASSERT_EQ(manifest->FileIDs(key).size(), want.size());
         if (!want.empty()) {
             EXPECT_EQ(manifest->BackupFilePath(manifest->FileIDs(key)[0]),
-                      Kind::DatabasePaths(device.get(), key)[0]);
+                      Kind::DatabasePaths(device.get(), key)[0].path);
         }
     }
+}
+
+// A database comes with the "-wal" record of its own domain and path; its "-shm", a log of
+// another domain and a log whose file the backup lacks are not its log.
+TEST_P(BackupManifestKeys, EachDatabaseComesWithItsLog) {
+    fixture::TempDir tmp;
+    BackupBuilder backup(tmp.Path("backup"), GetParam());
+    backup.AddFile("HomeDomain", "Library/SMS/sms.db", "messages");
+    backup.AddFile("HomeDomain", "Library/SMS/sms.db-wal", "messages log");
+    backup.AddFile("HomeDomain", "Library/SMS/sms.db-shm", "messages index");
+    backup.AddFile("HomeDomain", "Library/AddressBook/AddressBook.sqlitedb", "contacts");
+    backup.AddFile("OtherDomain", "Library/AddressBook/AddressBook.sqlitedb-wal", "foreign log");
+    backup.AddFile("HomeDomain", "Library/Calendar/Calendar.sqlitedb", "calendar");
+    backup.AddFile("HomeDomain", "Library/Calendar/Calendar.sqlitedb-wal", "absent log");
+    const char kStores[] = "Library/Reminders/Container_v1/Stores/";
+    backup.AddFile("HomeDomain", std::string(kStores) + "Data-1.sqlite", "store 1");
+    backup.AddFile("HomeDomain", std::string(kStores) + "Data-2.sqlite", "store 2");
+    backup.AddFile("HomeDomain", std::string(kStores) + "Data-2.sqlite-wal", "store 2 log");
+    ASSERT_TRUE(backup.Write());
+    ASSERT_EQ(
+        std::remove(
+            backup.StoredPath("HomeDomain", "Library/Calendar/Calendar.sqlitedb-wal").c_str()),
+        0);
+    fixture::DevicePtr device = fixture::AnalyzedDevice(backup);
+
+    const auto contents = [&](DatabaseKey key) {
+        std::vector<std::string> read;
+        for (const DatabasePath& database : Kind::DatabasePaths(device.get(), key)) {
+            read.push_back(fixture::ReadFile(database.path) + " | " +
+                           (database.walPath.empty() ? "-" : fixture::ReadFile(database.walPath)));
+        }
+        std::sort(read.begin(), read.end());
+        return read;
+    };
+    EXPECT_EQ(contents(DatabaseKey::Sms), std::vector<std::string>{"messages | messages log"});
+    EXPECT_EQ(contents(DatabaseKey::Contact), std::vector<std::string>{"contacts | -"});
+    EXPECT_EQ(contents(DatabaseKey::Calendar), std::vector<std::string>{"calendar | -"});
+    EXPECT_EQ(contents(DatabaseKey::ReminderStore),
+              (std::vector<std::string>{"store 1 | -", "store 2 | store 2 log"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, BackupManifestKeys, fixture::BothManifestKinds(),

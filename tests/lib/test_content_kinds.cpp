@@ -44,16 +44,24 @@ TEST(ContentKinds, GroupKindsOfOneExtractorInPreparationOrderWithDistinctHalves)
 
 TEST(ContentKinds, NeedEveryDatabaseAndEveryFileLookup) {
     std::set<DatabaseKey> keys;
+    std::set<DatabaseKey> sources;
     std::set<FileLookup> lookups;
     for (const ContentKind& kind : ContentKinds::All()) {
         for (DatabaseKey key : kind.keys) {
             if (key != DatabaseKey::Count) keys.insert(key);
+        }
+        // A kind's status comes from its own databases, never from a list's end mark.
+        EXPECT_GE(kind.sources, 1u) << kind.type;
+        for (size_t k = 0; k < kind.sources && k < ContentKind::kMaxKeys; ++k) {
+            EXPECT_NE(kind.keys[k], DatabaseKey::Count) << kind.type;
+            sources.insert(kind.keys[k]);
         }
         for (FileLookup lookup : kind.lookups) {
             if (lookup != FileLookup::None) lookups.insert(lookup);
         }
     }
     EXPECT_EQ(keys.size(), static_cast<size_t>(DatabaseKey::Count));
+    EXPECT_EQ(sources, keys);
     EXPECT_EQ(lookups.size(), static_cast<size_t>(FileLookup::None));
 }
 

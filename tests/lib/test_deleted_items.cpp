@@ -12,6 +12,7 @@
 
 #include "base/quarn_handles.h"
 #include "fixture/address_book_fixture.h"
+#include "fixture/calendar_fixture.h"
 #include "fixture/call_history_fixture.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/notes_fixture.h"
@@ -173,6 +174,29 @@ TEST_P(DeletedItemsTest, DeletedNotesComeBackWithTheirText) {
     ExpectDeletedComeBack(CT_NOTE, 2);
 }
 
+// A note edited in place leaves its earlier row in the free space, without its key; the
+// note lives on (the same identifier), so that row is no deleted note.
+TEST_P(DeletedItemsTest, AnEarlierVersionOfALiveNoteIsNoDeletedNote) {
+    fixture::NoteStoreFixture store(fixture::NoteStoreFixture::Generation::Ios15);
+    for (int i = 0; i < 4; ++i) {
+        const std::string title = "Note " + std::to_string(i);
+        store.AddModernNote(
+            600000000 + i, 600000000 + i, 600000000 + i, 600000100 + i, title.c_str(),
+            fixture::Gzip(fixture::NoteDocument(title + "\nText of the note")), false);
+    }
+    AddDatabase(kNotesGroup, "NoteStore.sqlite", store.Sql(),
+                "UPDATE ZICCLOUDSYNCINGOBJECT SET ZTITLE1 = 'Note 1, renamed to a longer title' "
+                "WHERE Z_PK = 2;\n"
+                "DELETE FROM ZICNOTEDATA WHERE Z_PK = 4;\n"
+                "DELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK = 4;\n");
+    BackupDevice* device = after_.AnalyzedOnce();
+    std::vector<std::string> titles;
+    PlistPtr deleted = DeletedList(device, CT_NOTE);
+    for (uint32_t i = 0; deleted && i < plist_array_get_size(deleted.get()); ++i)
+        titles.push_back(fixture::DictString(plist_array_get_item(deleted.get(), i), "title"));
+    EXPECT_EQ(titles, std::vector<std::string>{"Note 3"});
+}
+
 // A picture whose row was deleted comes back while its file is still in the backup; one
 // whose file went with it does not.
 TEST_P(DeletedItemsTest, DeletedPicturesComeBackWhileTheirFilesRemain) {
@@ -221,6 +245,37 @@ TEST_P(DeletedItemsTest, DeletedMessagesComeBackInTheirConversation) {
     }
     EXPECT_EQ(found, (std::vector<std::string>{"+15550001111|Sure, at noon|free-space",
                                                "+15551234567|Message number 2 to Ann|free-space"}));
+}
+
+// Deleted events come back as the live list showed them; a freed cell loses its row
+// number, so the item id names the store and a number of the deleted list's own.
+TEST_P(DeletedItemsTest, DeletedCalendarItemsComeBack) {
+    fixture::CalendarFixture calendar;
+    const int64_t home = calendar.AddCalendar("Home");
+    for (int i = 0; i < 8; ++i) {
+        const std::string summary = "Appointment " + std::to_string(i);
+        fixture::CalendarRow row;
+        row.summary = summary.c_str();
+        row.startDate = 600000000.0 + i * 86400;
+        row.endDate = 600003600.0 + i * 86400;
+        calendar.AddItem(home, row);
+    }
+    AddDatabase(kHome, "Library/Calendar/Calendar.sqlitedb", calendar.Sql(),
+                "DELETE FROM CalendarItem WHERE ROWID IN (2, 5);\n");
+    BackupDevice* device = after_.AnalyzedOnce();
+    PlistPtr deleted = DeletedList(device, CT_CALENDAR);
+    std::vector<std::string> found;
+    for (uint32_t i = 0; deleted && i < plist_array_get_size(deleted.get()); ++i) {
+        plist_t item = plist_array_get_item(deleted.get(), i);
+        found.push_back(fixture::DictString(item, "title") + "|" +
+                        fixture::DictString(item, "start_date") + "|" +
+                        fixture::DictString(item, "deleted_from"));
+        EXPECT_NE(fixture::DictString(item, "item_id").find(":-"), std::string::npos);
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"Appointment 1|2020-01-07 10:40:00|free-space",
+                                               "Appointment 4|2020-01-10 10:40:00|free-space"}));
+    EXPECT_TRUE(Items(DeletedList(device, CT_REMINDER).get()).empty());
 }
 
 TEST_P(DeletedItemsTest, NothingDeletedGivesEmptyLists) {

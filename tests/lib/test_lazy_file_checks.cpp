@@ -109,8 +109,9 @@ TEST_P(LazyChecksTest, RecordsWithoutFileNeverReachAList) {
     fixture::DevicePtr device = fixture::AnalyzedDevice(backup_.builder());
     const BackupManifest* manifest = Kind::ManifestOf(device.get());
     ASSERT_NE(manifest, nullptr);
-    EXPECT_EQ(manifest->DatabasePaths(DatabaseKey::Sms),
-              std::vector<std::string>{backup_.StoredPath("HomeDomain", kSmsDb)});
+    const std::vector<DatabasePath> sms = manifest->DatabasePaths(DatabaseKey::Sms);
+    ASSERT_EQ(sms.size(), 1u);
+    EXPECT_EQ(sms[0].path, backup_.StoredPath("HomeDomain", kSmsDb));
     EXPECT_EQ(manifest->FileIDs(DatabaseKey::Contact).size(), 1u);
 
     PlistPtr roll = fixture::ContentList(device.get(), CT_CAMERA_ROLL);

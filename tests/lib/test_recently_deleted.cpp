@@ -107,8 +107,10 @@ TEST_P(RecentlyDeletedTest, TrashedPicturesWithTheirFilesAreDeletedItemsOfTheirH
         std::vector<std::string>{
             "IMG_0002.JPG|" + backup_.StoredPath(kCameraRoll, "Media/DCIM/100APPLE/IMG_0002.JPG") +
             "|recently-deleted|" + Date2001Text(700000000)});
-    EXPECT_EQ(Items(DeletedList(device, CT_PHOTO).get(), {"file_name", "deleted_date"}),
-              std::vector<std::string>{"IMG_0100.PNG|" + Date2001Text(700000200)});
+    EXPECT_EQ(Items(DeletedList(device, CT_PHOTO).get(),
+                    {"file_name", "deleted_date", "deleted_date_iso"}),
+              std::vector<std::string>{"IMG_0100.PNG|" + Date2001Text(700000200) +
+                                       "|2023-03-08T20:30:00Z"});
 }
 
 TEST_P(RecentlyDeletedTest, EvictedRecordingsAreDeletedAndNoLongerLive) {
@@ -155,10 +157,11 @@ TEST_P(RecentlyDeletedTest, RecentlyDeletedMessagesLeaveTheLiveConversation) {
     EXPECT_EQ(DictString(conversation, "id"), "+15551234567");
     EXPECT_EQ(DictString(conversation, "deleted_from"), "recently-deleted");
     EXPECT_EQ(Items(plist_dict_get_item(conversation, "message"),
-                    {"text", "deleted_from", "deleted_date"}),
+                    {"text", "deleted_from", "deleted_date", "deleted_date_iso"}),
               (std::vector<std::string>{
-                  "Regretted|recently-deleted|" + Date2001Text(700000500),
-                  "Moved to the parts|recently-deleted|" + Date2001Text(700000600)}));
+                  "Regretted|recently-deleted|" + Date2001Text(700000500) + "|2023-03-08T20:35:00Z",
+                  "Moved to the parts|recently-deleted|" + Date2001Text(700000600) +
+                      "|2023-03-08T20:36:40Z"}));
 }
 
 TEST_P(RecentlyDeletedTest, KindsWithNothingDeletedGiveEmptyListsAndBadRequestsNull) {

@@ -26,6 +26,14 @@ using fixture::ManifestKind;
 
 const char kStores[] = "Library/Reminders/Container_v1/Stores/";
 
+// Each database with its log's path.
+std::vector<std::string> Pairs(const std::vector<DatabasePath>& databases) {
+    std::vector<std::string> pairs;
+    for (const DatabasePath& database : databases)
+        pairs.push_back(database.path + " | " + database.walPath);
+    return pairs;
+}
+
 class SingleKindReadTest : public ::testing::TestWithParam<ManifestKind> {
   protected:
     SingleKindReadTest() : backup_(GetParam()) {
@@ -59,7 +67,10 @@ class SingleKindReadTest : public ::testing::TestWithParam<ManifestKind> {
                                  "sub/Data-B.sqlite", "Data-[x]*.sqlite", "Data-C.sqlite.bak"}) {
             b.AddFile("HomeDomain", std::string(kStores) + name, "store");
         }
+        // Logs: of the first database, of the second in the wrong domain, of a store.
         b.AddFile("HomeDomain", "Library/SMS/sms.db-wal", "");
+        b.AddFile("MediaDomain", "Library/SMS/sms.db-wal", "");
+        b.AddFile("HomeDomain", std::string(kStores) + "Data-A.sqlite-wal", "");
         b.AddFile("HomeDomain", "library/sms/sms.db", "other case");
         for (int i = 0; i < 50; ++i)
             b.AddFile("HomeDomain", "Library/Filler/" + std::to_string(i), "x");
@@ -77,9 +88,13 @@ TEST_P(SingleKindReadTest, KeyListsAreThoseOfTheWholeReading) {
     for (int k = 0; k < static_cast<int>(DatabaseKey::Count); ++k) {
         const auto key = static_cast<DatabaseKey>(k);
         EXPECT_EQ(analysed->FileIDs(key), whole->FileIDs(key)) << "key " << k;
+        EXPECT_EQ(Pairs(analysed->DatabasePaths(key)), Pairs(whole->DatabasePaths(key)))
+            << "key " << k;
     }
     EXPECT_EQ(analysed->FileIDs(DatabaseKey::Sms).size(), 2u);
     EXPECT_EQ(analysed->FileIDs(DatabaseKey::ReminderStore).size(), 2u);
+    EXPECT_NE(analysed->DatabasePaths(DatabaseKey::Sms)[0].walPath, "");
+    EXPECT_EQ(analysed->DatabasePaths(DatabaseKey::Sms)[1].walPath, "");
     EXPECT_FALSE(analysed->RowsRead());
 }
 

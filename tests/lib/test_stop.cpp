@@ -258,8 +258,8 @@ TEST_P(ProtectedCopies, AreMadeOnceForManyThreadsAndNeverKeptCut) {
     std::vector<std::thread> threads;
     for (std::string& path : paths) {
         threads.emplace_back([&] {
-            const std::vector<std::string> found = manifest->DatabasePaths(DatabaseKey::Photo);
-            if (found.size() == 1) path = found[0];
+            const std::vector<DatabasePath> found = manifest->DatabasePaths(DatabaseKey::Photo);
+            if (found.size() == 1) path = found[0].path;
         });
     }
     for (std::thread& thread : threads) thread.join();
