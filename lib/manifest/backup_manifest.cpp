@@ -240,8 +240,10 @@ const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
             state.presentIds[k].push_back(record.id);
             state.logIds[k].push_back(KeyLogFileID(k, record.domain, record.path));
         }
-        for (uint32_t record : state.keyLists[k]) {
-            if (state.keysOnly) break;
+        // While the rows wait for later, the whole reading may fill keyLists meanwhile,
+        // which are then not looked at.
+        for (size_t i = 0; !state.keysOnly && i < state.keyLists[k].size(); ++i) {
+            const uint32_t record = state.keyLists[k][i];
             if (!IsPresent(record)) continue;
             state.presentIds[k].emplace_back(FileIDAt(record));
             state.logIds[k].push_back(LogFileID(k, record));

@@ -119,9 +119,15 @@ std::string GlobOf(std::string_view folder, std::string_view start, std::string_
 ManifestDb::ManifestDb() : BackupManifest(ManifestType::Db) {}
 ManifestDb::~ManifestDb() = default;
 
+// Read again after the pass of Analyze, while other threads may use the folder and the
+// manifest's path already set: both are then left as they are.
 int ManifestDb::ReadDb(const char* folder) {
-    backupPath_ = folder != nullptr ? folder : "";
-    const std::string manifest = Files().ManifestDbPath(backupPath_);
+    const std::string path = folder != nullptr ? folder : "";
+    const bool again = !backupPath_.empty() && backupPath_ == path;
+    if (!again) backupPath_ = path;
+    const std::string manifest = again && !Files().ManifestPath().empty()
+                                     ? Files().ManifestPath()
+                                     : Files().ManifestDbPath(backupPath_);
     if (manifest.empty()) return 0;
     SqlitePtr db = OpenBackupDatabase(manifest);
     if (!db) return 0;

@@ -85,7 +85,8 @@ Mbdb::~Mbdb() {
 }
 
 FILE* Mbdb::OpenManifest(const char* folder) {
-    if (folder != nullptr) backupPath_ = folder;
+    // Read again after the pass of Analyze, while other threads may use the folder.
+    if (folder != nullptr && backupPath_ != folder) backupPath_ = folder;
     FilePtr file(Quarnfopen((backupPath_ + "Manifest.mbdb").c_str(), "rb"));
     if (!file) return nullptr;
     // Large reads: a big manifest then costs a few hundred system calls, not thousands.
