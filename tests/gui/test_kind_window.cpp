@@ -15,6 +15,8 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/settings.h>
+#include <wx/srchctrl.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -43,13 +45,16 @@
 #include "common/image_util.h"
 #include "common/on_off_setting.h"
 #include "common/product_info.h"
+#include "common/zone_text.h"
 #include "export/export_obj.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
 #include "fixture/notes_fixture.h"
+#include "fixture/photos_fixture.h"
 #include "fixture/sms_fixture.h"
 #include "gui_test_support.h"
+#include "window/base/deleted_cell_renderer.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
@@ -306,18 +311,21 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
 
     // Every live list, then every kind's deleted items, in the same order.
     std::vector<int> order = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
+    // Then every kind's content status, at once.
+    order.push_back(kContentStatusEventId);
     for (int i = 0; i < 11; ++i) order.push_back(kDeletedListEventId + order[i]);
     EXPECT_EQ(spy_->ids, order);
-    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(22, false));
+    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(23, false));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
     EXPECT_EQ(Utf8(NodeText(2)), "Messages (2)");
     EXPECT_EQ(Utf8(NodeText(0)), "Call History (0)");
 
-    // A kind without data shows an empty grid.
+    // A kind the backup holds no database of has an empty grid, and says so in its place.
     Select(TreeCtrlIcon_Note);
     ASSERT_NE(window_->GetCurrentGrid(), nullptr);
-    EXPECT_TRUE(window_->GetCurrentGrid()->IsShown());
+    EXPECT_FALSE(window_->GetCurrentGrid()->IsShown());
+    EXPECT_EQ(Utf8(window_->GetStatusText()), "This backup holds no notes database.");
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 0);
     Select(TreeCtrlIcon_Sms);
     Drain();
@@ -798,7 +806,7 @@ class PictureFiles {
     int count_ = 0;
 };
 
-TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
+TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillAsManyAPerRowAsFit) {
     PictureFiles files;
     const std::string wide = files.Make(400, 200);
     const std::string tall = files.Make(200, 400);
@@ -823,10 +831,16 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
 
     wxGrid* grid = window_->GetCurrentGrid();
     ASSERT_EQ(grid, loaded.device.cameraRollGrid);
-    ASSERT_EQ(grid->GetNumberRows(), 9);
-    ASSERT_EQ(grid->GetNumberCols(), 5);
+    const int cols = grid->GetNumberCols();
+    ASSERT_EQ(cols, KindPictureGrids::ColumnsFor(grid->GetSize().GetWidth()));
+    ASSERT_GT(cols, 5) << "the skin's grid holds more than five pictures a row";
+    // Every column but the last is whole.
+    EXPECT_LE(cols * KindPictureGrids::kColumnWidth + grid->GetRowLabelSize(),
+              grid->GetClientSize().GetWidth());
+    const int rows = (43 + cols - 1) / cols;
+    ASSERT_EQ(grid->GetNumberRows(), rows);
     for (int index = 0; index < 43; ++index) {
-        DhPhotoCheckCellRender* cell = Cell(index / 5, index % 5);
+        DhPhotoCheckCellRender* cell = Cell(index / cols, index % cols);
         ASSERT_NE(cell, nullptr) << index;
         Photo* photo = static_cast<Photo*>(pictures[index]);
         EXPECT_EQ(cell->bitmap, photo->thumbnail.get());
@@ -834,11 +848,12 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
         EXPECT_FALSE(cell->centred);
         EXPECT_EQ(cell->checkX, 2);
         EXPECT_EQ(cell->checkY, 120);
-        EXPECT_EQ(grid->GetCellValue(index / 5, index % 5), " ");
+        EXPECT_EQ(grid->GetCellValue(index / cols, index % cols), " ");
     }
-    for (int col = 3; col < 5; ++col) {
-        EXPECT_EQ(grid->GetCellValue(8, col), "--");
-        EXPECT_EQ(Cell(8, col), nullptr);
+    // The cells after the last picture are empty.
+    for (int index = 43; index < rows * cols; ++index) {
+        EXPECT_EQ(grid->GetCellValue(index / cols, index % cols), "");
+        EXPECT_EQ(Cell(index / cols, index % cols), nullptr);
     }
     const auto thumbnail = [&pictures](int index) {
         return static_cast<Photo*>(pictures[index])->thumbnail->GetSize();
@@ -859,8 +874,8 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
     EXPECT_EQ(window_->GetPending(), 0);
     EXPECT_TRUE(spy_->ids.empty());
     ASSERT_NE(window_->GetCurrentGrid(), grid);
-    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 9);
-    EXPECT_EQ(window_->GetCurrentGrid()->GetCellValue(8, 4), "--");
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), rows);
+    EXPECT_EQ(KindPictureGrids::PicturesInGrid(window_->GetCurrentGrid()), 43u);
 }
 
 TEST_F(KindWindowTest, PictureMarksFollowClicksAndCheckAllAndGiveRowMajorIndices) {
@@ -875,20 +890,23 @@ TEST_F(KindWindowTest, PictureMarksFollowClicksAndCheckAllAndGiveRowMajorIndices
     Select(TreeCtrlIcon_Photo);
     Drain();
     wxGrid* grid = window_->GetCurrentGrid();
+    const int cols = grid->GetNumberCols();
+    ASSERT_GE(cols, 4);
+    ASSERT_LT(cols, 7);
     ASSERT_EQ(grid->GetNumberRows(), 2);
     Click(grid, 1, 0);
     Click(grid, 0, 1);
-    Click(grid, 1, 3);  // a filler cell
-    EXPECT_EQ(grid->GetCellValue(1, 3), "--");
+    Click(grid, 1, 3);  // an empty cell
+    EXPECT_EQ(grid->GetCellValue(1, 3), "");
     ExportObj order;
     EXPECT_EQ(window_->AddSelectedItem(&order), grid);
-    EXPECT_EQ(order.selection, (std::vector<int32_t>{1, 5}));
+    EXPECT_EQ(order.selection, (std::vector<int32_t>{1, cols}));
     Click(grid, 0, 1);
     EXPECT_EQ(Cell(0, 1)->checked, 0);
 
     SetCheckAll(true);
     for (int index = 0; index < 7; ++index) {
-        EXPECT_EQ(Cell(index / 5, index % 5)->checked, 1) << index;
+        EXPECT_EQ(Cell(index / cols, index % cols)->checked, 1) << index;
     }
     ExportObj all;
     window_->AddSelectedItem(&all);
@@ -1126,6 +1144,16 @@ TEST_F(KindWindowTest, DeletedItemsAreCountedAndShownWhenAskedFor) {
     EXPECT_EQ(Utf8(grid->GetColLabelValue(columns)), "Deleted");
     EXPECT_EQ(Utf8(grid->GetCellValue(1, columns)), "Recently Deleted");
     EXPECT_EQ(Utf8(grid->GetCellValue(0, columns)).find_first_not_of(' '), std::string::npos);
+    // The deleted row's cell carries the mark, the live row's none; the column is in view.
+    wxGridCellRenderer* renderer = grid->GetCellRenderer(1, columns);
+    EXPECT_NE(dynamic_cast<DeletedCellRenderer*>(renderer), nullptr);
+    renderer->DecRef();
+    renderer = grid->GetCellRenderer(0, columns);
+    EXPECT_EQ(dynamic_cast<DeletedCellRenderer*>(renderer), nullptr);
+    renderer->DecRef();
+    int right = 0;
+    for (int col = 0; col <= columns; ++col) right += grid->GetColSize(col);
+    EXPECT_LE(right, grid->GetClientSize().x);
     EXPECT_EQ(grid->GetOrCreateCellAttrPtr(1, 1)->GetTextColour(),
               DomainFace::GetColour("/face/kindwindow/deleted/colour"));
     EXPECT_TRUE(OnOffSetting("show_deleted.txt").Get());
@@ -1138,4 +1166,120 @@ TEST_F(KindWindowTest, DeletedItemsAreCountedAndShownWhenAskedFor) {
     EXPECT_EQ(Utf8(window_->GetCurrentGrid()->GetCellValue(2, last)), "Free space");
 }
 
+// With deleted items shown, a live conversation holds its deleted messages in their place
+// by date, each marked under its bubble; a deleted row's "Deleted" cell carries the
+// waste-bin mark and fits the grid; a deleted picture carries the mark on its thumbnail.
+TEST_F(KindWindowTest, DeletedMessagesAndPicturesAreMarkedInPlace) {
+    fixture::TempDir tmp;
+    fixture::SmsFixture sms(fixture::SmsFixture::Columns::Edits);
+    const int64_t ann = sms.AddChat("+15551234567");
+    sms.AddMessage(ann, "Kept", 700000000, 1);
+    sms.AddMessage(ann, "Regretted", 700000060, 1);
+    sms.RecentlyDelete(sms.LastMessage(), 700000500LL * 1000000000LL);
+    sms.AddMessage(ann, "Answer", 700000120, 0);
+    ASSERT_TRUE(sms.Write(tmp.Path("sms.db")));
+    fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
+    photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
+    photos.AddTrashedAsset("DCIM/100APPLE", "IMG_0002.JPG", 700000000);
+    ASSERT_TRUE(photos.Write(tmp.Path("Photos.sqlite")));
+    fixture::BackupBuilder builder(tmp.Path("backup"), fixture::ManifestKind::Db);
+    builder.AddFileFromDisk("HomeDomain", "Library/SMS/sms.db", tmp.Path("sms.db"));
+    builder.AddFileFromDisk("CameraRollDomain", "Media/PhotoData/Photos.sqlite",
+                            tmp.Path("Photos.sqlite"));
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+        builder.AddFile("CameraRollDomain", std::string("Media/DCIM/100APPLE/") + name,
+                        fixture::PhotosFixture::JpegBytes(900));
+    }
+    ASSERT_TRUE(builder.Write());
+    fixture::DevicePtr backup = fixture::ListedDevice(builder.BackupPath(), builder.kind());
+    Device device;
+    device.backup = backup.get();
+    window_->AcceptMessage(nullptr, &device);
+    Drain();
+    window_->GetShowDeleted()->SetValue(true);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, DhRecoveryKindWindow::kShowDeletedId);
+    window_->GetShowDeleted()->GetEventHandler()->ProcessEvent(toggled);
+
+    Select(TreeCtrlIcon_Sms);
+    Drain();
+    wxGrid* grid = window_->GetCurrentGrid();
+    EXPECT_EQ(Utf8(NodeText(TreeCtrlIcon_Sms)), "Messages (1) \u00B7 1 deleted");
+    // One conversation: the live one, holding its deleted message.
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    guitest::Click(CellCentre(grid, 0, 1));
+    guitest::Settle();
+    const auto& shows = window_->GetMessageView()->GetShows();
+    ASSERT_EQ(shows.size(), 3u);
+    EXPECT_EQ(Utf8(shows[0]->text), "Kept");
+    EXPECT_EQ(Utf8(shows[1]->text), "Regretted");
+    EXPECT_EQ(Utf8(shows[2]->text), "Answer");
+    EXPECT_TRUE(shows[0]->deleted.empty());
+    EXPECT_EQ(shows[1]->deleted, wxString::Format(wxGetTranslation("Deleted (%s)"),
+                                                  wxGetTranslation("Recently Deleted")));
+    EXPECT_TRUE(shows[2]->deleted.empty());
+    // The mark's line lies between its bubble and the next one.
+    EXPECT_GT(shows[1]->deletedY, shows[1]->bottomY);
+    EXPECT_LT(shows[1]->deletedY, shows[2]->topY);
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "deleted-message");
+
+    Select(TreeCtrlIcon_CameraRoll);
+    Drain();
+    grid = window_->GetCurrentGrid();
+    int marked = 0;
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        DhPhotoCheckCellRender* cell = Cell(0, col);
+        if (cell == nullptr) continue;
+        EXPECT_EQ(cell->mark != nullptr, Utf8(cell->text) == "IMG_0002.JPG") << Utf8(cell->text);
+        marked += cell->mark != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "deleted-picture");
+
+    // The marks in German and Japanese.
+    for (const auto& [language, name] :
+         {std::make_pair(wxLANGUAGE_GERMAN, "de"), std::make_pair(wxLANGUAGE_JAPANESE, "ja")}) {
+        wxLocale locale;
+        {
+            wxLogNull quiet;
+            locale.Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
+        }
+        wxLocale::AddCatalogLookupPathPrefix(AppUtil::getInstallDirectory() + "/Language");
+        ASSERT_TRUE(locale.AddCatalog("language"));
+        window_->ChangeLanguage();
+        Select(TreeCtrlIcon_Sms);
+        Drain();
+        guitest::Click(CellCentre(window_->GetCurrentGrid(), 0, 1));
+        guitest::Settle();
+        const wxString mark = wxString::Format(wxGetTranslation("Deleted (%s)"),
+                                               wxGetTranslation("Recently Deleted"));
+        EXPECT_NE(mark.BeforeFirst(' '), "Deleted") << name;
+        EXPECT_EQ(window_->GetMessageView()->GetShows()[1]->deleted, mark) << name;
+        EXPECT_EQ(window_->GetZoneLine()->GetLabel(), ZoneText::Said()) << name;
+        wxGrid* list = window_->GetCurrentGrid();
+        EXPECT_EQ(list->GetColLabelValue(list->GetNumberCols() - 1), wxGetTranslation("Deleted"));
+        guitest::SaveScreenshot(guitest::GrabClient(window_),
+                                std::string("deleted-message-") + name);
+    }
+    window_->ChangeLanguage();
+}
+
 }  // namespace
+
+// The summary has no list to search: its search field says where searching happens
+// instead of taking typing that does nothing; a kind's grid takes it again.
+TEST_F(KindWindowTest, TheSummarysSearchFieldPointsAtTheKinds) {
+    LoadedDevice& loaded = NewDevice();
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    window_->AcceptMessage(nullptr, &loaded.device);
+    ASSERT_TRUE(window_->GetSummary()->IsShown());
+    wxSearchCtrl* field = window_->GetSearchField();
+    EXPECT_FALSE(field->IsEnabled());
+    EXPECT_EQ(field->GetDescriptiveText(), "Pick a kind on the left to search its list");
+    Select(TreeCtrlIcon_CallHistory);
+    EXPECT_TRUE(field->IsEnabled());
+    EXPECT_EQ(field->GetDescriptiveText(), "Search this list");
+    guitest::Click(field->GetScreenRect().GetPosition() + wxPoint(60, 10));
+    wxUIActionSimulator keys;
+    keys.Text("ann");
+    EXPECT_TRUE(guitest::WaitFor("the typing", [&] { return field->GetValue() == "ann"; }));
+}

@@ -59,8 +59,6 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kRecoverEverythingId = 6;
     static constexpr int kShowDeletedId = 7;
     static constexpr int kFolderPerKindId = 8;
-    // Pictures per grid row.
-    static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
     static constexpr int kMessageListWidth = 280;
 
     DhRecoveryKindWindow();
@@ -117,6 +115,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
     void OnHeicJpeg(wxCommandEvent& event);
+    // Every kind's content status arrived: the tree marks the failures, and the kind on
+    // show says why it has nothing to show.
+    void OnContentStatusEvent(wxThreadEvent& event);
     // A kind's deleted items arrived (id kDeletedListEventId + its content type).
     void OnLoadDeletedEvent(wxThreadEvent& event);
     // "Show deleted items" changed: stored at once, and the kind on show shown anew.
@@ -124,6 +125,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // The search field changed: the grid on show keeps the rows that match.
     void OnSearch(wxCommandEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
+    // Opens picture index of the picture grid on show large, with its neighbours a step
+    // away; nothing when the grid has no such picture.
+    void OpenPicture(size_t index);
     // Shows the note of a notes grid's row in the note pane (row -1: the row under the
     // grid's cursor is gone, the pane is cleared).
     void ShowNote(int row);
@@ -134,6 +138,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     const wxTreeItemId& GetKindNode(int kind) const { return kindNodes_[kind]; }
     wxGrid* GetCurrentGrid() const { return currentGrid_; }
     int GetCurrentKind() const { return currentKind_; }
+    // The records the grid on show was made from (the live ones, or those with the
+    // deleted); null while no grid is on show.
+    RecordList* GetCurrentRecords() const { return currentRecords_; }
     DhKindMessageWindow* GetMessageView() const { return messageView_; }
     wxSearchCtrl* GetSearchField() const { return searchField_; }
     wxTextCtrl* GetNotePane() const { return notePane_; }
@@ -147,7 +154,13 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
+    // The status line under the progress bar: the zone the times are shown in.
+    wxStaticText* GetZoneLine() const { return zoneLine_; }
     wxPanel* GetSummary() const { return summary_; }
+    // In the grid's place while the kind on show has nothing to show because the library
+    // could not read it whole (its content status): the icon and the reason.
+    wxPanel* GetStatusPanel() const { return statusPanel_; }
+    wxString GetStatusText() const;
     wxButton* GetRecoverEverythingButton() const { return recoverEverything_; }
     wxString GetSummaryText() const;
     int GetPending() const { return pending_; }
@@ -164,6 +177,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
   private:
     static wxString FailureText(int failure);
     void CreateSummary();
+    void CreateStatusPanel();
+    // Shows the grid of the kind on show, or the status panel in its place when the
+    // library could not read the kind whole and the grid would be empty.
+    void ShowGridOrStatus();
     // Shows every kind's count in the grid's place while no kind is on show.
     void UpdateSummary();
     void PaintProgress(wxDC& dc);
@@ -202,9 +219,13 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t pending_;
     int32_t total_;
     wxGauge* gauge_;  // holds the progress value; the bar itself is painted
+    wxStaticText* zoneLine_ = nullptr;
     wxPanel* summary_ = nullptr;
     wxStaticText* summaryText_ = nullptr;
     wxButton* recoverEverything_ = nullptr;
+    wxPanel* statusPanel_ = nullptr;
+    wxStaticText* statusText_ = nullptr;
+    wxWindow* statusIcon_ = nullptr;  // the warning icon, for the failures only
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
     // Beside them, for every kind copied as files: copies go into a folder named after
@@ -226,9 +247,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t gridHeight_;
     wxGrid* currentGrid_;
     wxSearchCtrl* searchField_;
-    wxTextCtrl* notePane_;  // the whole text of the note selected in the notes grid
-    DataWords words_;       // of the interface language; the tables take copies
-    int wordsGeneration_;   // counts language switches, so a table knows its words are old
+    wxTextCtrl* notePane_;   // the whole text of the note selected in the notes grid
+    wxString outputFolder_;  // the folder the last Recover went to
+    DataWords words_;        // of the interface language; the tables take copies
+    int wordsGeneration_;    // counts language switches, so a table knows its words are old
     KindReportGrids reports_;
     KindPictureGrids pictures_;
 

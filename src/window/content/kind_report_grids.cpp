@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/load_task_obj.h"
 #include "bridge/sms.h"
@@ -28,10 +27,12 @@ namespace {
 
 const int kRowHeight = 36;
 const int kLabelHeight = 12;
-// Wide enough for "Recently Deleted" and its translations.
-const int kDeletedColumnWidth = 130;
+// Wide enough for the waste-bin mark and "Recently Deleted" or its translations.
+const int kDeletedColumnWidth = 150;
 // Lines a notch of the mouse wheel scrolls.
 const int kWheelLines = 3;
+// What a header cell needs besides its title: padding on both sides and the sort mark.
+const int kHeaderPadding = 24;
 
 }  // namespace
 
@@ -48,18 +49,18 @@ KindReportGrids::~KindReportGrids() {
 
 wxGrid* KindReportGrids::Create(const wxRect& place, int kind, RecordList* records,
                                 const DataWords& words, int wordsGeneration,
-                                const DeletedList* deleted, size_t liveCount) {
+                                const std::vector<std::string>* from, size_t liveCount) {
     XyGrid* grid = new XyGrid(browser_, wxID_ANY, place.GetPosition(), place.GetSize(),
                               wxWANTS_CHARS, wxGridNameStr);
     auto* table = new ReportTable(kind, records, words, wordsGeneration);
     // The table's columns are counted once, when the grid takes it.
-    if (deleted != nullptr) {
-        table->SetDeleted(liveCount, &deleted->from,
+    if (from != nullptr) {
+        table->SetDeleted(liveCount, from,
                           DomainFace::GetColour("/face/kindwindow/deleted/colour"));
     }
     Init(grid, table);
+    if (from != nullptr) grid->SetColSize(table->GetNumberCols() - 1, kDeletedColumnWidth);
     FitColumns(grid, kind);
-    if (deleted != nullptr) grid->SetColSize(table->GetNumberCols() - 1, kDeletedColumnWidth);
     return grid;
 }
 
@@ -94,6 +95,27 @@ void KindReportGrids::Init(wxGrid* grid, ReportTable* table) {
     grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &KindReportGrids::OnGridMouse, this);
     grid->GetGridWindow()->Bind(wxEVT_LEFT_UP, &KindReportGrids::OnGridMouse, this);
     grid->GetGridWindow()->Bind(wxEVT_MOTION, &KindReportGrids::OnGridMotion, this);
+    grid->GetGridColLabelWindow()->Bind(
+        wxEVT_MOTION, [grid](wxMouseEvent& event) { OnHeaderMotion(grid, event); });
+}
+
+void KindReportGrids::OnHeaderMotion(wxGrid* grid, wxMouseEvent& event) {
+    event.Skip();
+    wxWindow* header = grid->GetGridColLabelWindow();
+    const int col = grid->XToCol(grid->CalcUnscrolledPosition(wxPoint(event.GetX(), 0)).x);
+    wxString tip;
+    if (col >= 0) {
+        const wxString title = grid->GetColLabelValue(col);
+        wxClientDC dc(header);
+        dc.SetFont(grid->GetLabelFont());
+        // The header's padding and its sort mark take this much of the column.
+        if (dc.GetTextExtent(title).x > grid->GetColSize(col) - kHeaderPadding) tip = title;
+    }
+    if (tip.empty()) {
+        if (!header->GetToolTipText().empty()) header->UnsetToolTip();
+    } else if (header->GetToolTipText() != tip) {
+        header->SetToolTip(tip);
+    }
 }
 
 void KindReportGrids::FitColumns(wxGrid* grid, int kind) {
@@ -220,12 +242,12 @@ void KindReportGrids::OnCellLeftClick(wxGridEvent& event) {
     }
     ReportTable* table = TableOf(grid);
     const int record = table != nullptr ? table->RecordOfRow(row) : -1;
-    Device* device = browser_->GetDevice();
-    if (device != nullptr && record >= 0 &&
-        browser_->GetTree()->GetSelection() == browser_->GetKindNode(TreeCtrlIcon_Sms) &&
-        device->smsList != nullptr && device->smsList->size() > static_cast<size_t>(record)) {
-        browser_->GetMessageView()->ChangeMessage(
-            static_cast<const Sms*>((*device->smsList)[record]), row);
+    // The records of the grid on show: the live conversations, or those with the deleted.
+    const RecordList* records = browser_->GetCurrentRecords();
+    if (records != nullptr && record >= 0 && grid == browser_->GetCurrentGrid() &&
+        browser_->GetCurrentKind() == TreeCtrlIcon_Sms &&
+        records->size() > static_cast<size_t>(record)) {
+        browser_->GetMessageView()->ChangeMessage(static_cast<const Sms*>((*records)[record]), row);
     }
     if (grid == browser_->GetCurrentGrid() && browser_->GetCurrentKind() == TreeCtrlIcon_Note) {
         browser_->ShowNote(row);
