@@ -1,12 +1,12 @@
 /*
  * Reading the manifest of a large backup: 300,000 rows, two thirds of them files present
  * in the backup, once as Manifest.db and once as Manifest.mbdb. Each iteration times
- * AnalyzeBackup and, in the same run, a baseline that does the least any reader must:
- * the bare query of the same rows through the plain SQLite API (or the same file read and
- * its names hashed). The analysis tests no backup file, so neither does the baseline.
- * Reported per manifest kind: both times, their ratio (target: at most 1.2), and the heap
- * bytes per manifest row at the peak of the analysis and after it, counted by replacing
- * operator new and by SQLite's own memory statistics.
+ * AnalyzeBackup with every row read and, in the same run, a baseline that does the least any reader
+ * must: the bare query of the same rows through the plain SQLite API (or the same file read and its
+ * names hashed). The analysis tests no backup file, so neither does the baseline. Reported per
+ * manifest kind: both times, their ratio (target: at most 1.2), and the heap bytes per manifest row
+ * at the peak of the analysis and after it, counted by replacing operator new and by SQLite's own
+ * memory statistics.
  *
  *     build/bin/manifest_bench --benchmark_min_time=3x
  */
@@ -352,7 +352,12 @@ void RunAnalysis(benchmark::State& state, const std::string& folder, fixture::Ma
         fixture::DevicePtr device = fixture::ListedDevice(folder, kind);
         int result = 0;
         start = std::chrono::steady_clock::now();
-        memory = Measure([&] { result = service->AnalyzeBackup(device.get()); });
+        // An analysis reads the databases' records only; the rows follow when a search by
+        // path first needs them, and are counted with it.
+        memory = Measure([&] {
+            result = service->AnalyzeBackup(device.get());
+            static_cast<const BackupManifest*>(device->manifest)->RecordCount();
+        });
         double elapsed = Seconds(start);
         analysisSeconds += elapsed;
         state.SetIterationTime(elapsed);

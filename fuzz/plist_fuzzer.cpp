@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreeBackupDevice(device);
 
     PlistPtr list(plist_new_array());
-    History::AddHistoryList((Folder().path() + "History.plist").c_str(), list.get());
+    ItemOutput output(list.get());
+    History::AddHistoryList((Folder().path() + "History.plist").c_str(), output);
     fixture::AllStrings(list.get());
     return 0;
 }

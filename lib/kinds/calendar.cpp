@@ -69,17 +69,26 @@ Calendar::Calendar() = default;
 Calendar::~Calendar() = default;
 
 plist_t Calendar::FindContent(void* device, int flag) {
-    if (items_.empty()) {
-        for (const DatabasePath& database :
-             DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
-            AddCalendarList(database);
-        }
-        for (const DatabasePath& database :
-             DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::ReminderStore)) {
-            ReminderStore::AddReminderList(database, &items_);
-        }
-    }
+    ReadOnce(device);
     return ConvertToPlist(flag);
+}
+
+bool Calendar::StreamContent(void* device, int flag, const ItemSink& sink) {
+    ReadOnce(device);
+    return StreamEach(
+        items_.size(), [&](size_t i) { return DictOfType(i, flag); }, sink);
+}
+
+void Calendar::ReadOnce(void* device) {
+    if (!items_.empty()) return;
+    for (const DatabasePath& database :
+         DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::Calendar)) {
+        AddCalendarList(database);
+    }
+    for (const DatabasePath& database :
+         DatabasePaths(static_cast<const BackupDevice*>(device), DatabaseKey::ReminderStore)) {
+        ReminderStore::AddReminderList(database, &items_);
+    }
 }
 
 plist_t Calendar::FindDeletedContent(void* device, int flag) {
@@ -101,7 +110,9 @@ plist_t Calendar::FindDeletedContent(void* device, int flag) {
             }
             for (const auto& item : items) {
                 if (item->type != flag) continue;
-                MarkDeleted(AppendItem(array, *item), RecoveredDatabase::OriginName(origin), "");
+                plist_t dict = ItemDict(*item);
+                MarkDeleted(dict, RecoveredDatabase::OriginName(origin), "");
+                plist_array_append_item(array, dict);
             }
         }
     }
@@ -143,14 +154,15 @@ int Calendar::CalendarDbCallback(void* context, int count, char** values, char**
 
 plist_t Calendar::ConvertToPlist(int flag) const {
     if (items_.empty()) return nullptr;
-    plist_t array = plist_new_array();
-    for (const auto& item : items_) {
-        if (item->type == flag) AppendItem(array, *item);
-    }
-    return array;
+    return ArrayOf(items_.size(), [&](size_t i) { return DictOfType(i, flag); });
 }
 
-plist_t Calendar::AppendItem(plist_t array, const CalendarItem& item) {
+plist_t Calendar::DictOfType(size_t position, int flag) const {
+    const CalendarItem& item = *items_[position];
+    return item.type == flag ? ItemDict(item) : nullptr;
+}
+
+plist_t Calendar::ItemDict(const CalendarItem& item) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "title", item.title.c_str());
     plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(item.type)));
@@ -165,6 +177,5 @@ plist_t Calendar::AppendItem(plist_t array, const CalendarItem& item) {
     InsertPlistDictString(dict, "all_day", item.all_day.c_str());
     InsertPlistDictString(dict, "status", item.status.c_str());
     InsertPlistDictString(dict, "item_id", item.item_id.c_str());
-    plist_array_append_item(array, dict);
     return dict;
 }

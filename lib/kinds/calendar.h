@@ -22,6 +22,7 @@ class Calendar : public Kind {
     // flag 1: events (CT_CALENDAR), 0: reminders and birthdays (CT_REMINDER). Returns a new
     // array that the caller frees, or null while no item was read.
     plist_t FindContent(void* device, int flag) override;
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // The events (flag 1) or reminders (0) the recovery engine finds in the free space and
     // -wal page images of Calendar.sqlitedb.
@@ -43,8 +44,11 @@ class Calendar : public Kind {
     static int CalendarDbCallback(void* context, int count, char** values, char** names);
 
   private:
-    // Appends the item's dictionary to array and returns it.
-    static plist_t AppendItem(plist_t array, const CalendarItem& item);
+    // Reads the databases while no item is kept.
+    void ReadOnce(void* device);
+    // The dictionary of the item at position when it is of type flag, else null.
+    plist_t DictOfType(size_t position, int flag) const;
+    static plist_t ItemDict(const CalendarItem& item);
 
     std::vector<std::unique_ptr<CalendarItem>> items_;
 };

@@ -41,22 +41,33 @@ History::~History() = default;
 
 plist_t History::FindContent(void* device, int) {
     plist_t array = plist_new_array();
-    auto* record = static_cast<const BackupDevice*>(device);
-    for (const DatabasePath& file : DatabasePaths(record, DatabaseKey::SafariHistoryPlist)) {
-        AddHistoryList(file.path.c_str(), array);
+    ItemOutput output(array);
+    PutEntries(static_cast<const BackupDevice*>(device), output);
+    return array;
+}
+
+bool History::StreamContent(void* device, int, const ItemSink& sink) {
+    ItemOutput output(sink);
+    PutEntries(static_cast<const BackupDevice*>(device), output);
+    return !output.Stopped();
+}
+
+void History::PutEntries(const BackupDevice* device, ItemOutput& output) {
+    for (const DatabasePath& file : DatabasePaths(device, DatabaseKey::SafariHistoryPlist)) {
+        if (!output.Stopped()) AddHistoryList(file.path.c_str(), output);
     }
     // Only the Manifest.db reader collects History.db; the older backups never carry it.
-    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
-        AddHistoryDb(database, array);
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::SafariHistoryDb)) {
+        if (!output.Stopped()) AddHistoryDb(database, output);
     }
-    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::SafariBookmark)) {
-        AddBookmarkList(database, array);
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::SafariBookmark)) {
+        if (!output.Stopped()) AddBookmarkList(database, output);
     }
-    return array;
 }
 
 plist_t History::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
+    ItemOutput output(array);
     auto* record = static_cast<const BackupDevice*>(device);
     for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::SafariHistoryDb)) {
         SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
@@ -67,7 +78,7 @@ plist_t History::FindDeletedContent(void* device, int) {
                 RecoveredDatabase::Build(live.get(), records, origin,
                                          {"history_visits", "history_items"}, {"history_items"});
             const uint32_t before = plist_array_get_size(array);
-            RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, array);
+            RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, &output);
             for (uint32_t i = before; i < plist_array_get_size(array); ++i) {
                 MarkDeleted(plist_array_get_item(array, i), RecoveredDatabase::OriginName(origin),
                             "");
@@ -77,19 +88,21 @@ plist_t History::FindDeletedContent(void* device, int) {
     return array;
 }
 
-void History::AddHistoryList(const char* path, plist_t array) {
+void History::AddHistoryList(const char* path, ItemOutput& output) {
     PlistPtr root(ReadPlist(path));
     if (root == nullptr || plist_get_node_type(root.get()) != PLIST_DICT) return;
     plist_t dates = plist_dict_get_item(root.get(), "WebHistoryDates");
     if (dates == nullptr || plist_get_node_type(dates) != PLIST_ARRAY) return;
     uint32_t count = plist_array_get_size(dates);
-    for (uint32_t i = 0; i < count; ++i) AddHistoryEntry(plist_array_get_item(dates, i), array);
+    for (uint32_t i = 0; i < count && !output.Stopped(); ++i) {
+        AddHistoryEntry(plist_array_get_item(dates, i), output);
+    }
 }
 
 // One element of WebHistoryDates: its first item, whatever the key, is the address; then
 // title, date and visit count in the element's own order. An element that is not a
 // dictionary, is empty or whose address is not a string adds nothing.
-void History::AddHistoryEntry(plist_t entry, plist_t array) {
+void History::AddHistoryEntry(plist_t entry, ItemOutput& output) {
     if (plist_get_node_type(entry) != PLIST_DICT) return;
     plist_dict_iter rawIter = nullptr;
     plist_dict_new_iter(entry, &rawIter);
@@ -114,17 +127,17 @@ void History::AddHistoryEntry(plist_t entry, plist_t array) {
             plist_dict_set_item(dict, "visitCount", plist_copy(value));
         }
     }
-    if (dict != nullptr) plist_array_append_item(array, dict);
+    if (dict != nullptr) output.Put(dict);
 }
 
-void History::AddHistoryDb(const DatabasePath& database, plist_t array) {
+void History::AddHistoryDb(const DatabasePath& database, ItemOutput& output) {
     SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
-    if (db != nullptr) RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, array);
+    if (db != nullptr) RunQuery(db.get(), kHistoryQuery, HistoryDbCallback, &output);
 }
 
-void History::AddBookmarkList(const DatabasePath& database, plist_t array) {
+void History::AddBookmarkList(const DatabasePath& database, ItemOutput& output) {
     SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
-    if (db != nullptr) RunQuery(db.get(), kBookmarkQuery, BookmarkDbCallback, array);
+    if (db != nullptr) RunQuery(db.get(), kBookmarkQuery, BookmarkDbCallback, &output);
 }
 
 int History::HistoryDbCallback(void* context, int count, char** values, char**) {
@@ -136,8 +149,7 @@ int History::HistoryDbCallback(void* context, int count, char** values, char**) 
     InsertDate(dict, values[2]);
     int visits = GetZeroIntIsNull(values[3]);
     plist_dict_set_item(dict, "visitCount", plist_new_uint(visits > 0 ? visits : 0));
-    plist_array_append_item(static_cast<plist_t>(context), dict);
-    return 0;
+    return static_cast<ItemOutput*>(context)->Put(dict) ? 0 : 1;
 }
 
 int History::BookmarkDbCallback(void* context, int count, char** values, char**) {
@@ -150,6 +162,5 @@ int History::BookmarkDbCallback(void* context, int count, char** values, char**)
     InsertPlistDictString(dict, "title", values[0]);
     InsertDate(dict, values[2]);
     plist_dict_set_item(dict, "visitCount", plist_new_uint(1));
-    plist_array_append_item(static_cast<plist_t>(context), dict);
-    return 0;
+    return static_cast<ItemOutput*>(context)->Put(dict) ? 0 : 1;
 }

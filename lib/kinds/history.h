@@ -16,23 +16,28 @@ class History : public Kind {
 
     // flag is ignored. Returns a new array (never null) that the caller frees.
     plist_t FindContent(void* device, int flag) override;
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // The visits the recovery engine finds in History.db's free space and -wal page
     // images, with their pages' addresses (recovered, or still live).
     plist_t FindDeletedContent(void* device, int flag) override;
 
-    // Append one dictionary per page or bookmark of the file at path to array. A file that
-    // is missing, empty, unparsable or of another shape appends nothing.
-    static void AddHistoryList(const char* path, plist_t array);
-    static void AddHistoryDb(const DatabasePath& database, plist_t array);
-    static void AddBookmarkList(const DatabasePath& database, plist_t array);
+    // Put one dictionary per page or bookmark of the file at path to output. A file that
+    // is missing, empty, unparsable or of another shape puts nothing; a stopped output
+    // ends the reading.
+    static void AddHistoryList(const char* path, ItemOutput& output);
+    static void AddHistoryDb(const DatabasePath& database, ItemOutput& output);
+    static void AddBookmarkList(const DatabasePath& database, ItemOutput& output);
 
-    // Row callbacks of the two queries; context is the array. Always return 0.
+    // Row callbacks of the two queries; context is the ItemOutput. Return 1 once it is
+    // stopped, else 0.
     static int HistoryDbCallback(void* context, int count, char** values, char** names);
     static int BookmarkDbCallback(void* context, int count, char** values, char** names);
 
   private:
-    static void AddHistoryEntry(plist_t entry, plist_t array);
+    // Every page and bookmark of the device's files, in list order.
+    static void PutEntries(const BackupDevice* device, ItemOutput& output);
+    static void AddHistoryEntry(plist_t entry, ItemOutput& output);
 };
 
 #endif

@@ -39,6 +39,23 @@ bool Kind::StreamContent(void* device, int flag, const ItemSink& sink) {
     return true;
 }
 
+plist_t Kind::ArrayOf(size_t count, const ItemAt& item) {
+    plist_t array = plist_new_array();
+    for (size_t i = 0; i < count; ++i) {
+        plist_t dict = item(i);
+        if (dict != nullptr) plist_array_append_item(array, dict);
+    }
+    return array;
+}
+
+bool Kind::StreamEach(size_t count, const ItemAt& item, const ItemSink& sink) {
+    for (size_t i = 0; i < count; ++i) {
+        PlistPtr dict(item(i));
+        if (dict && !sink(dict.get())) return false;
+    }
+    return true;
+}
+
 std::vector<DatabasePath> Kind::DatabasePaths(const BackupDevice* device, DatabaseKey key) {
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr) return {};

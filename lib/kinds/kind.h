@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/vq_base.h"
+#include "kinds/item_output.h"
 #include "manifest/backup_manifest.h"
 #include "recovery/recovered_record.h"
 #include "service/service.h"
@@ -38,12 +39,11 @@ class Kind : public VqBase {
     virtual plist_t FindDeletedContent(void* device, int flag);
 
     // Takes one item, borrowed for the call; false stops the stream.
-    using ItemSink = std::function<bool(plist_t item)>;
+    using ItemSink = ItemOutput::Sink;
 
     // Hands each item FindContent's list would hold, in its order, to sink. True when
     // every item was handed over (none, too), false when sink stopped it. This one makes
-    // the whole list first; an extractor whose lists are long makes each item as it reads
-    // its row instead.
+    // the whole list first; the extractors make each item as they read it instead.
     virtual bool StreamContent(void* device, int flag, const ItemSink& sink);
 
     // The stop of the record this extractor works for, which every thread it starts
@@ -108,6 +108,15 @@ class Kind : public VqBase {
 
   protected:
     const std::atomic<bool>* StopFlag() const { return stop_; }
+
+    // The dictionary of the item at a position of an extractor's own items, or null for
+    // one its list leaves out.
+    using ItemAt = std::function<plist_t(size_t position)>;
+    // A new array of the items at positions 0 to count - 1 (null ones left out).
+    static plist_t ArrayOf(size_t count, const ItemAt& item);
+    // The same items handed to sink, each made only when its turn comes and freed after;
+    // false when sink stopped it.
+    static bool StreamEach(size_t count, const ItemAt& item, const ItemSink& sink);
 
   private:
     const std::atomic<bool>* stop_ = nullptr;

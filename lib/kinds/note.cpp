@@ -70,8 +70,8 @@ std::string IsoText(const char* column) {
     return Kind::TakeText(Iso2001Instant(GetZeroIntIsNull(column)));
 }
 
-plist_t AppendNote(plist_t array, const char* created, const char* modified, const char* title,
-                   const char* body, bool locked = false) {
+plist_t NoteDict(const char* created, const char* modified, const char* title, const char* body,
+                 bool locked = false) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "create_date", DateText(created).c_str());
     InsertPlistDictString(dict, "modify_date", DateText(modified).c_str());
@@ -80,7 +80,6 @@ plist_t AppendNote(plist_t array, const char* created, const char* modified, con
     InsertPlistDictString(dict, "title", title);
     InsertPlistDictString(dict, "body", body);
     if (locked) InsertPlistDictString(dict, "locked", "1");
-    plist_array_append_item(array, dict);
     return dict;
 }
 
@@ -128,28 +127,41 @@ Note::~Note() = default;
 
 plist_t Note::FindContent(void* device, int) {
     plist_t array = plist_new_array();
-    auto* record = static_cast<const BackupDevice*>(device);
-    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Note)) {
-        AddNoteList(database, array);
-    }
-    for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::NoteStore)) {
-        AddNoteStoreList(database, array);
-    }
+    ItemOutput output(array);
+    PutNotes(static_cast<const BackupDevice*>(device), output);
     return array;
+}
+
+bool Note::StreamContent(void* device, int, const ItemSink& sink) {
+    ItemOutput output(sink);
+    PutNotes(static_cast<const BackupDevice*>(device), output);
+    return !output.Stopped();
+}
+
+void Note::PutNotes(const BackupDevice* device, ItemOutput& output) {
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::Note)) {
+        AddNoteList(database, output);
+        if (output.Stopped()) return;
+    }
+    for (const DatabasePath& database : DatabasePaths(device, DatabaseKey::NoteStore)) {
+        AddNoteStoreList(database, output);
+        if (output.Stopped()) return;
+    }
 }
 
 plist_t Note::FindDeletedContent(void* device, int) {
     plist_t array = plist_new_array();
+    ItemOutput output(array);
     auto* record = static_cast<const BackupDevice*>(device);
     const std::vector<DatabasePath> databases = DatabasePaths(record, DatabaseKey::NoteStore);
     for (const DatabasePath& database : databases) {
-        AddNoteStoreList(database, array, Listing::Deleted);
+        AddNoteStoreList(database, output, Listing::Deleted);
     }
-    for (const DatabasePath& database : databases) AddRecoveredNotes(database, array);
+    for (const DatabasePath& database : databases) AddRecoveredNotes(database, output);
     return array;
 }
 
-void Note::AddRecoveredNotes(const DatabasePath& database, plist_t array) {
+void Note::AddRecoveredNotes(const DatabasePath& database, ItemOutput& output) {
     SqlitePtr live = OpenBackupDatabase(database.path, database.walPath);
     std::vector<RecoveredRecord> records;
     if (!live || !RecoveredRecords(database, &records)) return;
@@ -157,37 +169,38 @@ void Note::AddRecoveredNotes(const DatabasePath& database, plist_t array) {
         SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
                                                 {"ZICCLOUDSYNCINGOBJECT", "ZICNOTEDATA"});
         for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get(), live.get())) {
-            plist_t note = AppendNote(array, entry.created ? entry.created->c_str() : nullptr,
-                                      entry.modified ? entry.modified->c_str() : nullptr,
-                                      entry.title.c_str(), entry.body.c_str(), entry.locked);
+            plist_t note = NoteDict(entry.created ? entry.created->c_str() : nullptr,
+                                    entry.modified ? entry.modified->c_str() : nullptr,
+                                    entry.title.c_str(), entry.body.c_str(), entry.locked);
             MarkDeleted(note, RecoveredDatabase::OriginName(origin), "");
+            output.Put(note);
         }
     }
 }
 
-void Note::AddNoteList(const DatabasePath& database, plist_t array) {
+void Note::AddNoteList(const DatabasePath& database, ItemOutput& output) {
     SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (db == nullptr) return;
-    RunQuery(db.get(), kNoteQuery, NoteDbCallback, array);
+    RunQuery(db.get(), kNoteQuery, NoteDbCallback, &output);
 }
 
 int Note::NoteDbCallback(void* context, int count, char** values, char**) {
     if (count < 4) return 0;
-    AppendNote(static_cast<plist_t>(context), values[0], values[1], values[2], values[3]);
-    return 0;
+    auto* output = static_cast<ItemOutput*>(context);
+    return output->Put(NoteDict(values[0], values[1], values[2], values[3])) ? 0 : 1;
 }
 
-void Note::AddNoteStoreList(const DatabasePath& database, plist_t array, Listing listing) {
+void Note::AddNoteStoreList(const DatabasePath& database, ItemOutput& output, Listing listing) {
     SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
-    if (db != nullptr) ReadNoteStore(db.get(), array, listing);
+    if (db != nullptr) ReadNoteStore(db.get(), output, listing);
 }
 
-uint32_t Note::ReadNoteStore(sqlite3* db, plist_t array, Listing listing) {
-    const uint32_t before = plist_array_get_size(array);
+uint32_t Note::ReadNoteStore(sqlite3* db, ItemOutput& output, Listing listing) {
+    const size_t before = output.Count();
     StatementPtr statement = PrepareStoreQuery(db);
     if (statement == nullptr) return 0;
     std::string document;
-    while (sqlite3_step(statement.get()) == SQLITE_ROW) {
+    while (!output.Stopped() && sqlite3_step(statement.get()) == SQLITE_ROW) {
         sqlite3_stmt* row = statement.get();
         if (IsDeleted(row) != (listing == Listing::Deleted)) continue;
         // Folders, accounts and attachments share the table but carry no note data.
@@ -195,9 +208,10 @@ uint32_t Note::ReadNoteStore(sqlite3* db, plist_t array, Listing listing) {
         auto size = static_cast<size_t>(sqlite3_column_bytes(row, kData));
         // A locked note's data is encrypted: it is listed without its text.
         if (blob != nullptr && size != 0 && IsLocked(row)) {
-            plist_t note = AppendNote(array, CreationDate(row), ColumnText(row, kModified),
-                                      ColumnText(row, kTitle), "", true);
+            plist_t note = NoteDict(CreationDate(row), ColumnText(row, kModified),
+                                    ColumnText(row, kTitle), "", true);
             if (listing == Listing::Deleted) MarkDeleted(note, kRecentlyDeleted, "");
+            output.Put(note);
             continue;
         }
         std::string body;
@@ -205,9 +219,10 @@ uint32_t Note::ReadNoteStore(sqlite3* db, plist_t array, Listing listing) {
             !NoteBodyDecoder::ExtractText(document, &body)) {
             continue;
         }
-        plist_t note = AppendNote(array, CreationDate(row), ColumnText(row, kModified),
-                                  ColumnText(row, kTitle), body.c_str());
+        plist_t note = NoteDict(CreationDate(row), ColumnText(row, kModified),
+                                ColumnText(row, kTitle), body.c_str());
         if (listing == Listing::Deleted) MarkDeleted(note, kRecentlyDeleted, "");
+        output.Put(note);
     }
-    return plist_array_get_size(array) - before;
+    return static_cast<uint32_t>(output.Count() - before);
 }

@@ -22,6 +22,7 @@ class Note : public Kind {
 
     // flag is ignored. Returns a new array (never null) that the caller frees.
     plist_t FindContent(void* device, int flag) override;
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // The notes of the store's Recently Deleted folder and those marked for deletion, then
     // those the recovery engine finds in the store's free space and -wal page images.
@@ -31,20 +32,23 @@ class Note : public Kind {
     // Recently Deleted folder or marked for deletion.
     enum class Listing { Live, Deleted };
 
-    // Append one dictionary per note of the database to array; a database that
-    // cannot be opened or queried appends nothing.
-    static void AddNoteList(const DatabasePath& database, plist_t array);
-    static void AddNoteStoreList(const DatabasePath& database, plist_t array,
+    // Put one dictionary per note of the database to output; a database that cannot be
+    // opened or queried puts nothing. A stopped output ends the reading.
+    static void AddNoteList(const DatabasePath& database, ItemOutput& output);
+    static void AddNoteStoreList(const DatabasePath& database, ItemOutput& output,
                                  Listing listing = Listing::Live);
-    // The notes of an open store, as AddNoteStoreList; returns how many it appended.
-    static uint32_t ReadNoteStore(sqlite3* db, plist_t array, Listing listing);
+    // The notes of an open store, as AddNoteStoreList; returns how many it put.
+    static uint32_t ReadNoteStore(sqlite3* db, ItemOutput& output, Listing listing);
 
-    // Row callback of the older query; context is the array. Always returns 0.
+    // Row callback of the older query; context is the ItemOutput. Returns 1 once it is
+    // stopped, else 0.
     static int NoteDbCallback(void* context, int count, char** values, char** names);
 
   private:
-    // Appends the notes the recovery engine finds in the store.
-    static void AddRecoveredNotes(const DatabasePath& database, plist_t array);
+    // Every live note of the device's databases, in list order.
+    static void PutNotes(const BackupDevice* device, ItemOutput& output);
+    // Puts the notes the recovery engine finds in the store.
+    static void AddRecoveredNotes(const DatabasePath& database, ItemOutput& output);
 };
 
 #endif

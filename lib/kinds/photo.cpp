@@ -42,7 +42,17 @@ Photo::Photo() = default;
 Photo::~Photo() = default;
 
 plist_t Photo::FindContent(void* device, int flag) {
-    auto* record = static_cast<const BackupDevice*>(device);
+    Prepare(static_cast<const BackupDevice*>(device), flag);
+    return ConvertToPlist(flag);
+}
+
+bool Photo::StreamContent(void* device, int flag, const ItemSink& sink) {
+    Prepare(static_cast<const BackupDevice*>(device), flag);
+    return StreamEach(
+        assets_.size(), [&](size_t i) { return ListedDict(i, flag); }, sink);
+}
+
+void Photo::Prepare(const BackupDevice* record, int flag) {
     if (!read_) {
         for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Photo)) {
             AddPhotoList(database);
@@ -53,7 +63,6 @@ plist_t Photo::FindContent(void* device, int flag) {
     ResolveFiles(record, flag);
     // Whether the answer is an empty list or null depends on the other half too.
     if (!HasType(flag)) ResolveFiles(record, other);
-    return ConvertToPlist(flag);
 }
 
 plist_t Photo::FindDeletedContent(void* device, int flag) {
@@ -87,8 +96,9 @@ void Photo::AppendFound(const BackupDevice* device, AssetList& assets, int flag,
     }
     FindFiles(device, ofType, flag);
     for (const auto& asset : ofType) {
-        plist_t dict = AppendAsset(array, *asset);
+        plist_t dict = AssetDict(*asset);
         MarkDeleted(dict, from, asset->deletedDate, asset->deletedIso);
+        plist_array_append_item(array, dict);
     }
 }
 
@@ -169,21 +179,20 @@ bool Photo::HasType(int type) const {
 
 plist_t Photo::ConvertToPlist(int flag) const {
     if (assets_.empty()) return nullptr;
-    plist_t array = plist_new_array();
-    for (const auto& asset : assets_) {
-        if (asset->type != flag || asset->path.empty()) continue;
-        AppendAsset(array, *asset);
-    }
-    return array;
+    return ArrayOf(assets_.size(), [&](size_t i) { return ListedDict(i, flag); });
 }
 
-plist_t Photo::AppendAsset(plist_t array, const GenericAsset& asset) {
+plist_t Photo::ListedDict(size_t position, int flag) const {
+    const GenericAsset& asset = *assets_[position];
+    return asset.type == flag && !asset.path.empty() ? AssetDict(asset) : nullptr;
+}
+
+plist_t Photo::AssetDict(const GenericAsset& asset) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "file_name", asset.fileName.c_str());
     InsertPlistDictString(dict, "path", asset.path.c_str());
     plist_dict_set_item(dict, "size", plist_new_uint(asset.size));
     plist_dict_set_item(dict, "type", plist_new_uint(static_cast<uint64_t>(asset.type)));
     InsertPlistDictString(dict, "query_path", asset.queryPath.c_str());
-    plist_array_append_item(array, dict);
     return dict;
 }

@@ -28,6 +28,7 @@ class Photo : public Kind {
     // flag 1: camera roll (CT_CAMERA_ROLL), 0: other photos (CT_PHOTO). Returns a new array
     // that the caller frees, or null while no picture with its file was found.
     plist_t FindContent(void* device, int flag) override;
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // The pictures of that half in the library's Recently Deleted album whose file is
     // still in the backup, with "deleted_date" when the library keeps it (the live lists
@@ -63,9 +64,12 @@ class Photo : public Kind {
     static int PhotoDbCallback(void* context, int count, char** values, char** names);
     // Gives the pictures of one type their files and drops those without one.
     static void FindFiles(const BackupDevice* device, AssetList& ofType, int type);
-    // Appends the picture's dictionary to array and returns it.
-    static plist_t AppendAsset(plist_t array, const GenericAsset& asset);
+    static plist_t AssetDict(const GenericAsset& asset);
+    // The dictionary of the picture at position when its list (flag) shows it, else null.
+    plist_t ListedDict(size_t position, int flag) const;
 
+    // Reads the library once and finds the files of the pictures of that half.
+    void Prepare(const BackupDevice* record, int flag);
     // Once per type (1 camera roll, 0 other photos).
     void ResolveFiles(const BackupDevice* device, int type);
     bool HasType(int type) const;

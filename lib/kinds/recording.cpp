@@ -69,8 +69,18 @@ Recording::Recording() = default;
 Recording::~Recording() = default;
 
 plist_t Recording::FindContent(void* device, int) {
-    if (!memos_.empty()) return ConvertToPlist();
-    auto* record = static_cast<const BackupDevice*>(device);
+    ReadOnce(static_cast<const BackupDevice*>(device));
+    return ConvertToPlist();
+}
+
+bool Recording::StreamContent(void* device, int, const ItemSink& sink) {
+    ReadOnce(static_cast<const BackupDevice*>(device));
+    return StreamEach(
+        memos_.size(), [&](size_t i) { return MemoDict(*memos_[i]); }, sink);
+}
+
+void Recording::ReadOnce(const BackupDevice* record) {
+    if (!memos_.empty()) return;
     for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Recording)) {
         AddRecordingList(database);
     }
@@ -81,7 +91,6 @@ plist_t Recording::FindContent(void* device, int) {
         AddCloudRecordingList(database, kGroupRecordingsFolder);
     }
     ResolveFiles(record);
-    return ConvertToPlist();
 }
 
 void Recording::AddRecordingList(const DatabasePath& database) {
@@ -136,7 +145,11 @@ void Recording::AppendFound(const BackupManifest& manifest, MemoList& cloud, con
                             plist_t array) {
     MemoList kept;
     ResolveCloudFiles(manifest, cloud, kept);
-    for (const auto& memo : kept) MarkDeleted(AppendMemo(array, *memo), from, "");
+    for (const auto& memo : kept) {
+        plist_t dict = MemoDict(*memo);
+        MarkDeleted(dict, from, "");
+        plist_array_append_item(array, dict);
+    }
 }
 
 void Recording::AddCloudRecordingList(const DatabasePath& database, const char* folder) {
@@ -199,12 +212,10 @@ void Recording::ResolveCloudFiles(const BackupManifest& manifest, MemoList& clou
 
 plist_t Recording::ConvertToPlist() const {
     if (memos_.empty()) return nullptr;
-    plist_t array = plist_new_array();
-    for (const auto& memo : memos_) AppendMemo(array, *memo);
-    return array;
+    return ArrayOf(memos_.size(), [&](size_t i) { return MemoDict(*memos_[i]); });
 }
 
-plist_t Recording::AppendMemo(plist_t array, const VoiceMemos& memo) {
+plist_t Recording::MemoDict(const VoiceMemos& memo) {
     plist_t dict = plist_new_dict();
     InsertPlistDictString(dict, "date", memo.date.c_str());
     InsertPlistDictString(dict, "date_iso", Kind::TakeText(Iso1970Instant(memo.instant)).c_str());
@@ -213,6 +224,5 @@ plist_t Recording::AppendMemo(plist_t array, const VoiceMemos& memo) {
     InsertPlistDictString(dict, "name", memo.name.c_str());
     InsertPlistDictString(dict, "path", memo.path.c_str());
     plist_dict_set_item(dict, "size", plist_new_uint(memo.size));
-    plist_array_append_item(array, dict);
     return dict;
 }

@@ -22,6 +22,7 @@ class Recording : public Kind {
     // flag is ignored. Returns a new array that the caller frees, or null while no
     // recording with its audio file was found.
     plist_t FindContent(void* device, int flag) override;
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // The recordings of CloudRecordings.db in Recently Deleted (an eviction date set) whose
     // file is still in the backup (the live list leaves them out); then those the recovery
@@ -56,8 +57,9 @@ class Recording : public Kind {
     // from where they were found.
     static void AppendFound(const BackupManifest& manifest, MemoList& cloud, const char* from,
                             plist_t array);
-    // Appends the memo's dictionary to array and returns it.
-    static plist_t AppendMemo(plist_t array, const VoiceMemos& memo);
+    static plist_t MemoDict(const VoiceMemos& memo);
+    // Reads the databases and finds the recordings' files while no recording is kept.
+    void ReadOnce(const BackupDevice* record);
     void ResolveFiles(const BackupDevice* device);
     // Looks up the files of CloudRecordings.db memos and appends those found to kept; a
     // memo whose file an earlier memo already has is left out.

@@ -221,7 +221,18 @@ plist_t Sms::FindDeletedContent(void* device, int) {
 
 plist_t Sms::FindContent(void* device, int) {
     plist_t array = plist_new_array();
-    maps_.clear();
+    ItemOutput output(array);
+    PutConversations(device, output);
+    return array;
+}
+
+bool Sms::StreamContent(void* device, int, const ItemSink& sink) {
+    ItemOutput output(sink);
+    PutConversations(device, output);
+    return !output.Stopped();
+}
+
+void Sms::PutConversations(void* device, ItemOutput& output) {
     names_.clear();
     // The conversations are named once their messages are read.
     if (contact != nullptr) contact->ReadAhead(device);
@@ -231,15 +242,15 @@ plist_t Sms::FindContent(void* device, int) {
     attachments_ = std::make_unique<SmsAttachment>();
     for (const DatabasePath& database : databases) attachments_->AddAttachmentList(database);
     attachments_->ResolveFiles(record);
-    for (database_ = 0; database_ < databases.size(); ++database_) {
-        maps_.push_back(std::make_unique<ChatMap>());
-        AddSmsList(device, maps_.back().get(), databases[database_], array);
+    for (database_ = 0; database_ < databases.size() && !output.Stopped(); ++database_) {
+        ChatMap map;
+        AddSmsList(device, &map, databases[database_], output);
     }
     attachments_.reset();
-    return array;
+    names_.clear();
 }
 
-int Sms::AddSmsList(void* device, ChatMap* map, const DatabasePath& database, plist_t array) {
+int Sms::AddSmsList(void* device, ChatMap* map, const DatabasePath& database, ItemOutput& output) {
     SqlitePtr db = OpenBackupDatabase(database.path, database.walPath);
     if (!db) return -1;
     Reading reading;
@@ -256,7 +267,12 @@ int Sms::AddSmsList(void* device, ChatMap* map, const DatabasePath& database, pl
     MessageLinks(db.get(), map, attachments_.get(), database_).Read();
     db.reset();
     NameConversations(device, map);
-    ConvertToPlist(*map, array, attachments_.get());
+    // Each conversation goes as soon as its dictionary is made: a stream holds one
+    // conversation's dictionary at a time, and the messages read shrink as it goes.
+    for (auto& entry : *map) {
+        if (!output.Put(ChatDict(*entry.second, attachments_.get()))) break;
+        entry.second.reset();
+    }
     return 0;
 }
 
@@ -421,23 +437,25 @@ int Sms::MessageMadridCallback(void* context, int columns, char** texts, char**)
 }
 
 void Sms::ConvertToPlist(const ChatMap& map, plist_t array, const SmsAttachment* attachments) {
-    for (const auto& entry : map) {
-        const Chat& chat = *entry.second;
-        plist_t dict = plist_new_dict();
-        InsertPlistDictString(dict, "id", chat.id.c_str());
-        InsertPlistDictString(dict, "phone", chat.phone.c_str());
-        InsertPlistDictString(dict, "another", chat.another.c_str());
-        if (chat.group) {
-            InsertPlistDictString(dict, "group", "1");
-            plist_dict_set_item(dict, "members", MembersPlist(chat.members));
-        }
-        if (!chat.messages.empty()) {
-            plist_t messages = plist_new_array();
-            for (const Chat::Message& message : chat.messages) {
-                plist_array_append_item(messages, MessagePlist(message, attachments));
-            }
-            plist_dict_set_item(dict, "message", messages);
-        }
-        plist_array_append_item(array, dict);
+    for (const auto& entry : map)
+        plist_array_append_item(array, ChatDict(*entry.second, attachments));
+}
+
+plist_t Sms::ChatDict(const Chat& chat, const SmsAttachment* attachments) {
+    plist_t dict = plist_new_dict();
+    InsertPlistDictString(dict, "id", chat.id.c_str());
+    InsertPlistDictString(dict, "phone", chat.phone.c_str());
+    InsertPlistDictString(dict, "another", chat.another.c_str());
+    if (chat.group) {
+        InsertPlistDictString(dict, "group", "1");
+        plist_dict_set_item(dict, "members", MembersPlist(chat.members));
     }
+    if (!chat.messages.empty()) {
+        plist_t messages = plist_new_array();
+        for (const Chat::Message& message : chat.messages) {
+            plist_array_append_item(messages, MessagePlist(message, attachments));
+        }
+        plist_dict_set_item(dict, "message", messages);
+    }
+    return dict;
 }

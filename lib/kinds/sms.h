@@ -34,6 +34,7 @@ class Sms : public Kind {
     // Always a new array (owned by the caller): one dictionary per conversation, the
     // conversations of each database file in turn; empty when nothing was found.
     plist_t FindContent(void* device, int flag) override;
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // The conversations with deleted messages: those in Recently Deleted (which the live
     // list leaves out) and those the recovery engine finds in free space (DeletedMessages).
@@ -43,9 +44,10 @@ class Sms : public Kind {
     // NULL nor empty, else the text of the body's archive, else NULL. False on failure.
     static bool RegisterTextFunction(sqlite3* db);
 
-    // Reads one database file into map (new, empty), names its conversations and appends
-    // them to array. Returns 0, or -1 when the file cannot be opened.
-    int AddSmsList(void* device, ChatMap* map, const DatabasePath& database, plist_t array);
+    // Reads one database file into map (new, empty), names its conversations and puts
+    // them to output, each conversation freed once it is put. Returns 0, or -1 when the
+    // file cannot be opened.
+    int AddSmsList(void* device, ChatMap* map, const DatabasePath& database, ItemOutput& output);
 
     // What the row callbacks fill: the conversations, and the row ids of the messages that
     // group conversations hold (read first), which the one-to-one rows then leave out.
@@ -84,18 +86,20 @@ class Sms : public Kind {
     // the entries of attachments (may be null: none) at its positions.
     static void ConvertToPlist(const ChatMap& map, plist_t array,
                                const SmsAttachment* attachments = nullptr);
+    // The dictionary of one conversation, as ConvertToPlist lists it.
+    static plist_t ChatDict(const Chat& chat, const SmsAttachment* attachments);
 
     // Shared contacts extractor for name lookups; set by AnalyzeBackup, owned by the record.
     Contact* contact = nullptr;
 
   private:
+    // The conversations of every database of the device, in list order.
+    void PutConversations(void* device, ItemOutput& output);
     // The address book's name for phone, or ""; asked once per request and phone.
     std::string NameOf(void* device, const std::string& phone);
     void NameConversations(void* device, ChatMap* map);
 
-    // The maps of the latest request only: each request reads the files anew.
-    std::vector<std::unique_ptr<ChatMap>> maps_;
-    // The latest request's attachments (resolved), and which database is being read.
+    // The request's attachments (resolved), and which database is being read.
     std::unique_ptr<SmsAttachment> attachments_;
     size_t database_ = 0;
     std::map<std::string, std::string> names_;

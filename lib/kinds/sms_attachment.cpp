@@ -41,13 +41,22 @@ SmsAttachment::SmsAttachment() = default;
 SmsAttachment::~SmsAttachment() = default;
 
 plist_t SmsAttachment::FindContent(void* device, int) {
-    if (!assets_.empty()) return ConvertToPlist();
-    const BackupDevice* record = static_cast<const BackupDevice*>(device);
+    ReadOnce(static_cast<const BackupDevice*>(device));
+    return ConvertToPlist();
+}
+
+bool SmsAttachment::StreamContent(void* device, int, const ItemSink& sink) {
+    ReadOnce(static_cast<const BackupDevice*>(device));
+    return StreamEach(
+        assets_.size(), [this](size_t i) { return AssetDict(i); }, sink);
+}
+
+void SmsAttachment::ReadOnce(const BackupDevice* record) {
+    if (!assets_.empty()) return;
     for (const DatabasePath& database : DatabasePaths(record, DatabaseKey::Sms)) {
         AddAttachmentList(database);
     }
     ResolveFiles(record);
-    return ConvertToPlist();
 }
 
 void SmsAttachment::AddAttachmentList(const DatabasePath& file) {
@@ -104,10 +113,5 @@ plist_t SmsAttachment::AssetDict(size_t position) const {
 
 plist_t SmsAttachment::ConvertToPlist() const {
     if (assets_.empty()) return nullptr;
-    plist_t array = plist_new_array();
-    for (size_t i = 0; i < assets_.size(); ++i) {
-        plist_t dict = AssetDict(i);
-        if (dict != nullptr) plist_array_append_item(array, dict);
-    }
-    return array;
+    return ArrayOf(assets_.size(), [this](size_t i) { return AssetDict(i); });
 }

@@ -21,6 +21,7 @@ class SmsAttachment : public Kind {
     // A new array (owned by the caller) of the resolved attachments, or null when no
     // attachment row was kept.
     plist_t FindContent(void* device, int flag) override;
+    bool StreamContent(void* device, int flag, const ItemSink& sink) override;
 
     // Appends the attachment rows of one message database to the asset list; the databases
     // are numbered in the order they are added, from 0.
@@ -49,6 +50,9 @@ class SmsAttachment : public Kind {
 
   private:
     using AssetList = std::vector<std::unique_ptr<AttachmentAsset>>;
+
+    // Reads the databases and finds the files while no attachment row is kept.
+    void ReadOnce(const BackupDevice* record);
 
     AssetList assets_;
     size_t databases_ = 0;

@@ -74,9 +74,28 @@ bool Names(const DatabaseFile& file, std::string_view relativePath) {
            EndsWith(name, file.nameSuffix);
 }
 
+// A file belongs to at most one key of a reader: the database paths a reader knows are
+// distinct.
+const DatabaseFile* DatabaseFileOf(ManifestType generation, std::string_view relativePath) {
+    for (const DatabaseFile& file : kDatabaseFiles) {
+        if (!(generation == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
+        if (Names(file, relativePath)) return &file;
+    }
+    return nullptr;
+}
+
 constexpr size_t kKeyCount = static_cast<size_t>(DatabaseKey::Count);
 
 constexpr std::string_view kLogSuffix = "-wal";
+
+// The database file that relativePath names, or whose log ("-wal") it is (log set).
+const DatabaseFile* DatabaseOrLogOf(ManifestType generation, std::string_view relativePath,
+                                    bool* log) {
+    *log = EndsWith(relativePath, kLogSuffix);
+    const std::string_view database =
+        *log ? relativePath.substr(0, relativePath.size() - kLogSuffix.size()) : relativePath;
+    return DatabaseFileOf(generation, database);
+}
 
 enum Presence : uint8_t { kUntested = 0, kPresent = 1, kAbsent = 2 };
 
@@ -90,6 +109,20 @@ struct BackupManifest::State {
     FileChecks checks = FileChecks::WhenNeeded;
     std::vector<uint32_t> keyLists[kKeyCount];
     std::vector<uint32_t> logLists[kKeyCount];  // the records of the databases' logs
+    // What Analyze read before the rows: the folder, and each key's records of databases
+    // and of their logs in manifest order (present or not), which then stand for keyLists
+    // and logLists.
+    struct KeyRecord {
+        std::string id;
+        std::string domain;
+        std::string path;
+    };
+    bool keysOnly = false;
+    std::string folder;
+    std::vector<KeyRecord> keyRecords[kKeyCount];
+    std::vector<KeyRecord> logRecords[kKeyCount];
+    std::once_flag wholeOnce;
+    std::atomic<bool> rowsRead{false};
     std::unique_ptr<std::atomic<uint8_t>[]> presence;
     size_t recordCount = 0;
 
@@ -172,12 +205,45 @@ bool BackupManifest::IsFileIdentifier(std::string_view id) {
            id.find('\0') == std::string_view::npos;
 }
 
+int BackupManifest::Analyze(const char* folder) {
+    State& state = *state_;
+    if (state.files.IsProtected() || folder == nullptr) return Read(folder);
+    state.keysOnly = true;
+    state.folder = folder;
+    const int read = ReadKeys(folder);
+    if (read >= 0) return read;
+    state.keysOnly = false;
+    return Read(folder);
+}
+
+bool BackupManifest::RowsRead() const {
+    return !state_->keysOnly || state_->rowsRead.load();
+}
+
+void BackupManifest::ReadWhole() const {
+    State& state = *state_;
+    std::call_once(state.wholeOnce, [this, &state] {
+        // The rows are the same as in the pass of Analyze, whose answer was given.
+        if (state.keysOnly) const_cast<BackupManifest*>(this)->Read(state.folder.c_str());
+        state.rowsRead.store(true);
+    });
+}
+
 const std::vector<std::string>& BackupManifest::FileIDs(DatabaseKey key) const {
     const size_t k = static_cast<size_t>(key);
     State& state = *state_;
     std::lock_guard<std::mutex> lock(state.lazyMutex);
     if (!state.idsResolved[k]) {
-        for (uint32_t record : state.keyLists[k]) {
+        // Tested here rather than by IsPresent, whose records may not be read yet.
+        for (const State::KeyRecord& record : state.keyRecords[k]) {
+            if (!KeyFilePresent(record.id)) continue;
+            state.presentIds[k].push_back(record.id);
+            state.logIds[k].push_back(KeyLogFileID(k, record.domain, record.path));
+        }
+        // While the rows wait for later, the whole reading may fill keyLists meanwhile,
+        // which are then not looked at.
+        for (size_t i = 0; !state.keysOnly && i < state.keyLists[k].size(); ++i) {
+            const uint32_t record = state.keyLists[k][i];
             if (!IsPresent(record)) continue;
             state.presentIds[k].emplace_back(FileIDAt(record));
             state.logIds[k].push_back(LogFileID(k, record));
@@ -197,6 +263,23 @@ std::string BackupManifest::LogFileID(size_t key, uint32_t record) const {
             logPath.compare(0, path.size(), path) == 0 && DomainAt(log) == domain &&
             IsPresent(log)) {
             return std::string(FileIDAt(log));
+        }
+    }
+    return "";
+}
+
+bool BackupManifest::KeyFilePresent(const std::string& id) const {
+    return ChecksWhileReading() || VQIsFileExists(StoredFilePath(id).c_str());
+}
+
+// LogFileID among the records of the pass of Analyze.
+std::string BackupManifest::KeyLogFileID(size_t key, const std::string& domain,
+                                         const std::string& path) const {
+    for (const State::KeyRecord& log : state_->logRecords[key]) {
+        if (log.path.size() == path.size() + kLogSuffix.size() &&
+            log.path.compare(0, path.size(), path) == 0 && log.domain == domain &&
+            KeyFilePresent(log.id)) {
+            return log.id;
         }
     }
     return "";
@@ -247,26 +330,56 @@ DatabaseState BackupManifest::StateOf(DatabaseKey key) const {
     return state;
 }
 
-// A file belongs to at most one key of a reader: the database paths a reader knows are
-// distinct.
 void BackupManifest::AddToKeyList(std::string_view relativePath, size_t record) {
-    const bool log = EndsWith(relativePath, kLogSuffix);
-    const std::string_view database =
-        log ? relativePath.substr(0, relativePath.size() - kLogSuffix.size()) : relativePath;
+    bool log = false;
+    const DatabaseFile* file = DatabaseOrLogOf(generation_, relativePath, &log);
+    if (file == nullptr) return;
+    const size_t k = static_cast<size_t>(file->key);
+    (log ? state_->logLists[k] : state_->keyLists[k]).push_back(static_cast<uint32_t>(record));
+}
+
+void BackupManifest::AddKeyRecord(std::string_view relativePath, std::string_view domain,
+                                  std::string_view fileID) {
+    bool log = false;
+    const DatabaseFile* file = DatabaseOrLogOf(generation_, relativePath, &log);
+    if (file == nullptr) return;
+    const size_t k = static_cast<size_t>(file->key);
+    (log ? state_->logRecords[k] : state_->keyRecords[k])
+        .push_back({std::string(fileID), std::string(domain), std::string(relativePath)});
+}
+
+bool BackupManifest::NamesDatabase(std::string_view relativePath) const {
+    bool log = false;
+    return DatabaseOrLogOf(generation_, relativePath, &log) != nullptr;
+}
+
+std::vector<std::string> BackupManifest::DatabaseNames() const {
+    std::vector<std::string> names;
     for (const DatabaseFile& file : kDatabaseFiles) {
         if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
-        if (Names(file, database)) {
-            const size_t k = static_cast<size_t>(file.key);
-            (log ? state_->logLists[k] : state_->keyLists[k])
-                .push_back(static_cast<uint32_t>(record));
-            return;
-        }
+        if (file.name.empty()) continue;
+        names.push_back(std::string(file.folder).append(file.name));
+        names.push_back(names.back() + std::string(kLogSuffix));
     }
+    return names;
+}
+
+std::vector<BackupManifest::NamePattern> BackupManifest::DatabasePatterns() const {
+    std::vector<NamePattern> patterns;
+    for (const DatabaseFile& file : kDatabaseFiles) {
+        if (!(generation_ == ManifestType::Mbdb ? file.inMbdb : file.inDb)) continue;
+        if (!file.name.empty()) continue;
+        const std::string end(file.nameSuffix);
+        patterns.push_back({std::string(file.folder), std::string(file.namePrefix), end});
+        patterns.push_back({std::string(file.folder), std::string(file.namePrefix),
+                            end + std::string(kLogSuffix)});
+    }
+    return patterns;
 }
 
 void BackupManifest::FinishRead() {
     State& state = *state_;
-    state.recordCount = RecordCount();
+    state.recordCount = RecordsRead();
     const uint8_t initial = ChecksWhileReading() ? kPresent : kUntested;
     state.presence.reset(new std::atomic<uint8_t>[state.recordCount]);
     for (size_t i = 0; i < state.recordCount; ++i)
@@ -276,6 +389,7 @@ void BackupManifest::FinishRead() {
 // The snapshot is taken here, where the reader is whole; the thread then touches nothing
 // but the state, which joins it before its texts go.
 void BackupManifest::PrepareLookups(const std::atomic<bool>* stop) {
+    ReadWhole();
     State& state = *state_;
     if (state.recordCount == 0 || state.builder.Started()) return;
     // A structure that could not be built there (no thread, out of memory, a stop) is
@@ -294,8 +408,14 @@ void BackupManifest::PrepareLookups(const std::atomic<bool>* stop) {
     }
 }
 
+size_t BackupManifest::RecordCount() const {
+    ReadWhole();
+    return RecordsRead();
+}
+
 // Two threads may test the same record at once; both find the same answer.
 bool BackupManifest::IsPresent(size_t record) const {
+    ReadWhole();
     const State& state = *state_;
     if (record >= state.recordCount) return false;
     uint8_t presence = state.presence[record].load(std::memory_order_relaxed);
@@ -349,7 +469,27 @@ void BackupManifest::Find(FileLookup what, std::vector<Lookup>& lookups) const {
     }
 }
 
+bool BackupManifest::IdsWithPath(std::string_view, std::vector<std::string>*) const {
+    return false;
+}
+
+// While the rows are not read, a reader that finds the rows of a path by itself answers
+// (the manifests of devices index their paths); the files are then tested as Probe tests
+// them, each time, since no record holds the answer.
 bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) const {
+    std::vector<std::string> ids;
+    if (!RowsRead() && IdsWithPath(relativePath, &ids)) {
+        for (size_t i = ids.size(); i-- > 0;) {
+            std::string path = BackupFilePath(ids[i]);
+            const uint64_t size = VQGetFileSize(path.c_str());
+            if (size == 0 && !VQIsFileExists(path.c_str())) continue;
+            lookup.path = std::move(path);
+            lookup.size = size;
+            return true;
+        }
+        return false;
+    }
+    ReadWhole();
     std::string path;
     uint64_t size = 0;
     size_t found =
@@ -363,6 +503,7 @@ bool BackupManifest::FindExact(std::string_view relativePath, Lookup& lookup) co
 }
 
 bool BackupManifest::FindContaining(std::string_view piece, bool nonEmpty, Lookup& lookup) const {
+    ReadWhole();
     std::string path;
     uint64_t size = 0;
     const PathIndex& index = state_->Index([this] { return RelativePaths(); });

@@ -101,6 +101,15 @@ class BackupManifest : public VqBase {
     // records read before a failure are kept.
     virtual int Read(const char* folder) = 0;
 
+    // Reads the manifest of folder for an analysis, returning what Read would: at first
+    // only the records of the device databases (one pass that keeps no other row), which
+    // is all that the lists of single databases need; every row is read, once, when a
+    // lookup by path, the lookup structures or a record first need them. A protected
+    // backup's manifest is read whole at once.
+    int Analyze(const char* folder);
+    // Whether every row is read (always, but after Analyze until something needed them).
+    bool RowsRead() const;
+
     // Set before Read.
     void SetFileChecks(FileChecks checks);
 
@@ -136,8 +145,9 @@ class BackupManifest : public VqBase {
     virtual std::string ListedFilePath(size_t record, const std::string& stored,
                                        uint64_t storedLength, uint64_t& size) const = 0;
 
-    // Every record as read, in reading order, present or not.
-    virtual size_t RecordCount() const = 0;
+    // Every record as read, in reading order, present or not (all rows read first, when
+    // Analyze left them for later).
+    size_t RecordCount() const;
     // Whether the record's backup file is present; tested once, then remembered.
     bool IsPresent(size_t record) const;
 
@@ -199,9 +209,42 @@ class BackupManifest : public VqBase {
     // ("-wal") of one.
     void AddToKeyList(std::string_view relativePath, size_t record);
 
+    // The pass of Analyze: offers every row that may name a device database to
+    // AddKeyRecord, in manifest order, and keeps nothing else; returns what Read would,
+    // or -1 (nothing offered) when the pass cannot be made and Read is to answer.
+    // A row whose identifier names no backup file, or whose file is absent while the
+    // files are tested while reading, is not offered.
+    virtual int ReadKeys(const char* folder) = 0;
+    // Keeps fileID under its database's key when relativePath is one that the reader of
+    // this generation collects, or the log of one, as AddToKeyList does for a record.
+    void AddKeyRecord(std::string_view relativePath, std::string_view domain,
+                      std::string_view fileID);
+    // For the lookups by exact path while the rows are not read: the identifiers of the
+    // rows whose relative path is relativePath, in manifest order, into ids; false when
+    // the reader cannot tell without every row (then they are read).
+    virtual bool IdsWithPath(std::string_view relativePath, std::vector<std::string>* ids) const;
+    // Whether relativePath is a database path of this generation or its log's (the pass
+    // of Analyze may skip every other row before making its identifier).
+    bool NamesDatabase(std::string_view relativePath) const;
+    // The database paths that are whole names and their logs' (for a query of exactly
+    // them), and the patterns of the others and of their logs (folder, start and end of
+    // the name).
+    std::vector<std::string> DatabaseNames() const;
+    struct NamePattern {
+        std::string folder;
+        std::string start;
+        std::string end;
+    };
+    std::vector<NamePattern> DatabasePatterns() const;
+
     // Called by the reader when it has read its last record.
     void FinishRead();
+    // Reads every row now when Analyze left them for later; once, safe on several threads.
+    // Whatever needs the records calls it first.
+    void ReadWhole() const;
 
+    // The records read so far.
+    virtual size_t RecordsRead() const = 0;
     // Every record as read: its relative path and identifier.
     virtual std::string_view RelativePathAt(size_t record) const = 0;
     virtual std::string_view FileIDAt(size_t record) const = 0;
@@ -214,6 +257,10 @@ class BackupManifest : public VqBase {
     struct State;
 
     std::vector<std::string_view> RelativePaths() const;
+    // Whether the backup file of a record of the pass of Analyze counts, and the log of
+    // such a record (domain and path), as LogFileID finds it for a read record.
+    bool KeyFilePresent(const std::string& id) const;
+    std::string KeyLogFileID(size_t key, const std::string& domain, const std::string& path) const;
     // Whether the record's backup file is present and readable, with its readable path and
     // size when it is.
     bool Probe(size_t record, std::string& path, uint64_t& size) const;

@@ -22,6 +22,12 @@ const char kFileListQuery[] = "select fileID,domain,relativePath,flags,file from
 const char kFileQuery[] =
     "select fileID,domain,relativePath,flags,file from Files where fileID = ?";
 
+// Whether Files has an index led by its paths, and the rows of one path in row order.
+const char kPathIndexQuery[] =
+    "select count(*) from pragma_index_list('Files') l, pragma_index_info(l.name) i where "
+    "i.seqno = 0 and i.name = 'relativePath'";
+const char kPathQuery[] = "select fileID from Files where relativePath = ? order by rowid";
+
 // Files.flags: what the record is.
 constexpr int kFlagFolder = 2;
 constexpr int kFlagLink = 4;
@@ -98,14 +104,43 @@ std::string_view ColumnBytes(sqlite3_stmt* statement, int column) {
     return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement, column)));
 }
 
+// Appends text to a GLOB pattern as itself: the characters GLOB gives a meaning go in
+// brackets.
+void AppendLiteral(std::string& glob, std::string_view text) {
+    for (char c : text) {
+        if (c == '*' || c == '?' || c == '[') {
+            glob.append("[").append(1, c).append("]");
+        } else {
+            glob.push_back(c);
+        }
+    }
+}
+
+// A GLOB pattern matching every path of the pattern (and perhaps more, which the key's
+// own test then leaves out): its folder and name start, anything, its name end.
+std::string GlobOf(std::string_view folder, std::string_view start, std::string_view end) {
+    std::string glob;
+    AppendLiteral(glob, folder);
+    AppendLiteral(glob, start);
+    glob.push_back('*');
+    AppendLiteral(glob, end);
+    return glob;
+}
+
 }  // namespace
 
 ManifestDb::ManifestDb() : BackupManifest(ManifestType::Db) {}
 ManifestDb::~ManifestDb() = default;
 
+// Read again after the pass of Analyze, while other threads may use the folder and the
+// manifest's path already set: both are then left as they are.
 int ManifestDb::ReadDb(const char* folder) {
-    backupPath_ = folder != nullptr ? folder : "";
-    const std::string manifest = Files().ManifestDbPath(backupPath_);
+    const std::string path = folder != nullptr ? folder : "";
+    const bool again = !backupPath_.empty() && backupPath_ == path;
+    if (!again) backupPath_ = path;
+    const std::string manifest = again && !Files().ManifestPath().empty()
+                                     ? Files().ManifestPath()
+                                     : Files().ManifestDbPath(backupPath_);
     if (manifest.empty()) return 0;
     SqlitePtr db = OpenBackupDatabase(manifest);
     if (!db) return 0;
@@ -131,6 +166,76 @@ int ManifestDb::ReadDb(const char* folder) {
 
 int ManifestDb::Read(const char* folder) {
     return ReadDb(folder);
+}
+
+// SQLite picks the rows, through the index on the paths that the manifests of devices
+// have (else by a scan of its own), so the pass hands over a few dozen rows of hundreds
+// of thousands; sorted back into row order, the order of the whole reading. A table
+// without row ids is read whole.
+int ManifestDb::ReadKeys(const char* folder) {
+    backupPath_ = folder != nullptr ? folder : "";
+    const std::string manifest = Files().ManifestDbPath(backupPath_);
+    SqlitePtr db = manifest.empty() ? nullptr : OpenBackupDatabase(manifest);
+    if (!db) return 0;
+    // The whole names first, then a pattern for each of the others.
+    std::vector<std::string> texts = DatabaseNames();
+    std::string query = "select fileID,domain,relativePath from Files where relativePath in (";
+    for (size_t i = 0; i < texts.size(); ++i) query += i == 0 ? "?" : ",?";
+    query += ")";
+    for (const NamePattern& pattern : DatabasePatterns()) {
+        query += " or relativePath glob ?";
+        texts.push_back(GlobOf(pattern.folder, pattern.start, pattern.end));
+    }
+    query += " order by rowid";
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), query.c_str(), -1, &raw, nullptr) != SQLITE_OK) return -1;
+    StatementPtr statement(raw);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        sqlite3_bind_text(raw, static_cast<int>(i + 1), texts[i].data(),
+                          static_cast<int>(texts[i].size()), SQLITE_STATIC);
+    }
+    int step;
+    while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
+        const std::string_view id = ColumnBytes(raw, 0);
+        const char* domain = ColumnText(raw, 1);
+        const char* path = ColumnText(raw, 2);
+        if (!IsFileIdentifier(id) || path == nullptr) continue;
+        if (ChecksWhileReading() && !VQIsFileExists(StoredFilePath(id).c_str())) continue;
+        AddKeyRecord(path, domain != nullptr ? domain : "", id);
+    }
+    statement.reset();
+    if (step != SQLITE_DONE) return 0;
+    KeepPathLookup(std::move(db));
+    return 1;
+}
+
+// Only through an index on the paths: without one each lookup would scan the table.
+void ManifestDb::KeepPathLookup(SqlitePtr db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db.get(), kPathIndexQuery, -1, &raw, nullptr) != SQLITE_OK) return;
+    StatementPtr indexes(raw);
+    if (sqlite3_step(raw) != SQLITE_ROW || sqlite3_column_int(raw, 0) == 0) return;
+    if (sqlite3_prepare_v2(db.get(), kPathQuery, -1, &raw, nullptr) != SQLITE_OK) return;
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    pathDb_ = std::move(db);
+    byPath_.reset(raw);
+}
+
+bool ManifestDb::IdsWithPath(std::string_view relativePath, std::vector<std::string>* ids) const {
+    std::lock_guard<std::mutex> lock(pathMutex_);
+    if (!byPath_) return false;
+    sqlite3_stmt* row = byPath_.get();
+    sqlite3_reset(row);
+    sqlite3_bind_text(row, 1, relativePath.data(), static_cast<int>(relativePath.size()),
+                      SQLITE_TRANSIENT);
+    ids->clear();
+    int step;
+    while ((step = sqlite3_step(row)) == SQLITE_ROW) {
+        const std::string_view id = ColumnBytes(row, 0);
+        if (IsFileIdentifier(id)) ids->emplace_back(id);
+    }
+    sqlite3_reset(row);
+    return step == SQLITE_DONE;
 }
 
 // Rows without an identifier, and rows whose identifier could lead out of the backup
@@ -180,7 +285,7 @@ std::string ManifestDb::ListedFilePath(size_t record, const std::string& stored,
     return path;
 }
 
-size_t ManifestDb::RecordCount() const {
+size_t ManifestDb::RecordsRead() const {
     return records_.size();
 }
 
@@ -216,9 +321,15 @@ bool ManifestDb::VisitFiles(const std::function<void(const BackupFile&)>& visit)
     return step == SQLITE_DONE;
 }
 
+// The record of an identifier, once every row is read.
+const ManifestDb::DBFileRecord* ManifestDb::RecordOf(std::string_view fileID) const {
+    ReadWhole();
+    return byFileID_.Find(records_, fileID);
+}
+
 // The texts come from the record as read, since the row's go with its statement.
 bool ManifestDb::FindFile(std::string_view fileID, BackupFile& file) const {
-    const DBFileRecord* record = byFileID_.Find(records_, fileID);
+    const DBFileRecord* record = RecordOf(fileID);
     if (record == nullptr) return false;
     const std::string manifest = ManifestPath();
     SqlitePtr db = manifest.empty() ? nullptr : OpenBackupDatabase(manifest);

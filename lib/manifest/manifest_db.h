@@ -10,9 +10,13 @@
 #define QUARN_MANIFEST_DB_H
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "base/quarn_handles.h"
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
 #include "manifest/record_index.h"
@@ -48,7 +52,6 @@ class ManifestDb : public BackupManifest {
 
     // Every row kept, in row order (the texts of a record stay valid as long as the
     // reader); whether its backup file is present is BackupManifest::IsPresent.
-    size_t RecordCount() const override;
     const DBFileRecord& Record(size_t record) const { return *records_.At(record); }
 
     // From a second reading of table Files with its "file" column (the keyed archive that
@@ -59,8 +62,15 @@ class ManifestDb : public BackupManifest {
     std::string ManifestPath() const override;
 
   private:
+    size_t RecordsRead() const override;
+    int ReadKeys(const char* folder) override;
+    bool IdsWithPath(std::string_view relativePath, std::vector<std::string>* ids) const override;
+    // Keeps the open manifest for the lookups by path when its paths are indexed.
+    void KeepPathLookup(SqlitePtr db);
     void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags,
                 int64_t rowid);
+    // The record of an identifier; reads every row first.
+    const DBFileRecord* RecordOf(std::string_view fileID) const;
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
     std::string_view DomainAt(size_t record) const override;
@@ -71,6 +81,10 @@ class ManifestDb : public BackupManifest {
     std::string scratchPath_;  // reused for each row's existence test while reading
 
     RecordIndex<DBFileRecord> byFileID_;
+    // The manifest kept open after the pass of Analyze, with its query of one path.
+    mutable std::mutex pathMutex_;
+    SqlitePtr pathDb_;
+    StatementPtr byPath_;
 };
 
 #endif

@@ -84,18 +84,38 @@ Mbdb::~Mbdb() {
     UnloadGcry();
 }
 
-int Mbdb::ReadMBDB(const char* folder) {
-    if (folder != nullptr) backupPath_ += folder;
+FILE* Mbdb::OpenManifest(const char* folder) {
+    // Read again after the pass of Analyze, while other threads may use the folder.
+    if (folder != nullptr && backupPath_ != folder) backupPath_ = folder;
     FilePtr file(Quarnfopen((backupPath_ + "Manifest.mbdb").c_str(), "rb"));
-    if (!file) {
-        FinishRead();
-        return 0;
-    }
+    if (!file) return nullptr;
     // Large reads: a big manifest then costs a few hundred system calls, not thousands.
     setvbuf(file.get(), nullptr, _IOFBF, kReadBufferSize);
     unsigned char signature[sizeof kSignature];
     if (!ReadBytes(file.get(), signature, sizeof signature) ||
         std::memcmp(signature, kSignature, sizeof kSignature) != 0) {
+        return nullptr;
+    }
+    return file.release();
+}
+
+// Only a database's record is given its identifier: the digest is most of a record's cost.
+int Mbdb::ReadKeys(const char* folder) {
+    FilePtr file(OpenManifest(folder));
+    if (!file) return 0;
+    Scratch scratch;
+    scratch.filePath = backupPath_;
+    while (ReadRecord(file.get(), scratch)) {
+        if (!NamesDatabase(scratch.relativePath) || !ComputeFileID(scratch)) continue;
+        if (!Tested(scratch)) continue;
+        AddKeyRecord(scratch.relativePath, scratch.domain, scratch.fileID);
+    }
+    return 1;
+}
+
+int Mbdb::ReadMBDB(const char* folder) {
+    FilePtr file(OpenManifest(folder));
+    if (!file) {
         FinishRead();
         return 0;
     }
@@ -103,11 +123,7 @@ int Mbdb::ReadMBDB(const char* folder) {
     scratch.filePath = backupPath_;
     while (ReadRecord(file.get(), scratch)) {
         if (!ComputeFileID(scratch)) continue;
-        if (ChecksWhileReading()) {
-            scratch.filePath.resize(backupPath_.size());
-            scratch.filePath.append(scratch.fileID);
-            if (!VQIsFileExists(scratch.filePath.c_str())) continue;
-        }
+        if (!Tested(scratch)) continue;
         Keep(scratch);
     }
     FinishRead();
@@ -151,6 +167,13 @@ bool Mbdb::ReadRecord(FILE* file, Scratch& s) {
         }
     }
     return true;
+}
+
+bool Mbdb::Tested(Scratch& s) const {
+    if (!ChecksWhileReading()) return true;
+    s.filePath.resize(backupPath_.size());
+    s.filePath.append(s.fileID);
+    return VQIsFileExists(s.filePath.c_str());
 }
 
 // Names the record's backup file; false when the digest cannot be computed.
@@ -217,7 +240,7 @@ std::string Mbdb::StoredFilePath(std::string_view fileID) const {
 std::string Mbdb::BackupFilePath(std::string_view fileID) const {
     std::string stored = StoredFilePath(fileID);
     if (!Files().IsProtected()) return stored;
-    const MBFileRecord* record = byFileID_.Find(records_, fileID);
+    const MBFileRecord* record = RecordOf(fileID);
     if (record == nullptr) return "";
     return Files().MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
 }
@@ -231,7 +254,13 @@ std::string Mbdb::ListedFilePath(size_t record, const std::string& stored, uint6
     return path;
 }
 
-size_t Mbdb::RecordCount() const {
+// Read whole first: the wrapped key of each file of a protected backup lies in its record.
+const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {
+    ReadWhole();
+    return byFileID_.Find(records_, fileID);
+}
+
+size_t Mbdb::RecordsRead() const {
     return records_.size();
 }
 
@@ -261,6 +290,7 @@ void Mbdb::Describe(const MBFileRecord& record, BackupFile& file) {
 }
 
 bool Mbdb::VisitFiles(const std::function<void(const BackupFile&)>& visit) const {
+    ReadWhole();
     BackupFile file;
     for (size_t i = 0; i < records_.size(); ++i) {
         Describe(*records_.At(i), file);
@@ -270,7 +300,7 @@ bool Mbdb::VisitFiles(const std::function<void(const BackupFile&)>& visit) const
 }
 
 bool Mbdb::FindFile(std::string_view fileID, BackupFile& file) const {
-    const MBFileRecord* record = byFileID_.Find(records_, fileID);
+    const MBFileRecord* record = RecordOf(fileID);
     if (record == nullptr) return false;
     Describe(*record, file);
     file.keyBlob =

@@ -86,7 +86,6 @@ class Mbdb : public BackupManifest {
 
     // Every record as read, in reading order (the texts of a record stay valid as long
     // as the reader); whether its backup file is present is BackupManifest::IsPresent.
-    size_t RecordCount() const override;
     const MBFileRecord& Record(size_t record) const { return *records_.At(record); }
 
     bool VisitFiles(const std::function<void(const BackupFile&)>& visit) const override;
@@ -96,6 +95,12 @@ class Mbdb : public BackupManifest {
   private:
     struct Scratch;
 
+    size_t RecordsRead() const override;
+    int ReadKeys(const char* folder) override;
+    // Opens Manifest.mbdb of folder past its signature: null (nothing read) when the file
+    // cannot be opened or is of another format.
+    FILE* OpenManifest(const char* folder);
+
     // Read one string (getS) or data value (getD) framed by a 2-byte big-endian length
     // (0 and 0xFFFF mean empty). Return 1 when the value was read completely, 0 when the
     // file ended first.
@@ -104,8 +109,12 @@ class Mbdb : public BackupManifest {
 
     static bool ReadRecord(FILE* file, Scratch& scratch);
     bool ComputeFileID(Scratch& scratch);
+    // False when the files are tested while reading and the record's backup file is absent.
+    bool Tested(Scratch& scratch) const;
     void Keep(Scratch& scratch);
     static void Describe(const MBFileRecord& record, BackupFile& file);
+    // The record of an identifier; reads every row first.
+    const MBFileRecord* RecordOf(std::string_view fileID) const;
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
     std::string_view DomainAt(size_t record) const override;

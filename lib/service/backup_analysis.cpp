@@ -155,7 +155,7 @@ int Analyze(BackupDevice* device, BackupManifest::FileChecks checks) {
     BackupManifest* manifest = reader.get();
     device->manifest = reader.release();
     ContentKinds::CreateExtractors(device, StartPreparation(device));
-    return manifest->Read(device->backupPath);
+    return manifest->Analyze(device->backupPath);
 }
 
 void FreeList(BackupDevice* list) {

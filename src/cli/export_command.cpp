@@ -31,15 +31,24 @@ struct OwnedRecords {
     RecordList records;
 };
 
+struct RecordMaking {
+    const KindDescriptor* kind;
+    RecordList* records;
+};
+
+// One streamed item made into its record; the item itself is not kept.
+int MakeRecord(void* context, plist_t item) {
+    auto* making = static_cast<RecordMaking*>(context);
+    if (plist_get_node_type(item) == PLIST_DICT)
+        making->records->push_back(KindTable::MakeRecord(*making->kind, item));
+    return 0;
+}
+
 void MakeRecords(const KindDescriptor& kind, plist_t list, RecordList* records) {
     if (list == nullptr || plist_get_node_type(list) != PLIST_ARRAY) return;
+    RecordMaking making{&kind, records};
     const uint32_t count = plist_array_get_size(list);
-    records->reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t dict = plist_array_get_item(list, i);
-        if (plist_get_node_type(dict) == PLIST_DICT)
-            records->push_back(KindTable::MakeRecord(kind, dict));
-    }
+    for (uint32_t i = 0; i < count; ++i) MakeRecord(&making, plist_array_get_item(list, i));
 }
 
 }  // namespace
@@ -163,10 +172,8 @@ ExitStatus ExportCommand::Run() const {
     for (const KindDescriptor* kind : kinds) {
         progress.Step(kind->commandName, ++step, kinds.size());
         OwnedRecords owned;
-        {
-            PlistPtr list(catalogue_.service()->GetContentList(backup, kind->type));
-            MakeRecords(*kind, list.get(), &owned.records);
-        }
+        RecordMaking making{kind, &owned.records};
+        catalogue_.service()->StreamContentList(backup, kind->type, &MakeRecord, &making);
         if (withDeleted_) {
             PlistPtr list = DeletedItems::Of(catalogue_.service(), backup, kind->type);
             MakeRecords(*kind, list.get(), &owned.records);

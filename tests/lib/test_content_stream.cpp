@@ -43,15 +43,24 @@ std::string ListText(BackupDevice* device, iDeviceContentType type) {
                 : fixture::XmlText(PlistPtr(plist_new_array()).get());
 }
 
-// Every kind streamed from a fresh analysis, each compared with the list of another.
+// Every kind streamed from a fresh analysis, each compared with the list of another; a
+// kind of several items is then stopped after its first, and streamed whole once more.
 void ExpectStreamsEqualLists(const std::string& backupPath, ManifestKind kind) {
     fixture::DevicePtr listed = fixture::AnalyzedDevice(backupPath, kind);
     fixture::DevicePtr streamed = fixture::AnalyzedDevice(backupPath, kind);
     for (iDeviceContentType type : ContentKinds::Order()) {
+        const std::string list = ListText(listed.get(), type);
         Collected collected;
         EXPECT_EQ(StreamContentList(streamed.get(), type, &Collect, &collected), 0);
-        EXPECT_EQ(fixture::XmlText(collected.list), ListText(listed.get(), type))
-            << backupPath << " kind " << type;
+        EXPECT_EQ(fixture::XmlText(collected.list), list) << backupPath << " kind " << type;
+        if (plist_array_get_size(collected.list) < 2) continue;
+        Collected first;
+        first.stopAfter = 1;
+        EXPECT_EQ(StreamContentList(streamed.get(), type, &Collect, &first), 1) << type;
+        EXPECT_EQ(plist_array_get_size(first.list), 1u) << type;
+        Collected again;
+        EXPECT_EQ(StreamContentList(streamed.get(), type, &Collect, &again), 0);
+        EXPECT_EQ(fixture::XmlText(again.list), list) << backupPath << " kind " << type;
     }
 }
 

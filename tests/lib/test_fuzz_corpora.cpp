@@ -56,7 +56,8 @@ TEST(PlistCorpus, EveryInputReadsQuietlyAsInfoManifestAndHistoryPlist) {
         EXPECT_TRUE(device->isEncrypted == 0 || device->isEncrypted == 1);
         FreeBackupDevice(device);
         PlistPtr list(plist_new_array());
-        History::AddHistoryList((folder + "History.plist").c_str(), list.get());
+        ItemOutput output(list.get());
+        History::AddHistoryList((folder + "History.plist").c_str(), output);
         fixture::AllStrings(list.get());
     }
 }
