@@ -318,17 +318,20 @@ struct EditedStore {
     iDeviceContentType type;
     const char* field;
     std::vector<std::string> deleted;  // Names of the deleted list
+    std::vector<std::string> kept;     // those the store itself keeps (Recently Deleted)
     bool olderManifest;                // false: that generation kept no such database
     std::function<void(fixture::DeviceBackup&)> build;
 };
 
-std::vector<EditedStore> EditedStores() {
-    const char* edits = kKeepDeletedBytes;
+// pragma comes before the edits: whether SQLite leaves the freed bytes.
+std::vector<EditedStore> EditedStores(const char* pragma) {
+    const char* edits = pragma;
     return {
         {"calls",
          CT_CALL_HISTORY,
          "address",
          {"+49301000007"},
+         {},
          true,
          [edits](fixture::DeviceBackup& backup) {
              fixture::CallHistoryStoreFixture store;
@@ -346,6 +349,7 @@ std::vector<EditedStore> EditedStores() {
          CT_CONTACT,
          "name",
          {"Person5 Sample", "|+491705550005"},
+         {},
          true,
          [edits](fixture::DeviceBackup& backup) {
              fixture::AddressBookFixture book;
@@ -367,6 +371,7 @@ std::vector<EditedStore> EditedStores() {
          CT_SMS,
          "",
          {"Message 4"},
+         {},
          true,
          [edits](fixture::DeviceBackup& backup) {
              fixture::SmsFixture sms;
@@ -386,6 +391,7 @@ std::vector<EditedStore> EditedStores() {
          CT_SAFARI,
          "title",
          {"Visit 4"},
+         {},
          false,
          [edits](fixture::DeviceBackup& backup) {
              fixture::SafariHistoryDbFixture history;
@@ -404,6 +410,7 @@ std::vector<EditedStore> EditedStores() {
          CT_CALENDAR,
          "title",
          {"Appointment 5"},
+         {},
          true,
          [edits](fixture::DeviceBackup& backup) {
              fixture::CalendarFixture calendar;
@@ -425,7 +432,8 @@ std::vector<EditedStore> EditedStores() {
         {"photos",
          CT_CAMERA_ROLL,
          "file_name",
-         {"IMG_0005.JPG"},
+         {"IMG_0005.JPG", "IMG_0007.JPG"},
+         {"IMG_0007.JPG"},
          true,
          [edits](fixture::DeviceBackup& backup) {
              fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
@@ -435,6 +443,9 @@ std::vector<EditedStore> EditedStores() {
                  backup.builder().AddFile(kCameraRoll, "Media/DCIM/100APPLE/" + name,
                                           fixture::PhotosFixture::JpegBytes(700 + i));
              }
+             photos.AddTrashedAsset("DCIM/100APPLE", "IMG_0007.JPG", 700000000.0);
+             backup.builder().AddFile(kCameraRoll, "Media/DCIM/100APPLE/IMG_0007.JPG",
+                                      fixture::PhotosFixture::JpegBytes(707));
              ASSERT_TRUE(backup.AddDatabase(
                  kCameraRoll, "Media/PhotoData/Photos.sqlite",
                  photos.Sql() + edits +
@@ -445,6 +456,7 @@ std::vector<EditedStore> EditedStores() {
          CT_VOICE_MEMO,
          "title",
          {"Memo 3"},
+         {},
          true,
          [edits](fixture::DeviceBackup& backup) {
              fixture::RecordingsFixture memos(fixture::RecordingsFixture::Store::Cloud);
@@ -467,7 +479,7 @@ std::vector<EditedStore> EditedStores() {
 // An edit leaves the item's earlier row in the free space; the item lives on (the same key,
 // or the same identifier of its own), so that row is no deleted item; the deleted one is.
 TEST_P(DeletedItemsTest, AnEarlierVersionOfALiveItemIsNoDeletedItem) {
-    for (const EditedStore& store : EditedStores()) {
+    for (const EditedStore& store : EditedStores(kKeepDeletedBytes)) {
         SCOPED_TRACE(store.name);
         if (GetParam() == ManifestKind::Mbdb && !store.olderManifest) continue;
         fixture::DeviceBackup backup(GetParam());
@@ -475,6 +487,21 @@ TEST_P(DeletedItemsTest, AnEarlierVersionOfALiveItemIsNoDeletedItem) {
         if (HasFatalFailure()) return;
         PlistPtr deleted = DeletedList(backup.AnalyzedOnce(), store.type);
         EXPECT_EQ(Names(deleted.get(), store.field), store.deleted);
+    }
+}
+
+// A store that wipes what it frees leaves nothing in its free space: the deleted lists hold
+// only what the store keeps on purpose, with no error and nothing read from the zeros.
+TEST_P(DeletedItemsTest, ASecureDeleteStoreGivesOnlyWhatRemains) {
+    for (const EditedStore& store : EditedStores("PRAGMA secure_delete = ON;\n")) {
+        SCOPED_TRACE(store.name);
+        if (GetParam() == ManifestKind::Mbdb && !store.olderManifest) continue;
+        fixture::DeviceBackup backup(GetParam());
+        store.build(backup);
+        if (HasFatalFailure()) return;
+        PlistPtr deleted = DeletedList(backup.AnalyzedOnce(), store.type);
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(Names(deleted.get(), store.field), store.kept);
     }
 }
 
