@@ -314,6 +314,18 @@ void CopyLiveRows(sqlite3* db, sqlite3* live, const std::string& table, const Co
     }
 }
 
+// The tables here declare their key column as a plain column (a recovered row may lack
+// it), so a query's lookup by that key would read the whole table for each row: this index
+// keeps it a lookup.
+void IndexKey(sqlite3* db, const std::string& table, const Columns& shape) {
+    if (shape.rowidAlias < 0) return;
+    const std::string index = Quoted(table + " key");
+    const std::string column = Quoted(shape.names[static_cast<size_t>(shape.rowidAlias)]);
+    sqlite3_exec(db,
+                 ("create index " + index + " on " + Quoted(table) + "(" + column + ")").c_str(),
+                 nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 const char* RecoveredDatabase::OriginName(Origin origin) {
@@ -344,6 +356,12 @@ SqlitePtr RecoveredDatabase::Build(sqlite3* live, const std::vector<RecoveredRec
         const bool recovered = std::find(made.begin(), made.end(), table) != made.end();
         if (!recovered && !CreateTable(db.get(), table, columns)) continue;
         CopyLiveRows(db.get(), live, table, columns);
+    }
+    for (const std::string& table : tables) IndexKey(db.get(), table, ColumnsOf(live, table));
+    for (const std::string& table : liveTables) {
+        if (std::find(tables.begin(), tables.end(), table) == tables.end()) {
+            IndexKey(db.get(), table, ColumnsOf(live, table));
+        }
     }
     sqlite3_exec(db.get(), "commit", nullptr, nullptr, nullptr);
     return db;
