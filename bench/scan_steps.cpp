@@ -17,6 +17,9 @@
  *         calls, messages, notes and pictures is deleted from each database afterwards, as
  *         the phone deletes (the freed bytes stay), so that the deleted lists have rows to
  *         read back; the pictures' files stay in the backup.
+ *     scan_steps files <home>
+ *         Times the list of every file of the first backup of home, once, after its
+ *         analysis (a fresh process for each run, as a tool makes the list).
  *     scan_steps list <home> <content type 0..10>
  *         End to end as a command-line tool does it: lists the backups of home, analyses
  *         the first, writes one content list as JSON to stdout, releases the list.
@@ -336,16 +339,23 @@ int WriteInHome(const std::string& home, double scale, double deletedShare) {
     return WriteBackup(sizes, folder) != nullptr ? 0 : 1;
 }
 
-// The backup root comes from HOME, as for any user.
-int ListAsJson(const std::string& home, int type) {
+// The first backup under home, analysed; null (said on stderr) when there is none. The
+// backup root comes from HOME, as for any user.
+BackupDevice* FirstAnalyzed(DataRecoveryService* service, const std::string& home) {
     setenv("HOME", home.c_str(), 1);
-    DataRecoveryService* service = CreateDataRecoveryService();
     BackupDevice* devices = service->GetBackupDeviceList();
     if (devices == nullptr) {
         std::fprintf(stderr, "no backup under %s\n", home.c_str());
-        return 1;
+        return nullptr;
     }
     service->AnalyzeBackup(devices);
+    return devices;
+}
+
+int ListAsJson(const std::string& home, int type) {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    BackupDevice* devices = FirstAnalyzed(service, home);
+    if (devices == nullptr) return 1;
     plist_t list = service->GetContentList(devices, static_cast<iDeviceContentType>(type));
     if (list != nullptr) PutJson(list);
     std::putchar('\n');
@@ -364,14 +374,9 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
 // by its extractor on this thread once the analysis's own lists are taken (so that no list
 // is made in the background meanwhile): the time of each, per kind and in all, and the ratio.
 int DeletedAgainstLive(const std::string& home) {
-    setenv("HOME", home.c_str(), 1);
     DataRecoveryService* service = CreateDataRecoveryService();
-    BackupDevice* devices = service->GetBackupDeviceList();
-    if (devices == nullptr) {
-        std::fprintf(stderr, "no backup under %s\n", home.c_str());
-        return 1;
-    }
-    service->AnalyzeBackup(devices);
+    BackupDevice* devices = FirstAnalyzed(service, home);
+    if (devices == nullptr) return 1;
     for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
         plist_free(service->GetContentList(devices, static_cast<iDeviceContentType>(type)));
     }
@@ -400,6 +405,22 @@ int DeletedAgainstLive(const std::string& home) {
     FreeiDeviceBackupService(service);
     std::printf("live lists: %.1f ms (%zu items); deleted lists: %.1f ms (%zu items); ratio %.2f\n",
                 totals[0], items[0], totals[1], items[1], totals[1] / totals[0]);
+    return 0;
+}
+
+// The list of every file of the first backup under home (GetBackupFileList) after its
+// analysis, as a tool makes it once: its time and rows (run it five times for a median).
+int FileListTime(const std::string& home) {
+    DataRecoveryService* service = CreateDataRecoveryService();
+    BackupDevice* devices = FirstAnalyzed(service, home);
+    if (devices == nullptr) return 1;
+    const auto start = std::chrono::steady_clock::now();
+    plist_t list = service->GetBackupFileList(devices);
+    const double elapsed = Milliseconds(start);
+    std::printf("%.1f ms, %u rows\n", elapsed, list != nullptr ? plist_array_get_size(list) : 0);
+    plist_free(list);
+    service->FreeBackupDevice(devices);
+    FreeiDeviceBackupService(service);
     return 0;
 }
 
@@ -452,15 +473,14 @@ int main(int argc, char** argv) {
                            argc > 4 ? std::atof(argv[4]) : 0.0);
     if (mode == "list" && argc == 4) return ListAsJson(argv[2], std::atoi(argv[3]));
     if (mode == "deleted" && argc == 3) return DeletedAgainstLive(argv[2]);
+    if (mode == "files" && argc == 3) return FileListTime(argv[2]);
     if (mode == "scaling") {
         return Scaling(argc > 2 ? std::atoi(argv[2]) : 300000,
                        ParseScales(argc > 3 ? argv[3] : "0.25,0.5,1,2,4,6"));
     }
-    std::fprintf(
-        stderr,
-        "usage: %s scaling [base] [scales] | write <home> [scale] [deleted share] | list <home> "
-        "<type> | "
-        "deleted <home>\n",
-        argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s scaling [base] [scales] | write <home> [scale] [deleted share] | "
+                 "list <home> <type> | deleted <home> | files <home>\n",
+                 argv[0]);
     return 2;
 }

@@ -13,6 +13,8 @@ constexpr uint8_t kArray = 0xA;
 constexpr uint8_t kDict = 0xD;
 // As KeyedArchive: three steps of references are more than any archiver writes.
 constexpr int kMaxReferenceSteps = 3;
+// Keys GetIntegers looks up at once, one bit each.
+constexpr size_t kMaxKeys = 64;
 
 }  // namespace
 
@@ -112,12 +114,40 @@ bool FileArchive::Resolve(uint64_t ref, Object& object) const {
 }
 
 bool FileArchive::GetInteger(std::string_view key, uint64_t& value) const {
-    if (root_.type != kDict) return false;
-    uint64_t ref = 0;
-    Object object;
-    if (!DictValue(root_, key, ref) || !Resolve(ref, object) || object.type != kInteger ||
-        object.count > 3) {
-        return false;
+    bool found = false;
+    GetIntegers(&key, 1, &value, &found);
+    return found;
+}
+
+void FileArchive::GetIntegers(const std::string_view* keys, size_t count, uint64_t* values,
+                              bool* found) const {
+    for (size_t k = 0; k < count; ++k) found[k] = false;
+    if (count > kMaxKeys || root_.type != kDict ||
+        root_.count > (tableAt_ - root_.at) / (2 * refSize_)) {
+        return;
     }
-    return Number(object.at, size_t(1) << object.count, value);
+    // The first key of a name decides, as a lookup by that name does.
+    uint64_t decided = 0;
+    const uint64_t all = count == kMaxKeys ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
+    for (uint64_t i = 0; i < root_.count && decided != all; ++i) {
+        uint64_t keyRef = 0;
+        Object name;
+        if (!RefAt(root_.at + i * refSize_, keyRef)) return;
+        if (!ObjectAt(keyRef, name) || name.type != kAscii || tableAt_ - name.at < name.count) {
+            continue;
+        }
+        for (size_t k = 0; k < count; ++k) {
+            if ((decided >> k & 1) != 0 || name.count != keys[k].size() ||
+                std::memcmp(data_ + name.at, keys[k].data(), keys[k].size()) != 0) {
+                continue;
+            }
+            uint64_t ref = 0;
+            Object object;
+            decided |= uint64_t(1) << k;
+            found[k] = RefAt(root_.at + (root_.count + i) * refSize_, ref) &&
+                       Resolve(ref, object) && object.type == kInteger && object.count <= 3 &&
+                       Number(object.at, size_t(1) << object.count, values[k]);
+            break;
+        }
+    }
 }

@@ -23,6 +23,11 @@ class FileArchive {
     // An integer of the root object (inline or through a reference); false when the key
     // is absent or names no integer of up to eight bytes.
     bool GetInteger(std::string_view key, uint64_t& value) const;
+    // The integers of several keys in one pass over the root object's keys (a list reads
+    // three a row): for each keys[i] present with an integer, values[i] as GetInteger gives
+    // it and found[i] true; found[i] false otherwise. At most 64 keys (more find none).
+    void GetIntegers(const std::string_view* keys, size_t count, uint64_t* values,
+                     bool* found) const;
 
   private:
     struct Object {

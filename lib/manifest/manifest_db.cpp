@@ -41,6 +41,17 @@ void ArchiveFields(const Archive& archive, BackupFile& file) {
         file.protection = static_cast<uint32_t>(value);
 }
 
+// The same in one pass over the binary reader's keys.
+void ArchiveFields(const FileArchive& archive, BackupFile& file) {
+    static constexpr std::string_view kKeys[] = {"Size", "LastModified", "ProtectionClass"};
+    uint64_t values[3] = {};
+    bool found[3] = {};
+    archive.GetIntegers(kKeys, 3, values, found);
+    if (found[0]) file.size = values[0];
+    if (found[1] && values[1] <= INT64_MAX) file.modified = static_cast<int64_t>(values[1]);
+    if (found[2] && values[2] <= UINT32_MAX) file.protection = static_cast<uint32_t>(values[2]);
+}
+
 // The row's columns, the size, time and class from its keyed archive, and with keyBlob
 // the archive's wrapped key. False for a row whose identifier names no backup file.
 bool RowFile(sqlite3_stmt* statement, bool withKey, BackupFile& file) {

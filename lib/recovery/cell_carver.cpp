@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 
 #include "recovery/record_codec.h"
@@ -16,16 +17,13 @@ size_t VarintLength(uint64_t value) {
     return length;
 }
 
-// The one-byte serial types a lost first column may have had: none but NULL for a rowid
-// alias, every fixed-size type for a number. A lost text or blob is not tried: any size
-// that fills the block would read, so the block's end would be no evidence for it.
-std::vector<uint64_t> LostTypeChoices(const TableSchema& table) {
-    if (table.rowidColumn == 0) return {0};
-    std::vector<uint64_t> choices;
+// The fixed-size serial types a lost first column may have had: none but NULL for a rowid
+// alias, every fixed-size type for a number. A lost text or blob takes its size from where
+// the cell ends instead.
+void LostTypeChoices(const TableSchema& table, std::vector<uint64_t>* choices) {
     for (uint64_t type = 0; type <= 9; ++type) {
-        if (table.Accepts(0, RecordCodec::KindOf(type))) choices.push_back(type);
+        if (table.Accepts(0, RecordCodec::KindOf(type))) choices->push_back(type);
     }
-    return choices;
 }
 
 }  // namespace
@@ -89,6 +87,7 @@ bool CellCarver::Finish(const std::vector<uint64_t>& types, const uint8_t* body,
     if (empty) return false;
     cell->types = types;
     cell->hash = RecordCodec::Hash(types, body, bodySize);
+    cell->lead = RecordCodec::Lead(body, bodySize);
     return true;
 }
 
@@ -192,7 +191,7 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
     const uint8_t* g = block + pos;
     const uint8_t* end = block + size;
     if (avail < 5 || columns + 4 > avail) return;
-    std::vector<uint64_t> types;
+    std::vector<uint64_t>& types = readTypes_;
 
     // The record header survived whole: the prefix (payload length and rowid) took r >= 4
     // bytes, and the bytes between 4 and r are the end of the rowid's varint.
@@ -211,14 +210,17 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
         TryDamaged(block, pos, size, table, r, uint32_t(headerSize), types, options);
     }
 
-    // Reads exactly count serial types from g + from; their bytes go to *bytes.
-    auto readTypes = [&](uint32_t from, size_t count, uint32_t* bytes) {
-        types.clear();
+    // Reads exactly count serial types from g + from into types after its first keep, each
+    // one its column takes; their bytes go to *bytes.
+    auto readTypes = [&](uint32_t from, size_t count, uint32_t* bytes, size_t keep = 0) {
+        types.resize(keep);
         uint32_t at = from;
         for (size_t i = 0; i < count; ++i) {
             uint64_t type = 0;
             const size_t length = RecordCodec::ReadVarint(g + at, end, &type);
-            if (length == 0 || RecordCodec::SerialSize(type) < 0) return false;
+            if (length == 0 || RecordCodec::SerialSize(type) < 0 ||
+                !schema.Accepts(keep + i, RecordCodec::KindOf(type)))
+                return false;
             types.push_back(type);
             at += uint32_t(length);
         }
@@ -239,21 +241,98 @@ void CellCarver::DamagedOptions(const uint8_t* block, uint32_t pos, uint32_t siz
             TryDamaged(block, pos, size, table, 3, headerSize, types, options);
         }
     }
-    // Prefix of 2 bytes: the header size and the first serial type were lost.
-    if (columns >= 1 && readTypes(4, columns - 1, &visible) && 2 + visible < 128) {
-        const uint32_t headerSize = 2 + visible;
-        const std::vector<uint64_t> rest = types;
-        for (uint64_t choice : LostTypeChoices(schema)) {
-            std::vector<uint64_t> full;
-            full.reserve(columns);
-            full.assign(1, choice);
-            full.insert(full.end(), rest.begin(), rest.end());
+    // Prefix of 2 bytes: the header size and the first serial type were lost. The type took
+    // one byte, or two whose low byte survived at byte 4 (a text or blob of 58 bytes or
+    // more). A fixed-size type is tried among those the column takes; a text or blob gets
+    // the size that ends the record where the cell ends (the next cell boundary).
+    for (uint32_t typeBytes = 1; typeBytes <= 2 && columns >= 1; ++typeBytes) {
+        if (typeBytes == 2 && g[4] >= 0x80) break;
+        // types[0] is the lost type's place.
+        if (!readTypes(4 + typeBytes - 1, columns - 1, &visible, 1)) continue;
+        const uint32_t headerSize = 1 + typeBytes + visible;
+        if (headerSize >= 128) continue;
+        types[0] = 0;
+        const int64_t restBody = RecordCodec::BodySize(types);
+        std::vector<uint64_t>& choices = choices_;
+        choices.clear();
+        if (typeBytes == 1) LostTypeChoices(schema, &choices);
+        // A lone text or blob would be any bytes at all.
+        const bool sized = restBody >= 0 && columns >= 2 &&
+                           (schema.Accepts(0, RecordValue::Kind::Text) ||
+                            schema.Accepts(0, RecordValue::Kind::Blob));
+        const int64_t open =
+            sized ? int64_t(NextBoundary(pos)) - pos - 2 - headerSize - restBody : -1;
+        if (open >= 0) {
+            for (uint64_t base : {uint64_t(12), uint64_t(13)}) {
+                const uint64_t type = base + 2 * uint64_t(open);
+                if (!schema.Accepts(0, RecordCodec::KindOf(base)) ||
+                    VarintLength(type) != typeBytes || (typeBytes == 2 && (type & 0x7F) != g[4]))
+                    continue;
+                choices.push_back(type);
+            }
+        }
+        for (uint64_t choice : choices) {
+            types[0] = choice;
             const size_t before = options->size();
-            if (Fits(table, full, false))
-                TryDamaged(block, pos, size, table, 2, headerSize, full, options);
-            if (options->size() > before) options->back().guessed = schema.rowidColumn != 0;
+            if (Fits(table, types, false))
+                TryDamaged(block, pos, size, table, 2, headerSize, types, options);
+            if (options->size() == before) continue;
+            CarvedCell& cell = options->back();
+            cell.guessed = schema.rowidColumn != 0;
+            cell.bounded = IsBoundary(pos + cell.length);
         }
     }
+}
+
+bool CellCarver::StaleHeaderAt(uint32_t at, uint32_t* end) const {
+    if (at + 4 > blockSize_) return false;
+    const uint32_t next = RecordCodec::Get16(block_ + at);
+    const uint32_t length = RecordCodec::Get16(block_ + at + 2);
+    if (length < 4 || at + length > blockSize_) return false;
+    if (next != 0 && (next < blockOffset_ + at + length || next >= pages_.usableSize()))
+        return false;
+    *end = at + length;
+    return true;
+}
+
+bool CellCarver::IsBoundary(uint32_t at) {
+    // Cells freed one after another merge into one freeblock, each keeping the header it got
+    // when it was freed: its size reached the end of the block of that time, the start of a
+    // cell freed before it or the end of the block now. A long chain is looked up in the
+    // block's boundaries, read once, so that a hostile block costs time linear in its size.
+    for (uint32_t steps = 0; steps < 64; ++steps) {
+        if (at == blockSize_) return true;
+        if (at < 4 || !StaleHeaderAt(at, &at)) return false;
+    }
+    ReadBounds();
+    return std::binary_search(bounds_.begin(), bounds_.end(), at);
+}
+
+void CellCarver::ReadBounds() {
+    if (boundsRead_) return;
+    // Read from the end, so that each header's end is known before it is reached.
+    bounds_.assign(1, blockSize_);  // descending while it is read
+    for (uint32_t at = blockSize_ >= 8 ? blockSize_ - 4 : 0; at >= 4; --at) {
+        uint32_t end = 0;
+        if (StaleHeaderAt(at, &end) &&
+            std::binary_search(bounds_.begin(), bounds_.end(), end, std::greater<uint32_t>()))
+            bounds_.push_back(at);
+    }
+    std::reverse(bounds_.begin(), bounds_.end());
+    boundsRead_ = true;
+}
+
+uint32_t CellCarver::NextBoundary(uint32_t pos) {
+    ReadBounds();
+    const auto next = std::upper_bound(bounds_.begin(), bounds_.end(), pos + 4);
+    return next == bounds_.end() ? pos : *next;
+}
+
+void CellCarver::StartBlock(const uint8_t* block, uint32_t offset, uint32_t size) {
+    block_ = block;
+    blockOffset_ = offset;
+    blockSize_ = size;
+    boundsRead_ = false;
 }
 
 bool CellCarver::HasBytes(const CarvedCell& cell) {
@@ -289,9 +368,10 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         for (size_t t = 0; t < tables_.size(); ++t)
             DamagedOptions(block, pos, size, int(t), &options);
     }
-    // Readings rank by what follows them: the block's end, more freed cells, a fragment of
-    // at most three bytes, or the stale header of a freeblock whose cell a later cell partly
-    // overwrote. Only the best rank counts, and it must give one record.
+    // Readings rank by what follows them: the block's end or the start of the next freed
+    // cell, more freed cells, a fragment of at most three bytes, or the stale header of a
+    // freeblock whose cell a later cell partly overwrote. Only the best rank counts, and it
+    // must give one record.
     int best = -1;
     bool found = false;
     std::vector<CarvedCell> chosen;
@@ -299,8 +379,15 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         std::vector<CarvedCell> rest;
         const uint32_t after = pos + option.length;
         int rank = -1;
+        // A rebuilt record never spans the start of another freed cell.
+        if (option.table >= 0 && !option.headerRead && NextBoundary(pos) < after) continue;
         if (after == size) {
             rank = 3;
+        } else if (IsBoundary(after)) {
+            // The end of a freed cell, as its successor's stale header shows: as good as the
+            // block's end, whether or not that successor can be read.
+            rank = 3;
+            Solve(block, after, size, false, staleBlock, context, failed, &rest);
         } else if (Solve(block, after, size, false, staleBlock, context, failed, &rest)) {
             rank = rest.empty() ? 1 : 2;
         } else if (StaleFreeblock(block, after, size)) {
@@ -311,8 +398,14 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
         // never in a block that only a stale header found. Any rebuilt record whose header
         // was not read whole needs such a text or blob.
         if (option.guessed && (rank < 2 || (first && staleBlock))) rank = -1;
-        if (option.table >= 0 && !option.headerRead && !HasBytes(option)) rank = -1;
-        if (rank < 0 || rank < best) continue;
+        // Numbers alone may instead fill a freed cell of a freeblock exactly, from the start
+        // of one cell to the next, and then give way to any reading with more evidence.
+        const bool bounded = option.bounded && !staleBlock && (pos == 0 || IsBoundary(pos));
+        const bool plain = option.table >= 0 && !option.headerRead && !HasBytes(option);
+        if (plain && !bounded) rank = -1;
+        if (rank < 0) continue;
+        rank = 2 * rank + (plain ? 0 : 1);
+        if (rank < best) continue;
         if (rank == best && found) {
             // Two readings of the same bytes: the same record in two tables of one shape
             // leaves the table open; different records mean the bytes decide nothing.
@@ -343,6 +436,7 @@ bool CellCarver::Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool f
 void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size, int context,
                            std::vector<CarvedCell>* cells) {
     std::map<uint32_t, bool> failed;
+    StartBlock(image + offset, offset, size);
     if (Solve(image + offset, 0, size, true, false, context, &failed, cells)) return;
     // The first cell could not be rebuilt; cells freed after it may still lie whole.
     if (size > 4) ScanRegion(image, offset + 4, offset + size, context, false, cells);
@@ -364,6 +458,17 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
     std::vector<Found> found;
     uint32_t at = begin;
     while (at + 4 <= end) {
+        if (image[at] == 0) {
+            // Never-written space is zeros: no cell starts with a zero byte, and a freeblock
+            // header of next 0 starts at most three bytes before the bytes of its size.
+            const uint8_t* nonzero =
+                std::find_if(image + at, image + end, [](uint8_t byte) { return byte != 0; });
+            const uint32_t skip = uint32_t(nonzero - image);
+            if (skip >= at + 4) {
+                at = skip - 3;
+                continue;
+            }
+        }
         CarvedCell cell;
         if (WholeCell(image, at, end, &cell)) {
             // A weak cell is not reported, but still shows what it overwrote.
@@ -377,6 +482,7 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         if (stale && size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
             std::map<uint32_t, bool> failed;
             std::vector<CarvedCell> freed;
+            StartBlock(image + at, at, size);
             if (Solve(image + at, 0, size, true, true, context, &failed, &freed)) {
                 for (CarvedCell& one : freed) found.push_back({at, std::move(one)});
                 at += size;

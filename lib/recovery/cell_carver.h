@@ -7,8 +7,12 @@
  *  - freed cells in freeblocks, whose first four bytes SQLite overwrote with the
  *    freeblock's next-offset and size: the lost payload length, rowid and start of the
  *    record header are rebuilt from a table's column count and types, trying every
- *    plausible header, and a record is accepted only when it fills the block exactly or
- *    leaves a rest that is itself freed cells or at most three bytes of fragment.
+ *    plausible header, and a record is accepted only when it fills the block exactly, ends
+ *    where the stale header of the next freed cell of the block begins, or leaves a rest
+ *    that is itself freed cells or at most three bytes of fragment. Cells freed one after
+ *    another merge into one freeblock whose inner cells keep the headers they got when
+ *    freed; those headers mark where each cell ends, which gives a lost text or blob its
+ *    size and lets a record of numbers alone be read when it fills its cell exactly.
  * A payload that continues on overflow pages is completed from the chain when every page
  * of it is free (not part of the live database), in range and visited once, and the last
  * page ends the chain.
@@ -66,6 +70,17 @@ class CellCarver {
   private:
     // Whether a rebuilt record holds a text or blob of 4 bytes or more past its first column.
     static bool HasBytes(const CarvedCell& cell);
+    // Sets the freeblock being solved: size bytes at block, offset bytes into its page.
+    void StartBlock(const uint8_t* block, uint32_t offset, uint32_t size);
+    // Whether the block holds a stale freeblock header at at, and where it ends.
+    bool StaleHeaderAt(uint32_t at, uint32_t* end) const;
+    // Whether a freed cell of the block begins at at (or at is its end): a chain of stale
+    // headers leads from at to the block's end.
+    bool IsBoundary(uint32_t at);
+    // Reads every boundary of the block into bounds_, once a block.
+    void ReadBounds();
+    // The first cell boundary past the cell that begins at pos (pos itself when none).
+    uint32_t NextBoundary(uint32_t pos);
     bool StaleFreeblock(const uint8_t* block, uint32_t pos, uint32_t size) const;
     bool Solve(const uint8_t* block, uint32_t pos, uint32_t size, bool first, bool staleBlock,
                int context, std::map<uint32_t, bool>* failed, std::vector<CarvedCell>* cells);
@@ -87,6 +102,13 @@ class CellCarver {
     std::vector<uint8_t> scratch_;
     std::vector<uint8_t> payload_;
     std::vector<uint64_t> types_;
+    std::vector<uint64_t> readTypes_;  // DamagedOptions' serial types
+    std::vector<uint64_t> choices_;    // and the types a lost one may have had
+    const uint8_t* block_ = nullptr;
+    uint32_t blockOffset_ = 0;
+    uint32_t blockSize_ = 0;
+    bool boundsRead_ = false;
+    std::vector<uint32_t> bounds_;  // the block's boundaries, once NextBoundary needed them
     int64_t budget_ = 0;
 };
 

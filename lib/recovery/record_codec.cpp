@@ -194,3 +194,9 @@ uint64_t RecordCodec::Hash(const std::vector<uint64_t>& types, const uint8_t* bo
     mix(tail);
     return h;
 }
+
+uint64_t RecordCodec::Lead(const uint8_t* body, size_t size) {
+    uint64_t lead = 0;
+    for (size_t i = 0; i < size && i < 8; ++i) lead = lead << 8 | body[i];
+    return (lead ^ (uint64_t(size) << 48 | uint64_t(size) >> 16)) * 0xFF51AFD7ED558CCDull;
+}

@@ -47,6 +47,10 @@ class RecordCodec {
     // A hash of the types and the body bytes, the same for equal stored records.
     static uint64_t Hash(const std::vector<uint64_t>& types, const uint8_t* body, size_t size);
 
+    // The body's size mixed with its first bytes: equal for equal bodies, cheap to read
+    // from a live cell before its payload is hashed.
+    static uint64_t Lead(const uint8_t* body, size_t size);
+
     static uint32_t Get32(const uint8_t* p) {
         return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
     }

@@ -51,6 +51,8 @@ bool RecoveryEngine::Run(const std::string& path, const std::string& walPath,
     const uint32_t count = pages_->pageCount();
     roles_.assign(size_t(count) + 1, CellCarver::kUnknown);
     image_.assign(pages_->pageSize(), 0);
+    current_.assign(pages_->pageSize(), 0);
+    pageTables_.assign(size_t(count) + 1, -1);
     for (uint32_t page = 2; page <= count; ++page) {
         if (pages_->header().IsPointerMap(page)) roles_[page] = CellCarver::kPointerMap;
     }
@@ -175,6 +177,8 @@ void RecoveryEngine::WalkLiveTrees() {
                               }
                           }
                           if (header.table()) CarveLivePage(page, image, header, root.table);
+                          if (header.type() == BtreePage::kLeafTable && root.table >= 0)
+                              pageTables_[page] = root.table;
                       });
     }
 }
@@ -294,25 +298,67 @@ void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char*
     if (!header.table()) return;  // index records are no table's rows
     int vote = -1;
     if (header.leaf()) {
+        // Cells the page still holds byte for byte in its current image are live rows: they
+        // are skipped unread, and count for the table of that page.
+        const int current = CurrentCells(page);
+        size_t unchanged = 0;
         for (uint32_t i = 0; i < header.cellCount(); ++i) {
             const uint32_t offset = header.CellOffset(image, i);
+            if (offset == 0) continue;
+            if (current >= 0 && Unchanged(image, offset)) {
+                ++unchanged;
+                continue;
+            }
             CarvedCell cell;
-            if (offset != 0 && carver_->WholeCell(image, offset, usable, &cell))
-                cells.push_back(std::move(cell));
+            if (carver_->WholeCell(image, offset, usable, &cell)) cells.push_back(std::move(cell));
         }
-        vote = Vote(cells);
+        vote = Vote(cells, current, unchanged);
         CarveFreeblocks(image, header, vote, &cells);
     }
     carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), vote, true, &cells);
     Add(&cells, source, page, -1, vote);
 }
 
-int RecoveryEngine::Vote(const std::vector<CarvedCell>& cells) const {
+uint64_t RecoveryEngine::CellHash(const uint8_t* image, uint32_t offset) const {
+    TreeWalker::Payload payload;
+    if (!walker_->CellPayload(image, offset, BtreePage::kLeafTable, &payload) ||
+        payload.overflow != 0)
+        return 0;
+    const uint32_t end = payload.localOffset + payload.localSize;
+    static const std::vector<uint64_t> kNoTypes;
+    return RecordCodec::Hash(kNoTypes, image + offset, end - offset);
+}
+
+int RecoveryEngine::CurrentCells(uint32_t page) {
+    currentCells_.clear();
+    if (page >= pageTables_.size() || pageTables_[page] < 0 ||
+        !pages_->ReadCurrent(page, current_.data()))
+        return -1;
+    BtreePage header;
+    if (!header.Parse(current_.data(), pages_->usableSize(), page == 1) ||
+        header.type() != BtreePage::kLeafTable)
+        return -1;
+    for (uint32_t i = 0; i < header.cellCount(); ++i) {
+        const uint32_t offset = header.CellOffset(current_.data(), i);
+        const uint64_t hash = offset == 0 ? 0 : CellHash(current_.data(), offset);
+        if (hash != 0) currentCells_.push_back(hash);
+    }
+    std::sort(currentCells_.begin(), currentCells_.end());
+    return pageTables_[page];
+}
+
+bool RecoveryEngine::Unchanged(const uint8_t* image, uint32_t offset) const {
+    const uint64_t hash = CellHash(image, offset);
+    return hash != 0 && std::binary_search(currentCells_.begin(), currentCells_.end(), hash);
+}
+
+int RecoveryEngine::Vote(const std::vector<CarvedCell>& cells, int extraTable,
+                         size_t extraCount) const {
     int best = -1;
     size_t bestCount = 0;
     bool tie = false;
     for (size_t t = 0; t < tables_.size(); ++t) {
-        size_t fitting = 0;
+        size_t fitting = int(t) == extraTable ? extraCount : 0;
         for (const CarvedCell& cell : cells) fitting += carver_->Fits(int(t), cell.types, false);
         if (fitting > bestCount) {
             best = int(t);
@@ -390,10 +436,16 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
         if (rowids.empty() && records.empty()) continue;
         std::sort(rowids.begin(), rowids.end());
         std::sort(records.begin(), records.end());
-        // Rowids of the candidates, so that a live row no candidate shares is skipped
-        // unhashed when no candidate lacks its rowid.
-        std::unordered_set<int64_t> wanted;
-        for (const Key& key : rowids) wanted.insert(candidates_[key.candidate].cell.rowid);
+        // Rowids of the candidates, and the leads of the bodies of those without one, so
+        // that a live row no candidate can equal is skipped unread.
+        std::vector<int64_t> wanted;
+        wanted.reserve(rowids.size());
+        for (const Key& key : rowids) wanted.push_back(candidates_[key.candidate].cell.rowid);
+        std::sort(wanted.begin(), wanted.end());
+        std::vector<uint64_t> leads;
+        leads.reserve(records.size());
+        for (const Key& key : records) leads.push_back(candidates_[key.candidate].cell.lead);
+        std::sort(leads.begin(), leads.end());
         auto visit = [&](uint32_t, const uint8_t* image, const BtreePage& header) {
             if (header.type() != BtreePage::kLeafTable) return;
             for (uint32_t i = 0; i < header.cellCount(); ++i) {
@@ -401,8 +453,20 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
                 const uint32_t offset = header.CellOffset(image, i);
                 if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell))
                     continue;
-                const bool byItsRowid = wanted.count(cell.rowid) != 0;
-                if (!byItsRowid && records.empty()) continue;
+                const bool byItsRowid =
+                    std::binary_search(wanted.begin(), wanted.end(), cell.rowid);
+                bool byLead = false;
+                if (!leads.empty()) {
+                    uint64_t headerSize = 0;
+                    const uint8_t* local = image + cell.localOffset;
+                    const size_t c =
+                        RecordCodec::ReadVarint(local, local + cell.localSize, &headerSize);
+                    const uint64_t body = cell.size - std::min(headerSize, cell.size);
+                    byLead = c == 0 || headerSize + std::min<uint64_t>(body, 8) > cell.localSize ||
+                             std::binary_search(leads.begin(), leads.end(),
+                                                RecordCodec::Lead(local + headerSize, body));
+                }
+                if (!byItsRowid && !byLead) continue;
                 if (!walker_->ReadPayload(image, cell, &payload)) continue;
                 uint64_t headerSize = 0;
                 const uint8_t* end = payload.data() + payload.size();
@@ -414,7 +478,7 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
                 const uint64_t hash = RecordCodec::Hash(types, payload.data() + headerSize,
                                                         payload.size() - headerSize);
                 if (byItsRowid) mark(rowids, Mix(uint64_t(cell.rowid), hash));
-                if (!records.empty()) mark(records, hash);
+                if (byLead) mark(records, hash);
             }
         };
         walker_->Walk(tables_[t].rootPage, &seen, 1, visit);
@@ -429,6 +493,9 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
     for (const Candidate& candidate : candidates_) {
         if (candidate.cell.hasRowid) known.insert(candidate.cell.hash);
     }
+    records->reserve(candidates_.size());
+    withRowid.reserve(candidates_.size());
+    known.reserve(candidates_.size());
     for (size_t i = 0; i < candidates_.size(); ++i) {
         if (live_[i]) continue;
         Candidate& candidate = candidates_[i];

@@ -9,18 +9,21 @@
  *     carving the freeblocks and unallocated space of its pages;
  *  4. the freelist's trunk and leaf pages and pages nobody claims, carved whole;
  *  5. older images: log frames other than a page's current one, the main file's image of a
- *     page the log replaces, and the journal's page images;
+ *     page the log replaces, and the journal's page images (cells the current image of the
+ *     same page still holds byte for byte are live rows and are not read);
  *  6. a table for each record (by column count and types, the page's own table first),
  *     one report per record found in several places, and no record equal to a live row of
- *     its table (same rowid and values), checked by a second walk of those tables.
+ *     its table (same rowid and values), checked by a second walk of those tables that
+ *     reads only the live rows whose rowid, or first body bytes, a record shares.
  * Pointer-map pages and the lock-byte page are never read as records; reserved bytes at
- * the end of each page are never part of any cell. Memory: a few page buffers, one byte a
- * page of bookkeeping and the recovered records. Time: linear in the size of the files.
+ * the end of each page are never part of any cell. Memory: a few page buffers, five bytes
+ * a page of bookkeeping and the recovered records. Time: linear in the size of the files.
  */
 #ifndef QUARN_RECOVERY_RECOVERY_ENGINE_H
 #define QUARN_RECOVERY_RECOVERY_ENGINE_H
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +73,16 @@ class RecoveryEngine {
                          std::vector<CarvedCell>* cells);
     void Add(std::vector<CarvedCell>* cells, const char* source, uint32_t page, int context,
              int vote);
-    int Vote(const std::vector<CarvedCell>& cells) const;
+    // The table most cells fit (counting extraCount more cells for extraTable), -1 on a tie.
+    int Vote(const std::vector<CarvedCell>& cells, int extraTable = -1,
+             size_t extraCount = 0) const;
+    // Reads the current image of page and keeps the hashes of its cells when it is a live
+    // table leaf; returns its table, or -1 (and keeps none).
+    int CurrentCells(uint32_t page);
+    // Whether the cell at offset of an older image lies byte for byte in the current one.
+    bool Unchanged(const uint8_t* image, uint32_t offset) const;
+    // A hash of a cell's bytes without overflow, 0 for a cell with overflow or out of range.
+    uint64_t CellHash(const uint8_t* image, uint32_t offset) const;
     int Assign(const Candidate& candidate) const;
     void DropLiveRows(const std::vector<int>& tables);
     // Moves the reported records' values out of the candidates.
@@ -83,9 +95,12 @@ class RecoveryEngine {
     std::vector<Root> roots_;
     std::vector<uint8_t> roles_;
     std::vector<uint32_t> masterLeaves_;
-    std::vector<Candidate> candidates_;
-    std::vector<bool> live_;  // per candidate: equal to a live row
+    std::deque<Candidate> candidates_;  // grows without moving what it holds
+    std::vector<bool> live_;            // per candidate: equal to a live row
     std::vector<uint8_t> image_;
+    std::vector<uint8_t> current_;        // the current image of the page an older one shows
+    std::vector<uint64_t> currentCells_;  // sorted cell hashes of current_
+    std::vector<int> pageTables_;         // per page: the table of a live table leaf, or -1
 };
 
 #endif

@@ -40,11 +40,9 @@ const BackupManifest* ManifestOf(const BackupDevice* device) {
 plist_t FileList(const BackupDevice* device) {
     const BackupManifest* manifest = ManifestOf(device);
     if (manifest == nullptr) return nullptr;
-    FileListBuilder builder(manifest->IsProtected());
-    if (!manifest->VisitFiles([&builder](const BackupFile& file) { builder.Add(file); })) {
-        return nullptr;
-    }
-    return builder.Finish();
+    return FileListBuilder::Make(
+        manifest->IsProtected(),
+        [manifest](const FileListBuilder::Visit& visit) { return manifest->VisitFiles(visit); });
 }
 
 bool CopyManifest(const std::string& path, int out, int64_t& modified) {

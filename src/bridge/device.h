@@ -13,8 +13,12 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/vq_base.h"
+#include "bridge/conversations_with_deleted.h"
 #include "bridge/deleted_list.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
@@ -43,8 +47,20 @@ class Device : public VqBase {
     // The kind's live records followed by its deleted ones (made on first use, once both
     // have arrived, and kept), and the slot of the grid that shows them; null for a value
     // the kind table does not know, or while either list is still on its way.
+    // Messages: a live conversation with deleted messages is one conversation holding both
+    // (ConversationsWithDeleted), and only the deleted conversations of their own follow.
     RecordList* WithDeleted(int type);
     wxGrid** WithDeletedGridSlot(int type);
+    // How many live records WithDeleted(type) begins with, and where each deleted record
+    // after them was found (null while WithDeleted(type) is).
+    size_t WithDeletedLiveCount(int type);
+    const std::vector<std::string>* WithDeletedFrom(int type);
+
+    // Whether a kind's list is all the backup holds, in the library's words
+    // (GetContentStatus): 0 read, 1 no database of the kind, 2 damaged, 3 not decrypted;
+    // 0 for a kind whose list has not arrived or a value the kind table does not know.
+    int ContentStatus(int type) const;
+    void SetContentStatus(int type, int status);
 
     // A device counts as loaded once its call-history list has arrived.
     bool IsLoaded() const { return lists_[CT_CALL_HISTORY] != nullptr; }
@@ -69,6 +85,8 @@ class Device : public VqBase {
     DeletedList* deleted_[KindTable::kCount] = {};
     RecordList* withDeleted_[KindTable::kCount] = {};
     wxGrid* withDeletedGrids_[KindTable::kCount] = {};
+    int statuses_[KindTable::kCount] = {};
+    std::unique_ptr<ConversationsWithDeleted> conversations_;  // the messages' WithDeleted
 
   public:
     // The slots under the names the design gives them (a new kind needs no name here).

@@ -9,6 +9,10 @@
 
 #include <wx/event.h>
 
+#include <array>
+
+#include "bridge/kind_table.h"
+
 // The ids of the workers' events besides the content load's, which are the content types.
 enum DhThreadEventId {
     // A DhThreadEvent: string "first:last", payload a LoadTaskObj with grid and records.
@@ -23,10 +27,16 @@ enum DhThreadEventId {
     kBackupUnreadableEventId = 15,
     // A DhThreadEvent whose payload is the ExportBatch that ran, its results filled.
     kExportBatchFinishedEventId = 16,
+    // A plain wxThreadEvent, sent by the content load after every live list: its wxAny
+    // payload is a ContentStatuses, every kind's content status by content type.
+    kContentStatusEventId = 17,
     // A DhThreadEvent whose payload is a kind's DeletedList, sent after every live list:
     // ids kDeletedListEventId + the content type (11 ids).
     kDeletedListEventId = 20,
 };
+
+// Every kind's content status (Device::ContentStatus), by content type.
+typedef std::array<int, KindTable::kCount> ContentStatuses;
 
 class DhThreadEvent : public wxThreadEvent {
   public:

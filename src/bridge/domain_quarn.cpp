@@ -15,6 +15,7 @@
 #include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
 #include "bridge/photo.h"
+#include "bridge/sms.h"
 #include "bridge/task_thread.h"
 #include "bridge/thumbnail_load.h"
 #include "bridge/thumbnail_task.h"
@@ -47,6 +48,21 @@ PlistPtr FetchContentList(Device* device, iDeviceContentType type) {
     } catch (...) {
         LogEscaped("GetContentList");
         return PlistPtr();
+    }
+}
+
+// Whether the kind's list just fetched is all the backup holds (GetContentStatus); 0 when
+// this library cannot say, and for its own failures, which the empty list shows already.
+int FetchContentStatus(Device* device, iDeviceContentType type) {
+    if (DomainQuarn::service == nullptr || DomainQuarn::service->GetContentStatus == nullptr ||
+        !device->IsAlive() || device->backup == nullptr)
+        return 0;
+    try {
+        const int status = DomainQuarn::service->GetContentStatus(device->backup, type);
+        return status > 0 ? status : 0;
+    } catch (...) {
+        LogEscaped("GetContentStatus");
+        return 0;
     }
 }
 
@@ -83,6 +99,33 @@ PlistPtr FetchDeletedList(Device* device, iDeviceContentType type) {
     }
 }
 
+// Where a deleted item was found, in the library's words; empty when it does not say.
+std::string DeletedFrom(plist_t dict) {
+    std::string from;
+    plist_t node = plist_dict_get_item(dict, "deleted_from");
+    if (node == nullptr || !PlistStringText(node, &from)) from.clear();
+    return from;
+}
+
+// Marks the record of a deleted item as such where its class carries the mark: a picture,
+// and each message of a conversation with where it was found.
+void MarkDeleted(const KindDescriptor& kind, plist_t dict, VqBase* record) {
+    if (kind.picture) static_cast<Photo*>(record)->deleted = true;
+    if (kind.type != CT_SMS) return;
+    plist_t messages = plist_dict_get_item(dict, "message");
+    if (messages == nullptr || plist_get_node_type(messages) != PLIST_ARRAY) return;
+    Sms* conversation = static_cast<Sms*>(record);
+    // The record kept one message per dictionary of the array, in order.
+    size_t next = 0;
+    for (uint32_t i = 0; i < plist_array_get_size(messages); ++i) {
+        plist_t message = plist_array_get_item(messages, i);
+        if (plist_get_node_type(message) != PLIST_DICT) continue;
+        if (next >= conversation->messages.size()) break;
+        std::string from = DeletedFrom(message);
+        conversation->messages[next++]->deletedFrom = from.empty() ? DeletedFrom(dict) : from;
+    }
+}
+
 // One step of the deleted items' load, after every live list: the kind's deleted items as
 // records with where each was found.
 void LoadDeletedKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind) {
@@ -95,11 +138,10 @@ void LoadDeletedKind(Device* device, wxEvtHandler* handler, const KindDescriptor
     for (uint32_t i = 0; i < count; ++i) {
         plist_t dict = plist_array_get_item(array, i);
         if (plist_get_node_type(dict) != PLIST_DICT) continue;
-        deleted->records.push_back(KindTable::MakeRecord(kind, dict));
-        std::string from;
-        plist_t node = plist_dict_get_item(dict, "deleted_from");
-        if (node == nullptr || !PlistStringText(node, &from)) from.clear();
-        deleted->from.push_back(from);
+        VqBase* record = KindTable::MakeRecord(kind, dict);
+        MarkDeleted(kind, dict, record);
+        deleted->records.push_back(record);
+        deleted->from.push_back(DeletedFrom(dict));
     }
     list.reset();
     handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kDeletedListEventId + kind.type, deleted));
@@ -148,7 +190,8 @@ void DomainQuarn::FreeQuarnService() {
 
 int DomainQuarn::LoadEventCount() {
     const bool deleted = service != nullptr && service->GetDeletedContentList != nullptr;
-    return KindTable::kCount * (deleted ? 2 : 1);
+    const bool statuses = service != nullptr && service->GetContentStatus != nullptr;
+    return KindTable::kCount * (deleted ? 2 : 1) + (statuses ? 1 : 0);
 }
 
 std::vector<Device*> DomainQuarn::GetBackupDevices() {
@@ -210,9 +253,19 @@ void DomainQuarn::LoadKindData(void* data) {
         if (TaskThread::StopRequested()) return;
         LoadKind(device, task->handler, *KindTable::Find(type));
     }
-    // The deleted items come after every live count, which thus comes as fast as before; a
-    // library without them sends none.
-    if (LoadEventCount() == KindTable::kCount) return;
+    // Whether each list is all the backup holds: a check of every database, after every
+    // live count, which thus comes as fast as before.
+    if (service->GetContentStatus != nullptr) {
+        ContentStatuses statuses = {};
+        for (iDeviceContentType type : KindTable::LoadOrder()) {
+            statuses[type] = FetchContentStatus(device, type);
+        }
+        wxThreadEvent* said = new wxThreadEvent(wxEVT_THREAD, kContentStatusEventId);
+        said->SetPayload(statuses);
+        task->handler->QueueEvent(said);
+    }
+    // The deleted items come after them; a library without them sends none.
+    if (service->GetDeletedContentList == nullptr) return;
     for (iDeviceContentType type : KindTable::LoadOrder()) {
         if (TaskThread::StopRequested()) return;
         LoadDeletedKind(device, task->handler, *KindTable::Find(type));

@@ -31,8 +31,9 @@ class DomainQuarn {
     // Releases the table; called when the main window is destroyed. Listed records stay valid.
     static void FreeQuarnService();
 
-    // The events one content load sends: one per kind, and as many again for the kinds'
-    // deleted items when the library gives those.
+    // The events one content load sends: one per kind, one with every kind's content
+    // status, and as many again as kinds for their deleted items, where the library gives
+    // those.
     static int LoadEventCount();
 
     // One new Device per backup, in the library's order (empty when there is none or the
@@ -55,9 +56,10 @@ class DomainQuarn {
     // Run function of the content-load TaskThread; data is a heap LoadTaskObj with device
     // and handler set, deleted here. Queues one DhThreadEvent per kind to the handler, in
     // the order of KindTable::LoadOrder(); each payload is a new, never null
-    // RecordList that belongs to the receiver. When the backup's manifest cannot be read it
-    // queues one kBackupUnreadableEventId event instead (dh_thread_event.h). Stops between
-    // kinds when its task is asked to.
+    // RecordList that belongs to the receiver; then one kContentStatusEventId event with
+    // every kind's content status, then each kind's deleted items. When the backup's manifest
+    // cannot be read it queues one kBackupUnreadableEventId event instead (dh_thread_event.h).
+    // Stops between kinds when its task is asked to.
     static void LoadKindData(void* data);
 
     // Run function of the thumbnail TaskThread; data is a heap ThumbnailTask (handler, grid,

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/vq_base.h"
@@ -49,6 +50,9 @@ class Message : public VqBase {
     bool unsent = false;
     int64_t replyTo = -1;  // index of the answered message in the conversation; -1: none
     std::vector<File> attachments;
+    // A deleted message: where it was found, in the library's words ("recently-deleted",
+    // "free-space", "wal"); empty for a live one.
+    std::string deletedFrom;
 };
 
 #endif

@@ -22,6 +22,7 @@ class Photo : public VqBase {
     wxString queryPath;                   // the file's path on the device, as listed
     wxString size;                        // display form of the byte count
     std::unique_ptr<wxBitmap> thumbnail;  // null until the thumbnail load sets it
+    bool deleted = false;                 // one of the kind's deleted items
 };
 
 #endif

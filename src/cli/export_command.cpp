@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 #include "base/quarn_handles.h"
 #include "bridge/kind_table.h"
@@ -158,6 +159,7 @@ ExitStatus ExportCommand::Run() const {
     std::vector<std::string> failures;
     std::vector<std::string> notRead;
     size_t step = 0;
+    OwnedRecords conversations;
     for (const KindDescriptor* kind : kinds) {
         progress.Step(kind->commandName, ++step, kinds.size());
         OwnedRecords owned;
@@ -189,6 +191,15 @@ ExitStatus ExportCommand::Run() const {
             for (size_t i = 0; i < owned.records.size(); ++i)
                 order->selection.push_back(static_cast<int32_t>(i));
         }
+        // Attachments are laid out by conversation and dated by their message: the
+        // conversations the messages' export read, else read for them.
+        if (kind->type == CT_SMS_ATTACHMENT) {
+            if (conversations.records.empty()) {
+                PlistPtr list(catalogue_.service()->GetContentList(backup, CT_SMS));
+                MakeRecords(*KindTable::Find(CT_SMS), list.get(), &conversations.records);
+            }
+            order->conversations = &conversations.records;
+        }
         order->failures = &failures;
         order->folderPerKind = true;
         order->heicAsJpeg = heicAsJpeg_;
@@ -202,6 +213,7 @@ ExitStatus ExportCommand::Run() const {
         }
         // Takes the order over and deletes it.
         DomainExport::ExportData(order);
+        if (kind->type == CT_SMS) std::swap(conversations.records, owned.records);
     }
     progress.Finish();
     if (!manifest.Write(folder)) failures.push_back("the manifest in " + folder);

@@ -1,18 +1,24 @@
 #include "export/conversation_export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <memory>
 
 #include "bridge/message.h"
+#include "bridge/plain_file.h"
 #include "bridge/sms.h"
 #include "bridge/task_thread.h"
 #include "common/string_util.h"
+#include "export/backup_file_index.h"
 #include "export/conversation_page.h"
+#include "export/export_manifest.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
+#include "export/hashed_copy.h"
 #include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
 
@@ -35,58 +41,126 @@ bool BrowserPicture(const std::string& name) {
            extension == "webp" || extension == "bmp";
 }
 
-// "<folder>/<base>_files", or the first free "<base>_files-N"; "" when none is free.
-std::string NewFilesFolder(const std::string& folder, const std::string& base, std::string* name) {
+// "<base>_files", or the first free "<base>_files-N", made and opened in folder; -1
+// when none can be made.
+int NewFilesFolder(int folder, const std::string& base, std::string* name) {
     for (int n = 1; n <= kFolderTries; ++n) {
         *name = base + "_files" + (n > 1 ? "-" + std::to_string(n) : "");
-        const std::string path = folder + "/" + *name;
-        if (mkdir(path.c_str(), 0755) == 0) return path;
-        if (errno != EEXIST) return "";
+        if (mkdirat(folder, name->c_str(), 0755) == 0) {
+            return openat(folder, name->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (errno != EEXIST) return -1;
     }
-    return "";
+    return -1;
 }
+
+// The folder of one page's files, made when its first file is copied; closed with it.
+class FilesFolder {
+  public:
+    FilesFolder(const std::string& folder, const std::string& base)
+        : folder_(folder), base_(base) {}
+    ~FilesFolder() {
+        if (fd_ >= 0) close(fd_);
+    }
+    FilesFolder(const FilesFolder&) = delete;
+    FilesFolder& operator=(const FilesFolder&) = delete;
+
+    // The open folder, -1 when it cannot be made.
+    int Open() {
+        if (fd_ >= 0 || tried_) return fd_;
+        tried_ = true;
+        const int parent = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (parent < 0) return -1;
+        fd_ = NewFilesFolder(parent, base_, &name_);
+        close(parent);
+        return fd_;
+    }
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string folder_;
+    std::string base_;
+    std::string name_;
+    int fd_ = -1;
+    bool tried_ = false;
+};
 
 struct Copies {
     std::vector<std::vector<ConversationPage::FileLink>> links;  // per message, per file
 };
+
+// One attachment copied into the page's files (its JPEG copy too, for a HEIC picture when
+// the order asks, which the page then shows) and noted in the manifest. A failure is
+// counted and named; the link stays empty when the file itself was not copied.
+ConversationPage::FileLink CopyAttachment(const ExportObj& order, const Message& message,
+                                          const Message::File& file, FilesFolder& files,
+                                          ExportResult* result) {
+    ConversationPage::FileLink link;
+    const std::string source = Utf8(file.path);
+    const std::string name = ConversationExport::SafeName(Utf8(file.fileName));
+    const std::string devicePath = Utf8(file.queryPath);
+    const auto failed = [&](const std::string& what) {
+        ++result->notCopied;
+        if (order.failures != nullptr) {
+            order.failures->push_back(what + source + " to " + Utf8(order.outputFolder) + "/" +
+                                      files.name());
+        }
+    };
+    const PlainFile plain(source);
+    const int folder = files.Open();
+    HashedCopy copy;
+    const BackupFileIndex::File* listed =
+        order.files != nullptr ? order.files->Find(devicePath, source) : nullptr;
+    int64_t modified = ExportManifest::LocalSeconds(Utf8(message.date));
+    if (modified == 0 && listed != nullptr) modified = listed->modified;
+    const HashedCopy::Result copied = !plain.ok() || folder < 0 ? HashedCopy::kSourceMissing
+                                      : plain.fd() >= 0
+                                          ? copy.CopyFrom(plain.fd(), folder, {name}, modified)
+                                          : copy.Copy(source, folder, {name}, modified);
+    if (copied != HashedCopy::kCopied && copied != HashedCopy::kAlreadyThere) {
+        failed("the copy of ");
+        return link;
+    }
+    const auto note = [&](const HashedCopy& made) {
+        if (order.manifest != nullptr) {
+            order.manifest->AddCopy(files.name() + "/" + made.name(), "messages", listed,
+                                    devicePath, modified, made);
+        }
+    };
+    note(copy);
+    link.href = ConversationPage::UrlPath(files.name() + "/" + copy.name());
+    link.picture = file.picture && BrowserPicture(copy.name());
+    if (!file.picture || !order.heicAsJpeg || TaskThread::StopRequested() ||
+        !HeicJpegCopy::IsHeif(plain.path())) {
+        return link;
+    }
+    HashedCopy jpeg;
+    const HashedCopy::Result made = HeicJpegCopy::Write(
+        plain.path(), folder, HeicJpegCopy::CopyName(copy.name()), modified, &jpeg);
+    if (made != HashedCopy::kCopied && made != HashedCopy::kAlreadyThere) {
+        failed("the JPEG copy of ");
+        return link;
+    }
+    note(jpeg);
+    link.href = ConversationPage::UrlPath(files.name() + "/" + jpeg.name());
+    link.picture = true;
+    return link;
+}
 
 // Copies the files of the kept messages into a new folder beside the page.
 Copies CopyFiles(const ExportObj& order, const Sms& chat, const std::string& folder,
                  const std::string& base, ExportResult* result) {
     Copies copies;
     copies.links.resize(chat.messages.size());
-    std::string filesName;
-    std::string filesPath;
+    FilesFolder files(folder, base);
     for (size_t i = 0; i < chat.messages.size(); ++i) {
         const Message& message = *chat.messages[i];
         copies.links[i].resize(message.attachments.size());
         if (message.attachments.empty() || !ConversationExport::InRange(order, message)) continue;
-        if (filesPath.empty()) {
-            filesPath = NewFilesFolder(folder, base, &filesName);
-            if (filesPath.empty()) return copies;
-        }
         for (size_t f = 0; f < message.attachments.size(); ++f) {
-            const Message::File& file = message.attachments[f];
-            const std::string name = ConversationExport::SafeName(Utf8(file.fileName));
-            const std::string source = Utf8(file.path);
-            const std::string target = filesPath + "/" + name;
-            if (ExportFile(source.c_str(), target.c_str()) != 0) {
-                ++result->notCopied;
-                if (order.failures != nullptr) {
-                    order.failures->push_back("the copy of " + source + " to " + target);
-                }
-                continue;
-            }
-            ConversationPage::FileLink& link = copies.links[i][f];
-            link.href = ConversationPage::UrlPath(filesName + "/" + name);
-            link.picture = file.picture && BrowserPicture(name);
-            if (file.picture && order.heicAsJpeg && HeicJpegCopy::IsHeif(source)) {
-                const std::string jpeg = HeicJpegCopy::CopyName(name);
-                if (HeicJpegCopy::Write(source, filesPath + "/" + jpeg)) {
-                    link.href = ConversationPage::UrlPath(filesName + "/" + jpeg);
-                    link.picture = true;
-                }
-            }
+            if (TaskThread::StopRequested()) return copies;
+            copies.links[i][f] =
+                CopyAttachment(order, message, message.attachments[f], files, result);
         }
     }
     return copies;

@@ -28,6 +28,8 @@ const char kStyle[] =
     "box-shadow:0 0 0 1px #d0d3d9;padding:0 .3em;font-size:.85em}"
     ".sent .reactions{right:auto;left:-.6em}.reacted{margin-top:1.3em}"
     ".meta{font-size:.75em;color:#707580;margin:.2em .8em}"
+    ".deleted .bubble{outline:2px dashed #b22e26;outline-offset:2px}"
+    ".meta .deleted-mark{color:#b22e26;font-weight:600}"
     "table{border-collapse:collapse}td,th{padding:.3em .8em;border-bottom:1px solid #e0e2e6;"
     "text-align:left}";
 
@@ -100,13 +102,20 @@ std::string Files(const Message& message, size_t index, const ConversationPage::
     return out;
 }
 
+// The line that names the zone of the page's times; none when the words have no zone.
+std::string ZoneLine(const ConversationWords& words) {
+    if (words.zone.empty()) return std::string();
+    return "<p class=\"members zone\">" + ConversationPage::Escape(words.zone) + "</p>\n";
+}
+
 std::string Bubble(const Sms& chat, size_t index, const ConversationWords& words,
                    const ConversationPage::Links& links) {
     const Message& message = *chat.messages[index];
     const bool sent = message.type != 0;
     std::string out = "<div class=\"message " + std::string(sent ? "sent" : "received") +
                       (message.unsent ? " unsent" : "") +
-                      (message.reactions.empty() ? "" : " reacted") + "\" id=\"m" +
+                      (message.reactions.empty() ? "" : " reacted") +
+                      (message.deletedFrom.empty() ? "" : " deleted") + "\" id=\"m" +
                       std::to_string(index) + "\">";
     if (chat.group && !sent) {
         out += "<div class=\"sender\">" + ConversationPage::Escape(SenderOf(chat, message, words)) +
@@ -134,6 +143,11 @@ std::string Bubble(const Sms& chat, size_t index, const ConversationWords& words
         out += " · <span class=\"edited\" title=\"" + ConversationPage::Escape(earlier) + "\">" +
                ConversationPage::Escape(words.edited) + "</span>";
     }
+    if (!message.deletedFrom.empty()) {
+        // A waste bin before the words, as the window marks deleted messages.
+        out += " · <span class=\"deleted-mark\">\xF0\x9F\x97\x91 " +
+               ConversationPage::Escape(words.deleted.Mark(message.deletedFrom)) + "</span>";
+    }
     return out + "</div></div>\n";
 }
 
@@ -150,6 +164,7 @@ std::string ConversationPage::Html(const Sms& chat, const ConversationWords& wor
         }
         page += "<p class=\"members\">" + Escape(members) + "</p>\n";
     }
+    page += ZoneLine(words);
     page += "<div class=\"chat\">\n";
     for (size_t i = 0; i < chat.messages.size(); ++i) {
         if (!keep || keep(*chat.messages[i])) page += Bubble(chat, i, words, links);
@@ -166,6 +181,8 @@ std::string ConversationPage::PlainText(const Sms& chat, const ConversationWords
         out += Utf8(message.date) + ", " + SenderOf(chat, message, words) + ": " +
                (message.unsent ? words.unsent : Utf8(message.text));
         if (message.edited) out += " (" + words.edited + ")";
+        if (!message.deletedFrom.empty())
+            out += " [" + words.deleted.Mark(message.deletedFrom) + "]";
         for (const Message::File& file : message.attachments)
             out += " [" + Utf8(file.fileName) + "]";
         out += "\n";
@@ -175,9 +192,9 @@ std::string ConversationPage::PlainText(const Sms& chat, const ConversationWords
 
 std::string ConversationPage::Index(const std::vector<IndexLine>& lines,
                                     const ConversationWords& words) {
-    std::string page = Head(words.conversations) + "<table><tr><th>" + Escape(words.conversation) +
-                       "</th><th>" + Escape(words.messages) + "</th><th>" + Escape(words.first) +
-                       "</th><th>" + Escape(words.last) + "</th></tr>\n";
+    std::string page = Head(words.conversations) + ZoneLine(words);
+    page += "<table><tr><th>" + Escape(words.conversation) + "</th><th>" + Escape(words.messages) +
+            "</th><th>" + Escape(words.first) + "</th><th>" + Escape(words.last) + "</th></tr>\n";
     for (const IndexLine& line : lines) {
         page += "<tr><td><a href=\"" + Escape(line.href) + "\">" + Escape(line.title) +
                 "</a></td><td>" + std::to_string(line.messages) + "</td><td>" + Escape(line.first) +

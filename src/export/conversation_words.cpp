@@ -3,6 +3,7 @@
 #include <wx/intl.h>
 
 #include "common/string_util.h"
+#include "common/zone_text.h"
 
 namespace {
 
@@ -22,5 +23,7 @@ ConversationWords ConversationWords::Translated() {
     words.edited = Text(wxTRANSLATE("Edited"));
     words.unsent = Text(wxTRANSLATE("This message was unsent."));
     words.me = Text(wxTRANSLATE("Me"));
+    words.deleted = DeletedWords::Translated();
+    words.zone = StringUtil::ToUtf8(ZoneText::Said());
     return words;
 }

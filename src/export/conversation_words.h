@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "export/deleted_words.h"
+
 struct ConversationWords {
     std::string conversations;  // the index page's title
     std::string conversation;   // its column titles
@@ -16,7 +18,9 @@ struct ConversationWords {
     std::string last;
     std::string edited;
     std::string unsent;
-    std::string me;  // the sender of the device owner's messages
+    std::string me;        // the sender of the device owner's messages
+    DeletedWords deleted;  // the mark of a deleted message
+    std::string zone;      // the zone the pages' times are in (ZoneText::Said)
 
     // Every text from the current catalogue.
     static ConversationWords Translated();

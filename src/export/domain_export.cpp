@@ -16,13 +16,14 @@
 #include <wx/intl.h>
 
 #include <cerrno>
-#include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
+#include "bridge/message.h"
 #include "bridge/photo.h"
 #include "bridge/plain_file.h"
 #include "bridge/sms.h"
@@ -31,6 +32,8 @@
 #include "common/app_util.h"
 #include "common/file_util.h"
 #include "common/string_util.h"
+#include "common/zone_text.h"
+#include "export/attachment_origins.h"
 #include "export/backup_file_index.h"
 #include "export/conversation_export.h"
 #include "export/dh_array.h"
@@ -40,6 +43,7 @@
 #include "export/hashed_copy.h"
 #include "export/heic_jpeg_copy.h"
 #include "export/report_writer.h"
+#include "picture/picture_date.h"
 #include "service/service.h"
 
 namespace {
@@ -129,6 +133,43 @@ wxString OrderReportName(const ExportObj& order, const KindDescriptor& kind) {
     return order.reportName.empty() ? ReportName(kind.reportName) : order.reportName;
 }
 
+// Where each selected deleted record was found, in the library's words.
+std::map<const VqBase*, std::string> DeletedRecords(const ExportObj& order) {
+    std::map<const VqBase*, std::string> deleted;
+    if (order.records == nullptr || order.deletedFrom == nullptr) return deleted;
+    for (int32_t index : order.selection) {
+        const size_t at = static_cast<size_t>(index);
+        if (index < 0 || at < order.liveCount || at >= order.records->size()) continue;
+        if (at - order.liveCount < order.deletedFrom->size()) {
+            deleted[(*order.records)[at]] = (*order.deletedFrom)[at - order.liveCount];
+        }
+    }
+    return deleted;
+}
+
+// Whether a deleted message is among the records' messages.
+bool HoldsDeletedMessage(const KindDescriptor& kind, const std::vector<const VqBase*>& records) {
+    if (kind.type != CT_SMS) return false;
+    for (const VqBase* record : records) {
+        for (const std::unique_ptr<Message>& message : static_cast<const Sms*>(record)->messages) {
+            if (!message->deletedFrom.empty()) return true;
+        }
+    }
+    return false;
+}
+
+// The "Deleted" cell of a record's own line and of its extra lines (a message's own mark).
+std::string DeletedCell(const KindDescriptor& kind, const VqBase& record, bool own, size_t line,
+                        const std::map<const VqBase*, std::string>& deleted,
+                        const DeletedWords& words) {
+    if (own) {
+        const auto found = deleted.find(&record);
+        return found != deleted.end() ? words.From(found->second) : std::string();
+    }
+    if (kind.type != CT_SMS) return std::string();
+    return words.From(static_cast<const Sms&>(record).messages[line]->deletedFrom);
+}
+
 void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResult* result) {
     const std::vector<const VqBase*> records = SelectedRecords(order);
     if (records.empty()) {
@@ -141,6 +182,20 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
             header.push_back(Translated(kind.reportColumns[col].title));
         }
     }
+    // Deleted items get a column of their own that says where each was found, in reports
+    // that hold any.
+    const std::map<const VqBase*, std::string> deleted = DeletedRecords(order);
+    const bool deletedColumn = !deleted.empty() || HoldsDeletedMessage(kind, records);
+    const DeletedWords words =
+        order.deletedWords.empty() ? DeletedWords::Translated() : order.deletedWords;
+    if (deletedColumn) header.push_back(words.column);
+    const std::string zone =
+        order.zoneText.empty() ? StringUtil::ToUtf8(ZoneText::Said()) : order.zoneText;
+    const auto line = [&](const VqBase& record, int n, bool own, size_t extra) {
+        std::vector<std::string> cells = ReportLine(kind, record, n, own, extra, order.words);
+        if (deletedColumn) cells.push_back(DeletedCell(kind, record, own, extra, deleted, words));
+        return cells;
+    };
     const std::string templatePath = Utf8(AppUtil::getInstallDirectory() + "/template.html");
     const std::string folder = Utf8(order.outputFolder);
     // An earlier report of the same name is kept: this one takes the next free name.
@@ -162,14 +217,14 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
                     stopped = true;
                     return;
                 }
-                rows.AddCells(false, ReportLine(kind, *record, ++n, true, 0, order.words));
+                rows.AddCells(false, line(*record, ++n, true, 0));
                 const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
-                for (size_t line = 0; line < extra; ++line) {
-                    rows.AddCells(false, ReportLine(kind, *record, n, false, line, order.words));
+                for (size_t next = 0; next < extra; ++next) {
+                    rows.AddCells(false, line(*record, n, false, next));
                 }
             }
         },
-        kind.reportTitle);
+        kind.reportTitle, zone.c_str());
     const int error = errno;
     if (stopped) {
         // A report cut short by the close is no report.
@@ -215,34 +270,36 @@ std::string DevicePath(const KindDescriptor& kind, const VqBase& record) {
     return std::string();
 }
 
-// The item's own date where its list has one (a memo's recording), as seconds since 1970.
-int64_t OwnDate(const KindDescriptor& kind, const VqBase& record) {
-    if (kind.type != CT_VOICE_MEMO) return 0;
-    const std::string text = Utf8(static_cast<const VoiceMemos&>(record).date);
-    struct tm local = {};
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &local.tm_year, &local.tm_mon,
-                    &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec) != 6) {
-        return 0;
+// The item's own date as seconds since 1970, 0 when it has none: a memo's recording, the
+// time a picture was taken (plainPath: its bytes), an attachment's message sent.
+int64_t OwnDate(const KindDescriptor& kind, const VqBase& record, const std::string& plainPath,
+                const AttachmentOrigins::Origin* origin) {
+    if (kind.type == CT_VOICE_MEMO) {
+        return ExportManifest::LocalSeconds(Utf8(static_cast<const VoiceMemos&>(record).date));
     }
-    local.tm_year -= 1900;
-    local.tm_mon -= 1;
-    local.tm_isdst = -1;
-    const time_t seconds = mktime(&local);
-    return seconds > 0 ? static_cast<int64_t>(seconds) : 0;
+    if (kind.type == CT_SMS_ATTACHMENT) return origin != nullptr ? origin->sent : 0;
+    return kind.picture ? PictureDate::Taken(plainPath) : 0;
+}
+
+// Opens the folder name inside parent, made when missing, never through a link; -1 on
+// failure (errno kept).
+int OpenChild(int parent, const char* name) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int folder = openat(parent, name, flags);
+    if (folder < 0 && errno == ENOENT && mkdirat(parent, name, 0777) == 0) {
+        folder = openat(parent, name, flags);
+    }
+    return folder;
 }
 
 // Opens the folder the order's copies of this kind go into: the chosen folder, or the
-// kind's own folder inside it (made when missing, never through a link). -1 on failure.
+// kind's own folder inside it. -1 on failure.
 int OpenCopyFolder(const ExportObj& order, const KindDescriptor& kind, std::string* relative) {
     const int root = open(Utf8(order.outputFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     relative->clear();
     if (root < 0 || !order.folderPerKind) return root;
     *relative = kind.label;
-    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    int folder = openat(root, kind.label, flags);
-    if (folder < 0 && errno == ENOENT && mkdirat(root, kind.label, 0777) == 0) {
-        folder = openat(root, kind.label, flags);
-    }
+    const int folder = OpenChild(root, kind.label);
     const int error = errno;
     close(root);
     errno = error;
@@ -253,8 +310,7 @@ int OpenCopyFolder(const ExportObj& order, const KindDescriptor& kind, std::stri
 // list's own name for it, each made safe.
 std::vector<std::string> CopyNames(const KindDescriptor& kind, const VqBase& record) {
     std::vector<std::string> names;
-    const std::string device =
-        LastComponent(StringUtil::FromUtf8(DevicePath(kind, record).c_str()));
+    const std::string device = LastComponent(StringUtil::FromUtf8(DevicePath(kind, record)));
     if (!device.empty()) names.push_back(device);
     const std::string listed = LastComponent(kind.fileName(record));
     if (!listed.empty() && listed != device) names.push_back(listed);
@@ -276,69 +332,128 @@ ExportResult::Failure CopyFailure(HashedCopy::Result copied, int error, const st
     return WriteFailure(error, folder);
 }
 
-// Copies one record's file into folder and notes it in the manifest; the failure, if any.
-ExportResult::Failure CopyOne(const ExportObj& order, const KindDescriptor& kind,
-                              const VqBase& record, int folder, const std::string& relative,
-                              std::string* copiedName) {
+// Where one record's copies go: an open folder and its path inside the export.
+struct CopyPlace {
+    int folder;
+    std::string relative;
+
+    std::string Inside(const std::string& name) const {
+        return relative.empty() ? name : relative + "/" + name;
+    }
+};
+
+// A file open for reading, closed with the object.
+struct OpenFile {
+    explicit OpenFile(int descriptor) : fd(descriptor) {}
+    ~OpenFile() {
+        if (fd >= 0) close(fd);
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    int fd;
+};
+
+// One record's file copy: how it went and, when it was made, what its JPEG copy needs.
+struct FileCopy {
+    ExportResult::Failure failure = ExportResult::kSourceMissing;
+    std::unique_ptr<PlainFile> plain;  // a protected backup's plaintext
+    std::unique_ptr<OpenFile> opened;  // or the file where it lies
+    std::string bytes;                 // where the readers find the file's bytes
+    std::string name;                  // the copy's name in its folder
+    int64_t modified = 0;
+    const BackupFileIndex::File* listed = nullptr;
+    std::string devicePath;
+};
+
+// Copies one record's file into place and notes it in the manifest.
+FileCopy CopyOne(const ExportObj& order, const KindDescriptor& kind, const VqBase& record,
+                 const CopyPlace& place, const AttachmentOrigins::Origin* origin) {
+    FileCopy made;
     const std::string source = Utf8(kind.filePath(record));
     const std::vector<std::string> names = CopyNames(kind, record);
-    if (names.empty() || access(source.c_str(), R_OK) != 0) return ExportResult::kSourceMissing;
-    // A protected backup's file is decrypted for its copy only, one at a time.
-    const PlainFile plain(source);
-    if (!plain.ok()) return ExportResult::kSourceMissing;
-    const std::string devicePath = DevicePath(kind, record);
-    const BackupFileIndex::File* listed =
-        order.files != nullptr ? order.files->Find(devicePath, source) : nullptr;
-    int64_t modified = OwnDate(kind, record);
-    if (modified == 0 && listed != nullptr) modified = listed->modified;
+    if (names.empty() || access(source.c_str(), R_OK) != 0) return made;
+    // A protected backup's file is decrypted for its copies only, one at a time.
+    made.plain = std::make_unique<PlainFile>(source);
+    if (!made.plain->ok()) return made;
+    int fd = made.plain->fd();
+    if (fd < 0) {
+        // Read through one descriptor of a regular file: a link, a FIFO or a device in the
+        // backup's place is never read (a FIFO would block the picture's date).
+        made.opened = std::make_unique<OpenFile>(
+            open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat info;
+        fd = made.opened->fd;
+        if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return made;
+    }
+    made.bytes = "/proc/self/fd/" + std::to_string(fd);
+    made.devicePath = DevicePath(kind, record);
+    made.listed = order.files != nullptr ? order.files->Find(made.devicePath, source) : nullptr;
+    made.modified = OwnDate(kind, record, made.bytes, origin);
+    if (made.modified == 0 && made.listed != nullptr) made.modified = made.listed->modified;
     HashedCopy copy;
     errno = 0;
-    const HashedCopy::Result copied = plain.fd() >= 0
-                                          ? copy.CopyFrom(plain.fd(), folder, names, modified)
-                                          : copy.Copy(source, folder, names, modified);
-    const ExportResult::Failure failure = CopyFailure(copied, errno, Utf8(order.outputFolder));
-    if (failure != ExportResult::kNoFailure) return failure;
-    *copiedName = copy.name();
+    const HashedCopy::Result copied = copy.CopyFrom(fd, place.folder, names, made.modified);
+    made.failure = CopyFailure(copied, errno, Utf8(order.outputFolder));
+    if (made.failure != ExportResult::kNoFailure) return made;
+    made.name = copy.name();
     if (order.manifest != nullptr) {
-        ExportManifest::Copy entry;
-        entry.name = relative.empty() ? copy.name() : relative + "/" + copy.name();
-        entry.kind = kind.commandName;
-        if (listed != nullptr) {
-            entry.domain = listed->domain;
-            entry.fileId = listed->fileId;
-        }
-        entry.devicePath = listed != nullptr ? listed->path : devicePath;
-        entry.size = copy.size();
-        entry.modified = ExportManifest::IsoTime(modified);
-        entry.sha256 = copy.sha256();
-        order.manifest->AddCopy(std::move(entry));
+        order.manifest->AddCopy(place.Inside(copy.name()), kind.commandName, made.listed,
+                                made.devicePath, made.modified, copy);
     }
-    return ExportResult::kNoFailure;
+    return made;
 }
 
-// Beside a copied HEIC picture, its upright JPEG copy under the same name with ".jpg";
-// pictures of other formats get none.
-void WriteJpegCopy(const std::string& listedPath, int folder, const std::string& copiedName) {
-    const PlainFile plain(listedPath);
-    const std::string& source = plain.path();
-    if (!plain.ok() || !HeicJpegCopy::IsHeif(source)) return;
-    // Through the open folder, so that the kind's folder is the one just checked.
-    const std::string folderPath = "/proc/self/fd/" + std::to_string(folder);
-    HeicJpegCopy::Write(source, folderPath + "/" + HeicJpegCopy::CopyName(copiedName));
+// Beside a copied HEIC picture, its upright JPEG copy under the same name with ".jpg",
+// noted in the manifest; pictures of other formats get none (and no failure).
+ExportResult::Failure CopyJpeg(const ExportObj& order, const KindDescriptor& kind,
+                               const CopyPlace& place, const FileCopy& file) {
+    if (!HeicJpegCopy::IsHeif(file.plain->path())) return ExportResult::kNoFailure;
+    HashedCopy jpeg;
+    errno = 0;
+    const HashedCopy::Result made = HeicJpegCopy::Write(
+        file.plain->path(), place.folder, HeicJpegCopy::CopyName(file.name), file.modified, &jpeg);
+    const ExportResult::Failure failure = CopyFailure(made, errno, Utf8(order.outputFolder));
+    if (failure == ExportResult::kNoFailure && order.manifest != nullptr) {
+        order.manifest->AddCopy(place.Inside(jpeg.name()), kind.commandName, file.listed,
+                                file.devicePath, file.modified, jpeg);
+    }
+    return failure;
+}
+
+// Notes a copy that failed; true when the rest would fail the same way (no room or no
+// permission).
+bool CountFailure(const ExportObj& order, ExportResult::Failure failure, const std::string& what,
+                  ExportResult* result) {
+    if (order.failures != nullptr) order.failures->push_back(what);
+    ++result->notCopied;
+    if (result->failure == ExportResult::kNoFailure) result->failure = failure;
+    return failure == ExportResult::kDiskFull || failure == ExportResult::kFolderNotWritable;
+}
+
+// The record's place: in a folder per kind, an attachment goes into its conversation's
+// folder (opened here; the caller closes it when it is not kindPlace's).
+CopyPlace PlaceOf(const CopyPlace& kindPlace, const AttachmentOrigins::Origin* origin) {
+    CopyPlace place = kindPlace;
+    if (origin != nullptr && !kindPlace.relative.empty()) {
+        place.folder = OpenChild(kindPlace.folder, origin->folder.c_str());
+        place.relative += "/" + origin->folder;
+    }
+    return place;
 }
 
 void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult* result) {
     const std::string folderText = Utf8(order.outputFolder);
     const std::vector<const VqBase*> records = SelectedRecords(order);
     if (records.empty()) return;
-    std::string relative;
-    const int folder = OpenCopyFolder(order, kind, &relative);
-    if (folder < 0) {
+    CopyPlace kindPlace;
+    kindPlace.folder = OpenCopyFolder(order, kind, &kindPlace.relative);
+    if (kindPlace.folder < 0) {
         result->failure = WriteFailure(errno, folderText);
         result->notCopied = records.size();
         if (order.failures != nullptr) order.failures->push_back("the folder " + folderText);
         return;
     }
+    const AttachmentOrigins origins(kind.type == CT_SMS_ATTACHMENT ? order.conversations : nullptr);
     const bool jpeg = order.heicAsJpeg && kind.picture;
     for (size_t i = 0; i < records.size(); ++i) {
         if (TaskThread::StopRequested()) {
@@ -346,32 +461,40 @@ void CopyFiles(const ExportObj& order, const KindDescriptor& kind, ExportResult*
             break;
         }
         const VqBase& record = *records[i];
-        std::string copiedName;
-        const ExportResult::Failure failure =
-            CopyOne(order, kind, record, folder, relative, &copiedName);
-        if (order.progress) {
-            order.progress(i + 1, records.size());
+        const std::string source = Utf8(kind.filePath(record));
+        const AttachmentOrigins::Origin* origin = origins.Find(DevicePath(kind, record), source);
+        const CopyPlace place = PlaceOf(kindPlace, origin);
+        FileCopy file;
+        if (place.folder < 0) {
+            file.failure = WriteFailure(errno, folderText);
+        } else {
+            file = CopyOne(order, kind, record, place, origin);
         }
-        if (failure == ExportResult::kNoFailure) {
+        if (order.progress) order.progress(i + 1, records.size());
+        const std::string into =
+            " into " + folderText + (place.relative.empty() ? "" : "/") + place.relative;
+        bool hopeless = false;
+        if (file.failure != ExportResult::kNoFailure) {
+            hopeless = CountFailure(order, file.failure, "the copy of " + source + into, result);
+        } else {
             ++result->written;
-            if (jpeg) WriteJpegCopy(Utf8(kind.filePath(record)), folder, copiedName);
-            continue;
+            // A JPEG copy takes seconds for a large picture: none is begun once a stop is
+            // asked.
+            const ExportResult::Failure failure = !jpeg || TaskThread::StopRequested()
+                                                      ? ExportResult::kNoFailure
+                                                      : CopyJpeg(order, kind, place, file);
+            if (failure != ExportResult::kNoFailure) {
+                hopeless =
+                    CountFailure(order, failure, "the JPEG copy of " + source + into, result);
+            }
         }
-        if (order.failures != nullptr) {
-            order.failures->push_back("the copy of " + Utf8(kind.filePath(record)) + " into " +
-                                      folderText + (relative.empty() ? "" : "/" + relative));
-        }
-        ++result->notCopied;
-        if (result->failure == ExportResult::kNoFailure) {
-            result->failure = failure;
-        }
-        // Without room or permission the rest would fail the same way.
-        if (failure == ExportResult::kDiskFull || failure == ExportResult::kFolderNotWritable) {
+        if (place.folder >= 0 && place.folder != kindPlace.folder) close(place.folder);
+        if (hopeless) {
             result->notCopied += records.size() - i - 1;
             break;
         }
     }
-    close(folder);
+    close(kindPlace.folder);
 }
 
 // The selected conversations as the order's records, each holding only the messages of
@@ -482,5 +605,7 @@ void DomainExport::PrepareTexts(ExportObj* order) {
         order->columnTitles.push_back(Translated(kind->reportColumns[col].title));
     }
     order->reportName = ReportName(kind->reportName);
+    order->deletedWords = DeletedWords::Translated();
+    order->zoneText = StringUtil::ToUtf8(ZoneText::Said());
     if (order->kind == CT_SMS) order->pageWords = ConversationWords::Translated();
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "export/hashed_copy.h"
 #include "export/temp_output_file.h"
 
 namespace {
@@ -56,6 +57,36 @@ std::string ExportManifest::IsoTime(int64_t seconds) {
                   local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                   local.tm_min, local.tm_sec, offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
     return text;
+}
+
+int64_t ExportManifest::LocalSeconds(const std::string& text) {
+    struct tm local = {};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &local.tm_year, &local.tm_mon,
+                    &local.tm_mday, &local.tm_hour, &local.tm_min, &local.tm_sec) != 6) {
+        return 0;
+    }
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    local.tm_isdst = -1;
+    const time_t seconds = mktime(&local);
+    return seconds > 0 ? static_cast<int64_t>(seconds) : 0;
+}
+
+void ExportManifest::AddCopy(const std::string& name, const char* kind,
+                             const BackupFileIndex::File* listed, const std::string& devicePath,
+                             int64_t modified, const HashedCopy& copy) {
+    Copy entry;
+    entry.name = name;
+    entry.kind = kind;
+    if (listed != nullptr) {
+        entry.domain = listed->domain;
+        entry.fileId = listed->fileId;
+    }
+    entry.devicePath = listed != nullptr ? listed->path : devicePath;
+    entry.size = copy.size();
+    entry.modified = IsoTime(modified);
+    entry.sha256 = copy.sha256();
+    AddCopy(std::move(entry));
 }
 
 void ExportManifest::AddCopy(Copy copy) {

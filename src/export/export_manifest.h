@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "export/backup_file_index.h"
+
+class HashedCopy;
+
 class ExportManifest {
   public:
     struct Copy {
@@ -36,6 +40,11 @@ class ExportManifest {
     // May be called from the export's thread while another reads nothing: each takes a lock.
     void AddCopy(Copy copy);
     void AddReport(Report report);
+    // The copy just made (or found there) under name, of the kind's command-line name; its
+    // domain and identifier from listed when the backup's records hold it (null: none),
+    // its device path from listed or else devicePath.
+    void AddCopy(const std::string& name, const char* kind, const BackupFileIndex::File* listed,
+                 const std::string& devicePath, int64_t modified, const HashedCopy& copy);
 
     // Writes the three files into folder (UTF-8, no trailing "/"). False when one could not
     // be written.
@@ -45,6 +54,9 @@ class ExportManifest {
 
     // "2024-11-10T16:20:00+01:00", local time with its offset.
     static std::string IsoTime(int64_t seconds);
+    // A list's display date, "YYYY-MM-DD hh:mm:ss" in local time, as seconds since 1970;
+    // 0 when text is no such date.
+    static int64_t LocalSeconds(const std::string& text);
 
   private:
     std::string Csv() const;

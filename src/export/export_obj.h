@@ -18,6 +18,7 @@
 #include "bridge/data_words.h"
 #include "bridge/record_list.h"
 #include "export/conversation_words.h"
+#include "export/deleted_words.h"
 
 class BackupFileIndex;
 class ExportManifest;
@@ -40,6 +41,9 @@ class ExportObj {
     // Not owned; when set, the backup's manifest records, for the domain, device path,
     // identifier and recorded time of each copy.
     const BackupFileIndex* files = nullptr;
+    // Not owned; when set, the conversations (messages records): attachments take the time
+    // their message was sent and, in a folder per kind, their conversation's folder.
+    const RecordList* conversations = nullptr;
     // Not owned; when set, the export adds what it wrote and the caller writes it out;
     // otherwise the export writes a manifest of its own into the folder when it is done.
     ExportManifest* manifest = nullptr;
@@ -54,6 +58,16 @@ class ExportObj {
     // export translates them itself.
     std::vector<std::string> columnTitles;
     wxString reportName;
+    // Deleted items among records: from liveCount on, records[liveCount + i] was found
+    // where (*deletedFrom)[i] says, in the library's words (not owned; null: none is
+    // deleted). A message's own mark is its deletedFrom. A report that holds any deleted
+    // item gives them a column of their own, in these words (translated with the titles).
+    const std::vector<std::string>* deletedFrom = nullptr;
+    size_t liveCount = 0;
+    DeletedWords deletedWords;
+    // The report's note of the zone its times are in (ZoneText::Said, UTF-8); left empty,
+    // the export says it itself.
+    std::string zoneText;
 
     // Messages only: the one table report, a page per conversation (HTML, with an index
     // page and the attachments beside), or a plain-text file per conversation.

@@ -95,6 +95,27 @@ bool PlaceUnder(int folder, const std::string& temp, const std::string& name) {
     return true;
 }
 
+// A new file under a temporary name in folder, open for writing; -1 when the folder refuses.
+int OpenTemp(int folder, std::string* temp) {
+    *temp = TempName();
+    return openat(folder, temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0666);
+}
+
+// Gives the written file its modification time (0: the time of writing) and closes it;
+// whether everything written so far (ok) and the close succeeded, errno kept on failure.
+bool CloseTemp(int out, bool ok, int64_t modified) {
+    if (ok && modified > 0) {
+        struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
+        futimens(out, times);
+    }
+    const int error = errno;
+    const bool closed = close(out) == 0;
+    if (ok && !closed) return false;
+    errno = error;
+    return ok;
+}
+
 }  // namespace
 
 std::string HashedCopy::HashOf(int fd, uint64_t* size) {
@@ -124,9 +145,8 @@ HashedCopy::Result HashedCopy::CopyFrom(int in, int folder, const std::vector<st
                                         int64_t modified) {
     struct stat info;
     if (in < 0 || fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) return kSourceMissing;
-    std::string temp = TempName();
-    const int out =
-        openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    std::string temp;
+    const int out = OpenTemp(folder, &temp);
     if (out < 0) return kWriteFailed;
     Digest digest;
     std::unique_ptr<char[]> buffer(new char[kChunkSize]);
@@ -146,14 +166,27 @@ HashedCopy::Result HashedCopy::CopyFrom(int in, int folder, const std::vector<st
             break;
         }
     }
-    if (ok && modified > 0) {
-        struct timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(modified), 0}};
-        futimens(out, times);
-    }
-    const int error = errno;
-    ok = close(out) == 0 && ok;
-    sha256_ = digest.Hex();
-    if (!ok || sha256_.empty()) {
+    ok = CloseTemp(out, ok, modified);
+    return Settle(folder, temp, ok, digest.Hex(), names);
+}
+
+HashedCopy::Result HashedCopy::CopyBytes(const std::string& bytes, int folder,
+                                         const std::vector<std::string>& names, int64_t modified) {
+    std::string temp;
+    const int out = OpenTemp(folder, &temp);
+    if (out < 0) return kWriteFailed;
+    Digest digest;
+    digest.Add(bytes.data(), bytes.size());
+    size_ = bytes.size();
+    const bool ok = CloseTemp(out, WriteAll(out, bytes.data(), bytes.size()), modified);
+    return Settle(folder, temp, ok, digest.Hex(), names);
+}
+
+HashedCopy::Result HashedCopy::Settle(int folder, const std::string& temp, bool written,
+                                      std::string sha256, const std::vector<std::string>& names) {
+    sha256_ = std::move(sha256);
+    if (!written || sha256_.empty()) {
+        const int error = errno;
         unlinkat(folder, temp.c_str(), 0);
         errno = error;
         return kWriteFailed;

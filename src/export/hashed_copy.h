@@ -1,11 +1,11 @@
 /*
- * One file copied out of a backup into an export folder, with the SHA-256 of its bytes
- * (libgcrypt) taken on the way. The copy is written under a temporary name in the folder
- * and then given the first of its candidate names that is free; a candidate already
- * holding the very same bytes (same size, same hash) counts as this copy, so an export
- * run again into the same folder copies only what is not there yet. Nothing is ever
- * replaced, no link is followed for the last component, and a failed copy leaves
- * nothing behind. Files of any size stream through a 64 KiB buffer.
+ * One file copied out of a backup (or made from it) into an export folder, with the SHA-256 of its
+ * bytes (libgcrypt) taken on the way. The copy is written under a temporary name in the folder and
+ * then given the first of its candidate names that is free; a candidate already holding the very
+ * same bytes (same size, same hash) counts as this copy, so an export run again into the same
+ * folder copies only what is not there yet. Nothing is ever replaced, no link is followed for the
+ * last component, and a failed copy leaves nothing behind. Files of any size stream through a 64
+ * KiB buffer.
  */
 #ifndef KELVANE_HASHED_COPY_H
 #define KELVANE_HASHED_COPY_H
@@ -33,6 +33,9 @@ class HashedCopy {
     // backup's plaintext, which has no path of its own to open.
     Result CopyFrom(int source, int folder, const std::vector<std::string>& names,
                     int64_t modified);
+    // The same for bytes made by the export (a picture's JPEG copy).
+    Result CopyBytes(const std::string& bytes, int folder, const std::vector<std::string>& names,
+                     int64_t modified);
 
     // Of the last Copy that did not fail: the name the bytes lie under, their size and
     // their SHA-256 in lower-case hex.
@@ -44,6 +47,11 @@ class HashedCopy {
     static std::string HashOf(int fd, uint64_t* size);
 
   private:
+    // Gives the temporary file written (false: a write failed, errno kept) the first
+    // usable of names, or removes it.
+    Result Settle(int folder, const std::string& temp, bool written, std::string sha256,
+                  const std::vector<std::string>& names);
+
     std::string name_;
     uint64_t size_ = 0;
     std::string sha256_;

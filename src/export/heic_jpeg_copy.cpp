@@ -1,18 +1,13 @@
 #include "export/heic_jpeg_copy.h"
 
-#include <fcntl.h>
 #include <libexif/exif-data.h>
-#include <sys/stat.h>
 #include <turbojpeg.h>
 #include <wx/image.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 
-#include "export/report_writer.h"
 #include "picture/heif_thumbnail_decoder.h"
 #include "picture/picture_format.h"
 #include "picture/thumbnail_maker.h"
@@ -48,8 +43,7 @@ std::string EncodeJpeg(const wxImage& image) {
 }
 
 // The picture's EXIF as an APP1 payload for the upright copy; "" when it has none.
-// taken receives DateTimeOriginal ("" when absent).
-std::string UprightExif(const std::string& tiff, std::string* taken) {
+std::string UprightExif(const std::string& tiff) {
     if (tiff.empty()) return std::string();
     const std::string block = std::string(kExifHeader, 6) + tiff;
     std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new());
@@ -61,11 +55,6 @@ std::string UprightExif(const std::string& tiff, std::string* taken) {
     ExifEntry* turn = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
     if (turn != nullptr && turn->format == EXIF_FORMAT_SHORT && turn->size >= 2) {
         exif_set_short(turn->data, order, 1);
-    }
-    ExifEntry* date = exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL);
-    if (date != nullptr && date->format == EXIF_FORMAT_ASCII && date->size > 0) {
-        taken->assign(reinterpret_cast<const char*>(date->data),
-                      strnlen(reinterpret_cast<const char*>(date->data), date->size));
     }
     // The HEIC's small picture would show the turn the copy no longer has.
     free(data->data);
@@ -82,22 +71,6 @@ std::string UprightExif(const std::string& tiff, std::string* taken) {
     return out;
 }
 
-// "YYYY:MM:DD HH:MM:SS" in local time as the file's access and modification time.
-void SetFileTime(const std::string& path, const std::string& taken) {
-    struct tm when = {};
-    if (sscanf(taken.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &when.tm_year, &when.tm_mon, &when.tm_mday,
-               &when.tm_hour, &when.tm_min, &when.tm_sec) != 6) {
-        return;
-    }
-    when.tm_year -= 1900;
-    when.tm_mon -= 1;
-    when.tm_isdst = -1;
-    const time_t seconds = mktime(&when);
-    if (seconds == static_cast<time_t>(-1)) return;
-    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
-    utimensat(AT_FDCWD, path.c_str(), times, 0);
-}
-
 }  // namespace
 
 bool HeicJpegCopy::IsHeif(const std::string& path) {
@@ -109,21 +82,20 @@ std::string HeicJpegCopy::CopyName(const std::string& fileName) {
     return (dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot)) + ".jpg";
 }
 
-std::string HeicJpegCopy::Encode(const std::string& source, std::string* taken) {
+std::string HeicJpegCopy::Encode(const std::string& source) {
     const wxImage picture = HeifThumbnailDecoder::Primary(source, ThumbnailMaker::kMaxPixels);
     if (!picture.IsOk()) return std::string();
     const std::string jpeg = EncodeJpeg(picture);
     if (jpeg.size() < 2) return std::string();
-    const std::string exif = UprightExif(HeifThumbnailDecoder::Exif(source), taken);
+    const std::string exif = UprightExif(HeifThumbnailDecoder::Exif(source));
     if (exif.empty()) return jpeg;
     return jpeg.substr(0, 2) + "\xFF\xE1" + Big16(exif.size() + 2) + exif + jpeg.substr(2);
 }
 
-bool HeicJpegCopy::Write(const std::string& source, const std::string& target) {
-    std::string taken;
-    const std::string jpeg = Encode(source, &taken);
-    std::string created;
-    if (jpeg.empty() || ExportBytes(jpeg, target.c_str(), &created) != 0) return false;
-    if (!taken.empty()) SetFileTime(created, taken);
-    return true;
+HashedCopy::Result HeicJpegCopy::Write(const std::string& source, int folder,
+                                       const std::string& name, int64_t modified,
+                                       HashedCopy* copy) {
+    const std::string jpeg = Encode(source);
+    if (jpeg.empty()) return HashedCopy::kSourceMissing;
+    return copy->CopyBytes(jpeg, folder, {name}, modified);
 }

@@ -3,12 +3,15 @@
  * HEIC: the primary image decoded upright at full size (12 to 48 megapixels on current
  * phones), encoded by libjpeg-turbo, with the picture's EXIF block carried over (its
  * orientation set to upright, since the pixels are turned already, and its thumbnail
- * dropped) and the file's modification time set to the time the picture was taken.
+ * dropped), written like every copy of the export (HashedCopy).
  */
 #ifndef KELVANE_HEIC_JPEG_COPY_H
 #define KELVANE_HEIC_JPEG_COPY_H
 
+#include <cstdint>
 #include <string>
+
+#include "export/hashed_copy.h"
 
 class HeicJpegCopy {
   public:
@@ -19,13 +22,15 @@ class HeicJpegCopy {
     // The target name for the copy of a picture named fileName: its extension replaced
     // by ".jpg" ("IMG_0001.HEIC" gives "IMG_0001.jpg").
     static std::string CopyName(const std::string& fileName);
-    // Writes the JPEG copy of the HEIF picture at source to a free variant of target
-    // (UTF-8; an existing file is never replaced). False, with nothing left behind, when
-    // the picture cannot be decoded or the copy cannot be written.
-    static bool Write(const std::string& source, const std::string& target);
-    // The JPEG bytes of that copy; "" when the picture cannot be decoded. taken receives
-    // the time the picture was taken as its EXIF gives it ("" when it does not).
-    static std::string Encode(const std::string& source, std::string* taken);
+    // Writes the JPEG copy of the HEIF picture at source into the open folder under name
+    // or its first free numbered variant, with the modification time modified (seconds
+    // since 1970; 0: the time of writing); copy then names what was written. An existing
+    // file is never replaced. kSourceMissing when the picture cannot be decoded; nothing
+    // is left behind when the copy fails.
+    static HashedCopy::Result Write(const std::string& source, int folder, const std::string& name,
+                                    int64_t modified, HashedCopy* copy);
+    // The JPEG bytes of that copy; "" when the picture cannot be decoded.
+    static std::string Encode(const std::string& source);
 };
 
 #endif

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/vq_tool.h"
+#include "base/quarn_handles.h"
 #include "common/file_util.h"
 #include "export/dh_array.h"
 #include "export/temp_output_file.h"
@@ -44,7 +44,7 @@ void WriteLine(FILE* out, const char* data, size_t size) {
 }
 
 void WriteReport(FILE* out, const std::string& text, const ReportRows& writeRows,
-                 const std::string& title) {
+                 const std::string& title, const std::string& note) {
     size_t begin = 0;
     while (begin < text.size()) {
         size_t end = text.find('\n', begin);
@@ -55,6 +55,8 @@ void WriteReport(FILE* out, const std::string& text, const ReportRows& writeRows
         WriteLine(out, line.data(), line.size());
         if (Contains(line, "<title")) {
             WriteLine(out, title.data(), title.size());
+        } else if (Contains(line, "class=\"note\"")) {
+            WriteLine(out, note.data(), note.size());
         } else if (Contains(line, "<table") && writeRows) {
             DhArray rows(out);
             writeRows(rows);
@@ -85,27 +87,18 @@ FilePtr CreateFreeTarget(const char* target, std::string& created) {
     return nullptr;
 }
 
-bool CopyStream(FILE* in, FILE* out) {
-    std::vector<char> chunk(kChunkSize);
-    size_t got;
-    while ((got = fread(chunk.data(), 1, chunk.size(), in)) > 0) {
-        if (fwrite(chunk.data(), 1, got, out) != got) {
-            return false;
-        }
-    }
-    return ferror(in) == 0;
-}
-
 }  // namespace
 
 bool GenerateHtml(const char* templatePath, const char* reportPath, const ReportRows& writeRows,
-                  const char* title) {
+                  const char* title, const char* note) {
     std::string text;
     if (!ReadWholeFile(templatePath, text)) {
         return false;
     }
     std::string escapedTitle;
     DhArray::AppendEscaped(escapedTitle, title);
+    std::string escapedNote;
+    if (note != nullptr) DhArray::AppendEscaped(escapedNote, note);
 
     std::vector<char> buffer(kChunkSize);  // outlives the stream it buffers
     TempOutputFile report(reportPath);
@@ -113,34 +106,8 @@ bool GenerateHtml(const char* templatePath, const char* reportPath, const Report
         return false;
     }
     setvbuf(report.Stream(), buffer.data(), _IOFBF, buffer.size());
-    WriteReport(report.Stream(), text, writeRows, escapedTitle);
+    WriteReport(report.Stream(), text, writeRows, escapedTitle, escapedNote);
     return report.Commit();
-}
-
-int ExportFile(const char* sourcePath, const char* targetPath) {
-    // A backup's file is copied only when it is a regular file: a link would copy bytes
-    // from outside the backup (or /dev/zero until the disk is full), a FIFO would block.
-    FilePtr in(VQOpenRegularFile(sourcePath));
-    if (!in) {
-        return -1;
-    }
-    return ExportStream(in.get(), targetPath);
-}
-
-int ExportStream(FILE* in, const char* targetPath) {
-    std::string created;
-    FilePtr out = CreateFreeTarget(targetPath, created);
-    if (!out) {
-        return -1;
-    }
-    bool ok = CopyStream(in, out.get());
-    // Closed by hand here, because a failed close means the copy may be incomplete.
-    ok = (fclose(out.release()) == 0) && ok;
-    if (!ok) {
-        std::remove(created.c_str());
-        return -1;
-    }
-    return 0;
 }
 
 int ExportBytes(const std::string& bytes, const char* targetPath, std::string* created) {

@@ -138,11 +138,16 @@ class Collector : public wxEvtHandler {
     std::vector<int> ids;
     std::vector<RecordList*> lists;
     bool allDhEvents = true;
+    std::vector<ContentStatuses> statuses;  // one per load
 
   private:
     void OnThread(wxThreadEvent& event) {
         if (event.GetId() == kBackupUnreadableEventId) {
             unreadable.push_back(event.GetString().utf8_string());
+            return;
+        }
+        if (event.GetId() == kContentStatusEventId) {
+            statuses.push_back(event.GetPayload<ContentStatuses>());
             return;
         }
         // The kinds' deleted items come after every live list.

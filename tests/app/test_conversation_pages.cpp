@@ -2,10 +2,13 @@
 // (bubbles, sender names, a tapback, an inline picture that loaded, hostile texts as text),
 // the files beside it, the index page, the text form and the date filter.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wx/image.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +19,10 @@
 #include "export/conversation_page.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
+#include "export/export_result.h"
 #include "fixture/backup_builder.h"
+#include "fixture/camera_files.h"
+#include "fixture/headless_browser.h"
 #include "service/service.h"
 
 namespace {
@@ -24,7 +30,6 @@ namespace {
 using fixture::ReadFile;
 using fixture::TempDir;
 
-const char kBrowser[] = "/usr/bin/chromium";
 const char kHostile[] = "<script>document.title='owned'</script>\"><img src=x>";
 
 std::unique_ptr<Message> Said(const char* date, bool mine, const char* text,
@@ -85,22 +90,24 @@ void Export(const Sms& chat, ExportObj::MessagesAs as, Exported* exported, const
     DomainExport::ExportData(order);  // deletes the order
 }
 
-// Runs the browser on the page with the flags a test machine needs; its standard output.
+// What the browser makes of a page of the export.
 std::string Browse(const std::string& page, const std::string& profile, const std::string& mode) {
-    std::string command = std::string("timeout 90 ") + kBrowser + " --headless --disable-gpu";
-    if (geteuid() == 0) command += " --no-sandbox";
-    command +=
-        " --disable-quic --no-first-run --disable-background-networking "
-        "--disable-component-update --disable-sync --window-size=800,1600 --user-data-dir='" +
-        profile + "' " + mode + " 'file://" + ConversationPage::UrlPath(page) + "' 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-        pclose(pipe);
-    }
-    return output;
+    return fixture::Browse("file://" + ConversationPage::UrlPath(page), profile, mode);
+}
+
+// The folder KELVANE_SCREENSHOT_DIR names, empty when no screenshots are wanted.
+std::string ScreenshotFolder() {
+    const char* folder = std::getenv("KELVANE_SCREENSHOT_DIR");
+    return folder != nullptr ? folder : "";
+}
+
+// Keeps a screenshot the browser took as kelvane-<name>.png in the screenshot folder, so
+// that it can be looked at; without that folder nothing is kept.
+void KeepScreenshot(const std::string& shot, const std::string& name) {
+    const std::string folder = ScreenshotFolder();
+    if (folder.empty()) return;
+    ASSERT_TRUE(fixture::MakeDirs(folder));
+    EXPECT_TRUE(fixture::WriteFile(folder + "/kelvane-" + name + ".png", ReadFile(shot))) << name;
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -110,7 +117,7 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST(ConversationPages, AHeadlessBrowserShowsBubblesSendersATapbackAndTheLoadedPicture) {
-    if (access(kBrowser, X_OK) != 0) GTEST_SKIP() << "no " << kBrowser;
+    if (!fixture::HaveHeadlessBrowser()) GTEST_SKIP() << "no " << fixture::kHeadlessBrowser;
     TempDir source;
     wxImage magenta(160, 120);
     magenta.SetRGB(wxRect(0, 0, 160, 120), 255, 0, 255);
@@ -148,6 +155,13 @@ TEST(ConversationPages, AHeadlessBrowserShowsBubblesSendersATapbackAndTheLoadedP
 
     const std::string shot = source.Path("page.png");
     Browse(page, source.Path("profile-shot"), "--screenshot='" + shot + "'");
+    KeepScreenshot(shot, "conversation-page");
+    if (!ScreenshotFolder().empty()) {
+        const std::string indexShot = source.Path("index.png");
+        Browse(exported.out.Path("Conversations.html"), source.Path("profile-index"),
+               "--screenshot='" + indexShot + "'");
+        KeepScreenshot(indexShot, "conversation-index");
+    }
     wxImage screen;
     ASSERT_TRUE(screen.LoadFile(wxString::FromUTF8(shot), wxBITMAP_TYPE_PNG));
     size_t pink = 0;
@@ -198,6 +212,82 @@ TEST(ConversationPages, NamesAreSafeFileNamesAndLinksAreEncoded) {
     EXPECT_EQ(ConversationPage::UrlPath("a b/%#?\"é"), "a%20b/%25%23%3F%22%C3%A9");
     EXPECT_EQ(ConversationPage::Escape("<a href=\"x\">'&'</a>"),
               "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
+}
+
+// Two files of one name but other bytes: each is copied under a name of its own, and the
+// page links each file (and each HEIC picture's JPEG copy) to its own copy, which the
+// manifest lists and which carries its message's time.
+TEST(ConversationPages, SameNamedFilesAreLinkedToTheirOwnCopies) {
+    TempDir source;
+    ASSERT_TRUE(fixture::WriteFile(source.Path("a"), "AAAA"));
+    ASSERT_TRUE(fixture::WriteFile(source.Path("b"), "BBBB"));
+    const std::string wide = fixture::CameraFiles::Heic(fixture::CameraFiles::CornerMarked(96, 64),
+                                                        1, 0, "2020:01:01 00:00:00");
+    const std::string tall = fixture::CameraFiles::Heic(fixture::CameraFiles::CornerMarked(64, 96),
+                                                        1, 0, "2020:01:01 00:00:00");
+    const bool heic = !wide.empty() && !tall.empty();
+    ASSERT_TRUE(fixture::WriteFile(source.Path("wide"), wide));
+    ASSERT_TRUE(fixture::WriteFile(source.Path("tall"), tall));
+    Sms chat;
+    chat.id = "chat7";
+    chat.phone = "+15550001111";
+    chat.messages.push_back(Said("2024-03-04 12:00:00", false, "twice"));
+    auto& files = chat.messages.back()->attachments;
+    files.push_back(
+        {"IMG_1.JPG", source.Path("a"), "Library/SMS/Attachments/a/IMG_1.JPG", 4, true});
+    files.push_back(
+        {"IMG_1.JPG", source.Path("b"), "Library/SMS/Attachments/b/IMG_1.JPG", 4, true});
+    if (heic) {
+        files.push_back({"IMG_2.HEIC", source.Path("wide"), "x/IMG_2.HEIC", 0, true});
+        files.push_back({"IMG_2.HEIC", source.Path("tall"), "y/IMG_2.HEIC", 0, true});
+    }
+    RecordList records = {&chat};
+    ExportObj order;
+    order.records = &records;
+    order.outputFolder = wxString::FromUTF8(source.Path("out"));
+    order.kind = CT_SMS;
+    order.selection = {0};
+    order.messagesAs = ExportObj::MessagesAs::kPages;
+    order.heicAsJpeg = true;
+    ASSERT_TRUE(fixture::MakeDirs(source.Path("out")));
+    const ExportResult result = DomainExport::Export(order);
+    EXPECT_EQ(result.notCopied, 0u);
+
+    const std::string folder = source.Path("out/+15550001111_files/");
+    EXPECT_EQ(ReadFile(folder + "IMG_1.JPG"), "AAAA");
+    EXPECT_EQ(ReadFile(folder + "IMG_1(1).JPG"), "BBBB");
+    const std::string page = ReadFile(source.Path("out/+15550001111.html"));
+    const size_t first = page.find("href=\"%2B15550001111_files/IMG_1.JPG\"");
+    const size_t second = page.find("href=\"%2B15550001111_files/IMG_1%281%29.JPG\"");
+    ASSERT_NE(first, std::string::npos) << page;
+    ASSERT_NE(second, std::string::npos) << page;
+    EXPECT_LT(first, second);
+    // The message's time, not the time of the copy.
+    struct tm sent = {};
+    ASSERT_NE(strptime("2024-03-04 12:00:00", "%Y-%m-%d %H:%M:%S", &sent), nullptr);
+    sent.tm_isdst = -1;
+    struct stat info = {};
+    ASSERT_EQ(stat((folder + "IMG_1(1).JPG").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, mktime(&sent));
+    const std::string sums = ReadFile(source.Path("out/manifest.sha256"));
+    EXPECT_NE(sums.find("  +15550001111_files/IMG_1(1).JPG\n"), std::string::npos) << sums;
+    int status =
+        system(("cd '" + source.Path("out") + "' && sha256sum -c --quiet manifest.sha256").c_str());
+    EXPECT_EQ(status, 0);
+    if (!heic) GTEST_SKIP() << "no HEVC encoder for the HEIC half";
+
+    // The second picture's JPEG is the second picture (64 x 96), under its own name.
+    const size_t wideLink = page.find("src=\"%2B15550001111_files/IMG_2.jpg\"");
+    const size_t tallLink = page.find("src=\"%2B15550001111_files/IMG_2%281%29.jpg\"");
+    ASSERT_NE(wideLink, std::string::npos) << page;
+    ASSERT_NE(tallLink, std::string::npos) << page;
+    EXPECT_LT(wideLink, tallLink);
+    wxImage jpeg;
+    ASSERT_TRUE(jpeg.LoadFile(wxString::FromUTF8(folder + "IMG_2(1).jpg"), wxBITMAP_TYPE_JPEG));
+    EXPECT_EQ(jpeg.GetWidth(), 64);
+    EXPECT_EQ(jpeg.GetHeight(), 96);
+    EXPECT_EQ(ReadFile(folder + "IMG_2(1).HEIC"), tall);
+    EXPECT_NE(sums.find("  +15550001111_files/IMG_2(1).jpg\n"), std::string::npos) << sums;
 }
 
 }  // namespace

@@ -10,13 +10,17 @@
 #include <turbojpeg.h>
 #include <wx/event.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
 #include "bridge/photo.h"
+#include "bridge/task_thread.h"
 #include "export/domain_export.h"
 #include "export/export_obj.h"
 #include "export/export_result.h"
@@ -91,6 +95,53 @@ class QuietHandler : public wxEvtHandler {
     }
 };
 
+// Keeps the result of an export run on its own thread and wakes the test when it is there.
+class ResultWaiter : public wxEvtHandler {
+  public:
+    void QueueEvent(wxEvent* event) override {
+        if (auto* carrier = dynamic_cast<DhThreadEvent*>(event)) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            result_.reset(static_cast<ExportResult*>(carrier->payload));
+            done_.notify_all();
+        }
+        delete event;
+    }
+    const ExportResult* Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait_for(lock, std::chrono::seconds(60), [this] { return result_ != nullptr; });
+        return result_.get();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::unique_ptr<ExportResult> result_;
+};
+
+struct Pictures {
+    ~Pictures() {
+        for (VqBase* picture : list) delete picture;
+    }
+    void Add(const std::string& path, const char* name) {
+        Photo* photo = new Photo;
+        photo->path = wxString::FromUTF8(path);
+        photo->fileName = name;
+        list.push_back(photo);
+    }
+    RecordList list;
+};
+
+ExportObj* PictureOrder(Pictures& pictures, const std::string& folder) {
+    ExportObj* order = new ExportObj;
+    order->records = &pictures.list;
+    order->kind = CT_CAMERA_ROLL;
+    for (size_t i = 0; i < pictures.list.size(); ++i)
+        order->selection.push_back(static_cast<int32_t>(i));
+    order->outputFolder = wxString::FromUTF8(folder);
+    order->heicAsJpeg = true;
+    return order;
+}
+
 }  // namespace
 
 TEST(HeicJpegCopy, RecoveredHeicGetsAnUprightJpegEqualToTheReferenceDecode) {
@@ -160,4 +211,52 @@ TEST(HeicJpegCopy, RecoveredHeicGetsAnUprightJpegEqualToTheReferenceDecode) {
     taken.tm_isdst = -1;
     EXPECT_EQ(info.st_mtime, mktime(&taken));
     for (VqBase* picture : pictures) delete picture;
+}
+
+// A JPEG copy that cannot be made is a copy that failed, counted and named like any other;
+// once the export is asked to stop, no JPEG copy is begun (each takes seconds for a phone's
+// picture) and no further picture is copied.
+TEST(HeicJpegCopy, AFailedJpegIsCountedAndAStopBeginsNone) {
+    fixture::TempDir tmp;
+    const std::string heic =
+        CameraFiles::Heic(CameraFiles::CornerMarked(64, 48), 1, 0, "2025:03:02 09:15:30");
+    if (heic.empty()) GTEST_SKIP() << "no HEVC encoder";
+    ASSERT_TRUE(fixture::WriteFile(tmp.Path("good"), heic));
+    ASSERT_TRUE(fixture::WriteFile(tmp.Path("broken"), heic.substr(0, 400)));
+    ASSERT_TRUE(fixture::MakeDirs(tmp.Path("failed")));
+    ASSERT_TRUE(fixture::MakeDirs(tmp.Path("stopped")));
+
+    Pictures damaged;
+    damaged.Add(tmp.Path("broken"), "IMG_0001.HEIC");
+    damaged.Add(tmp.Path("good"), "IMG_0002.HEIC");
+    std::vector<std::string> failures;
+    std::unique_ptr<ExportObj> order(PictureOrder(damaged, tmp.Path("failed")));
+    order->failures = &failures;
+    const ExportResult failed = DomainExport::Export(*order);
+    EXPECT_EQ(failed.written, 2u);
+    EXPECT_EQ(failed.notCopied, 1u);
+    EXPECT_EQ(failed.failure, ExportResult::kSourceMissing);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind("the JPEG copy of " + tmp.Path("broken"), 0), 0u) << failures[0];
+    EXPECT_EQ(fixture::ReadFile(tmp.Path("failed/IMG_0001.HEIC")), heic.substr(0, 400));
+    EXPECT_FALSE(fixture::ReadFile(tmp.Path("failed/IMG_0002.jpg")).empty());
+
+    Pictures two;
+    two.Add(tmp.Path("good"), "IMG_0003.HEIC");
+    two.Add(tmp.Path("good"), "IMG_0004.HEIC");
+    ResultWaiter waiter;
+    ExportObj* stopping = PictureOrder(two, tmp.Path("stopped"));
+    stopping->handler = &waiter;
+    // The stop comes right after the first file is copied, before its JPEG copy.
+    stopping->progress = [](size_t, size_t) { TaskThread::RequestStop(); };
+    TaskThread::Start(stopping, DomainExport::ExportData, nullptr);
+    const ExportResult* stopped = waiter.Wait();
+    ASSERT_NE(stopped, nullptr);
+    EXPECT_TRUE(stopped->stopped);
+    EXPECT_EQ(stopped->written, 1u);
+    EXPECT_EQ(stopped->notCopied, 0u);
+    struct stat info = {};
+    EXPECT_EQ(stat(tmp.Path("stopped/IMG_0003.HEIC").c_str(), &info), 0);
+    EXPECT_NE(stat(tmp.Path("stopped/IMG_0003.jpg").c_str(), &info), 0);
+    EXPECT_NE(stat(tmp.Path("stopped/IMG_0004.HEIC").c_str(), &info), 0);
 }

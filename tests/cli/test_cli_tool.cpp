@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
@@ -580,6 +581,13 @@ TEST_P(CliTool, ExportWritesTheReportsAndCopiesEqualToTheOriginals) {
     EXPECT_TRUE(fs::exists(out + "/Camera Roll/IMG_0001.JPG"));
     EXPECT_TRUE(fs::exists(out + "/Camera Roll/IMG_0001(1).JPG"));
     EXPECT_TRUE(fs::exists(out + "/Voice Memos/20241103 184512.m4a"));
+    // An attachment lies in its conversation's folder and carries the time its message was
+    // sent (600000200 s after 2001), not its manifest record's.
+    const std::string sent = out + "/Attachments/王芳/Zoë, \"beach\".jpeg";
+    EXPECT_TRUE(fs::exists(sent));
+    struct stat info = {};
+    EXPECT_EQ(stat(sent.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mtime, 978307200 + 600000200);
 
     // The manifest names every copy, and its hashes are those sha256sum finds.
     const nlohmann::json manifest =

@@ -19,11 +19,16 @@
 #include <vector>
 
 #include "bridge/device.h"
+#include "bridge/domain_quarn.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "common/launcher.h"
 #include "common/platform.h"
 #include "common/product_info.h"
+#include "common/zone_text.h"
+#include "fixture/address_book_fixture.h"
 #include "fixture/backup_builder.h"
+#include "fixture/call_history_fixture.h"
+#include "fixture/protected_backup.h"
 #include "gui_test_support.h"
 #include "shell/main_frame_idevice_backup.h"
 #include "window/base/dh_tree_ctrl.h"
@@ -31,6 +36,7 @@
 #include "window/base/xy_grid.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
+#include "window/content/kind_status_text.h"
 
 namespace {
 
@@ -290,6 +296,124 @@ TEST_F(HonestStates, CountsUntilAKindIsPickedAndTheRecoverMessage) {
         guitest::Settle();
     }
     Launcher::SetHook(previous);
+}
+
+// A kind the library could not read whole is no empty kind: the tree marks a damaged or
+// undecryptable database with the warning icon and the grid's place says why; a backup
+// that simply holds no such database says so quietly, without the icon.
+TEST_F(HonestStates, AKindThatCannotBeReadSaysWhyInTheGridsPlace) {
+    fixture::TempDir home;
+    fixture::BackupBuilder plain(
+        home.Path("Library/Application Support/MobileSync/Backup/calls-damaged"),
+        fixture::ManifestKind::Db);
+    plain.SetInfoPlist(fixture::PlistDict().SetString("Device Name", "Cut iPhone"));
+    plain.SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
+    fixture::AddressBookFixture book;
+    book.AddPerson(1, "Ann", nullptr, "Lee");
+    ASSERT_TRUE(book.Write(home.Path("book.db")));
+    plain.AddFileFromDisk("HomeDomain", "Library/AddressBook/AddressBook.sqlitedb",
+                          home.Path("book.db"));
+    // A sound call database cut in half, as a copy that stopped part-way leaves it.
+    fixture::CallHistoryStoreFixture calls;
+    for (int i = 0; i < 400; ++i)
+        calls.Add(fixture::StoreCall().Address("+4915123456789").Date(600000000 + i).Duration(i));
+    ASSERT_TRUE(calls.Write(home.Path("calls.db")));
+    const std::string bytes = fixture::ReadFile(home.Path("calls.db"));
+    plain.AddFile("HomeDomain", "Library/CallHistoryDB/CallHistory.storedata",
+                  bytes.substr(0, bytes.size() / 2));
+    ASSERT_TRUE(plain.Write());
+    // A protected backup whose address book was stored without its key.
+    fixture::EncryptionOptions options;
+    options.keylessFiles = {fixture::ProtectedBackup::kContactsPath};
+    fixture::ProtectedBackup locked(fixture::ManifestKind::Db, options);
+    ASSERT_TRUE(locked.ok());
+    OpenWindow(home);
+    ASSERT_TRUE(frame_->OpenBackupFolder(wxString::FromUTF8(locked.EncryptedPath())));
+    guitest::Settle();
+    DhRecoveryKindWindow* browser = frame_->GetKindWindow();
+    DhTreeCtrl* tree = browser->GetTree();
+
+    const auto pick = [&](int kind) {
+        tree->SelectItem(browser->GetKindNode(TreeCtrlIcon_Safari));
+        tree->SelectItem(browser->GetKindNode(kind));
+        guitest::Settle();
+    };
+    const auto expectStatus = [&](int kind, int status, bool warning) {
+        SCOPED_TRACE(kind);
+        pick(kind);
+        EXPECT_EQ(browser->GetDevice()->ContentStatus(kind), status);
+        ASSERT_TRUE(browser->GetStatusPanel()->IsShown());
+        EXPECT_FALSE(browser->GetCurrentGrid()->IsShown());
+        EXPECT_EQ(browser->GetStatusText(), KindStatusText::For(kind, status));
+        for (wxTreeItemIcon which : {wxTreeItemIcon_Normal, wxTreeItemIcon_Selected}) {
+            EXPECT_EQ(tree->GetItemImage(browser->GetKindNode(kind), which),
+                      warning ? DhTreeCtrl::kWarningImage : kind);
+        }
+        EXPECT_EQ(browser->GetStatusPanel()->GetChildren().front()->IsShown(), warning);
+        // The whole sentence is on show, not cut at the label's first size.
+        const wxStaticText* label =
+            dynamic_cast<wxStaticText*>(browser->GetStatusPanel()->GetChildren().back());
+        ASSERT_NE(label, nullptr);
+        EXPECT_GE(label->GetSize().x, label->GetTextExtent(label->GetLabel()).x);
+    };
+
+    ScanNamed("Cut iPhone");
+    ASSERT_TRUE(guitest::WaitFor(
+        "the scan", [&] { return browser->GetPending() == 0; }, 30000));
+    // The summary counts say which of them may not be all the backup holds.
+    guitest::Settle();
+    const wxString summary = browser->GetSummaryText();
+    EXPECT_NE(summary.find(wxGetTranslation("Call History") + ":  0  " +
+                           wxString::FromUTF8("\u26A0 ") + wxGetTranslation("unreadable")),
+              wxString::npos)
+        << summary;
+    EXPECT_EQ(summary.Freq(0x26A0), 1u) << summary;
+    Shot("summary-unreadable", 58);
+    for (int code : kLanguages) {
+        SCOPED_TRACE(code);
+        Choose(code);
+        expectStatus(TreeCtrlIcon_CallHistory, 2, true);
+        EXPECT_EQ(browser->GetStatusText(),
+                  wxGetTranslation("The call history database in this backup is damaged."));
+        // The status line names the zone the times are shown in, in the language on show.
+        EXPECT_TRUE(browser->GetZoneLine()->IsShown());
+        EXPECT_EQ(browser->GetZoneLine()->GetLabel(), ZoneText::Said());
+        Shot("calls-damaged", code);
+        expectStatus(TreeCtrlIcon_Note, 1, false);
+        EXPECT_EQ(browser->GetStatusText(),
+                  wxGetTranslation("This backup holds no notes database."));
+        // A kind that was read shows its grid, and no icon but its own.
+        pick(TreeCtrlIcon_Contact);
+        EXPECT_FALSE(browser->GetStatusPanel()->IsShown());
+        EXPECT_TRUE(browser->GetCurrentGrid()->IsShown());
+        EXPECT_EQ(tree->GetItemImage(browser->GetKindNode(TreeCtrlIcon_Contact)),
+                  TreeCtrlIcon_Contact);
+    }
+    Choose(58);
+    guitest::Click(Centre(browser->GetBackButton()));
+    ASSERT_TRUE(frame_->GetListWindow()->IsShown());
+
+    // The protected one, unlocked here as its dialog would.
+    const std::vector<Device*>& devices = frame_->GetListWindow()->GetDevices();
+    int row = -1;
+    for (size_t i = 0; i < devices.size(); ++i) {
+        if (devices[i]->isEncrypted != 0) row = static_cast<int>(i);
+    }
+    ASSERT_GE(row, 0);
+    ASSERT_EQ(DomainQuarn::UnlockBackup(devices[row]->backup, options.password.c_str()), 0);
+    devices[row]->isEncrypted = 0;
+    ScanRow(row);
+    ASSERT_TRUE(guitest::WaitFor(
+        "the scan", [&] { return browser->GetPending() == 0; }, 30000));
+    for (int code : kLanguages) {
+        SCOPED_TRACE(code);
+        Choose(code);
+        expectStatus(TreeCtrlIcon_Contact, 3, true);
+        EXPECT_EQ(
+            browser->GetStatusText(),
+            wxGetTranslation("The address book database in this backup could not be decrypted."));
+        Shot("contacts-undecryptable", code);
+    }
 }
 
 }  // namespace

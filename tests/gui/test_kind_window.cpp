@@ -15,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
@@ -43,13 +44,16 @@
 #include "common/image_util.h"
 #include "common/on_off_setting.h"
 #include "common/product_info.h"
+#include "common/zone_text.h"
 #include "export/export_obj.h"
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/call_history_fixture.h"
 #include "fixture/notes_fixture.h"
+#include "fixture/photos_fixture.h"
 #include "fixture/sms_fixture.h"
 #include "gui_test_support.h"
+#include "window/base/deleted_cell_renderer.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/dh_tree_ctrl.h"
@@ -306,18 +310,21 @@ TEST_F(KindWindowTest, ScanCountsEveryKindInLoadOrderAndEnablesBackWithTheLast) 
 
     // Every live list, then every kind's deleted items, in the same order.
     std::vector<int> order = {1, 0, 4, 5, 6, 7, 2, 3, 8, 9, 10};
+    // Then every kind's content status, at once.
+    order.push_back(kContentStatusEventId);
     for (int i = 0; i < 11; ++i) order.push_back(kDeletedListEventId + order[i]);
     EXPECT_EQ(spy_->ids, order);
-    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(22, false));
+    EXPECT_EQ(spy_->backEnabledBefore, std::vector<bool>(23, false));
     EXPECT_TRUE(window_->GetBackButton()->IsEnabled());
     EXPECT_EQ(window_->GetGauge()->GetValue(), 100);
     EXPECT_EQ(Utf8(NodeText(2)), "Messages (2)");
     EXPECT_EQ(Utf8(NodeText(0)), "Call History (0)");
 
-    // A kind without data shows an empty grid.
+    // A kind the backup holds no database of has an empty grid, and says so in its place.
     Select(TreeCtrlIcon_Note);
     ASSERT_NE(window_->GetCurrentGrid(), nullptr);
-    EXPECT_TRUE(window_->GetCurrentGrid()->IsShown());
+    EXPECT_FALSE(window_->GetCurrentGrid()->IsShown());
+    EXPECT_EQ(Utf8(window_->GetStatusText()), "This backup holds no notes database.");
     EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 0);
     Select(TreeCtrlIcon_Sms);
     Drain();
@@ -1126,6 +1133,16 @@ TEST_F(KindWindowTest, DeletedItemsAreCountedAndShownWhenAskedFor) {
     EXPECT_EQ(Utf8(grid->GetColLabelValue(columns)), "Deleted");
     EXPECT_EQ(Utf8(grid->GetCellValue(1, columns)), "Recently Deleted");
     EXPECT_EQ(Utf8(grid->GetCellValue(0, columns)).find_first_not_of(' '), std::string::npos);
+    // The deleted row's cell carries the mark, the live row's none; the column is in view.
+    wxGridCellRenderer* renderer = grid->GetCellRenderer(1, columns);
+    EXPECT_NE(dynamic_cast<DeletedCellRenderer*>(renderer), nullptr);
+    renderer->DecRef();
+    renderer = grid->GetCellRenderer(0, columns);
+    EXPECT_EQ(dynamic_cast<DeletedCellRenderer*>(renderer), nullptr);
+    renderer->DecRef();
+    int right = 0;
+    for (int col = 0; col <= columns; ++col) right += grid->GetColSize(col);
+    EXPECT_LE(right, grid->GetClientSize().x);
     EXPECT_EQ(grid->GetOrCreateCellAttrPtr(1, 1)->GetTextColour(),
               DomainFace::GetColour("/face/kindwindow/deleted/colour"));
     EXPECT_TRUE(OnOffSetting("show_deleted.txt").Get());
@@ -1136,6 +1153,103 @@ TEST_F(KindWindowTest, DeletedItemsAreCountedAndShownWhenAskedFor) {
     ASSERT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 3);
     const int last = window_->GetCurrentGrid()->GetNumberCols() - 1;
     EXPECT_EQ(Utf8(window_->GetCurrentGrid()->GetCellValue(2, last)), "Free space");
+}
+
+// With deleted items shown, a live conversation holds its deleted messages in their place
+// by date, each marked under its bubble; a deleted row's "Deleted" cell carries the
+// waste-bin mark and fits the grid; a deleted picture carries the mark on its thumbnail.
+TEST_F(KindWindowTest, DeletedMessagesAndPicturesAreMarkedInPlace) {
+    fixture::TempDir tmp;
+    fixture::SmsFixture sms(fixture::SmsFixture::Columns::Edits);
+    const int64_t ann = sms.AddChat("+15551234567");
+    sms.AddMessage(ann, "Kept", 700000000, 1);
+    sms.AddMessage(ann, "Regretted", 700000060, 1);
+    sms.RecentlyDelete(sms.LastMessage(), 700000500LL * 1000000000LL);
+    sms.AddMessage(ann, "Answer", 700000120, 0);
+    ASSERT_TRUE(sms.Write(tmp.Path("sms.db")));
+    fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
+    photos.AddAsset("DCIM/100APPLE", "IMG_0001.JPG");
+    photos.AddTrashedAsset("DCIM/100APPLE", "IMG_0002.JPG", 700000000);
+    ASSERT_TRUE(photos.Write(tmp.Path("Photos.sqlite")));
+    fixture::BackupBuilder builder(tmp.Path("backup"), fixture::ManifestKind::Db);
+    builder.AddFileFromDisk("HomeDomain", "Library/SMS/sms.db", tmp.Path("sms.db"));
+    builder.AddFileFromDisk("CameraRollDomain", "Media/PhotoData/Photos.sqlite",
+                            tmp.Path("Photos.sqlite"));
+    for (const char* name : {"IMG_0001.JPG", "IMG_0002.JPG"}) {
+        builder.AddFile("CameraRollDomain", std::string("Media/DCIM/100APPLE/") + name,
+                        fixture::PhotosFixture::JpegBytes(900));
+    }
+    ASSERT_TRUE(builder.Write());
+    fixture::DevicePtr backup = fixture::ListedDevice(builder.BackupPath(), builder.kind());
+    Device device;
+    device.backup = backup.get();
+    window_->AcceptMessage(nullptr, &device);
+    Drain();
+    window_->GetShowDeleted()->SetValue(true);
+    wxCommandEvent toggled(wxEVT_CHECKBOX, DhRecoveryKindWindow::kShowDeletedId);
+    window_->GetShowDeleted()->GetEventHandler()->ProcessEvent(toggled);
+
+    Select(TreeCtrlIcon_Sms);
+    Drain();
+    wxGrid* grid = window_->GetCurrentGrid();
+    EXPECT_EQ(Utf8(NodeText(TreeCtrlIcon_Sms)), "Messages (1) \u00B7 1 deleted");
+    // One conversation: the live one, holding its deleted message.
+    ASSERT_EQ(grid->GetNumberRows(), 1);
+    guitest::Click(CellCentre(grid, 0, 1));
+    guitest::Settle();
+    const auto& shows = window_->GetMessageView()->GetShows();
+    ASSERT_EQ(shows.size(), 3u);
+    EXPECT_EQ(Utf8(shows[0]->text), "Kept");
+    EXPECT_EQ(Utf8(shows[1]->text), "Regretted");
+    EXPECT_EQ(Utf8(shows[2]->text), "Answer");
+    EXPECT_TRUE(shows[0]->deleted.empty());
+    EXPECT_EQ(shows[1]->deleted, wxString::Format(wxGetTranslation("Deleted (%s)"),
+                                                  wxGetTranslation("Recently Deleted")));
+    EXPECT_TRUE(shows[2]->deleted.empty());
+    // The mark's line lies between its bubble and the next one.
+    EXPECT_GT(shows[1]->deletedY, shows[1]->bottomY);
+    EXPECT_LT(shows[1]->deletedY, shows[2]->topY);
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "deleted-message");
+
+    Select(TreeCtrlIcon_CameraRoll);
+    Drain();
+    grid = window_->GetCurrentGrid();
+    int marked = 0;
+    for (int col = 0; col < grid->GetNumberCols(); ++col) {
+        DhPhotoCheckCellRender* cell = Cell(0, col);
+        if (cell == nullptr) continue;
+        EXPECT_EQ(cell->mark != nullptr, Utf8(cell->text) == "IMG_0002.JPG") << Utf8(cell->text);
+        marked += cell->mark != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(marked, 1);
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "deleted-picture");
+
+    // The marks in German and Japanese.
+    for (const auto& [language, name] :
+         {std::make_pair(wxLANGUAGE_GERMAN, "de"), std::make_pair(wxLANGUAGE_JAPANESE, "ja")}) {
+        wxLocale locale;
+        {
+            wxLogNull quiet;
+            locale.Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
+        }
+        wxLocale::AddCatalogLookupPathPrefix(AppUtil::getInstallDirectory() + "/Language");
+        ASSERT_TRUE(locale.AddCatalog("language"));
+        window_->ChangeLanguage();
+        Select(TreeCtrlIcon_Sms);
+        Drain();
+        guitest::Click(CellCentre(window_->GetCurrentGrid(), 0, 1));
+        guitest::Settle();
+        const wxString mark = wxString::Format(wxGetTranslation("Deleted (%s)"),
+                                               wxGetTranslation("Recently Deleted"));
+        EXPECT_NE(mark.BeforeFirst(' '), "Deleted") << name;
+        EXPECT_EQ(window_->GetMessageView()->GetShows()[1]->deleted, mark) << name;
+        EXPECT_EQ(window_->GetZoneLine()->GetLabel(), ZoneText::Said()) << name;
+        wxGrid* list = window_->GetCurrentGrid();
+        EXPECT_EQ(list->GetColLabelValue(list->GetNumberCols() - 1), wxGetTranslation("Deleted"));
+        guitest::SaveScreenshot(guitest::GrabClient(window_),
+                                std::string("deleted-message-") + name);
+    }
+    window_->ChangeLanguage();
 }
 
 }  // namespace

@@ -64,9 +64,13 @@ class TreeTest : public ::testing::Test {
     DhTreeCtrl* tree_ = nullptr;
 };
 
-TEST_F(TreeTest, StartsWithElevenIconsInKindOrder) {
+TEST_F(TreeTest, StartsWithElevenIconsInKindOrderAndTheWarningIcon) {
     ASSERT_NE(tree_->GetImageList(), nullptr);
-    EXPECT_EQ(tree_->GetImageList()->GetImageCount(), 11);
+    EXPECT_EQ(tree_->GetImageList()->GetImageCount(), 12);
+    EXPECT_TRUE(
+        SamePixels(Icon(DhTreeCtrl::kWarningImage),
+                   ImageUtil::GetBitmapResource("image/content/warning.png", wxBITMAP_TYPE_PNG)
+                       .ConvertToImage()));
     EXPECT_EQ(tree_->GetImageSize(), 16);
     int width = 0;
     int height = 0;
@@ -91,7 +95,7 @@ TEST_F(TreeTest, StartsWithElevenIconsInKindOrder) {
 TEST_F(TreeTest, PicturesOfAnotherSizeAreScaled) {
     tree_->CreateImageList(32);
     EXPECT_EQ(tree_->GetImageSize(), 32);
-    ASSERT_EQ(tree_->GetImageList()->GetImageCount(), 11);
+    ASSERT_EQ(tree_->GetImageList()->GetImageCount(), 12);
     wxImage expected =
         ImageUtil::GetBitmapResource("image/content/notes.png", wxBITMAP_TYPE_PNG).ConvertToImage();
     expected.Rescale(32, 32, wxIMAGE_QUALITY_NORMAL);

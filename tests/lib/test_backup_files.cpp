@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -270,31 +273,63 @@ TEST_P(ProtectedBackupFiles, ALockedBackupListsNothing) {
 INSTANTIATE_TEST_SUITE_P(BothManifests, ProtectedBackupFiles,
                          ::testing::Values(ManifestKind::Mbdb, ManifestKind::Db));
 
-// A list long enough to be made on several threads keeps manifest order, record by record.
-TEST_P(BackupFiles, ALongListKeepsManifestOrder) {
+// What a record's time must read: the instant in the process's zone with its offset.
+std::string LocalIso(int64_t seconds) {
+    const time_t t = static_cast<time_t>(seconds);
+    struct tm local = {};
+    localtime_r(&t, &local);
+    char text[64];
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    const long east = local.tm_gmtoff < 0 ? -local.tm_gmtoff : local.tm_gmtoff;
+    char offset[40];
+    std::snprintf(offset, sizeof offset, "%c%02ld:%02ld", local.tm_gmtoff < 0 ? '-' : '+',
+                  east / 3600, east / 60 % 60);
+    return std::string(text) + offset;
+}
+
+// A list long enough to be made on several threads keeps manifest order, record by record,
+// and each time reads in its zone's offset of that instant, across changes of offset (a
+// whole hour in the middle of an hour of UTC at Adelaide, half an hour at Lord Howe).
+TEST_P(BackupFiles, ALongListKeepsManifestOrderAndTimes) {
     fixture::TempDir tmp;
     fixture::BackupBuilder builder(tmp.Path("long"), GetParam());
     constexpr int kRecords = 20000;
+    // Every 10 minutes and 7 seconds from 2024-03-30 20:00 UTC: both changes of spring.
+    const auto when = [](int i) { return 1711828800 + int64_t(i) * 607; };
     for (int i = 0; i < kRecords; ++i) {
         FileEntry entry;
         entry.domain = "AppDomain-com.example.app" + std::to_string(i % 7);
         entry.relativePath = "Documents/" + std::to_string(i);
         entry.storeFile = false;
         entry.size = i;
-        entry.modified = 1700000000 + i;
+        entry.modified = when(i);
         builder.Add(entry);
     }
     ASSERT_TRUE(builder.Write());
     fixture::DevicePtr device = fixture::AnalyzedDevice(builder);
-    PlistPtr list(service_->GetBackupFileList(device.get()));
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(plist_array_get_size(list.get()), static_cast<uint32_t>(kRecords));
-    for (int i = 0; i < kRecords; ++i) {
-        plist_t dict = plist_array_get_item(list.get(), static_cast<uint32_t>(i));
-        ASSERT_EQ(Text(dict, "path"), "Documents/" + std::to_string(i));
-        ASSERT_EQ(Number(dict, "size"), static_cast<uint64_t>(i));
-        ASSERT_EQ(Text(dict, "file_id"),
-                  fixture::FileIdFor("AppDomain-com.example.app" + std::to_string(i % 7),
-                                     "Documents/" + std::to_string(i)));
+    const char* const before = getenv("TZ");
+    const std::string zone = before != nullptr ? before : "";
+    for (const char* tz : {zone.c_str(), "Australia/Adelaide", "Australia/Lord_Howe"}) {
+        SCOPED_TRACE(tz);
+        setenv("TZ", tz, 1);
+        tzset();
+        PlistPtr list(service_->GetBackupFileList(device.get()));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(plist_array_get_size(list.get()), static_cast<uint32_t>(kRecords));
+        for (int i = 0; i < kRecords; ++i) {
+            plist_t dict = plist_array_get_item(list.get(), static_cast<uint32_t>(i));
+            ASSERT_EQ(Text(dict, "path"), "Documents/" + std::to_string(i));
+            ASSERT_EQ(Number(dict, "size"), static_cast<uint64_t>(i));
+            ASSERT_EQ(Text(dict, "file_id"),
+                      fixture::FileIdFor("AppDomain-com.example.app" + std::to_string(i % 7),
+                                         "Documents/" + std::to_string(i)));
+            ASSERT_EQ(Text(dict, "modified"), LocalIso(when(i))) << i;
+        }
     }
+    if (before != nullptr) {
+        setenv("TZ", zone.c_str(), 1);
+    } else {
+        unsetenv("TZ");
+    }
+    tzset();
 }

@@ -1,8 +1,10 @@
 // The recovery engine scored against the truth its fixtures write down: for every setting
 // that changes where deleted data lies and for the device databases' own schemas, precision
 // at least 0.99 and no live row reported in each, recall of the old rows whose bytes still
-// lie in the files (whole records at least 0.95 over the settings). Run with
-// --gtest_filter=RecoveryMatrix.* to see the figures.
+// lie in the files (over the settings: whole records at least 0.95, freed cells whose first
+// bytes were overwritten at least 0.85). Run with --gtest_filter=RecoveryMatrix.* to see the
+// figures; KELVANE_RECOVERY_SETTING=NAME scores one setting, KELVANE_RECOVERY_MISSED lists
+// the rows missed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -111,12 +113,8 @@ struct Totals {
     void Check() const {
         std::cout << "| all settings | " << wholeFound << "/" << whole << " | " << damagedFound
                   << "/" << damaged << " |" << std::endl;
-        // Whole records: the target. Freed cells with overwritten headers: the engine refuses
-        // every reading that another reading of the same bytes contradicts, or that numbers
-        // alone support, so part of them stays out (the target of 0.85 is not reached yet;
-        // this floor keeps what is reached).
         EXPECT_GE(double(wholeFound), 0.95 * double(whole));
-        EXPECT_GE(double(damagedFound), 0.4 * double(damaged));
+        EXPECT_GE(double(damagedFound), 0.85 * double(damaged));
     }
 };
 
@@ -158,14 +156,17 @@ TEST(RecoveryMatrix, EverySettingOfTheGenericSchema) {
 }
 
 TEST(RecoveryMatrix, EveryDeviceSchema) {
+    const char* only = std::getenv("KELVANE_RECOVERY_SETTING");
     Totals totals;
     for (const DeviceSchema& schema : DeviceSchemas()) {
         ASSERT_FALSE(schema.sql.empty()) << schema.name;
         RecoverySetting setting;
-        Score(schema.sql, setting, schema.name, &totals);
+        const std::string name = schema.name;
+        if (only == nullptr || name == only) Score(schema.sql, setting, name, &totals);
         setting.journal = Journal::WalOpen;
         setting.pageSize = 1024;
-        Score(schema.sql, setting, std::string(schema.name) + ", WAL, 1024", &totals);
+        if (only == nullptr || name + ", WAL, 1024" == only)
+            Score(schema.sql, setting, name + ", WAL, 1024", &totals);
     }
     totals.Check();
 }

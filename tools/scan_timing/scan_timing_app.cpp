@@ -16,9 +16,11 @@
 #include "bridge/record_list.h"
 #include "bridge/tree_ctrl_icon_kind.h"
 #include "shell/main_frame_idevice_backup.h"
+#include "speed_backup.h"
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
 #include "window/base/xy_grid.h"
+#include "window/content/dh_kind_message_window.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
 #include "window/content/report_table.h"
@@ -30,6 +32,7 @@ const int kTickMs = 5;
 const size_t kKeep = 5;
 const int kKinds[] = {TreeCtrlIcon_Contact, TreeCtrlIcon_Sms, TreeCtrlIcon_CallHistory,
                       TreeCtrlIcon_CameraRoll};
+const int kConversationKinds[] = {TreeCtrlIcon_Sms};
 const char* const kKindNames[] = {"call history", "contacts",    "messages", "attachments",
                                   "notes",        "Safari",      "calendar", "reminders",
                                   "voice memos",  "camera roll", "photos"};
@@ -67,6 +70,8 @@ long PeakMemoryKb() {
 }
 
 }  // namespace
+
+bool ScanTimingApp::conversationMode_ = false;
 
 ScanTimingApp::ScanTimingApp()
     : timer_(this, kTimerId),
@@ -138,7 +143,7 @@ void ScanTimingApp::OnTick(wxTimerEvent&) {
             loadStalls_.Tick();
         } else if (gap > longestStall_) {
             longestStall_ = gap;
-            stallKind_ = kKinds[std::min(kindIndex_, sizeof(kKinds) / sizeof(kKinds[0]) - 1)];
+            stallKind_ = KindAt(std::min(kindIndex_, KindCount() - 1));
         }
     }
     lastTick_ = Clock::now();
@@ -175,16 +180,36 @@ void ScanTimingApp::OnTick(wxTimerEvent&) {
             return;
         case kWaitKind:
             if (!KindFilled()) return;
-            std::printf("%s grid full after %.0f ms\n", kKindNames[kKinds[kindIndex_]],
+            std::printf("%s grid full after %.0f ms\n", kKindNames[KindAt(kindIndex_)],
                         Since(kindStart_));
-            TimeSearchAndSort(kKinds[kindIndex_]);
+            if (conversationMode_) {
+                PrintLongest("while the rows arrived and the conversation opened");
+                scroll_ =
+                    std::make_unique<ConversationScroll>(frame_->GetKindWindow()->GetMessageView());
+                scrollStart_ = Clock::now();
+                step_ = kScroll;
+                return;
+            }
+            TimeSearchAndSort(KindAt(kindIndex_));
             ++kindIndex_;
-            step_ = kindIndex_ < sizeof(kKinds) / sizeof(kKinds[0]) ? kShowKind : kDone;
+            step_ = kindIndex_ < KindCount() ? kShowKind : kDone;
+            return;
+        case kScroll:
+            Scroll();
             return;
         case kDone:
             Finish(true);
             return;
     }
+}
+
+size_t ScanTimingApp::KindCount() {
+    return conversationMode_ ? sizeof(kConversationKinds) / sizeof(kConversationKinds[0])
+                             : sizeof(kKinds) / sizeof(kKinds[0]);
+}
+
+int ScanTimingApp::KindAt(size_t index) {
+    return conversationMode_ ? kConversationKinds[index] : kKinds[index];
 }
 
 void ScanTimingApp::PrintCounts() const {
@@ -200,7 +225,7 @@ void ScanTimingApp::PrintCounts() const {
 void ScanTimingApp::ShowNextKind() {
     DhRecoveryKindWindow* browser = frame_->GetKindWindow();
     DhTreeCtrl* tree = browser->GetTree();
-    const int kind = kKinds[kindIndex_];
+    const int kind = KindAt(kindIndex_);
     kindStart_ = Clock::now();
     if (!tree->GetSelection().IsOk()) {
         // The browser ignores a selection that has no previous one.
@@ -213,7 +238,7 @@ void ScanTimingApp::ShowNextKind() {
 
 bool ScanTimingApp::KindFilled() const {
     DhRecoveryKindWindow* browser = frame_->GetKindWindow();
-    const int kind = kKinds[kindIndex_];
+    const int kind = KindAt(kindIndex_);
     wxGrid* grid = browser->GetCurrentGrid();
     RecordList* records = *browser->GetDevice()->ListSlot(kind);
     if (grid == nullptr || records == nullptr) return false;
@@ -261,15 +286,41 @@ void ScanTimingApp::TimeSearchAndSort(int kind) const {
     }
 }
 
+void ScanTimingApp::PrintLongest(const char* heading) {
+    std::printf("Longest GUI-thread handlers %s:\n", heading);
+    for (const Span& span : longest_) {
+        std::printf("  %8.1f ms  %s\n", span.ms, span.what.c_str());
+    }
+    if (step_ == kScroll) {
+        std::printf("Longest the window stood still meanwhile: %.1f ms\n", longestStall_);
+    } else {
+        std::printf("Longest the window stood still meanwhile: %.1f ms (while %s filled)\n",
+                    longestStall_, kKindNames[stallKind_]);
+    }
+    longest_.clear();
+    longestStall_ = 0;
+}
+
+void ScanTimingApp::Scroll() {
+    if (scroll_->Step()) return;
+    std::printf(
+        "Scrolled the conversation's %d px down and up in %zu wheel notches sent, then %zu "
+        "page jumps: %.0f ms\n",
+        frame_->GetKindWindow()->GetMessageView()->GetLayoutHeight(), scroll_->Notches(),
+        scroll_->Jumps(), Since(scrollStart_));
+    PrintLongest("while the conversation scrolled");
+    MessagePictures& pictures = frame_->GetKindWindow()->GetMessageView()->GetPictures();
+    int made = 0;
+    const int all = SpeedBackup::kConversationMessages / SpeedBackup::kConversationPictureEvery;
+    for (int i = 0; i < all; ++i) made += pictures.Get(static_cast<size_t>(i)) != nullptr;
+    std::printf("Pictures shown in their bubbles: %d of %d\n", made, all);
+    step_ = kDone;
+}
+
 void ScanTimingApp::Finish(bool ok) {
     timer_.Stop();
     if (ok) {
-        std::printf("Longest GUI-thread handlers while rows and thumbnails arrived:\n");
-        for (const Span& span : longest_) {
-            std::printf("  %8.1f ms  %s\n", span.ms, span.what.c_str());
-        }
-        std::printf("Longest the window stood still meanwhile: %.1f ms (while %s filled)\n",
-                    longestStall_, kKindNames[stallKind_]);
+        if (!conversationMode_) PrintLongest("while rows and thumbnails arrived");
         std::printf("Peak memory (VmHWM): %.0f MB\n", PeakMemoryKb() / 1024.0);
     }
     std::fflush(stdout);

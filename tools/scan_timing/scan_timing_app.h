@@ -9,6 +9,9 @@
  * counts arrived with what the GUI thread did then, and the peak memory; then it ends the
  * program.
  * The driver's own steps run from a timer and are timed like handlers.
+ * In the conversation mode the backup holds one long conversation: the driver opens
+ * messages and that conversation, then scrolls its bubbles from top to bottom and back
+ * (ConversationScroll) and reports the longest handlers and stand-still of the scrolling.
  */
 #ifndef SCAN_TIMING_APP_H
 #define SCAN_TIMING_APP_H
@@ -16,9 +19,11 @@
 #include <wx/timer.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "conversation_scroll.h"
 #include "shell/main_app.h"
 #include "stall_probe.h"
 
@@ -29,6 +34,8 @@ class ScanTimingApp : public MainApp {
     typedef std::chrono::steady_clock Clock;
 
     ScanTimingApp();
+    // Chooses the conversation mode; before the application runs.
+    static void SetConversationMode(bool on) { conversationMode_ = on; }
 
     bool OnInit() override;
     int OnRun() override;
@@ -41,17 +48,27 @@ class ScanTimingApp : public MainApp {
         double ms = 0;
         std::string what;
     };
-    enum Step { kWaitList, kWaitCounts, kShowKind, kWaitKind, kDone };
+    enum Step { kWaitList, kWaitCounts, kShowKind, kWaitKind, kScroll, kDone };
 
     void OnTick(wxTimerEvent& event);
     void Record(double ms, const std::string& what) const;
+    static size_t KindCount();
+    // The kind the driver shows index-th.
+    static int KindAt(size_t index);
     void PrintCounts() const;
     void ShowNextKind();
     bool KindFilled() const;
     // Types a query into the search field a keystroke at a time, clears it, then sorts
     // the grid on show by its date column both ways, printing each step's time.
     void TimeSearchAndSort(int kind) const;
+    // Prints the slowest handlers and the longest stand-still of the steps so far under
+    // heading, then forgets them.
+    void PrintLongest(const char* heading);
+    // One step of the scrolling; the figures once it is over.
+    void Scroll();
     void Finish(bool ok);
+
+    static bool conversationMode_;
 
     wxTimer timer_;
     Step step_;
@@ -65,6 +82,8 @@ class ScanTimingApp : public MainApp {
     // GUI thread was busy without returning to its loop.
     double longestStall_;
     int stallKind_;  // the kind whose grid was filling at the longest stall
+    std::unique_ptr<ConversationScroll> scroll_;
+    Clock::time_point scrollStart_;
 
     // Written by the stopwatch, which runs in const context.
     mutable int depth_;

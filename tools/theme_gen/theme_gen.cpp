@@ -2,7 +2,8 @@
  * Draws the program's skin pictures and packs them into the theme archive
  * (Themes/default.zip). The art is this code: two 1100 x 660 window backgrounds, the big
  * button states, the toolbar buttons, the application picture, eleven 16 x 16 kind
- * icons, the backup status marks, the substitute thumbnail and six chat-bubble pieces.
+ * icons, the backup status marks, the deleted-item and warning marks, the substitute
+ * thumbnail and six chat-bubble pieces.
  * Everything is drawn into memory images with a graphics context (no display needed),
  * small pictures at four times their size and scaled down for clean edges.
  *
@@ -602,6 +603,62 @@ wxImage ProtectedMark() {
     return Shrink(image, f);
 }
 
+// On every row of a deleted item: a red waste bin with its lid lifted a little.
+wxImage DeletedMark() {
+    const int f = 4, size = 16 * f;
+    wxImage image = Transparent(size, size);
+    {
+        Context gc = Draw(image);
+        const wxColour dark(153, 27, 27);
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(wxBrush(dark));
+        gc->DrawRoundedRectangle(6 * f, 0.8 * f, 4 * f, 2.2 * f, 0.8 * f);
+        gc->DrawRoundedRectangle(2 * f, 2.2 * f, 12 * f, 2 * f, 0.9 * f);
+        wxGraphicsPath body = gc->CreatePath();
+        body.MoveToPoint(3.2 * f, 5 * f);
+        body.AddLineToPoint(12.8 * f, 5 * f);
+        body.AddLineToPoint(11.9 * f, 14.2 * f);
+        body.AddQuadCurveToPoint(11.8 * f, 15.2 * f, 10.8 * f, 15.2 * f);
+        body.AddLineToPoint(5.2 * f, 15.2 * f);
+        body.AddQuadCurveToPoint(4.2 * f, 15.2 * f, 4.1 * f, 14.2 * f);
+        body.CloseSubpath();
+        gc->SetBrush(gc->CreateLinearGradientBrush(0, 5 * f, 0, 15.2 * f, wxColour(239, 68, 68),
+                                                   wxColour(185, 28, 28)));
+        gc->FillPath(body);
+        gc->SetBrush(wxBrush(WithAlpha(kWhite, 200)));
+        for (int i = 0; i < 3; ++i) {
+            gc->DrawRoundedRectangle((5.6 + i * 1.9) * f, 6.8 * f, 1 * f, 6.6 * f, 0.5 * f);
+        }
+    }
+    return Shrink(image, f);
+}
+
+// A kind that could not be read: an amber warning triangle with an exclamation mark,
+// drawn at size x size (the tree's icon and the message in the grid's place).
+wxImage WarningMark(int size) {
+    const int f = 4;
+    const double unit = size * f / 16.0;
+    wxImage image = Transparent(size * f, size * f);
+    {
+        Context gc = Draw(image);
+        gc->SetPen(
+            gc->CreatePen(wxGraphicsPenInfo(wxColour(217, 119, 6), 1.6 * unit).Join(wxJOIN_ROUND)));
+        gc->SetBrush(gc->CreateLinearGradientBrush(0, 1.5 * unit, 0, 15 * unit,
+                                                   wxColour(252, 211, 77), wxColour(245, 158, 11)));
+        wxGraphicsPath triangle = gc->CreatePath();
+        triangle.MoveToPoint(8 * unit, 1.6 * unit);
+        triangle.AddLineToPoint(15 * unit, 14.4 * unit);
+        triangle.AddLineToPoint(1 * unit, 14.4 * unit);
+        triangle.CloseSubpath();
+        gc->DrawPath(triangle);
+        gc->SetPen(*wxTRANSPARENT_PEN);
+        gc->SetBrush(wxBrush(wxColour(120, 53, 15)));
+        gc->DrawRoundedRectangle(7.1 * unit, 5.2 * unit, 1.8 * unit, 5.2 * unit, 0.9 * unit);
+        gc->DrawEllipse(7.05 * unit, 11.2 * unit, 1.9 * unit, 1.9 * unit);
+    }
+    return Shrink(image, f);
+}
+
 // ---------------------------------------------------------------- substitute thumbnail
 
 wxImage UnloadedPicture() {
@@ -792,6 +849,9 @@ std::vector<std::pair<std::string, wxImage>> AllPictures() {
         pictures.emplace_back(std::string("image/content/") + art.name + ".png",
                               KindIcon(art.kind, art.top, art.bottom));
     }
+    pictures.emplace_back("image/content/deleted.png", DeletedMark());
+    pictures.emplace_back("image/content/warning.png", WarningMark(16));
+    pictures.emplace_back("image/content/warning-large.png", WarningMark(48));
     pictures.emplace_back("image/content/unload_picture.png", UnloadedPicture());
     pictures.emplace_back("image/content/video_picture.png", FilmPicture());
     const std::pair<const char*, Piece> pieces[] = {

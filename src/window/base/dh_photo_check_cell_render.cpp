@@ -56,6 +56,11 @@ void DhPhotoCheckCellRender::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
     if (bitmap != nullptr && bitmap->IsOk()) {
         dc.DrawBitmap(*bitmap, rect.x + 6, rect.y + 6, false);
     }
+    if (mark != nullptr && mark->IsOk() && !centred) {
+        const int right = bitmap != nullptr && bitmap->IsOk() ? rect.x + 6 + bitmap->GetWidth()
+                                                              : rect.x + rect.width - 6;
+        dc.DrawBitmap(*mark, right - mark->GetWidth() - 2, rect.y + 8, true);
+    }
     if (!text.empty()) {
         wxDCClipper clip(dc, rect);
         dc.SetFont(attr.GetFont());

@@ -24,12 +24,15 @@ class DhPhotoCheckCellRender : public wxGridCellRenderer {
     wxGridCellRenderer* Clone() const override;
 
     wxBitmap* bitmap;  // thumbnail drawn at (6, 6) in the cell; not owned, may be null
-    wxString text;     // drawn right of the check box, its start replaced by an ellipsis
-                       // when it does not fit; nothing when empty
-    int32_t checkX;    // check box offset from the cell's left edge
-    int32_t checkY;    // check box offset from the cell's top edge in picture mode
-    bool centred;      // text mode: check box vertically centred, no frame
-    int32_t checked;   // 0 unchecked, anything else checked
+    // Picture mode: drawn on the thumbnail's top right corner (a deleted picture's mark);
+    // not owned, may be null.
+    const wxBitmap* mark = nullptr;
+    wxString text;    // drawn right of the check box, its start replaced by an ellipsis
+                      // when it does not fit; nothing when empty
+    int32_t checkX;   // check box offset from the cell's left edge
+    int32_t checkY;   // check box offset from the cell's top edge in picture mode
+    bool centred;     // text mode: check box vertically centred, no frame
+    int32_t checked;  // 0 unchecked, anything else checked
 
   private:
     static wxSize CheckMarkSize(wxWindow* window);

@@ -7,6 +7,8 @@
 #include <wx/imaglist.h>
 #include <wx/utils.h>
 
+#include <vector>
+
 #include "bridge/kind_table.h"
 #include "common/image_util.h"
 
@@ -25,9 +27,12 @@ void DhTreeCtrl::CreateImageList(int size) {
     }
     wxBusyCursor busy;
     wxImageList* icons = new wxImageList(size, size, false);
-    for (const KindDescriptor& kind : KindTable::All()) {
+    std::vector<const char*> pictures;
+    for (const KindDescriptor& kind : KindTable::All()) pictures.push_back(kind.icon);
+    pictures.push_back("image/content/warning.png");
+    for (const char* picture : pictures) {
         wxIcon icon;
-        icon.CopyFromBitmap(ImageUtil::GetBitmapResource(kind.icon, wxBITMAP_TYPE_PNG));
+        icon.CopyFromBitmap(ImageUtil::GetBitmapResource(picture, wxBITMAP_TYPE_PNG));
         if (icon.GetWidth() == size) {
             icons->Add(icon);
         } else {

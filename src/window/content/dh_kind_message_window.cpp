@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "bridge/deleted_list.h"
 #include "bridge/sms.h"
+#include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/string_util.h"
 #include "window/base/display_text.h"
@@ -105,6 +107,9 @@ const size_t kMeasureWindow = 4096;
 const size_t kLineReserve = 256;
 // Characters of a text that decide its line height.
 const size_t kLineHeightSample = 1024;
+// Pixels a text measured whole must leave free in a line to count as one line without
+// being broken: the widths of its characters one by one may add up a little differently.
+const int kFitSlack = 4;
 
 typedef std::function<void(const wxString& line)> LineSink;
 
@@ -160,11 +165,8 @@ void WrapParagraph(wxDC& dc, const wxString& paragraph, int width, const LineSin
     }
 }
 
-// Every line of text at the width, in order, to emit.
-void Wrap(const wxWindow& window, const wxString& text, int width, const LineSink& emit) {
-    wxBitmap scratch(1, 1);
-    wxMemoryDC dc(scratch);
-    dc.SetFont(window.GetFont());
+// Every line of text at the width, in order, to emit; measured in dc.
+void Wrap(wxDC& dc, const wxString& text, int width, const LineSink& emit) {
     size_t begin = 0;
     for (;;) {
         const size_t newline = text.find('\n', begin);
@@ -231,6 +233,8 @@ void DhKindMessageWindow::LoadPictures() {
     outgoingBottom_ = load("outgoing_bottom.png");
     outgoingCenter_ = load("outgoing_center.png");
     outgoingTop_ = load("outgoing_top.png");
+    deletedMark_.reset(
+        ImageUtil::GetBitmapResourceP("image/content/deleted.png", wxBITMAP_TYPE_PNG));
 }
 
 const wxBitmap& DhKindMessageWindow::GetTopPicture(bool sent) const {
@@ -245,9 +249,20 @@ const wxBitmap& DhKindMessageWindow::GetBottomPicture(bool sent) const {
     return sent ? *outgoingBottom_ : *incomingBottom_;
 }
 
+wxDC& DhKindMessageWindow::MeasureDc() const {
+    // Made once: a memory context costs more to make than most texts cost to measure, and
+    // the window's own measure makes one each time.
+    if (!measure_) {
+        measureBitmap_ = std::make_unique<wxBitmap>(1, 1);
+        measure_ = std::make_unique<wxMemoryDC>(*measureBitmap_);
+    }
+    if (measure_->GetFont() != GetFont()) measure_->SetFont(GetFont());
+    return *measure_;
+}
+
 wxArrayString DhKindMessageWindow::WrapText(const wxString& text, int width) const {
     wxArrayString lines;
-    Wrap(*this, text, width, [&lines](const wxString& line) { lines.Add(line); });
+    Wrap(MeasureDc(), text, width, [&lines](const wxString& line) { lines.Add(line); });
     return lines;
 }
 
@@ -259,7 +274,7 @@ int DhKindMessageWindow::GetWrapWidth() const {
 
 size_t DhKindMessageWindow::CountLines(const wxString& text, int width) const {
     size_t count = 0;
-    Wrap(*this, text, width, [&count](const wxString&) { ++count; });
+    Wrap(MeasureDc(), text, width, [&count](const wxString&) { ++count; });
     return count;
 }
 
@@ -271,7 +286,7 @@ void DhKindMessageWindow::ChangeMessage(const Sms* conversation, int) {
     ResetMessageShow();
     nextY_ = firstY_;
     std::vector<ThumbnailPool::Job> jobs;
-    GetTextExtent("Ag", nullptr, &labelHeight_);
+    MeasureDc().GetTextExtent("Ag", nullptr, &labelHeight_);
     if (conversation != nullptr) {
         for (const std::unique_ptr<Message>& message : conversation->messages) {
             AddShow(*message, *conversation, &jobs);
@@ -352,13 +367,17 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
     wxString oneLine = show.text.Left(kLineHeightSample);
     oneLine.Replace("\n", " ");
     int height = 0;
-    GetTextExtent(oneLine.empty() ? wxString("Ag") : oneLine, nullptr, &height);
+    int sampleWidth = 0;
+    MeasureDc().GetTextExtent(oneLine.empty() ? wxString("Ag") : oneLine, &sampleWidth, &height);
     show.lineHeight = height;
     // A bubble that starts on the first screen is shown at once: keep its lines rather than
     // wrapping it twice.
     if (show.topY <= GetClientSize().GetHeight()) {
         show.lines = WrapText(show.text, GetWrapWidth());
         show.lineCount = static_cast<int32_t>(show.lines.size());
+    } else if (oneLine == show.text && sampleWidth + kFitSlack <= GetWrapWidth() &&
+               show.text.find_first_of("\n\r\t") == wxString::npos) {
+        show.lineCount = 1;  // measured whole above and well inside a line
     } else {
         show.lineCount = static_cast<int32_t>(CountLines(show.text, GetWrapWidth()));
     }
@@ -370,9 +389,14 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
     const int margin = show.topImage->GetWidth() - kWrapWidth;
     int needed = GetWrapWidth();
     if (show.lineCount <= 1) {
-        GetTextExtent(show.text, &needed, nullptr);
+        // Most texts are short and on one line: their sample was all of them.
+        if (oneLine == show.text && !oneLine.empty()) {
+            needed = sampleWidth;
+        } else {
+            MeasureDc().GetTextExtent(show.text, &needed, nullptr);
+        }
         int quoted = 0;
-        GetTextExtent(show.quote, &quoted, nullptr);
+        if (!show.quote.empty()) MeasureDc().GetTextExtent(show.quote, &quoted, nullptr);
         needed = std::max(needed, quoted);
     }
     if (!message.attachments.empty()) needed = std::max(needed, kThumbnailBox);
@@ -389,6 +413,13 @@ void DhKindMessageWindow::AddShow(const Message& message, const Sms& conversatio
     show.bottomY = show.centerY + show.centerHeight;
     nextY_ = show.bottomY + show.bottomImage->GetHeight() + firstY_;
     if (show.edited) nextY_ += labelHeight;
+    if (!message.deletedFrom.empty()) {
+        // TRANSLATORS: under a deleted message in the conversation view: where it was found
+        show.deleted =
+            wxString::Format(_("Deleted (%s)"), DeletedList::FromText(message.deletedFrom));
+        show.deletedY = nextY_ - firstY_;
+        nextY_ += std::max(labelHeight, deletedMark_->GetHeight()) + 2;
+    }
 }
 
 int DhKindMessageWindow::AddFiles(MessageShow& show, const Message& message, int top,
@@ -507,6 +538,14 @@ void DhKindMessageWindow::DrawExtras(wxDC& dc, const MessageShow& show) {
     if (show.edited) {
         dc.DrawText(_("Edited"), show.bottomX + show.textX,
                     show.bottomY + show.bottomImage->GetHeight());
+    }
+    if (!show.deleted.empty()) {
+        const int x = show.bottomX + show.textX;
+        dc.DrawBitmap(*deletedMark_, x, show.deletedY, true);
+        dc.SetTextForeground(DomainFace::GetColour("/face/kindwindow/deleted/colour"));
+        dc.DrawText(show.deleted, x + deletedMark_->GetWidth() + 4,
+                    show.deletedY + (deletedMark_->GetHeight() - labelHeight_) / 2);
+        dc.SetTextForeground(kDateColour);
     }
     for (const MessageShow::File& file : show.files) {
         const wxBitmap* picture = file.thumbnail ? pictures_->Get(file.picture) : nullptr;

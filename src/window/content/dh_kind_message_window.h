@@ -6,16 +6,18 @@
  * bubble (made off the GUI thread), other files as their name, and a double-click opens a
  * file with the desktop's viewer; tapbacks sit as badges on the bubble's corner, an edited
  * message says so under its bubble (the earlier texts in the tooltip), an unsent one says
- * that it was, and a reply quotes the first line of what it answers. The geometry is made once per
- * conversation (ChangeMessage); the lines of a bubble are kept only while it is on
- * screen, and painting draws only the lines that are visible, so neither a conversation of
- * thousands of messages nor one message of megabytes grows memory beyond a small multiple
- * of the texts shown. Texts longer than DisplayText::kLimit are shown cut.
+ * that it was, a deleted one (shown in its place by date) says so and where it was found
+ * under its bubble, with the theme's waste-bin mark, and a reply quotes the first line of what it
+ * answers. The geometry is made once per conversation (ChangeMessage); the lines of a bubble are
+ * kept only while it is on screen, and painting draws only the lines that are visible, so neither a
+ * conversation of thousands of messages nor one message of megabytes grows memory beyond a small
+ * multiple of the texts shown. Texts longer than DisplayText::kLimit are shown cut.
  */
 #ifndef KELVANE_DH_KIND_MESSAGE_WINDOW_H
 #define KELVANE_DH_KIND_MESSAGE_WINDOW_H
 
 #include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/scrolwin.h>
 
 #include <cstdint>
@@ -77,6 +79,8 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
 
   private:
     void LoadPictures();
+    // The context texts are measured in, in the window's font.
+    wxDC& MeasureDc() const;
     // Gives the bubbles on screen their lines and takes them from all others.
     void LayOutVisible();
     void VisibleRange(int* top, int* bottom) const;
@@ -104,12 +108,15 @@ class DhKindMessageWindow : public wxScrolled<wxWindow> {
     wxString mark_;        // lowered; the search of the message list
     std::unique_ptr<MessagePictures> pictures_;
     wxString openFolder_;  // private folder of the files opened; made on the first one
+    mutable std::unique_ptr<wxBitmap> measureBitmap_;
+    mutable std::unique_ptr<wxMemoryDC> measure_;
     std::unique_ptr<wxBitmap> incomingBottom_;
     std::unique_ptr<wxBitmap> incomingCenter_;
     std::unique_ptr<wxBitmap> incomingTop_;
     std::unique_ptr<wxBitmap> outgoingBottom_;
     std::unique_ptr<wxBitmap> outgoingCenter_;
     std::unique_ptr<wxBitmap> outgoingTop_;
+    std::unique_ptr<wxBitmap> deletedMark_;
 
     wxDECLARE_DYNAMIC_CLASS(DhKindMessageWindow);
     wxDECLARE_EVENT_TABLE();

@@ -1,7 +1,8 @@
 /*
  * Content browser. Three kinds of background work report here through queued events:
- * the content load (one event per kind, its content type as id, then one per kind with its
- * deleted items, id kDeletedListEventId + content type), thumbnail loads
+ * the content load (one event per kind, its content type as id, then one with every kind's
+ * content status, then one per kind with its deleted items, id kDeletedListEventId +
+ * content type), thumbnail loads
  * (batches, id 12, then id 13) and exports (id 14). `pending` counts what has been started
  * and has not reported its end; Back stays disabled while it is above zero, so a device is
  * never left while a worker may still post into its lists or grids.
@@ -19,6 +20,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 #include <wx/srchctrl.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -39,6 +41,7 @@
 #include "common/on_off_setting.h"
 #include "common/product_info.h"
 #include "common/string_util.h"
+#include "common/zone_text.h"
 #include "export/domain_export.h"
 #include "export/export_batch.h"
 #include "export/export_obj.h"
@@ -49,6 +52,7 @@
 #include "window/base/dh_word_button.h"
 #include "window/content/dh_kind_message_window.h"
 #include "window/content/kind_report_columns.h"
+#include "window/content/kind_status_text.h"
 #include "window/content/report_table.h"
 
 namespace {
@@ -63,6 +67,8 @@ wxString KindLabel(int kind) {
 const int kButtonGap = 10;
 const int kNotePaneGap = 4;
 const int kSummaryGap = 16;
+const int kZoneLineGap = 4;
+const wxColour kZoneLineColour(90, 98, 112);
 
 // The records a thread event carries (null when the event lost its payload).
 template <typename T>
@@ -87,6 +93,7 @@ wxBEGIN_EVENT_TABLE(DhRecoveryKindWindow, wxControl)
     EVT_THREAD(kThumbnailsDoneEventId, DhRecoveryKindWindow::OnLoadFinishImageShowEvent)
     EVT_THREAD(kExportBatchFinishedEventId, DhRecoveryKindWindow::OnBatchExportFinishEvent)
     EVT_THREAD(kBackupUnreadableEventId, DhRecoveryKindWindow::OnBackupUnreadableEvent)
+    EVT_THREAD(kContentStatusEventId, DhRecoveryKindWindow::OnContentStatusEvent)
     EVT_TREE_SEL_CHANGED(DhRecoveryKindWindow::kTreeId, DhRecoveryKindWindow::OnSelChanged)
     EVT_CHECKBOX(DhRecoveryKindWindow::kCheckAllId, DhRecoveryKindWindow::OnCheckAll)
     EVT_TEXT(DhRecoveryKindWindow::kSearchId, DhRecoveryKindWindow::OnSearch)
@@ -190,7 +197,12 @@ bool DhRecoveryKindWindow::Create(wxBitmap* background, wxWindow* parent, int id
     gauge_ = new wxGauge(this, wxID_ANY, 100, gauge.GetPosition(), gauge.GetSize(),
                          wxGA_HORIZONTAL | wxBORDER_NONE);
     gauge_->Hide();
+    // The display texts are in the user's zone; the status line says which, once.
+    zoneLine_ = new wxStaticText(this, wxID_ANY, wxString(),
+                                 wxPoint(gauge.x, gauge.GetBottom() + 1 + kZoneLineGap));
+    zoneLine_->SetForegroundColour(kZoneLineColour);
     CreateSummary();
+    CreateStatusPanel();
     CreateButtons();
     currentGrid_ = nullptr;
     SetupString(true);
@@ -221,6 +233,10 @@ void DhRecoveryKindWindow::UpdateSummary() {
             text += "\n" + KindLabel(kind) + ":  " +
                     (arrived ? wxString::Format("%d", static_cast<int>((*slot)->size()))
                              : StringUtil::FromUtf8("\u2026"));
+            // TRANSLATORS: after a kind's count in the summary: its database could not be
+            // read (damaged or not decrypted), so the count may not be all it holds
+            if (KindStatusText::IsWarning(device_->ContentStatus(kind)))
+                text += StringUtil::FromUtf8("  \u26A0 ") + _("unreadable");
         }
         text += "\n\n" + _("Pick a kind on the left to see and recover its items.");
         summaryText_->SetLabel(text);
@@ -231,6 +247,57 @@ void DhRecoveryKindWindow::UpdateSummary() {
         recoverEverything_->Enable(device_->IsLoaded());
     }
     summary_->Show(wanted);
+}
+
+void DhRecoveryKindWindow::CreateStatusPanel() {
+    statusPanel_ = new wxPanel(this, wxID_ANY, wxPoint(gridX_, gridY_),
+                               wxSize(gridWidth_, gridHeight_), wxBORDER_NONE);
+    statusPanel_->SetBackgroundColour(*wxWHITE);
+    const wxBitmap icon =
+        ImageUtil::GetBitmapResource("image/content/warning-large.png", wxBITMAP_TYPE_PNG);
+    statusIcon_ = new wxStaticBitmap(statusPanel_, wxID_ANY, icon, wxPoint(28, 24));
+    statusText_ = new wxStaticText(statusPanel_, wxID_ANY, wxString(),
+                                   wxPoint(28 + icon.GetWidth() + kSummaryGap, 24 + 12));
+    statusText_->SetForegroundColour(*wxBLACK);
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(DomainFace::GetFontSize("/face/kindwindow/summary/font"));
+    statusText_->SetFont(font);
+    statusPanel_->Hide();
+}
+
+void DhRecoveryKindWindow::ShowGridOrStatus() {
+    const int status = device_ != nullptr ? device_->ContentStatus(currentKind_) : 0;
+    const wxString text = KindStatusText::For(currentKind_, status);
+    const bool empty = currentRecords_ == nullptr || currentRecords_->empty();
+    if (text.empty() || !empty || currentGrid_ == nullptr) {
+        const bool wasShown = statusPanel_->IsShown();
+        statusPanel_->Hide();
+        if (currentGrid_ == nullptr) return;
+        currentGrid_->Show();
+        // The note pane the status hid comes back with the notes' grid.
+        if (wasShown && currentKind_ == TreeCtrlIcon_Note) {
+            notePane_->Show();
+            ShowNote(currentGrid_->GetGridCursorRow());
+        }
+        return;
+    }
+    currentGrid_->Hide();
+    messageView_->Hide();
+    notePane_->Hide();
+    // A backup without such a database is simply empty there; the others are failures.
+    statusIcon_->Show(KindStatusText::IsWarning(status));
+    statusText_->SetLabel(text);
+    // The toolkit's best size may still be that of the label before.
+    statusText_->InvalidateBestSize();
+    const wxSize best = statusText_->GetBestSize();
+    const wxSize extent = statusText_->GetTextExtent(text);
+    statusText_->SetSize(std::max(best.x, extent.x), std::max(best.y, extent.y));
+    statusPanel_->SetSize(wxSize(gridWidth_, gridHeight_));
+    statusPanel_->Show();
+}
+
+wxString DhRecoveryKindWindow::GetStatusText() const {
+    return statusPanel_->IsShown() ? statusText_->GetLabel() : wxString();
 }
 
 wxString DhRecoveryKindWindow::GetSummaryText() const {
@@ -282,6 +349,15 @@ void DhRecoveryKindWindow::SetTreeItemText(const wxTreeItemId& node, const wxStr
     // TRANSLATORS: after a kind's count in the tree, how many of its items were deleted
     if (deleted > 0) text += wxString(L" \u00B7 ") + wxString::Format(_("%d deleted"), deleted);
     tree_->SetItemText(node, text);
+    // A kind that could not be read whole carries the warning icon once its list is in.
+    const int kind = KindOfNode(node);
+    const bool warning =
+        count >= 0 && device_ != nullptr && KindStatusText::IsWarning(device_->ContentStatus(kind));
+    if (kind >= 0) {
+        const int image = warning ? DhTreeCtrl::kWarningImage : kind;
+        tree_->SetItemImage(node, image, wxTreeItemIcon_Normal);
+        tree_->SetItemImage(node, image, wxTreeItemIcon_Selected);
+    }
 }
 
 int DhRecoveryKindWindow::DeletedCount(int kind) const {
@@ -320,9 +396,12 @@ void DhRecoveryKindWindow::SetupString(bool reset) {
     folderPerKind_->SetSize(folderPerKind_->GetBestSize());
     showDeleted_->SetLabel(_("Show deleted items"));
     showDeleted_->SetSize(showDeleted_->GetBestSize());
+    zoneLine_->SetLabel(ZoneText::Said());
+    zoneLine_->SetSize(zoneLine_->GetBestSize());
     pagesBox_->SetLabel(_("Conversations as pages"));
     pagesBox_->SetSize(pagesBox_->GetBestSize());
     PlaceHeicJpeg();
+    if (statusPanel_->IsShown()) ShowGridOrStatus();
     if (reset) {
         ResetTree();
     } else {
@@ -348,10 +427,11 @@ void DhRecoveryKindWindow::Relayout() {
     notePane_->SetSize(wxRect(notePane_->GetPosition() + wxPoint(grow.x, 0),
                               notePane_->GetSize() + wxSize(0, grow.y)));
     summary_->SetSize(wxSize(gridWidth_, gridHeight_));
+    statusPanel_->SetSize(wxSize(gridWidth_, gridHeight_));
     messageView_->SetSize(wxSize(gridWidth_ - kMessageListWidth, gridHeight_));
-    for (wxWindow* below :
-         {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
-          static_cast<wxWindow*>(backButton_), static_cast<wxWindow*>(recoverButton_)}) {
+    for (wxWindow* below : {static_cast<wxWindow*>(checkAll_), static_cast<wxWindow*>(gauge_),
+                            static_cast<wxWindow*>(zoneLine_), static_cast<wxWindow*>(backButton_),
+                            static_cast<wxWindow*>(recoverButton_)}) {
         below->Move(below->GetPosition() + wxPoint(0, grow.y));
     }
     PlaceHeicJpeg();
@@ -460,11 +540,25 @@ void DhRecoveryKindWindow::OnLoadKindEvent(wxThreadEvent& event) {
             tree_->GetSelection() == kindNodes_[kind]) {
             currentRecords_ = *slot;
             ShowKind(kind);
-            currentGrid_->Show();
+            ShowGridOrStatus();
         }
         UpdateSummary();
     }
     EnableBackOnFinishLoad();
+}
+
+void DhRecoveryKindWindow::OnContentStatusEvent(wxThreadEvent& event) {
+    EnableBackOnFinishLoad();
+    if (device_ == nullptr) return;
+    const ContentStatuses statuses = event.GetPayload<ContentStatuses>();
+    for (int kind = 0; kind < TreeCtrlIcon_Count; ++kind) {
+        device_->SetContentStatus(kind, statuses[kind]);
+    }
+    SetAllKindItemText();
+    if (currentGrid_ != nullptr && (currentGrid_->IsShown() || statusPanel_->IsShown())) {
+        ShowGridOrStatus();
+    }
+    UpdateSummary();
 }
 
 void DhRecoveryKindWindow::OnLoadDeletedEvent(wxThreadEvent& event) {
@@ -478,21 +572,24 @@ void DhRecoveryKindWindow::OnLoadDeletedEvent(wxThreadEvent& event) {
     SetTreeItemText(kindNodes_[kind], KindLabel(kind),
                     live != nullptr && *live != nullptr ? static_cast<int>((*live)->size()) : 0);
     // The kind on show takes its deleted items in when the user asked for them.
-    if (kind == currentKind_ && currentGrid_ != nullptr && currentGrid_->IsShown() &&
-        showDeleted_->GetValue() && !(*slot)->records.empty()) {
+    if (kind == currentKind_ && currentGrid_ != nullptr &&
+        (currentGrid_->IsShown() || statusPanel_->IsShown()) && showDeleted_->GetValue() &&
+        !(*slot)->records.empty()) {
         currentGrid_->Hide();
         ShowKind(kind);
-        currentGrid_->Show();
+        ShowGridOrStatus();
     }
 }
 
 void DhRecoveryKindWindow::OnShowDeleted(wxCommandEvent&) {
     kShowDeletedSetting.Set(showDeleted_->GetValue());
-    if (currentGrid_ == nullptr || !currentGrid_->IsShown() || currentKind_ < 0) return;
+    if (currentGrid_ == nullptr || currentKind_ < 0 ||
+        !(currentGrid_->IsShown() || statusPanel_->IsShown()))
+        return;
     checkAll_->SetValue(false);
     currentGrid_->Hide();
     ShowKind(currentKind_);
-    currentGrid_->Show();
+    ShowGridOrStatus();
     if (currentKind_ == TreeCtrlIcon_Note) ShowNote(currentGrid_->GetGridCursorRow());
     UpdateSummary();
 }
@@ -716,6 +813,7 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     // A conversation is never left beside another kind, nor beside nothing.
     messageView_->Hide();
     notePane_->Hide();
+    statusPanel_->Hide();
     heicJpeg_->Hide();
     folderPerKind_->Hide();
     showDeleted_->Hide();
@@ -734,14 +832,14 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     currentKind_ = kind;
     currentRecords_ = *list;
     ShowKind(kind);
-    currentGrid_->Show();
+    ShowGridOrStatus();
     ReportTable* table = TableOf(currentGrid_);
     // Each grid keeps its own search; picture grids have none.
     searchField_->ChangeValue(table != nullptr ? table->GetFilter() : wxString());
     searchField_->Enable(table != nullptr);
     messageView_->SetMark(kind == TreeCtrlIcon_Sms && table != nullptr ? table->GetFilter()
                                                                        : wxString());
-    if (kind == TreeCtrlIcon_Note) {
+    if (kind == TreeCtrlIcon_Note && !statusPanel_->IsShown()) {
         notePane_->Show();
         ShowNote(currentGrid_->GetGridCursorRow());
     }
@@ -773,11 +871,10 @@ void DhRecoveryKindWindow::ShowKind(int kind) {
         } else if (kind == TreeCtrlIcon_Note) {
             width = notePane_->GetPosition().x - gridX_ - kNotePaneGap;
         }
-        RecordList** live = device_->ListSlot(kind);
         *slot = reports_.Create(wxRect(gridX_, gridY_, width, gridHeight_), kind, currentRecords_,
                                 words_, wordsGeneration_,
-                                withDeleted ? *device_->DeletedSlot(kind) : nullptr,
-                                withDeleted ? (*live)->size() : 0);
+                                withDeleted ? device_->WithDeletedFrom(kind) : nullptr,
+                                withDeleted ? device_->WithDeletedLiveCount(kind) : 0);
         reports_.QueueRows(*slot, currentRecords_, currentRecords_->size(), kind);
     }
     ReportTable* table = TableOf(*slot);
@@ -840,6 +937,7 @@ std::unique_ptr<ExportObj> DhRecoveryKindWindow::NewOrder(int kind) const {
     order->words = words_;
     order->heicAsJpeg = IsPictureKind(kind) && heicJpeg_->GetValue();
     order->folderPerKind = folderPerKind_->GetValue();
+    order->conversations = *device_->ListSlot(TreeCtrlIcon_Sms);
     if (kind == TreeCtrlIcon_Sms && pagesBox_->GetValue()) {
         order->messagesAs = ExportObj::MessagesAs::kPages;
         order->heicAsJpeg = PictureCopyOption::GetHeicAsJpeg();
@@ -862,6 +960,10 @@ void DhRecoveryKindWindow::OnRecover(wxCommandEvent&) {
             std::unique_ptr<ExportObj> order = NewOrder(kind);
             order->records = records;
             order->grid = *grid;
+            if (grid == both) {
+                order->deletedFrom = device_->WithDeletedFrom(kind);
+                order->liveCount = device_->WithDeletedLiveCount(kind);
+            }
             AddCheckedItems(kind, *grid, records, order.get());
             if (!order->selection.empty()) batch->orders.push_back(std::move(order));
         }
@@ -921,6 +1023,7 @@ void DhRecoveryKindWindow::OnBack(wxCommandEvent&) {
     ResetTree();
     checkAll_->SetValue(false);
     summary_->Hide();
+    statusPanel_->Hide();
     messageView_->ResetMessageShow();
     messageView_->Hide();
     Hide();

@@ -117,6 +117,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     void OnCheckAll(wxCommandEvent& event);
     // "Also save HEIC pictures as JPEG" changed: the choice is stored at once.
     void OnHeicJpeg(wxCommandEvent& event);
+    // Every kind's content status arrived: the tree marks the failures, and the kind on
+    // show says why it has nothing to show.
+    void OnContentStatusEvent(wxThreadEvent& event);
     // A kind's deleted items arrived (id kDeletedListEventId + its content type).
     void OnLoadDeletedEvent(wxThreadEvent& event);
     // "Show deleted items" changed: stored at once, and the kind on show shown anew.
@@ -134,6 +137,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     const wxTreeItemId& GetKindNode(int kind) const { return kindNodes_[kind]; }
     wxGrid* GetCurrentGrid() const { return currentGrid_; }
     int GetCurrentKind() const { return currentKind_; }
+    // The records the grid on show was made from (the live ones, or those with the
+    // deleted); null while no grid is on show.
+    RecordList* GetCurrentRecords() const { return currentRecords_; }
     DhKindMessageWindow* GetMessageView() const { return messageView_; }
     wxSearchCtrl* GetSearchField() const { return searchField_; }
     wxTextCtrl* GetNotePane() const { return notePane_; }
@@ -147,7 +153,13 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // Thumbnail loads still running (stopped ones included until their end arrives).
     int GetThumbnailLoads() const { return pictures_.Loads().Running(); }
     wxGauge* GetGauge() const { return gauge_; }
+    // The status line under the progress bar: the zone the times are shown in.
+    wxStaticText* GetZoneLine() const { return zoneLine_; }
     wxPanel* GetSummary() const { return summary_; }
+    // In the grid's place while the kind on show has nothing to show because the library
+    // could not read it whole (its content status): the icon and the reason.
+    wxPanel* GetStatusPanel() const { return statusPanel_; }
+    wxString GetStatusText() const;
     wxButton* GetRecoverEverythingButton() const { return recoverEverything_; }
     wxString GetSummaryText() const;
     int GetPending() const { return pending_; }
@@ -164,6 +176,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
   private:
     static wxString FailureText(int failure);
     void CreateSummary();
+    void CreateStatusPanel();
+    // Shows the grid of the kind on show, or the status panel in its place when the
+    // library could not read the kind whole and the grid would be empty.
+    void ShowGridOrStatus();
     // Shows every kind's count in the grid's place while no kind is on show.
     void UpdateSummary();
     void PaintProgress(wxDC& dc);
@@ -202,9 +218,13 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t pending_;
     int32_t total_;
     wxGauge* gauge_;  // holds the progress value; the bar itself is painted
+    wxStaticText* zoneLine_ = nullptr;
     wxPanel* summary_ = nullptr;
     wxStaticText* summaryText_ = nullptr;
     wxButton* recoverEverything_ = nullptr;
+    wxPanel* statusPanel_ = nullptr;
+    wxStaticText* statusText_ = nullptr;
+    wxWindow* statusIcon_ = nullptr;  // the warning icon, for the failures only
     wxCheckBox* checkAll_;
     wxCheckBox* heicJpeg_;  // beside Check All, on picture grids only
     // Beside them, for every kind copied as files: copies go into a folder named after

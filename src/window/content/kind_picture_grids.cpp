@@ -11,6 +11,7 @@
 #include "bridge/photo.h"
 #include "bridge/task_thread.h"
 #include "bridge/thumbnail_task.h"
+#include "common/image_util.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/xy_grid.h"
 #include "window/content/dh_recovery_kind_window.h"
@@ -110,6 +111,10 @@ void KindPictureGrids::FillCell(wxGrid* grid, int row, int col, VqBase* picture)
     check->checkX = kCheckX;
     check->checkY = kCheckY;
     check->bitmap = photo->thumbnail.get();
+    // The theme's mark, loaded once for every deleted picture of the run.
+    static const wxBitmap deletedMark =
+        ImageUtil::GetBitmapResource("image/content/deleted.png", wxBITMAP_TYPE_PNG);
+    check->mark = photo->deleted ? &deletedMark : nullptr;
     check->text = photo->fileName;
     check->checked = 0;
     grid->SetReadOnly(row, col);

@@ -66,12 +66,17 @@ void KindReportColumns::ApplyLabels(wxGrid* grid, int kind) {
                                             ? wxString(kHiddenTitle)
                                             : wxGetTranslation(StringUtil::FromUtf8(title)));
         }
+        // The one column a grid may have beyond the kind's: where deleted items were found.
+        if (grid->GetNumberCols() > count && count > 0) grid->SetColLabelValue(count, _("Deleted"));
     });
 }
 
 void KindReportColumns::ApplyWidths(wxGrid* grid, int kind, int room) {
     int count = 0;
     const GridColumn* columns = ColumnsOf(grid, kind, &count);
+    // The columns a grid has beyond the kind's (where deleted items were found) keep
+    // their widths, and the kind's share what they leave.
+    for (int col = count; col < grid->GetNumberCols(); ++col) room -= grid->GetColSize(col);
     const std::vector<int> widths = FittedWidths(grid, columns, count, room);
     WithHeaderHidden(grid, [&] {
         for (int col = 0; col < count; ++col) grid->SetColSize(col, widths[col]);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/load_task_obj.h"
 #include "bridge/sms.h"
@@ -28,8 +27,8 @@ namespace {
 
 const int kRowHeight = 36;
 const int kLabelHeight = 12;
-// Wide enough for "Recently Deleted" and its translations.
-const int kDeletedColumnWidth = 130;
+// Wide enough for the waste-bin mark and "Recently Deleted" or its translations.
+const int kDeletedColumnWidth = 150;
 // Lines a notch of the mouse wheel scrolls.
 const int kWheelLines = 3;
 
@@ -48,18 +47,18 @@ KindReportGrids::~KindReportGrids() {
 
 wxGrid* KindReportGrids::Create(const wxRect& place, int kind, RecordList* records,
                                 const DataWords& words, int wordsGeneration,
-                                const DeletedList* deleted, size_t liveCount) {
+                                const std::vector<std::string>* from, size_t liveCount) {
     XyGrid* grid = new XyGrid(browser_, wxID_ANY, place.GetPosition(), place.GetSize(),
                               wxWANTS_CHARS, wxGridNameStr);
     auto* table = new ReportTable(kind, records, words, wordsGeneration);
     // The table's columns are counted once, when the grid takes it.
-    if (deleted != nullptr) {
-        table->SetDeleted(liveCount, &deleted->from,
+    if (from != nullptr) {
+        table->SetDeleted(liveCount, from,
                           DomainFace::GetColour("/face/kindwindow/deleted/colour"));
     }
     Init(grid, table);
+    if (from != nullptr) grid->SetColSize(table->GetNumberCols() - 1, kDeletedColumnWidth);
     FitColumns(grid, kind);
-    if (deleted != nullptr) grid->SetColSize(table->GetNumberCols() - 1, kDeletedColumnWidth);
     return grid;
 }
 
@@ -220,12 +219,12 @@ void KindReportGrids::OnCellLeftClick(wxGridEvent& event) {
     }
     ReportTable* table = TableOf(grid);
     const int record = table != nullptr ? table->RecordOfRow(row) : -1;
-    Device* device = browser_->GetDevice();
-    if (device != nullptr && record >= 0 &&
-        browser_->GetTree()->GetSelection() == browser_->GetKindNode(TreeCtrlIcon_Sms) &&
-        device->smsList != nullptr && device->smsList->size() > static_cast<size_t>(record)) {
-        browser_->GetMessageView()->ChangeMessage(
-            static_cast<const Sms*>((*device->smsList)[record]), row);
+    // The records of the grid on show: the live conversations, or those with the deleted.
+    const RecordList* records = browser_->GetCurrentRecords();
+    if (records != nullptr && record >= 0 && grid == browser_->GetCurrentGrid() &&
+        browser_->GetCurrentKind() == TreeCtrlIcon_Sms &&
+        records->size() > static_cast<size_t>(record)) {
+        browser_->GetMessageView()->ChangeMessage(static_cast<const Sms*>((*records)[record]), row);
     }
     if (grid == browser_->GetCurrentGrid() && browser_->GetCurrentKind() == TreeCtrlIcon_Note) {
         browser_->ShowNote(row);

@@ -17,12 +17,13 @@
 
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "bridge/data_words.h"
 #include "bridge/record_list.h"
 
 class DhRecoveryKindWindow;
-class DeletedList;
 class ReportTable;
 class WXDLLIMPEXP_FWD_CORE wxGrid;
 class WXDLLIMPEXP_FWD_CORE wxGridEvent;
@@ -45,11 +46,13 @@ class KindReportGrids {
     KindReportGrids& operator=(const KindReportGrids&) = delete;
 
     // A new grid at place over records of kind, its texts in words (of generation). With
-    // deleted, records holds the kind's liveCount live records followed by deleted's: their
-    // rows take the theme's colour for deleted items and a last column says where each was
+    // from, records holds liveCount live records followed by deleted ones, from[i] saying
+    // where records[liveCount + i] was found (not owned, must outlive the grid): their rows
+    // take the theme's colour for deleted items and a last column says where each was
     // found.
     wxGrid* Create(const wxRect& place, int kind, RecordList* records, const DataWords& words,
-                   int wordsGeneration, const DeletedList* deleted = nullptr, size_t liveCount = 0);
+                   int wordsGeneration, const std::vector<std::string>* from = nullptr,
+                   size_t liveCount = 0);
     // Queues the batches of rows for records[0, count) of kind into grid. They are handed
     // to the browser's handler one per idle turn, in order, so the window redraws and
     // reads input between two batches however long the list is.

@@ -47,6 +47,10 @@ class MessageShow : public VqBase {
     bool edited = false;  // "Edited" under the bubble, the earlier texts in its tooltip
     wxString editTip;
     wxString badges;  // the tapbacks' emoji, drawn on the bubble's corner
+    // A deleted message: "Deleted" and where it was found, under the bubble behind the
+    // theme's waste-bin mark, in the theme's colour for deleted items; empty for a live one.
+    wxString deleted;
+    int32_t deletedY = 0;  // that line's top
     // A file of the message inside the bubble: pictures and films as their thumbnail in a
     // square, other files as a line with their name. rect is in view coordinates.
     struct File {

@@ -16,6 +16,7 @@
 #include "bridge/deleted_list.h"
 #include "bridge/kind_table.h"
 #include "common/string_util.h"
+#include "window/base/deleted_cell_renderer.h"
 #include "window/base/dh_pdf_item_grid_cell_renderer.h"
 #include "window/base/dh_photo_check_cell_render.h"
 #include "window/base/xy_grid.h"
@@ -92,6 +93,7 @@ ReportTable::~ReportTable() {
     for (wxGridCellAttr* attr : checks_) attr->DecRef();
     ForgetLocks();
     if (deletedAttr_ != nullptr) deletedAttr_->DecRef();
+    if (fromAttr_ != nullptr) fromAttr_->DecRef();
 }
 
 void ReportTable::SetDeleted(size_t liveCount, const std::vector<std::string>* from,
@@ -102,6 +104,10 @@ void ReportTable::SetDeleted(size_t liveCount, const std::vector<std::string>* f
     if (deletedAttr_ == nullptr) deletedAttr_ = new wxGridCellAttr();
     deletedAttr_->SetTextColour(colour);
     deletedAttr_->SetReadOnly();
+    if (fromAttr_ == nullptr) {
+        fromAttr_ = deletedAttr_->Clone();
+        fromAttr_->SetRenderer(new DeletedCellRenderer());
+    }
 }
 
 int ReportTable::DeletedColumn() const {
@@ -194,6 +200,10 @@ wxGridCellAttr* ReportTable::GetAttr(int row, int col, wxGridCellAttr::wxAttrKin
         }
         lock->IncRef();
         return lock;
+    }
+    if (record >= 0 && col == DeletedColumn() && IsDeleted(static_cast<size_t>(record))) {
+        fromAttr_->IncRef();
+        return fromAttr_;
     }
     if (record >= 0 && col > 0 && IsDeleted(static_cast<size_t>(record))) {
         deletedAttr_->IncRef();

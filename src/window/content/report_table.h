@@ -71,7 +71,8 @@ class ReportTable : public wxGridTableBase {
 
     // Records from liveCount on are deleted items: their texts take colour, and a last
     // column, "Deleted", says where each was found (from[record - liveCount], in the
-    // library's words; not owned, must outlive the table). Set before the first row.
+    // library's words; not owned, must outlive the table) behind the theme's waste-bin
+    // mark. Set before the first row.
     void SetDeleted(size_t liveCount, const std::vector<std::string>* from, const wxColour& colour);
     bool IsDeleted(size_t record) const { return from_ != nullptr && record >= liveCount_; }
 
@@ -112,6 +113,7 @@ class ReportTable : public wxGridTableBase {
     size_t liveCount_ = 0;
     const std::vector<std::string>* from_ = nullptr;
     wxGridCellAttr* deletedAttr_ = nullptr;  // the text colour of deleted records' cells
+    wxGridCellAttr* fromAttr_ = nullptr;     // and their "Deleted" cell, with the mark
     DataWords words_;
     std::vector<wxString> labels_;
     std::vector<wxGridCellAttr*> checks_;  // one owned reference per record
