@@ -311,6 +311,17 @@ std::vector<std::string> Names(plist_t list, const char* field) {
     return names;
 }
 
+// sql with an identifier column after the column that ends a table, given each row as the
+// phone's stores give it (a default of the table, here a random one).
+std::string WithIdentifier(std::string sql, const std::string& last, const char* column) {
+    const std::string end = last + ");";
+    const size_t at = sql.find(end);
+    if (at != std::string::npos) {
+        sql.replace(at, end.size(), last + ", " + column + " TEXT DEFAULT (hex(randomblob(16))));");
+    }
+    return sql;
+}
+
 // One kind's store with one item edited so that its row moved (its earlier version stays in
 // the free space, mostly without its key) and one item deleted.
 struct EditedStore {
@@ -361,7 +372,7 @@ std::vector<EditedStore> EditedStores(const char* pragma) {
              }
              ASSERT_TRUE(backup.AddDatabase(
                  kHome, kAddressBook,
-                 book.Sql() + edits +
+                 WithIdentifier(book.Sql(), "ModificationDate INTEGER", "guid") + edits +
                      "UPDATE ABPerson SET First = 'Person2, now with a longer first name' WHERE "
                      "ROWID = 2;\nUPDATE ABMultiValue SET value = '+49 170 555 0003 (office)' "
                      "WHERE record_id = 3;\nDELETE FROM ABMultiValue WHERE record_id = 5;\n"
@@ -425,7 +436,7 @@ std::vector<EditedStore> EditedStores(const char* pragma) {
              }
              ASSERT_TRUE(backup.AddDatabase(
                  kHome, "Library/Calendar/Calendar.sqlitedb",
-                 calendar.Sql() + edits +
+                 WithIdentifier(calendar.Sql(), "priority INTEGER", "unique_identifier") + edits +
                      "UPDATE CalendarItem SET summary = 'Appointment 2, moved to the town hall' "
                      "WHERE ROWID = 2;\nDELETE FROM CalendarItem WHERE ROWID = 5;\n"));
          }},
