@@ -5,17 +5,19 @@
  * key lists, path map) as well as the parsing.
  */
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "manifest/mbdb.h"
+#include "scratch_folder.h"
 
 namespace {
 
-std::string gFolder;
+const ScratchFolder& Folder() {
+    static const ScratchFolder folder("mbdb_fuzz_");
+    return folder;
+}
 
 // Backup file names (SHA-1 of "HomeDomain-" and the path) of three device databases.
 const char* const kPresentFiles[] = {
@@ -24,29 +26,17 @@ const char* const kPresentFiles[] = {
     "ca3bc056d4da0bbf88b5fb3be254f3b7147e639c",  // HomeDomain-Library/Notes/notes.sqlite
 };
 
-bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = size == 0 || fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && ok;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/mbdb_fuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    gFolder = std::string(pattern) + "/";
-    for (const char* id : kPresentFiles) {
-        if (!WriteAll(gFolder + id, reinterpret_cast<const uint8_t*>("x"), 1)) abort();
-    }
+    for (const char* id : kPresentFiles) Folder().Write(id, "x", 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!WriteAll(gFolder + "Manifest.mbdb", data, size)) abort();
+    Folder().Write("Manifest.mbdb", data, size);
     Mbdb reader;
-    int result = reader.ReadMBDB(gFolder.c_str());
+    int result = reader.ReadMBDB(Folder().path().c_str());
     if (result != 0 && result != 1) abort();
     // Every present record is found again by its own path.
     size_t present = 0;

@@ -6,51 +6,39 @@
  * length disagrees with its bytes, so a NUL that leaks into a content list is a crash.
  */
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "base/quarn_handles.h"
 #include "fixture/plist_text.h"
 #include "kinds/history.h"
+#include "scratch_folder.h"
 #include "service/backup_analysis.h"
 #include "service/backup_discovery.h"
 
 namespace {
 
-std::string gFolder;
-
-bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = size == 0 || fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && ok;
+const ScratchFolder& Folder() {
+    static const ScratchFolder folder("plist_fuzz_");
+    return folder;
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/plist_fuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    gFolder = std::string(pattern) + "/";
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* name : {"Info.plist", "Manifest.plist", "History.plist"}) {
-        if (!WriteAll(gFolder + name, data, size)) abort();
+        Folder().Write(name, data, size);
     }
     auto* device = static_cast<BackupDevice*>(calloc(1, sizeof(BackupDevice)));
-    device->backupPath = strdup(gFolder.c_str());
+    device->backupPath = strdup(Folder().path().c_str());
     StoreBackupDeviceInfo(device);
     if (device->isEncrypted != 0 && device->isEncrypted != 1) abort();
     FreeBackupDevice(device);
 
     PlistPtr list(plist_new_array());
-    History::AddHistoryList((gFolder + "History.plist").c_str(), list.get());
+    History::AddHistoryList((Folder().path() + "History.plist").c_str(), list.get());
     fixture::AllStrings(list.get());
     return 0;
 }

@@ -10,30 +10,21 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
+#include "scratch_folder.h"
 #include "service/database_recovery.h"
 
 namespace {
 
-std::string gFolder;
-
-bool WriteAll(const std::string& path, const uint8_t* data, size_t size) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    const bool ok = size == 0 || fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && ok;
+const ScratchFolder& Folder() {
+    static const ScratchFolder folder("recovery_fuzzer.");
+    return folder;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (gFolder.empty()) {
-        char pattern[] = "/tmp/recovery_fuzzer.XXXXXX";
-        if (mkdtemp(pattern) == nullptr) abort();
-        gFolder = pattern;
-    }
     if (size < 5) return 0;
     const uint8_t mode = data[0] % 3;
     size_t databaseSize =
@@ -41,13 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 5;
     size -= 5;
     if (databaseSize > size) databaseSize = size;
-    const std::string path = gFolder + "/input.db";
+    const std::string path = Folder().path() + "input.db";
     unlink((path + "-wal").c_str());
     unlink((path + "-journal").c_str());
-    if (!WriteAll(path, data, databaseSize)) abort();
+    Folder().Write("input.db", data, databaseSize);
     if (mode != 0) {
-        const std::string other = path + (mode == 1 ? "-wal" : "-journal");
-        if (!WriteAll(other, data + databaseSize, size - databaseSize)) abort();
+        Folder().Write(mode == 1 ? "input.db-wal" : "input.db-journal", data + databaseSize,
+                       size - databaseSize);
     }
     plist_free(RecoverDatabaseRecords(path.c_str()));
     return 0;

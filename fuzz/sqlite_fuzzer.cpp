@@ -18,25 +18,23 @@
 #include "base/quarn_handles.h"
 #include "fixture/fuzz_database_layout.h"
 #include "fixture/plist_text.h"
+#include "scratch_folder.h"
 #include "service/backup_analysis.h"
 
 namespace {
 
 using Layout = fixture::FuzzDatabaseLayout;
 
-std::string gFolder;
+const ScratchFolder& Folder() {
+    static const ScratchFolder folder("sqlite_fuzz_");
+    return folder;
+}
 std::string gManifest;  // the valid Manifest.db, put back after inputs that replace it
 
-std::string StoredPath(size_t index) {
+// The backup file of a database, inside the folder.
+std::string StoredName(size_t index) {
     const std::string id = Layout::IdOf(index);
-    return gFolder + id.substr(0, 2) + "/" + id;
-}
-
-bool WriteAll(const std::string& path, const void* data, size_t size) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) return false;
-    bool ok = size == 0 || fwrite(data, 1, size, file) == size;
-    return fclose(file) == 0 && ok;
+    return id.substr(0, 2) + "/" + id;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -51,7 +49,7 @@ std::string ReadAll(const std::string& path) {
 
 void WriteManifest() {
     sqlite3* raw = nullptr;
-    if (sqlite3_open((gFolder + "Manifest.db").c_str(), &raw) != SQLITE_OK) abort();
+    if (sqlite3_open((Folder().path() + "Manifest.db").c_str(), &raw) != SQLITE_OK) abort();
     SqlitePtr db(raw);
     std::string sql =
         "CREATE TABLE Files (fileID TEXT PRIMARY KEY, domain TEXT, relativePath TEXT, flags "
@@ -66,27 +64,23 @@ void WriteManifest() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/sqlite_fuzz_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    gFolder = std::string(pattern) + "/";
     for (size_t i = 0; i < Layout::kDatabaseCount; ++i) {
-        mkdir((gFolder + Layout::IdOf(i).substr(0, 2)).c_str(), 0700);
-        if (!WriteAll(StoredPath(i), "", 0)) abort();
+        mkdir((Folder().path() + Layout::IdOf(i).substr(0, 2)).c_str(), 0700);
+        Folder().Write(StoredName(i), "", 0);
     }
     WriteManifest();
-    gManifest = ReadAll(gFolder + "Manifest.db");
+    gManifest = ReadAll(Folder().path() + "Manifest.db");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const size_t target = data[0] % (Layout::kDatabaseCount + 1);
-    const std::string path =
-        target < Layout::kDatabaseCount ? StoredPath(target) : gFolder + "Manifest.db";
-    if (!WriteAll(path, data + 1, size - 1)) abort();
+    const std::string name = target < Layout::kDatabaseCount ? StoredName(target) : "Manifest.db";
+    Folder().Write(name, data + 1, size - 1);
 
     auto* device = static_cast<BackupDevice*>(calloc(1, sizeof(BackupDevice)));
-    device->backupPath = strdup(gFolder.c_str());
+    device->backupPath = strdup(Folder().path().c_str());
     device->manifestKind = 1;
     AnalyzeBackup(device);
     for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
@@ -96,9 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FreeBackupDevice(device);
 
     if (target < Layout::kDatabaseCount) {
-        if (!WriteAll(path, "", 0)) abort();
-    } else if (!WriteAll(path, gManifest.data(), gManifest.size())) {
-        abort();
+        Folder().Write(name, "", 0);
+    } else {
+        Folder().Write(name, gManifest.data(), gManifest.size());
     }
     return 0;
 }

@@ -14,6 +14,13 @@ build=${BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja
 cmake --build "$build"
 
+# The user guide shows pictures of the program itself, which a test takes from the build
+# (on a virtual display of its own) once per build folder.
+if [ ! -f "$build/bin/Help/images/backup-list.png" ]; then
+  ctest --test-dir "$build" -R '^Guide\.TakesItsPicturesFromTheProgram$' > /dev/null ||
+    echo "The user guide's pictures could not be taken; the guide opens without them." >&2
+fi
+
 # Setting up and building work anywhere; only the program itself needs a display.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'

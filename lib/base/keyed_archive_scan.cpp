@@ -1,12 +1,17 @@
 #include "base/keyed_archive_scan.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 const size_t kHeader = 8;
 const size_t kTrailer = 32;
 const int kMaxReferenceSteps = 8;
+// Object types, the upper half of a marker.
+const uint8_t kUid = 0x8;
+const uint8_t kDictionary = 0xD;
 
 // The object table of one binary property list, every read checked against its bytes.
 class Objects {
@@ -42,7 +47,7 @@ class Objects {
         type = marker >> 4;
         length = marker & 0x0F;
         body = static_cast<size_t>(offset) + 1;
-        if (type == 0x1 || type == 0x8) return true;  // integers and UIDs: length is a size
+        if (type == 0x1 || type == kUid) return true;  // integers and UIDs: length is a size
         if (length == 0x0F) {
             // The length follows as an integer object.
             if (body >= table_ || (bytes_[body] >> 4) != 0x1) return false;
@@ -61,40 +66,41 @@ class Objects {
         return true;
     }
 
-    // Whether object index is the ASCII string key.
-    bool IsKey(uint64_t index, const char* key) const {
+    // The value objects of count keys in the dictionary index, in one pass over its keys;
+    // false when it is no dictionary or damaged. found[k] tells whether keys[k] is there.
+    bool Lookup(uint64_t index, const std::string_view* keys, size_t count, bool* found,
+                uint64_t* values) const {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
-        const size_t wanted = std::strlen(key);
-        return At(index, type, body, length) && type == 0x5 && length == wanted &&
-               body + length <= table_ && std::memcmp(bytes_ + body, key, wanted) == 0;
-    }
-
-    // The value object of key in the dictionary index; false when it is no dictionary or
-    // damaged. found tells whether the key is there.
-    bool Lookup(uint64_t index, const char* key, bool& found, uint64_t& value) const {
-        uint8_t type = 0;
-        size_t body = 0;
-        uint64_t length = 0;
-        found = false;
-        if (!At(index, type, body, length) || type != 0xD) return false;
+        std::fill(found, found + count, false);
+        if (!At(index, type, body, length) || type != kDictionary) return false;
         if (length > (table_ - body) / refSize_ / 2) return false;
-        for (uint64_t i = 0; i < length; ++i) {
+        size_t left = count;
+        for (uint64_t i = 0; i < length && left > 0; ++i) {
             uint64_t keyIndex = 0;
             uint8_t keyType = 0;
             size_t keyBody = 0;
             uint64_t keyLength = 0;
             // A key of another kind (UTF-16, say) is left to the full reader.
             if (!Reference(body, i, keyIndex) || !At(keyIndex, keyType, keyBody, keyLength) ||
-                keyType != 0x5) {
+                keyType != 0x5 || keyBody + keyLength > table_) {
                 return false;
             }
-            if (!IsKey(keyIndex, key)) continue;
-            found = true;
-            return Reference(body, length + i, value);
+            for (size_t k = 0; k < count; ++k) {
+                if (found[k] || keyLength != keys[k].size() ||
+                    std::memcmp(bytes_ + keyBody, keys[k].data(), keys[k].size()) != 0) {
+                    continue;
+                }
+                found[k] = true;
+                --left;
+                if (!Reference(body, length + i, values[k])) return false;
+            }
         }
         return true;
+    }
+    bool Lookup(uint64_t index, std::string_view key, bool& found, uint64_t& value) const {
+        return Lookup(index, &key, 1, &found, &value);
     }
 
     // A UID's value; false when index is no UID.
@@ -102,17 +108,18 @@ class Objects {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
-        if (!At(index, type, body, length) || type != 0x8 || length > 7) return false;
+        if (!At(index, type, body, length) || type != kUid || length > 7) return false;
         if (body + length + 1 > table_) return false;
         value = BigEndian(bytes_ + body, length + 1);
         return true;
     }
 
-    bool IsUid(uint64_t index) const {
+    // Whether object index is of the type (a marker's upper half).
+    bool Is(uint64_t index, uint8_t wanted) const {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
-        return At(index, type, body, length) && type == 0x8;
+        return At(index, type, body, length) && type == wanted;
     }
 
     // An integer object's value; false when index is none or wider than 8 bytes.
@@ -130,7 +137,7 @@ class Objects {
     }
 
     // A data object's bytes; isData false for an object of another kind.
-    bool Data(uint64_t index, bool& isData, std::string& data) const {
+    bool Data(uint64_t index, bool& isData, std::string_view& data) const {
         uint8_t type = 0;
         size_t body = 0;
         uint64_t length = 0;
@@ -138,15 +145,9 @@ class Objects {
         isData = type == 0x4;
         if (!isData) return true;
         if (length > table_ || body > table_ - length) return false;
-        data.assign(reinterpret_cast<const char*>(bytes_ + body), static_cast<size_t>(length));
+        data = std::string_view(reinterpret_cast<const char*>(bytes_ + body),
+                                static_cast<size_t>(length));
         return true;
-    }
-
-    bool IsDictionary(uint64_t index) const {
-        uint8_t type = 0;
-        size_t body = 0;
-        uint64_t length = 0;
-        return At(index, type, body, length) && type == 0xD;
     }
 
   private:
@@ -173,22 +174,22 @@ bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerK
     if (bytes == nullptr || integerKey == nullptr || dataKey == nullptr) return false;
     Objects o(reinterpret_cast<const uint8_t*>(bytes), size);
     if (!o.Open()) return false;
-    bool found = false;
-    uint64_t objects = 0;
-    uint64_t top = 0;
+    const std::string_view topKeys[] = {"$objects", "$top"};
+    bool found[2] = {false, false};
+    uint64_t topValues[2] = {0, 0};
     uint64_t root = 0;
-    if (!o.Lookup(o.top(), "$objects", found, objects) || !found ||
-        !o.Lookup(o.top(), "$top", found, top) || !found || !o.Lookup(top, "root", found, root) ||
-        !found) {
+    if (!o.Lookup(o.top(), topKeys, 2, found, topValues) || !found[0] || !found[1] ||
+        !o.Lookup(topValues[1], "root", found[0], root) || !found[0]) {
         return false;
     }
+    const uint64_t objects = topValues[0];
     uint8_t type = 0;
     size_t body = 0;
     uint64_t count = 0;
     if (!o.At(objects, type, body, count) || type != 0xA) return false;
     // Follows UIDs into "$objects"; a chain that KeyedArchive would refuse is left to it.
     auto resolve = [&](uint64_t& index) {
-        for (int step = 0; o.IsUid(index); ++step) {
+        for (int step = 0; o.Is(index, kUid); ++step) {
             uint64_t uid = 0;
             if (step == kMaxReferenceSteps || !o.Uid(index, uid) || uid >= count ||
                 !o.Reference(body, uid, index)) {
@@ -197,19 +198,21 @@ bool KeyedArchiveScan::Read(const char* bytes, size_t size, const char* integerK
         }
         return true;
     };
-    if (!resolve(root) || !o.IsDictionary(root)) return false;
+    if (!resolve(root) || !o.Is(root, kDictionary)) return false;
 
-    uint64_t value = 0;
-    if (!o.Lookup(root, integerKey, found, value)) return false;
-    if (found && (!resolve(value) || !o.Integer(value, values.hasInteger, values.integer))) {
+    const std::string_view rootKeys[] = {integerKey, dataKey};
+    uint64_t rootValues[2] = {0, 0};
+    if (!o.Lookup(root, rootKeys, 2, found, rootValues)) return false;
+    if (found[0] &&
+        (!resolve(rootValues[0]) || !o.Integer(rootValues[0], values.hasInteger, values.integer))) {
         return false;
     }
-    if (!o.Lookup(root, dataKey, found, value)) return false;
-    if (!found) return true;
+    if (!found[1]) return true;
+    uint64_t value = rootValues[1];
     if (!resolve(value)) return false;
-    if (o.IsDictionary(value)) {
-        if (!o.Lookup(value, "NS.data", found, value)) return false;
-        if (!found) return true;
+    if (o.Is(value, kDictionary)) {
+        if (!o.Lookup(value, "NS.data", found[1], value)) return false;
+        if (!found[1]) return true;
         if (!resolve(value)) return false;
     }
     return o.Data(value, values.hasData, values.data);

@@ -11,7 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 class KeyedArchiveScan {
   public:
@@ -19,7 +19,7 @@ class KeyedArchiveScan {
         bool hasInteger = false;
         uint64_t integer = 0;
         bool hasData = false;
-        std::string data;
+        std::string_view data;  // inside the bytes given to Read
     };
 
     // Reads the root's integerKey and dataKey (ASCII keys). True when the archive was

@@ -38,6 +38,11 @@ struct StatementFinalizer {
 };
 using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
+struct BlobCloser {
+    void operator()(sqlite3_blob* blob) const { sqlite3_blob_close(blob); }
+};
+using BlobPtr = std::unique_ptr<sqlite3_blob, BlobCloser>;
+
 // A block from malloc: the texts of the support routines and libplist's iterators and
 // string copies.
 struct MallocFreer {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -37,13 +38,34 @@ int VQIsFileExists(const char* path) {
 }
 
 FILE* VQOpenRegularFile(const char* path) {
-    if (path == nullptr) return nullptr;
-    // O_NONBLOCK makes opening a FIFO return at once; on a regular file it changes nothing.
-    int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = VQOpenRegularDescriptor(path);
     if (fd < 0) return nullptr;
-    struct stat info;
-    FILE* file = nullptr;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) file = fdopen(fd, "rb");
+    FILE* file = fdopen(fd, "rb");
     if (file == nullptr) close(fd);
     return file;
+}
+
+int VQOpenRegularDescriptor(const char* path) {
+    if (path == nullptr) return -1;
+    // O_NONBLOCK makes opening a FIFO return at once; on a regular file it changes nothing.
+    const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int VQWriteAll(int fd, const void* data, size_t size) {
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return 0;
+        bytes += written;
+        size -= static_cast<size_t>(written);
+    }
+    return 1;
 }

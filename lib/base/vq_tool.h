@@ -1,6 +1,7 @@
 /*
  * Small file-system and host queries that the library and the program share: the host's
- * byte order, a file's size, whether a file exists, and opening one for reading. A backup
+ * byte order, a file's size, whether a file exists, opening one for reading, and writing a
+ * buffer whole. A backup
  * is outside input, so a backup's own files count only when they are regular files: a
  * symbolic link (to a file outside the backup, to a device) or a FIFO in their place is
  * treated as absent. Links in the folders above the last path component are followed.
@@ -30,6 +31,13 @@ int VQIsFileExists(const char* path);
  * in its place and without blocking on a FIFO (the type is checked on the opened file, so
  * nothing can be swapped in between). Null for anything else; the caller closes the file. */
 FILE* VQOpenRegularFile(const char* path);
+
+/* The same as a descriptor open for reading (non-blocking), or -1; the caller closes it. */
+int VQOpenRegularDescriptor(const char* path);
+
+/* Writes size bytes of data to the descriptor fd, through short writes and interrupted
+ * ones: non-zero when all were written, 0 when a write failed. */
+int VQWriteAll(int fd, const void* data, size_t size);
 
 #ifdef __cplusplus
 }

@@ -307,26 +307,28 @@ bool BackupManifest::IsPresent(size_t record) const {
     return presence == kPresent;
 }
 
-// A file that is not empty is present, so one size test settles most records of an
-// unprotected backup; only an empty one needs the existence test as well. A protected
-// backup's stored file is tested before a readable copy of it is asked for.
+// A file that is not empty is present, so one size test settles most records; only an
+// empty one needs the existence test as well. A protected backup's list then reads the
+// record's key and plaintext size, the stored file's length already at hand.
 bool BackupManifest::Probe(size_t record, std::string& path, uint64_t& size) const {
     const State& state = *state_;
     if (record >= state.recordCount) return false;
-    if (state.files.IsProtected()) {
-        if (!IsPresent(record)) return false;
-        path = ListedFilePath(FileIDAt(record), size);
-        return !path.empty();
-    }
     uint8_t presence = state.presence[record].load(std::memory_order_relaxed);
     if (presence == kAbsent) return false;
-    path = BackupFilePath(FileIDAt(record));
-    size = VQGetFileSize(path.c_str());
+    std::string stored = StoredFilePath(FileIDAt(record));
+    const uint64_t storedLength = VQGetFileSize(stored.c_str());
     if (presence == kUntested) {
-        presence = size != 0 || VQIsFileExists(path.c_str()) ? kPresent : kAbsent;
+        presence = storedLength != 0 || VQIsFileExists(stored.c_str()) ? kPresent : kAbsent;
         state.presence[record].store(presence, std::memory_order_relaxed);
     }
-    return presence == kPresent;
+    if (presence != kPresent) return false;
+    if (state.files.IsProtected()) {
+        path = ListedFilePath(record, stored, storedLength, size);
+        return !path.empty();
+    }
+    path = std::move(stored);
+    size = storedLength;
+    return true;
 }
 
 void BackupManifest::Find(FileLookup what, std::vector<Lookup>& lookups) const {

@@ -129,10 +129,12 @@ class BackupManifest : public VqBase {
     // backup's file cannot be made readable.
     virtual std::string BackupFilePath(std::string_view fileID) const = 0;
 
-    // The path that a list names for the file with the given identifier, with its
-    // plaintext size: a protected backup's file is not decrypted for that, the list names
-    // the backup file itself (see ProtectedFiles). "" when it cannot be made readable.
-    virtual std::string ListedFilePath(std::string_view fileID, uint64_t& size) const = 0;
+    // The path that a protected backup's list names for a record whose stored file (at
+    // stored, storedLength bytes long) is present, with its plaintext size: the file is not
+    // decrypted for that, the list names the backup file itself (see ProtectedFiles). ""
+    // when it cannot be made readable.
+    virtual std::string ListedFilePath(size_t record, const std::string& stored,
+                                       uint64_t storedLength, uint64_t& size) const = 0;
 
     // Every record as read, in reading order, present or not.
     virtual size_t RecordCount() const = 0;

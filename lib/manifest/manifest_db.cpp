@@ -16,6 +16,8 @@
 namespace {
 
 const char kFilesQuery[] = "select fileID,domain,relativePath,flags from Files";
+// A protected backup's lists look each listed file's key up by its row (ProtectedFiles).
+const char kProtectedFilesQuery[] = "select fileID,domain,relativePath,flags,_rowid_ from Files";
 const char kFileListQuery[] = "select fileID,domain,relativePath,flags,file from Files";
 const char kFileQuery[] =
     "select fileID,domain,relativePath,flags,file from Files where fileID = ?";
@@ -108,7 +110,11 @@ int ManifestDb::ReadDb(const char* folder) {
     SqlitePtr db = OpenBackupDatabase(manifest);
     if (!db) return 0;
     sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db.get(), kFilesQuery, -1, &raw, nullptr) != SQLITE_OK) {
+    // A table without row numbers is read without them; its keys are then looked up by
+    // identifier.
+    const bool rowids = Files().IsProtected() && sqlite3_prepare_v2(db.get(), kProtectedFilesQuery,
+                                                                    -1, &raw, nullptr) == SQLITE_OK;
+    if (!rowids && sqlite3_prepare_v2(db.get(), kFilesQuery, -1, &raw, nullptr) != SQLITE_OK) {
         FinishRead();
         return 0;
     }
@@ -116,7 +122,8 @@ int ManifestDb::ReadDb(const char* folder) {
     int step;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
         AddRow(ColumnBytes(statement.get(), 0), ColumnText(statement.get(), 1),
-               ColumnText(statement.get(), 2), sqlite3_column_int(statement.get(), 3));
+               ColumnText(statement.get(), 2), sqlite3_column_int(statement.get(), 3),
+               rowids ? sqlite3_column_int64(statement.get(), 4) : -1);
     }
     FinishRead();
     return step == SQLITE_DONE ? 1 : 0;
@@ -130,7 +137,7 @@ int ManifestDb::Read(const char* folder) {
 // folder or name something else than its own file ("..outside", "a/../b", a NUL), name
 // no backup file and are skipped like absent files.
 void ManifestDb::AddRow(std::string_view id, const char* domain, const char* relativePath,
-                        int flags) {
+                        int flags, int64_t rowid) {
     if (!IsFileIdentifier(id)) return;
     if (ChecksWhileReading()) {
         scratchPath_.assign(backupPath_);
@@ -148,6 +155,7 @@ void ManifestDb::AddRow(std::string_view id, const char* domain, const char* rel
     // would cost more than the copy.
     if (domain != nullptr) record.domain = Texts().Keep(domain);
     record.flags = flags;
+    record.rowid = rowid;
     AddToKeyList(record.relativePath, number);
 }
 
@@ -162,9 +170,12 @@ std::string ManifestDb::BackupFilePath(std::string_view fileID) const {
     return Files().ManifestDbFile(std::string(fileID), StoredFilePath(fileID));
 }
 
-std::string ManifestDb::ListedFilePath(std::string_view fileID, uint64_t& size) const {
+std::string ManifestDb::ListedFilePath(size_t record, const std::string& stored,
+                                       uint64_t storedLength, uint64_t& size) const {
+    const DBFileRecord& file = *records_.At(record);
     int64_t plain = -1;
-    std::string path = Files().ManifestDbListed(std::string(fileID), StoredFilePath(fileID), plain);
+    std::string path =
+        Files().ManifestDbListed(file.rowid, file.fileID, stored, storedLength, plain);
     size = path.empty() || plain < 0 ? 0 : static_cast<uint64_t>(plain);
     return path;
 }
@@ -205,21 +216,9 @@ bool ManifestDb::VisitFiles(const std::function<void(const BackupFile&)>& visit)
     return step == SQLITE_DONE;
 }
 
-// Built on the first lookup by identifier, once.
-const ManifestDb::DBFileRecord* ManifestDb::RecordOf(std::string_view fileID) const {
-    std::call_once(byFileIDOnce_, [this] {
-        byFileID_.reserve(records_.size());
-        for (size_t i = 0; i < records_.size(); ++i) {
-            byFileID_.emplace(records_.At(i)->fileID, records_.At(i));
-        }
-    });
-    auto found = byFileID_.find(fileID);
-    return found == byFileID_.end() ? nullptr : found->second;
-}
-
 // The texts come from the record as read, since the row's go with its statement.
 bool ManifestDb::FindFile(std::string_view fileID, BackupFile& file) const {
-    const DBFileRecord* record = RecordOf(fileID);
+    const DBFileRecord* record = byFileID_.Find(records_, fileID);
     if (record == nullptr) return false;
     const std::string manifest = ManifestPath();
     SqlitePtr db = manifest.empty() ? nullptr : OpenBackupDatabase(manifest);

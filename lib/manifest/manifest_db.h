@@ -9,13 +9,13 @@
 #ifndef QUARN_MANIFEST_DB_H
 #define QUARN_MANIFEST_DB_H
 
-#include <mutex>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
+#include "manifest/record_index.h"
 #include "manifest/record_pool.h"
 
 class ManifestDb : public BackupManifest {
@@ -27,6 +27,7 @@ class ManifestDb : public BackupManifest {
         std::string_view relativePath;  // "" when the column is null
         std::string_view domain;        // "" when the column is null
         int flags = 0;                  // 0 when the column is null
+        int64_t rowid = -1;             // read for a protected backup only, else -1
     };
 
     ManifestDb();
@@ -42,7 +43,8 @@ class ManifestDb : public BackupManifest {
 
     // backupPath + the identifier's first two characters + "/" + the identifier.
     std::string BackupFilePath(std::string_view fileID) const override;
-    std::string ListedFilePath(std::string_view fileID, uint64_t& size) const override;
+    std::string ListedFilePath(size_t record, const std::string& stored, uint64_t storedLength,
+                               uint64_t& size) const override;
 
     // Every row kept, in row order (the texts of a record stay valid as long as the
     // reader); whether its backup file is present is BackupManifest::IsPresent.
@@ -57,19 +59,18 @@ class ManifestDb : public BackupManifest {
     std::string ManifestPath() const override;
 
   private:
-    void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags);
+    void AddRow(std::string_view fileID, const char* domain, const char* relativePath, int flags,
+                int64_t rowid);
     std::string_view RelativePathAt(size_t record) const override;
     std::string_view FileIDAt(size_t record) const override;
     std::string_view DomainAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
-    const DBFileRecord* RecordOf(std::string_view fileID) const;
 
     std::string backupPath_;
     RecordPool<DBFileRecord> records_;
     std::string scratchPath_;  // reused for each row's existence test while reading
 
-    mutable std::once_flag byFileIDOnce_;
-    mutable std::unordered_map<std::string_view, const DBFileRecord*> byFileID_;
+    RecordIndex<DBFileRecord> byFileID_;
 };
 
 #endif

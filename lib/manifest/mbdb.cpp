@@ -217,31 +217,18 @@ std::string Mbdb::StoredFilePath(std::string_view fileID) const {
 std::string Mbdb::BackupFilePath(std::string_view fileID) const {
     std::string stored = StoredFilePath(fileID);
     if (!Files().IsProtected()) return stored;
-    const MBFileRecord* record = RecordOf(fileID);
+    const MBFileRecord* record = byFileID_.Find(records_, fileID);
     if (record == nullptr) return "";
     return Files().MbdbFile(std::string(fileID), stored, record->EncryptionKey(), record->size);
 }
 
-std::string Mbdb::ListedFilePath(std::string_view fileID, uint64_t& size) const {
-    const MBFileRecord* record = RecordOf(fileID);
-    if (record == nullptr) return "";
-    int64_t plain = record->size >= 0 ? record->size : -1;
-    std::string path = Files().MbdbListed(StoredFilePath(fileID), record->EncryptionKey(), plain);
+std::string Mbdb::ListedFilePath(size_t record, const std::string& stored, uint64_t storedLength,
+                                 uint64_t& size) const {
+    const MBFileRecord& file = *records_.At(record);
+    int64_t plain = file.size >= 0 ? file.size : -1;
+    std::string path = Files().MbdbListed(stored, file.EncryptionKey(), storedLength, plain);
     size = path.empty() || plain < 0 ? 0 : static_cast<uint64_t>(plain);
     return path;
-}
-
-// Built on the first file of a protected backup only, once whichever list comes first:
-// the wrapped key of each file lies in its record.
-const Mbdb::MBFileRecord* Mbdb::RecordOf(std::string_view fileID) const {
-    std::call_once(byFileIDOnce_, [this] {
-        byFileID_.reserve(records_.size());
-        for (size_t i = 0; i < records_.size(); ++i) {
-            byFileID_.emplace(records_.At(i)->fileID, records_.At(i));
-        }
-    });
-    auto found = byFileID_.find(fileID);
-    return found == byFileID_.end() ? nullptr : found->second;
 }
 
 size_t Mbdb::RecordCount() const {
@@ -283,7 +270,7 @@ bool Mbdb::VisitFiles(const std::function<void(const BackupFile&)>& visit) const
 }
 
 bool Mbdb::FindFile(std::string_view fileID, BackupFile& file) const {
-    const MBFileRecord* record = RecordOf(fileID);
+    const MBFileRecord* record = byFileID_.Find(records_, fileID);
     if (record == nullptr) return false;
     Describe(*record, file);
     file.keyBlob =

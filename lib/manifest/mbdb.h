@@ -14,13 +14,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "base/vq_base.h"
 #include "manifest/backup_manifest.h"
+#include "manifest/record_index.h"
 #include "manifest/record_pool.h"
 
 class Mbdb : public BackupManifest {
@@ -82,7 +81,8 @@ class Mbdb : public BackupManifest {
     // directly by its fileID.
     std::string GetBackupPath() const;
     std::string BackupFilePath(std::string_view fileID) const override;
-    std::string ListedFilePath(std::string_view fileID, uint64_t& size) const override;
+    std::string ListedFilePath(size_t record, const std::string& stored, uint64_t storedLength,
+                               uint64_t& size) const override;
 
     // Every record as read, in reading order (the texts of a record stay valid as long
     // as the reader); whether its backup file is present is BackupManifest::IsPresent.
@@ -110,13 +110,11 @@ class Mbdb : public BackupManifest {
     std::string_view FileIDAt(size_t record) const override;
     std::string_view DomainAt(size_t record) const override;
     std::string StoredFilePath(std::string_view fileID) const override;
-    const MBFileRecord* RecordOf(std::string_view fileID) const;
 
     std::string backupPath_;
     RecordPool<MBFileRecord> records_;
 
-    mutable std::once_flag byFileIDOnce_;
-    mutable std::unordered_map<std::string_view, const MBFileRecord*> byFileID_;
+    RecordIndex<MBFileRecord> byFileID_;
 };
 
 #endif

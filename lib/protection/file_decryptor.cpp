@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/thread_stop.h"
+#include "base/vq_tool.h"
 #include "protection/aes_cipher.h"
 
 namespace {
@@ -68,24 +69,14 @@ bool ReadFull(int fd, uint8_t* buffer, size_t capacity, size_t& got) {
     return true;
 }
 
-bool WriteFull(int fd, const uint8_t* data, size_t length) {
-    while (length != 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool FileDecryptor::Decrypt(const SecretBytes& key, int in, int out, int64_t size) {
     AesCipher cipher(key);
     if (!cipher.IsOk() || in < 0 || out < 0) return false;
-    PlainStream plain(
-        size, [out](const uint8_t* data, size_t length) { return WriteFull(out, data, length); });
+    PlainStream plain(size, [out](const uint8_t* data, size_t length) {
+        return VQWriteAll(out, data, length) != 0;
+    });
     std::vector<uint8_t> buffer(kChunk);
     for (;;) {
         if (ThreadStop::Requested()) return false;

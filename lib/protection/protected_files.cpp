@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/backup_database.h"
+#include "base/vq_tool.h"
 #include "protection/file_decryptor.h"
 #include "protection/unlocked_backup.h"
 
@@ -37,17 +38,6 @@ std::string FieldBytes(std::string_view field) {
 
 constexpr size_t kCopyBufferSize = 1 << 20;
 
-bool WriteAll(int out, const char* bytes, size_t count) {
-    while (count > 0) {
-        const ssize_t written = write(out, bytes, count);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool CopyAll(int in, int out) {
     std::vector<char> buffer(kCopyBufferSize);
     for (;;) {
@@ -55,7 +45,7 @@ bool CopyAll(int in, int out) {
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) return true;
-        if (!WriteAll(out, buffer.data(), static_cast<size_t>(got))) return false;
+        if (VQWriteAll(out, buffer.data(), static_cast<size_t>(got)) == 0) return false;
     }
 }
 
@@ -79,17 +69,41 @@ std::string ProtectedFiles::ManifestDbFile(const std::string& fileID,
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr || manifestPath_.empty()) return "";
     std::string archive;
-    if (!ArchiveOf(fileID, archive)) return "";
+    if (!ArchiveOf(-1, fileID, archive)) return "";
     return unlocked_->PlainCopyFromArchive(fileID, storedPath, archive.data(), archive.size());
 }
 
-bool ProtectedFiles::ArchiveOf(const std::string& fileID, std::string& archive) const {
+bool ProtectedFiles::ArchiveOf(int64_t rowid, std::string_view fileID, std::string& archive) const {
     std::lock_guard<std::mutex> turn(lookups_);
+    if (!manifest_) manifest_ = OpenBackupDatabase(manifestPath_);
+    if (!manifest_) return false;
+    // A row the handle cannot take (no text or blob there) is asked for as before.
+    return (rowid >= 0 && ArchiveAtRow(rowid, archive)) || ArchiveById(fileID, archive);
+}
+
+bool ProtectedFiles::ArchiveAtRow(int64_t rowid, std::string& archive) const {
+    int opened = SQLITE_ERROR;
+    if (archiveRow_) {
+        opened = sqlite3_blob_reopen(archiveRow_.get(), rowid);
+    } else {
+        sqlite3_blob* raw = nullptr;
+        opened = sqlite3_blob_open(manifest_.get(), "main", "Files", "file", rowid, 0, &raw);
+        archiveRow_.reset(raw);
+    }
+    // A handle that failed to move is spent.
+    if (opened != SQLITE_OK) {
+        archiveRow_.reset();
+        return false;
+    }
+    archive.resize(static_cast<size_t>(sqlite3_blob_bytes(archiveRow_.get())));
+    return sqlite3_blob_read(archiveRow_.get(), archive.data(), static_cast<int>(archive.size()),
+                             0) == SQLITE_OK;
+}
+
+bool ProtectedFiles::ArchiveById(std::string_view fileID, std::string& archive) const {
     if (!archive_) {
-        if (!manifest_) manifest_ = OpenBackupDatabase(manifestPath_);
         sqlite3_stmt* raw = nullptr;
-        if (!manifest_ ||
-            sqlite3_prepare_v2(manifest_.get(), kArchiveQuery, -1, &raw, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(manifest_.get(), kArchiveQuery, -1, &raw, nullptr) != SQLITE_OK) {
             return false;
         }
         archive_.reset(raw);
@@ -108,21 +122,26 @@ bool ProtectedFiles::ArchiveOf(const std::string& fileID, std::string& archive) 
     return found;
 }
 
-std::string ProtectedFiles::ManifestDbListed(const std::string& fileID,
-                                             const std::string& storedPath, int64_t& size) const {
+std::string ProtectedFiles::ManifestDbListed(int64_t rowid, std::string_view fileID,
+                                             const std::string& storedPath, uint64_t storedLength,
+                                             int64_t& size) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr || manifestPath_.empty()) return "";
     std::string archive;
-    if (!ArchiveOf(fileID, archive)) return "";
-    return unlocked_->ListFromArchive(storedPath, archive.data(), archive.size(), size) ? storedPath
-                                                                                        : "";
+    if (!ArchiveOf(rowid, fileID, archive)) return "";
+    return unlocked_->ListFromArchive(storedPath, storedLength, archive.data(), archive.size(),
+                                      size)
+               ? storedPath
+               : "";
 }
 
 std::string ProtectedFiles::MbdbListed(const std::string& storedPath,
-                                       std::string_view encryptionKey, int64_t& size) const {
+                                       std::string_view encryptionKey, uint64_t storedLength,
+                                       int64_t& size) const {
     if (!protected_) return storedPath;
     if (unlocked_ == nullptr) return "";
-    return unlocked_->List(storedPath, FieldBytes(encryptionKey), size) ? storedPath : "";
+    return unlocked_->List(storedPath, storedLength, FieldBytes(encryptionKey), size) ? storedPath
+                                                                                      : "";
 }
 
 std::string ProtectedFiles::MbdbFile(const std::string& fileID, const std::string& storedPath,
@@ -143,7 +162,7 @@ bool ProtectedFiles::WritePlaintext(const std::string& storedPath, std::string_v
         return unlocked_ != nullptr && size <= INT64_MAX &&
                unlocked_->DecryptInto(storedPath, keyBlob, static_cast<int64_t>(size), out);
     }
-    const int in = UnlockedBackup::OpenBackupFile(storedPath);
+    const int in = VQOpenRegularDescriptor(storedPath.c_str());
     if (in < 0) return false;
     const bool copied = CopyAll(in, out);
     close(in);

@@ -6,8 +6,10 @@
  * encryption-key field of a Manifest.mbdb record. A file without a usable key, a cut one,
  * and every file of a backup that is still locked, gets no path: the readers treat it
  * like a file the backup lacks. Lists prepared on several threads look files up at once:
- * they take turns only for the manifest's statement that gives a file's key, and decrypt
- * different files at the same time (UnlockedBackup).
+ * they take turns only for the manifest's handle that gives a file's key, and decrypt
+ * different files at the same time (UnlockedBackup). A list reads each listed file's key
+ * by its row of Files through one blob handle moved from row to row, much cheaper than a
+ * query by identifier; nothing is unwrapped or decrypted for a list.
  */
 #ifndef QUARN_PROTECTED_FILES_H
 #define QUARN_PROTECTED_FILES_H
@@ -64,23 +66,30 @@ class ProtectedFiles {
     // The same for the files that lists name (pictures, attachments, recordings): the
     // backup file itself, left encrypted until it is used (UnlockedBackup::PlainFile),
     // with size set to its plaintext length from the manifest (or, where the manifest
-    // has none, from the ciphertext). "" when it could not be made readable.
-    std::string ManifestDbListed(const std::string& fileID, const std::string& storedPath,
+    // has none, from the ciphertext). storedLength: the stored file's length, which the
+    // caller has just read. rowid: the record's row of Files, or -1 when unknown (then
+    // it is found by fileID). "" when it could not be made readable.
+    std::string ManifestDbListed(int64_t rowid, std::string_view fileID,
+                                 const std::string& storedPath, uint64_t storedLength,
                                  int64_t& size) const;
     std::string MbdbListed(const std::string& storedPath, std::string_view encryptionKey,
-                           int64_t& size) const;
+                           uint64_t storedLength, int64_t& size) const;
 
   private:
-    // The keyed archive of a Manifest.db record's "file" column; false when the record
-    // is not found or the manifest cannot be read.
-    bool ArchiveOf(const std::string& fileID, std::string& archive) const;
+    // The keyed archive of a Manifest.db record's "file" column, by its row when known;
+    // false when the record is not found or the manifest cannot be read.
+    bool ArchiveOf(int64_t rowid, std::string_view fileID, std::string& archive) const;
+    // Under lookups_, the manifest open.
+    bool ArchiveAtRow(int64_t rowid, std::string& archive) const;
+    bool ArchiveById(std::string_view fileID, std::string& archive) const;
 
     bool protected_ = false;
     std::shared_ptr<UnlockedBackup> unlocked_;
     std::string manifestPath_;    // the Manifest.db that ManifestDbPath gave
-    mutable std::mutex lookups_;  // guards the two below
+    mutable std::mutex lookups_;  // guards the three below
     mutable SqlitePtr manifest_;  // opened on the first file lookup
     mutable StatementPtr archive_;
+    mutable BlobPtr archiveRow_;  // closed before the manifest
 };
 
 #endif

@@ -1,10 +1,9 @@
 #include "protection/unlocked_backup.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +13,7 @@
 #include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "base/thread_stop.h"
+#include "base/vq_tool.h"
 #include "protection/aes_cipher.h"
 #include "protection/file_decryptor.h"
 #include "protection/keybag.h"
@@ -50,17 +50,6 @@ bool IsEncrypted(plist_t dict) {
 }
 
 }  // namespace
-
-int UnlockedBackup::OpenBackupFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 UnlockedBackup::Result UnlockedBackup::Open(const std::string& folder, const char* password,
                                             std::unique_ptr<UnlockedBackup>& unlocked,
@@ -173,7 +162,7 @@ std::string UnlockedBackup::Decrypted(const std::string& fileID, const std::stri
 
 std::string UnlockedBackup::Decrypt(const std::string& name, const std::string& encryptedPath,
                                     const SecretBytes& key, int64_t size) {
-    const int in = OpenBackupFile(encryptedPath);
+    const int in = VQOpenRegularDescriptor(encryptedPath.c_str());
     if (in < 0) {
         LogUnreadable(name, SystemError("the encrypted file cannot be opened"));
         return "";
@@ -211,33 +200,34 @@ bool UnlockedBackup::DecryptInto(const std::string& encryptedPath, std::string_v
         !keys_.UnwrapKey(LittleEndian32(keyBlob.data()), keyBlob.substr(kClassSize), key)) {
         return false;
     }
-    const int in = OpenBackupFile(encryptedPath);
+    const int in = VQOpenRegularDescriptor(encryptedPath.c_str());
     if (in < 0) return false;
     const bool ok = FileDecryptor::Decrypt(key, in, out, size);
     close(in);
     return ok;
 }
 
-bool UnlockedBackup::List(const std::string& storedPath, std::string_view keyBlob, int64_t& size) {
-    if (keyBlob.size() != kClassSize + BackupKey::kWrappedKeySize ||
-        !keys_.HasClass(LittleEndian32(keyBlob.data()))) {
+bool UnlockedBackup::List(const std::string& storedPath, uint64_t storedLength,
+                          std::string_view keyBlob, int64_t& size) {
+    if (keyBlob.size() != kKeyBlobSize || !keys_.HasClass(LittleEndian32(keyBlob.data())) ||
+        storedLength > INT64_MAX) {
         return false;
     }
-    struct stat info;
-    if (lstat(storedPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const int64_t cipher = static_cast<int64_t>(info.st_size);
+    const int64_t cipher = static_cast<int64_t>(storedLength);
     if (cipher % static_cast<int64_t>(AesCipher::kBlockSize) != 0 || cipher < size) return false;
     const int64_t recorded = size;
     // Without a recorded size the padding tells where the plaintext ends; the list shows
     // the ciphertext's length, at most one block more.
     if (size < 0) size = cipher;
     std::lock_guard<std::mutex> lock(listedMutex_);
-    listed_[storedPath] = ListedFile{std::string(keyBlob), recorded};
+    ListedFile& file = listed_[storedPath];
+    std::copy(keyBlob.begin(), keyBlob.end(), file.keyBlob.begin());
+    file.size = recorded;
     return true;
 }
 
-bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* archive,
-                                     size_t archiveSize, int64_t& size) {
+bool UnlockedBackup::ListFromArchive(const std::string& storedPath, uint64_t storedLength,
+                                     const void* archive, size_t archiveSize, int64_t& size) {
     // Read for every picture a list names: the quick reading first.
     KeyedArchiveScan::Values values;
     if (KeyedArchiveScan::Read(static_cast<const char*>(archive), archiveSize, "Size",
@@ -246,7 +236,7 @@ bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* 
         size = values.hasInteger && values.integer <= INT64_MAX
                    ? static_cast<int64_t>(values.integer)
                    : FileDecryptor::kUnknownSize;
-        return List(storedPath, values.data, size);
+        return List(storedPath, storedLength, values.data, size);
     }
     KeyedArchive parsed;
     std::string keyBlob;
@@ -258,7 +248,7 @@ bool UnlockedBackup::ListFromArchive(const std::string& storedPath, const void* 
     size = parsed.GetInteger("Size", recorded) && recorded <= INT64_MAX
                ? static_cast<int64_t>(recorded)
                : FileDecryptor::kUnknownSize;
-    return List(storedPath, keyBlob, size);
+    return List(storedPath, storedLength, keyBlob, size);
 }
 
 bool UnlockedBackup::Lists(const std::string& storedPath) const {
@@ -275,11 +265,12 @@ int UnlockedBackup::PlainFile(const std::string& storedPath) {
         file = found->second;
     }
     SecretBytes key;
-    if (!keys_.UnwrapKey(LittleEndian32(file.keyBlob.data()),
-                         std::string_view(file.keyBlob).substr(kClassSize), key)) {
+    if (!keys_.UnwrapKey(
+            LittleEndian32(file.keyBlob.data()),
+            std::string_view(file.keyBlob.data() + kClassSize, kKeyBlobSize - kClassSize), key)) {
         return -1;
     }
-    const int in = OpenBackupFile(storedPath);
+    const int in = VQOpenRegularDescriptor(storedPath.c_str());
     if (in < 0) return -1;
     int out = memfd_create("quarn-plain", MFD_CLOEXEC);
     if (out < 0) {

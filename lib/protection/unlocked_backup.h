@@ -22,6 +22,7 @@
 #ifndef QUARN_UNLOCKED_BACKUP_H
 #define QUARN_UNLOCKED_BACKUP_H
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -70,16 +71,15 @@ class UnlockedBackup {
     bool DecryptInto(const std::string& encryptedPath, std::string_view keyBlob, int64_t size,
                      int out) const;
 
-    // Opens a file of the backup for reading: never through a link, never blocking on a
-    // special file, only a regular file. -1 otherwise.
-    static int OpenBackupFile(const std::string& path);
     // Remembers a file that a list names, left encrypted where it lies: true when its class
-    // key is at hand and its ciphertext holds size bytes. size: the plaintext length, or
-    // FileDecryptor::kUnknownSize, then set from the ciphertext's length.
-    bool List(const std::string& storedPath, std::string_view keyBlob, int64_t& size);
+    // key is at hand and its ciphertext (storedLength bytes, as the caller just read them)
+    // holds size bytes. size: the plaintext length, or FileDecryptor::kUnknownSize, then
+    // set from the ciphertext's length. Unwraps nothing: that waits for PlainFile.
+    bool List(const std::string& storedPath, uint64_t storedLength, std::string_view keyBlob,
+              int64_t& size);
     // The same from a Manifest.db record's keyed archive.
-    bool ListFromArchive(const std::string& storedPath, const void* archive, size_t archiveSize,
-                         int64_t& size);
+    bool ListFromArchive(const std::string& storedPath, uint64_t storedLength, const void* archive,
+                         size_t archiveSize, int64_t& size);
 
     // Whether storedPath is a file remembered by List.
     bool Lists(const std::string& storedPath) const;
@@ -90,8 +90,10 @@ class UnlockedBackup {
     int PlainFile(const std::string& storedPath);
 
   private:
+    // A 4-byte little-endian protection class, then the wrapped file key.
+    static constexpr size_t kKeyBlobSize = 4 + BackupKey::kWrappedKeySize;
     struct ListedFile {
-        std::string keyBlob;
+        std::array<char, kKeyBlobSize> keyBlob;
         int64_t size;
     };
     // One plaintext copy: made by the first thread to ask, while others asking for the

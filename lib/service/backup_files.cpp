@@ -17,8 +17,8 @@
 #include "base/boundary_guard.h"
 #include "base/exclusive_output.h"
 #include "base/vq_exception.h"
+#include "base/vq_tool.h"
 #include "manifest/backup_manifest.h"
-#include "protection/unlocked_backup.h"
 #include "service/file_list_builder.h"
 
 namespace {
@@ -46,7 +46,7 @@ plist_t FileList(const BackupDevice* device) {
 }
 
 bool CopyManifest(const std::string& path, int out, int64_t& modified) {
-    const int in = UnlockedBackup::OpenBackupFile(path);
+    const int in = VQOpenRegularDescriptor(path.c_str());
     if (in < 0) return false;
     struct stat info;
     if (fstat(in, &info) == 0) modified = info.st_mtime;

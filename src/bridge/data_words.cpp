@@ -26,6 +26,8 @@ const char* const kWords[] = {
     wxTRANSLATE_IN_CONTEXT("data word", "Uncompleted"),
     wxTRANSLATE_IN_CONTEXT("data word", "YES"),
     wxTRANSLATE_IN_CONTEXT("data word", "NO"),
+    // The time zone of a calendar item whose times are clock times wherever one is.
+    wxTRANSLATE_IN_CONTEXT("data word", "Floating"),
     // Safari entries.
     wxTRANSLATE_IN_CONTEXT("data word", "history"),
     wxTRANSLATE_IN_CONTEXT("data word", "bookmark"),

@@ -339,16 +339,19 @@ wxString FieldText(const VqBase& record) {
     return static_cast<const R&>(record).*Field;
 }
 
-wxString Dash(const VqBase&) {
-    return "-";
+// Every labelled value as "label: value", one a line, in the person's own order.
+wxString LabelledValues(const VqBase& record, const DataWords& words) {
+    wxString text;
+    for (const auto& [label, value] : static_cast<const Contact&>(record).properties) {
+        if (!text.empty()) text << "\n";
+        const wxString shown = words.Translate(label);
+        text << (shown.empty() ? value : shown + ": " + value);
+    }
+    return text;
 }
 
-wxString Arrow(const VqBase&) {
-    return "->";
-}
-
-wxString ArrowLine(const VqBase&, size_t) {
-    return "->";
+wxString LabelledValuesInEnglish(const VqBase& record) {
+    return LabelledValues(record, DataWords());
 }
 
 // Every labelled value as " [label]value", in the person's own order.
@@ -361,16 +364,9 @@ wxString OtherPropertiesIn(const VqBase& record, const DataWords& words) {
     return words.Properties(static_cast<const Contact&>(record).properties);
 }
 
-size_t PropertyCount(const VqBase& record) {
-    return static_cast<const Contact&>(record).properties.size();
-}
-
-wxString PropertyLabel(const VqBase& record, size_t line) {
-    return static_cast<const Contact&>(record).properties[line].first;
-}
-
-wxString PropertyValue(const VqBase& record, size_t line) {
-    return static_cast<const Contact&>(record).properties[line].second;
+// A cell that a record's own line leaves empty: its text is on the record's extra lines.
+wxString Nothing(const VqBase&) {
+    return wxString();
 }
 
 size_t MessageCount(const VqBase& record) {
@@ -448,19 +444,19 @@ const GridColumn kContactGrid[] = {
     {wxTRANSLATE("Job Title"), 100, FieldText<Contact, &Contact::jobTitle>},
     {wxTRANSLATE("Nick Name"), 80, FieldText<Contact, &Contact::nickName>},
 };
-// One line per person, then one per labelled value.
+// One line per person: the name and the labelled values (numbers, addresses) first, where
+// they are read without scrolling.
 const ReportColumn kContactReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
     {wxTRANSLATE("Name"), FieldText<Contact, &Contact::name>, nullptr},
+    {wxTRANSLATE("Contact Details"), LabelledValuesInEnglish, nullptr, false, LabelledValues},
     {wxTRANSLATE("Organization"), FieldText<Contact, &Contact::organization>, nullptr},
-    {wxTRANSLATE("Department"), FieldText<Contact, &Contact::department>, nullptr},
-    {wxTRANSLATE("Note"), FieldText<Contact, &Contact::note>, nullptr},
-    {wxTRANSLATE("Birthday"), FieldText<Contact, &Contact::birthday>, nullptr},
     {wxTRANSLATE("Job Title"), FieldText<Contact, &Contact::jobTitle>, nullptr},
+    {wxTRANSLATE("Department"), FieldText<Contact, &Contact::department>, nullptr},
     {wxTRANSLATE("Nick Name"), FieldText<Contact, &Contact::nickName>, nullptr},
+    {wxTRANSLATE("Birthday"), FieldText<Contact, &Contact::birthday>, nullptr},
+    {wxTRANSLATE("Note"), FieldText<Contact, &Contact::note>, nullptr},
     {wxTRANSLATE("Create Date"), FieldText<Contact, &Contact::creationDate>, nullptr},
-    {wxTRANSLATE("Type"), Dash, PropertyLabel, true},
-    {wxTRANSLATE("Value"), Dash, PropertyValue},
 };
 
 const GridColumn kSmsGrid[] = {
@@ -468,15 +464,15 @@ const GridColumn kSmsGrid[] = {
     {wxTRANSLATE("Name"), 100, FieldText<Sms, &Sms::another>},
     {wxTRANSLATE("Phone Number"), 120, FieldText<Sms, &Sms::phone>},
 };
-// One line per conversation, then one per message.
+// One line per conversation (its name and number), then one per message (its date,
+// direction and text).
 const ReportColumn kSmsReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
     {wxTRANSLATE("Name"), FieldText<Sms, &Sms::another>, nullptr},
     {wxTRANSLATE("Phone Number"), FieldText<Sms, &Sms::phone>, nullptr},
-    {wxTRANSLATE("Message"), Arrow, ArrowLine},
-    {wxTRANSLATE("Date Time"), Dash, MessageDate},
-    {wxTRANSLATE("Type"), Dash, MessageDirection, true},
-    {wxTRANSLATE("Text"), Dash, MessageText},
+    {wxTRANSLATE("Date Time"), Nothing, MessageDate},
+    {wxTRANSLATE("Type"), Nothing, MessageDirection, true},
+    {wxTRANSLATE("Text"), Nothing, MessageText},
 };
 
 const GridColumn kNoteGrid[] = {
@@ -506,6 +502,13 @@ const ReportColumn kSafariReport[] = {
     {wxTRANSLATE("Url"), FieldText<SafariHistory, &SafariHistory::url>, nullptr},
 };
 
+// The time zone of a calendar item; the library's mark of a floating item (its times are
+// clock times in whatever zone one is) as the data word that says so.
+wxString CalendarZone(const VqBase& record) {
+    const wxString& zone = static_cast<const Calendar&>(record).area;
+    return zone == "_float" ? wxString("Floating") : zone;
+}
+
 const GridColumn kCalendarGrid[] = {
     {wxTRANSLATE("ID"), 80, nullptr},
     {wxTRANSLATE("Title"), 140, FieldText<Calendar, &Calendar::title>},
@@ -516,7 +519,7 @@ const GridColumn kCalendarGrid[] = {
      ColumnOrder::kDate},
     {wxTRANSLATE("End Date Time"), 140, FieldText<Calendar, &Calendar::endDate>,
      ColumnOrder::kDate},
-    {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},
+    {wxTRANSLATE("Area"), 102, CalendarZone, ColumnOrder::kText, true},
     {wxTRANSLATE("All Day"), 102, FieldText<Calendar, &Calendar::allDay>, ColumnOrder::kText, true},
 };
 const ReportColumn kCalendarReport[] = {
@@ -527,7 +530,7 @@ const ReportColumn kCalendarReport[] = {
     {wxTRANSLATE("Url"), FieldText<Calendar, &Calendar::url>, nullptr},
     {wxTRANSLATE("Start Date Time"), FieldText<Calendar, &Calendar::startDate>, nullptr},
     {wxTRANSLATE("End Date Time"), FieldText<Calendar, &Calendar::endDate>, nullptr},
-    {wxTRANSLATE("Area"), FieldText<Calendar, &Calendar::area>, nullptr},
+    {wxTRANSLATE("Area"), CalendarZone, nullptr, true},
     {wxTRANSLATE("All Day"), FieldText<Calendar, &Calendar::allDay>, nullptr, true},
 };
 
@@ -539,7 +542,7 @@ const GridColumn kReminderGrid[] = {
     {wxTRANSLATE("Status"), 102, FieldText<Calendar, &Calendar::status>, ColumnOrder::kText, true},
     {wxTRANSLATE("Start Date Time"), 140, FieldText<Calendar, &Calendar::startDate>,
      ColumnOrder::kDate},
-    {wxTRANSLATE("Area"), 102, FieldText<Calendar, &Calendar::area>},
+    {wxTRANSLATE("Area"), 102, CalendarZone, ColumnOrder::kText, true},
 };
 const ReportColumn kReminderReport[] = {
     {wxTRANSLATE("ID"), nullptr, nullptr},
@@ -548,7 +551,7 @@ const ReportColumn kReminderReport[] = {
     {wxTRANSLATE("Description"), FieldText<Calendar, &Calendar::description>, nullptr},
     {wxTRANSLATE("Status"), FieldText<Calendar, &Calendar::status>, nullptr, true},
     {wxTRANSLATE("Start Date Time"), FieldText<Calendar, &Calendar::startDate>, nullptr},
-    {wxTRANSLATE("Area"), FieldText<Calendar, &Calendar::area>, nullptr},
+    {wxTRANSLATE("Area"), CalendarZone, nullptr, true},
 };
 
 // The path column stays hidden: the row keeps the memo's file for the screens.
@@ -575,8 +578,8 @@ constexpr KindDescriptor kKinds[] = {
      nullptr, nullptr},
     {CT_CONTACT, wxTRANSLATE("Contacts"), "contacts", "image/content/contacts.png", false,
      KIND_KEYS(kContactKeys), Create<Contact>, KIND_COLUMNS(kContactGrid),
-     KIND_COLUMNS(kContactReport), PropertyCount, wxTRANSLATE("/Contacts.html"), "Contacts",
-     nullptr, nullptr},
+     KIND_COLUMNS(kContactReport), nullptr, wxTRANSLATE("/Contacts.html"), "Contacts", nullptr,
+     nullptr},
     {CT_SMS, wxTRANSLATE("Messages"), "messages", "image/content/messages.png", false,
      KIND_KEYS(kSmsKeys), Create<Sms>, KIND_COLUMNS(kSmsGrid), KIND_COLUMNS(kSmsReport),
      MessageCount, wxTRANSLATE("/Messages.html"), "Messages", nullptr, nullptr},

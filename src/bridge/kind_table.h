@@ -60,10 +60,11 @@ struct GridColumn {
 };
 
 struct ReportColumn {
-    const char* title;       // catalogue text
-    CellText text;           // null: the running number
-    LineText line;           // the cell on the record's extra lines; null leaves it empty
-    bool dataWords = false;  // the cells, on every line, are data words
+    const char* title;              // catalogue text
+    CellText text;                  // null: the running number
+    LineText line;                  // the cell on the record's extra lines; null leaves it empty
+    bool dataWords = false;         // the cells, on every line, are data words
+    WordsText wordsText = nullptr;  // set: the record's own cell, with its data words
 };
 
 struct KindDescriptor {
@@ -84,7 +85,7 @@ struct KindDescriptor {
     int reportColumnCount;
     size_t (*extraLines)(const VqBase& record);  // report lines after the record's own
     const char* reportName;                      // catalogue text, "/Name.html"
-    const char* reportTitle;                     // the report's title, never translated
+    const char* reportTitle;  // the report's title, a catalogue text (the kind's label)
 
     CellText filePath;  // kinds exported as files: the file inside the backup
     CellText fileName;  // and the name the copy gets

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
@@ -87,6 +88,7 @@ std::vector<const VqBase*> SelectedRecords(const ExportObj& order) {
 std::string OwnCell(const ReportColumn& column, const VqBase& record, int n,
                     const DataWords& words) {
     if (column.text == nullptr) return std::to_string(n);
+    if (column.wordsText != nullptr) return Utf8(column.wordsText(record, words));
     const wxString text = column.text(record);
     return Utf8(column.dataWords ? words.Translate(text) : text);
 }
@@ -107,6 +109,44 @@ std::vector<std::string> ReportLine(const KindDescriptor& kind, const VqBase& re
         }
     }
     return cells;
+}
+
+// The report's columns. Contacts: those that hold something for the records first (each
+// group in the kind's order), since most people have no department, nickname or note and
+// their empty columns must not stand before the data. Other kinds keep their order.
+std::vector<size_t> ColumnsWithDataFirst(const KindDescriptor& kind,
+                                         const std::vector<const VqBase*>& records,
+                                         const DataWords& words) {
+    std::vector<size_t> filled;
+    std::vector<size_t> empty;
+    for (int col = 0; col < kind.reportColumnCount; ++col) {
+        if (kind.type != CT_CONTACT) {
+            filled.push_back(static_cast<size_t>(col));
+            continue;
+        }
+        const ReportColumn& column = kind.reportColumns[col];
+        bool data = false;
+        for (const VqBase* record : records) {
+            data = !OwnCell(column, *record, 1, words).empty() ||
+                   (column.line != nullptr && kind.extraLines != nullptr &&
+                    kind.extraLines(*record) > 0);
+            if (data) break;
+        }
+        (data ? filled : empty).push_back(static_cast<size_t>(col));
+    }
+    filled.insert(filled.end(), empty.begin(), empty.end());
+    return filled;
+}
+
+// cells in the order of columns.
+std::vector<std::string> InOrder(std::vector<std::string> cells,
+                                 const std::vector<size_t>& columns) {
+    std::vector<std::string> ordered;
+    ordered.reserve(cells.size());
+    for (size_t col : columns) {
+        ordered.push_back(col < cells.size() ? std::move(cells[col]) : std::string());
+    }
+    return ordered;
 }
 
 // Why writing into folder failed, from the errno of the failing call and, where that
@@ -205,26 +245,30 @@ void WriteReport(const ExportObj& order, const KindDescriptor& kind, ExportResul
         result->failure = ExportResult::kNoFreeName;
         return;
     }
+    std::vector<size_t> columns = ColumnsWithDataFirst(kind, records, order.words);
+    if (deletedColumn) columns.push_back(static_cast<size_t>(kind.reportColumnCount));
+    const std::string title =
+        order.reportTitle.empty() ? Translated(kind.reportTitle) : order.reportTitle;
     bool stopped = false;
     errno = 0;
     const bool written = GenerateHtml(
         templatePath.c_str(), reportPath.c_str(),
         [&](DhArray& rows) {
-            rows.AddCells(true, header);
+            rows.AddCells(true, InOrder(header, columns));
             int n = 0;
             for (const VqBase* record : records) {
                 if (TaskThread::StopRequested()) {
                     stopped = true;
                     return;
                 }
-                rows.AddCells(false, line(*record, ++n, true, 0));
+                rows.AddCells(false, InOrder(line(*record, ++n, true, 0), columns));
                 const size_t extra = kind.extraLines != nullptr ? kind.extraLines(*record) : 0;
                 for (size_t next = 0; next < extra; ++next) {
-                    rows.AddCells(false, line(*record, n, false, next));
+                    rows.AddCells(false, InOrder(line(*record, n, false, next), columns));
                 }
             }
         },
-        kind.reportTitle, zone.c_str());
+        title.c_str(), zone.c_str());
     const int error = errno;
     if (stopped) {
         // A report cut short by the close is no report.
@@ -607,5 +651,6 @@ void DomainExport::PrepareTexts(ExportObj* order) {
     order->reportName = ReportName(kind->reportName);
     order->deletedWords = DeletedWords::Translated();
     order->zoneText = StringUtil::ToUtf8(ZoneText::Said());
+    order->reportTitle = Translated(kind->reportTitle);
     if (order->kind == CT_SMS) order->pageWords = ConversationWords::Translated();
 }

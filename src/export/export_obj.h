@@ -54,8 +54,8 @@ class ExportObj {
     std::function<void(size_t, size_t)> progress;
     // Texts of the interface language, translated on the GUI thread before the export
     // starts (a language switch may replace the catalogue while the export runs): the
-    // report's column titles in UTF-8 and its file name ("/Name.html"). Left empty, the
-    // export translates them itself.
+    // report's column titles and title in UTF-8 and its file name ("/Name.html"). Left
+    // empty, the export translates them itself.
     std::vector<std::string> columnTitles;
     wxString reportName;
     // Deleted items among records: from liveCount on, records[liveCount + i] was found
@@ -68,6 +68,7 @@ class ExportObj {
     // The report's note of the zone its times are in (ZoneText::Said, UTF-8); left empty,
     // the export says it itself.
     std::string zoneText;
+    std::string reportTitle;
 
     // Messages only: the one table report, a page per conversation (HTML, with an index
     // page and the attachments beside), or a plain-text file per conversation.

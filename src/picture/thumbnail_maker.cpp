@@ -60,36 +60,44 @@ void ThumbnailMaker::SetOpener(Opener opener) {
 
 ThumbnailMaker::Outcome ThumbnailMaker::Make(const std::string& path, const wxString& fileName,
                                              wxImage* thumbnail) {
+    wxImage picture;
+    const Outcome outcome = Picture(path, fileName, kBox, &picture);
+    if (outcome == kPicture) *thumbnail = Fit(picture);
+    return outcome;
+}
+
+ThumbnailMaker::Outcome ThumbnailMaker::Picture(const std::string& path, const wxString& fileName,
+                                                int box, wxImage* picture) {
     if (path.empty()) return kCannotShow;
     const Opener opener = gOpener.load();
     const int fd = opener != nullptr ? opener(path.c_str()) : kReadWhereItLies;
-    if (fd == kReadWhereItLies) return MakeFrom(path, fileName, thumbnail);
+    if (fd == kReadWhereItLies) return MakeFrom(path, fileName, box, picture);
     if (fd < 0) return kCannotShow;
-    const Outcome outcome = MakeFrom("/proc/self/fd/" + std::to_string(fd), fileName, thumbnail);
+    const Outcome outcome = MakeFrom("/proc/self/fd/" + std::to_string(fd), fileName, box, picture);
     close(fd);
     return outcome;
 }
 
 ThumbnailMaker::Outcome ThumbnailMaker::MakeFrom(const std::string& path, const wxString& fileName,
-                                                 wxImage* thumbnail) {
+                                                 int box, wxImage* picture) {
     const std::string head = PictureFormat::ReadHead(path);
     if (head.empty()) return kCannotShow;
     const PictureFormat::Kind kind = PictureFormat::Detect(head, fileName);
-    wxImage picture;
+    wxImage decoded;
     switch (kind) {
         case PictureFormat::kVideo:
             return kVideo;
         case PictureFormat::kJpeg:
-            picture = JpegThumbnailDecoder::Thumbnail(path, kBox, kMaxPixels);
+            decoded = JpegThumbnailDecoder::Thumbnail(path, box, kMaxPixels);
             break;
         case PictureFormat::kHeif:
-            picture = HeifThumbnailDecoder::Thumbnail(path, kBox, kMaxPixels);
+            decoded = HeifThumbnailDecoder::Thumbnail(path, box, kMaxPixels);
             break;
         default:
-            picture = FullDecode(path, head, kind);
+            decoded = FullDecode(path, head, kind);
             break;
     }
-    if (!picture.IsOk() || picture.GetWidth() <= 0 || picture.GetHeight() <= 0) return kCannotShow;
-    *thumbnail = Fit(picture);
+    if (!decoded.IsOk() || decoded.GetWidth() <= 0 || decoded.GetHeight() <= 0) return kCannotShow;
+    *picture = decoded;
     return kPicture;
 }

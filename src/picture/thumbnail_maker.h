@@ -28,6 +28,11 @@ class ThumbnailMaker {
     // which tells films apart when the file's bytes do not. thumbnail is set for
     // kPicture only.
     static Outcome Make(const std::string& path, const wxString& fileName, wxImage* thumbnail);
+    // The same file's picture, upright, with at least box pixels on its longer side (the
+    // whole picture when it is smaller), for a picture shown large; picture is set for
+    // kPicture only.
+    static Outcome Picture(const std::string& path, const wxString& fileName, int box,
+                           wxImage* picture);
 
     // How Make reaches a file's bytes. By default it reads path where it lies; the program
     // sets the library's OpenPlainFile, which gives a protected backup's picture decrypted
@@ -42,7 +47,8 @@ class ThumbnailMaker {
     static wxImage Fit(const wxImage& image);
 
   private:
-    static Outcome MakeFrom(const std::string& path, const wxString& fileName, wxImage* thumbnail);
+    static Outcome MakeFrom(const std::string& path, const wxString& fileName, int box,
+                            wxImage* picture);
 };
 
 #endif

@@ -17,9 +17,11 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <thread>
+#include <vector>
 
 #include "bridge/domain_quarn.h"
 #include "bridge/task_thread.h"
@@ -29,6 +31,7 @@
 #include "common/domain_option.h"
 #include "common/image_util.h"
 #include "common/product_info.h"
+#include "common/remembered_folders.h"
 #include "common/string_util.h"
 #include "common/window_size_option.h"
 #include "shell/about_dialog.h"
@@ -401,7 +404,12 @@ void MainFrameIDeviceBackup::OnHome(wxCommandEvent& event) {
 }
 
 void MainFrameIDeviceBackup::OnOpenFolder(wxCommandEvent&) {
-    wxDirDialog dialog(this, _("Choose a folder of device backups"), wxString(),
+    // The chooser opens on a folder, never on the toolkit's list of recent files, where a
+    // typed path cannot be opened: the folder opened last, else the home folder.
+    const std::vector<wxString> opened =
+        RememberedFolders(RememberedFolders::FileIn(GetProductWorkingDir())).Folders();
+    wxDirDialog dialog(this, _("Choose a folder of device backups"),
+                       opened.empty() ? wxGetHomeDir() : opened.front(),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (dialog.ShowModal() == wxID_OK) {
         OpenBackupFolder(dialog.GetPath());

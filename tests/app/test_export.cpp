@@ -162,7 +162,9 @@ TEST(DomainExport, CallHistoryRowsAreNumberedInSelectionOrder) {
     EXPECT_NE(html.find("<title>\nCall History\n</title>"), std::string::npos);
 }
 
-TEST(DomainExport, ContactsCarryOneRowPerProperty) {
+// A person's numbers and addresses in one cell, label first, one a line, right after the
+// name; the columns that hold something before those that are empty.
+TEST(DomainExport, ContactsShowTheirLabelledValuesOneALineAndTheirDataFirst) {
     TempDir tmp;
     Records records;
     Contact* plain = records.Add<Contact>();
@@ -174,15 +176,16 @@ TEST(DomainExport, ContactsCarryOneRowPerProperty) {
     rich->birthday = "1990-05-06";
     rich->properties.emplace_back("Mobile", "+86 138 0000 0000");
     rich->properties.emplace_back("Mobile", "+86 139 1111 1111");
+    rich->properties.emplace_back("", "lei@example.com");
 
     FinishCounter handler;
     Export(handler, &records.list, CT_CONTACT, {0, 1}, tmp.path());
     EXPECT_EQ(ReportRows(tmp.Path("Contacts.html")),
-              (Strings{"ID|Name|Organization|Department|Note|Birthday|Job Title|Nick Name|"
-                       "Create Date|Type|Value",
-                       "1|Ann Lee|Lee & Partners||||||2020-01-02 03:04:05|-|-",
-                       "2|李雷||||1990-05-06||||-|-", "|||||||||Mobile|+86 138 0000 0000",
-                       "|||||||||Mobile|+86 139 1111 1111"}));
+              (Strings{"ID|Name|Contact Details|Organization|Birthday|Create Date|Job Title|"
+                       "Department|Nick Name|Note",
+                       "1|Ann Lee||Lee & Partners||2020-01-02 03:04:05||||",
+                       "2|李雷|Mobile: +86 138 0000 0000\nMobile: +86 139 1111 1111\n"
+                       "lei@example.com||1990-05-06|||||"}));
 }
 
 TEST(DomainExport, ConversationsListTheirMessagesAsSentOrReceived) {
@@ -207,12 +210,11 @@ TEST(DomainExport, ConversationsListTheirMessagesAsSentOrReceived) {
     FinishCounter handler;
     Export(handler, &records.list, CT_SMS, {1, 0}, tmp.path());
     EXPECT_EQ(ReportRows(tmp.Path("Messages.html")),
-              (Strings{"ID|Name|Phone Number|Message|Date Time|Type|Text",
-                       "1|さくら|+81 90 0000 0000|->|-|-|-",
-                       "|||->|2024-06-01 12:00:00|Received|こんにちは",
-                       "|||->|2024-06-01 12:00:00|Sent|<script>alert(1)</script>",
-                       "|||->|2024-06-01 12:00:00|Sent|line one\nline two",
-                       "2|Chloé|+33 6 00 00 00 00|->|-|-|-"}));
+              (Strings{"ID|Name|Phone Number|Date Time|Type|Text", "1|さくら|+81 90 0000 0000|||",
+                       "|||2024-06-01 12:00:00|Received|こんにちは",
+                       "|||2024-06-01 12:00:00|Sent|<script>alert(1)</script>",
+                       "|||2024-06-01 12:00:00|Sent|line one\nline two",
+                       "2|Chloé|+33 6 00 00 00 00|||"}));
     const std::string html = ReadFile(tmp.Path("Messages.html"));
     EXPECT_EQ(html.find("<script>"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
@@ -246,6 +248,11 @@ TEST(DomainExport, OtherTextKindsFillTheirColumns) {
     event->area = "Europe/Berlin";
     event->allDay = "No";
     event->status = "Done";
+    // Floating: clock times wherever one is, said so instead of the library's mark.
+    Calendar* floating = events.Add<Calendar>();
+    floating->title = "Birthday";
+    floating->area = "_float";
+    floating->allDay = "YES";
 
     struct Case {
         RecordList* records;
@@ -268,11 +275,12 @@ TEST(DomainExport, OtherTextKindsFillTheirColumns) {
          {"ID|Title|Type|Url", "1|News|History|https://example.org/?a=1&b=2"}},
         {&events.list,
          CT_CALENDAR,
-         {0},
+         {0, 1},
          "Calendar.html",
          {"ID|Title|Location|Description|Url|Start Date Time|End Date Time|Area|All Day",
           "1|Dentist|Main St 1|Check-up|https://dent.example|2024-07-01 09:00:00|"
-          "2024-07-01 10:00:00|Europe/Berlin|No"}},
+          "2024-07-01 10:00:00|Europe/Berlin|No",
+          "2|Birthday||||||Floating|YES"}},
         {&events.list,
          CT_REMINDER,
          {0},
@@ -418,8 +426,10 @@ TEST(DomainExport, ReportNamesAndHeadersFollowTheLanguage) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[0], "ID|Name|Phone Number|Date Time|Type|Duration");
     EXPECT_EQ(rows[1], "1|Anna||||");
-    // The title stays the English one.
-    EXPECT_NE(ReadFile(tmp.Path(entries[0])).find("<title>\nCall History\n</title>"),
+    // The title is in the same language as the name and the headers.
+    const std::string html = ReadFile(tmp.Path(entries[0]));
+    EXPECT_EQ(html.find("Call History"), std::string::npos);
+    EXPECT_NE(html.find("<title>\n" + entries[0].substr(0, entries[0].size() - 5) + "\n</title>"),
               std::string::npos);
 }
 

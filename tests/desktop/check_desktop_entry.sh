@@ -35,9 +35,11 @@ for po in "$po_dir"/*.po; do
   done
   grep -q "<summary xml:lang=\"$lang\">" "$metainfo" || fail "no $lang summary in the metainfo"
 done
-# Each screenshot of the description is one of the user guide's.
+# Each screenshot of the description is one of the user guide's (which the program's own
+# test takes at build time).
 for shot in $(grep -o 'screenshots/[a-z-]*\.png' "$metainfo" | sed 's|screenshots/||'); do
-  [ -f "$source_dir/../resources/Help/images/$shot" ] || fail "screenshot $shot is not the guide's"
+  grep -q "src=\"images/$shot\"" "$source_dir/../resources/Help/index.html" ||
+    fail "screenshot $shot is not the guide's"
 done
 
 # The PNG header holds the width and height as two big-endian 32-bit numbers at byte 16.

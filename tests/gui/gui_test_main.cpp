@@ -324,7 +324,8 @@ bool UseTemporaryHome() {
 // process, and the skin table is deliberately never freed; neither is a leak of ours. The
 // program also keeps every listed backup, its library record and every loaded record for
 // the whole run (a kind's live and deleted records in one list too), by design; the
-// library's own tests free those and are checked in full.
+// library's own tests free those and are checked in full. The HEVC encoder behind the
+// fixtures' HEIC writer keeps buffers of every encoder it opened.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\n"
            "leak:libglib-2.0.so\n"
@@ -340,6 +341,7 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libatk-bridge-2.0.so\n"
            "leak:libX11.so\n"
            "leak:libxkbcommon.so\n"
+           "leak:libx265.so\n"
            "leak:domain_face.cpp\n"
            "leak:DomainQuarn::GetBackupDevices\n"
            "leak:DomainQuarn::LoadKindData\n"

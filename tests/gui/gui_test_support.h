@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Device;
@@ -106,6 +107,25 @@ class ExpectFolder : public wxExpectModalBase<wxDirDialog, ExpectFolder> {
     wxString folder_;
     int answer_;
     bool* shown_;
+};
+
+// Runs look on a modal dialog of type T (the test may show it for real and drive it),
+// then answers it with answer.
+template <typename T>
+class LookAtDialog : public wxExpectModalBase<T, LookAtDialog<T>> {
+  public:
+    LookAtDialog(std::function<void(T*)> look, int answer)
+        : look_(std::move(look)), answer_(answer) {}
+
+  protected:
+    int OnInvoked(T* dialog) const override {
+        look_(dialog);
+        return answer_;
+    }
+
+  private:
+    std::function<void(T*)> look_;
+    int answer_;
 };
 
 // The password dialog on screen, or null.

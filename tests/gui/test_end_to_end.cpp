@@ -15,9 +15,12 @@
 #include <wx/dcclient.h>
 #include <wx/dirdlg.h>
 #include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -44,6 +47,7 @@
 #include "window/content/dh_password_dialog.h"
 #include "window/content/dh_recovery_kind_window.h"
 #include "window/content/dh_recovery_list_window.h"
+#include "window/content/picture_preview.h"
 
 namespace {
 
@@ -478,18 +482,19 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
     ASSERT_TRUE(guitest::WaitFor(
         "the scan's workers to finish", [&] { return browser_->GetPending() == 0; }, 30000));
     guitest::Settle();
-    const int rows = static_cast<int>((items.size() + 4) / 5);
+    const int cols = grid->GetNumberCols();
+    const int rows = static_cast<int>((items.size() + cols - 1) / cols);
     ASSERT_EQ(grid->GetNumberRows(), rows);
-    for (int cell = 0; cell < rows * 5; ++cell) {
+    for (int cell = 0; cell < rows * cols; ++cell) {
         const DhPhotoCheckCellRender* check =
-            DhRecoveryKindWindow::CheckCell(grid, cell / 5, cell % 5);
+            DhRecoveryKindWindow::CheckCell(grid, cell / cols, cell % cols);
         if (cell < static_cast<int>(items.size())) {
             ASSERT_NE(check, nullptr) << "cell " << cell;
             EXPECT_EQ(Utf8(check->text), items[cell].at("file_name"));
             ASSERT_NE(check->bitmap, nullptr);
             EXPECT_TRUE(check->bitmap->IsOk());
         } else {
-            EXPECT_EQ(grid->GetCellValue(cell / 5, cell % 5), "--");
+            EXPECT_EQ(grid->GetCellValue(cell / cols, cell % cols), "");
         }
     }
 
@@ -498,9 +503,10 @@ void EndToEnd::ChecksAndRecoversPictures(int kind, const std::vector<Item>& item
         ClickCell(grid, 0, 1);
         marks.insert(1);
     }
-    if (items.size() >= 6) {
+    // The first picture of the second row.
+    if (items.size() > static_cast<size_t>(cols)) {
         ClickCell(grid, 1, 0);
-        marks.insert(5);
+        marks.insert(cols);
     }
     if (marks.empty()) {
         DhRecoveryKindWindow::CheckCell(grid, 0, 0)->checked = 1;
@@ -552,8 +558,9 @@ void EndToEnd::BackAndScanAgainKeepsEverything(const Content& content, int row,
         ASSERT_NE(grid, nullptr);
         const bool pictures = DhRecoveryKindWindow::IsPictureKind(kind);
         for (size_t index = 0; index < content.at(kind).size(); ++index) {
-            const int r = pictures ? static_cast<int>(index / 5) : static_cast<int>(index);
-            const int c = pictures ? static_cast<int>(index % 5) : 0;
+            const size_t cols = pictures ? static_cast<size_t>(grid->GetNumberCols()) : 1;
+            const int r = static_cast<int>(index / cols);
+            const int c = static_cast<int>(index % cols);
             EXPECT_EQ(DhRecoveryKindWindow::CheckCell(grid, r, c)->checked != 0,
                       marks.count(static_cast<int>(index)) != 0)
                 << "item " << index;
@@ -578,7 +585,8 @@ TEST_F(EndToEnd, ListsTheBackupsAndAsksForThePasswordOfTheProtectedOne) {
         renderer->DecRef();
         for (int col = 1; col < 5; ++col) EXPECT_FALSE(grid->GetCellValue(row, col).empty());
     }
-    EXPECT_EQ(grid->GetCellValue(locked, 1), "iPad7,5");
+    // Its Info.plist names no model: the identifier says which.
+    EXPECT_EQ(grid->GetCellValue(locked, 1), "iPad (iPad7,5)");
     EXPECT_EQ(grid->GetCellValue(locked, 2), "----------");
     EXPECT_EQ(grid->GetCellValue(locked, 3), "----------");
     EXPECT_EQ(grid->GetCellValue(locked, 4), "----------");
@@ -630,6 +638,45 @@ TEST_F(EndToEnd, ALargeWindowShowsWholeDatesAndKeepsItsSize) {
             }
             Screenshot("large-" + std::to_string(kind) + "-" + std::to_string(code));
         }
+        ShowKind(TreeCtrlIcon_CameraRoll);
+        ASSERT_TRUE(guitest::WaitFor(
+            "the thumbnails", [&] { return browser_->GetPending() == 0; }, 30000));
+        wxGrid* pictures = browser_->GetCurrentGrid();
+        ASSERT_NE(pictures, nullptr);
+        // More pictures a row than the skin's grid holds, and none cut at the right.
+        EXPECT_EQ(pictures->GetNumberCols(), KindPictureGrids::ColumnsFor(pictures->GetSize().x));
+        EXPECT_GT(pictures->GetNumberCols(), KindPictureGrids::ColumnsFor(820));
+        Screenshot("large-pictures-" + std::to_string(code));
+        // A double-click opens the first picture large; the right arrow goes to the next.
+        size_t stepped = 0;
+        const auto look = [&](PicturePreview* preview) {
+            preview->Show();
+            guitest::Settle();
+            EXPECT_EQ(preview->GetIndex(), 0u);
+            EXPECT_TRUE(preview->GetPicture().IsOk());
+            preview->GetCanvas()->SetFocus();
+            wxUIActionSimulator keys;
+            keys.Char(WXK_RIGHT);
+            EXPECT_TRUE(
+                guitest::WaitFor("the next picture", [&] { return preview->GetIndex() == 1; }));
+            stepped = preview->GetIndex();
+            guitest::Settle();
+            guitest::SaveScreenshot(guitest::GrabClient(preview),
+                                    "large-preview-" + std::to_string(code));
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(
+                guitest::WaitFor("Escape to close it", [&] { return !preview->IsShown(); }));
+        };
+        wxTEST_DIALOG(
+            {
+                const wxRect first = pictures->CellToRect(0, 0);
+                guitest::MoveMouseTo(pictures->GetGridWindow(),
+                                     first.GetPosition() + wxPoint(50, 50));
+                wxUIActionSimulator mouse;
+                mouse.MouseDblClick();
+                ASSERT_TRUE(guitest::WaitFor("the preview", [&] { return stepped == 1; }));
+            },
+            guitest::LookAtDialog<PicturePreview>(look, wxID_CANCEL));
     }
     wxCommandEvent english(wxEVT_MENU, 58);
     frame_->ProcessWindowEvent(english);

@@ -342,7 +342,7 @@ TEST_F(GridSearchTest, AColumnWidensWhenItsHeaderEdgeIsDragged) {
                                  [&] { return Grid()->GetColSize(1) >= before + 40; }));
 }
 
-TEST_F(GridSearchTest, CutCellsEndInAnEllipsisAndShowTheirWholeTextAsTooltip) {
+TEST_F(GridSearchTest, CutCellsAndTitlesShowTheirWholeTextAsTooltip) {
     const wxString longName = wxString('N', 40) + " " + wxString('x', 150) + " end";
     List(TreeCtrlIcon_CallHistory).push_back(Call(longName, "2020-01-02 03:04:05", "0:00:10"));
     List(TreeCtrlIcon_CallHistory).push_back(Call("Bo", "2020-01-02 03:04:05", "0:00:10"));
@@ -358,6 +358,21 @@ TEST_F(GridSearchTest, CutCellsEndInAnEllipsisAndShowTheirWholeTextAsTooltip) {
     EXPECT_TRUE(guitest::WaitFor("no tooltip over a cell that shows all",
                                  [&] { return cells->GetToolTipText().empty(); }));
     Screenshot("grid-ellipsis");
+
+    // A column title cut short shows whole over the header; one that fits shows none.
+    wxWindow* header = Grid()->GetGridColLabelWindow();
+    Grid()->SetColSize(1, 30);
+    guitest::Settle();
+    const int middle = header->GetClientSize().GetHeight() / 2;
+    guitest::MoveMouseTo(header, wxPoint(Grid()->CellToRect(0, 1).GetX() + 15, middle));
+    EXPECT_TRUE(guitest::WaitFor("the cut title's tooltip", [&] {
+        return header->GetToolTipText() == Grid()->GetColLabelValue(1);
+    }));
+    Grid()->SetColSize(1, 300);
+    guitest::Settle();
+    guitest::MoveMouseTo(header, wxPoint(Grid()->CellToRect(0, 1).GetX() + 150, middle));
+    EXPECT_TRUE(guitest::WaitFor("no tooltip over a whole title",
+                                 [&] { return header->GetToolTipText().empty(); }));
 }
 
 TEST_F(GridSearchTest, TheNotePaneShowsTheWholeNoteOfTheClickedRow) {
@@ -451,7 +466,11 @@ TEST_F(GridSearchTest, DataWordsAndHeadersFollowTheLanguageInGridAndReport) {
         ClickCell(0, 0);
         Screenshot(std::string("grid-contacts-") + c.folder);
         const std::string contacts = Recover(out, DataWords::ForCurrentLanguage());
-        EXPECT_NE(contacts.find(std::string("<td>") + c.mobile + "</td>"), std::string::npos);
+        // Label first, one value a line, the labels in the language too.
+        EXPECT_NE(contacts.find(std::string("<td>") + c.mobile + ": +1 555 0199\n" +
+                                Utf8(wxGetTranslation("Home", wxString(), "data word")) +
+                                ": cy@example.com</td>"),
+                  std::string::npos);
         ClickCell(0, 0);
         Show(TreeCtrlIcon_Note);
         ClickCell(0, 2);

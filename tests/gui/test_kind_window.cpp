@@ -15,6 +15,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/settings.h>
+#include <wx/srchctrl.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -805,7 +806,7 @@ class PictureFiles {
     int count_ = 0;
 };
 
-TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
+TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillAsManyAPerRowAsFit) {
     PictureFiles files;
     const std::string wide = files.Make(400, 200);
     const std::string tall = files.Make(200, 400);
@@ -830,10 +831,16 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
 
     wxGrid* grid = window_->GetCurrentGrid();
     ASSERT_EQ(grid, loaded.device.cameraRollGrid);
-    ASSERT_EQ(grid->GetNumberRows(), 9);
-    ASSERT_EQ(grid->GetNumberCols(), 5);
+    const int cols = grid->GetNumberCols();
+    ASSERT_EQ(cols, KindPictureGrids::ColumnsFor(grid->GetSize().GetWidth()));
+    ASSERT_GT(cols, 5) << "the skin's grid holds more than five pictures a row";
+    // Every column but the last is whole.
+    EXPECT_LE(cols * KindPictureGrids::kColumnWidth + grid->GetRowLabelSize(),
+              grid->GetClientSize().GetWidth());
+    const int rows = (43 + cols - 1) / cols;
+    ASSERT_EQ(grid->GetNumberRows(), rows);
     for (int index = 0; index < 43; ++index) {
-        DhPhotoCheckCellRender* cell = Cell(index / 5, index % 5);
+        DhPhotoCheckCellRender* cell = Cell(index / cols, index % cols);
         ASSERT_NE(cell, nullptr) << index;
         Photo* photo = static_cast<Photo*>(pictures[index]);
         EXPECT_EQ(cell->bitmap, photo->thumbnail.get());
@@ -841,11 +848,12 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
         EXPECT_FALSE(cell->centred);
         EXPECT_EQ(cell->checkX, 2);
         EXPECT_EQ(cell->checkY, 120);
-        EXPECT_EQ(grid->GetCellValue(index / 5, index % 5), " ");
+        EXPECT_EQ(grid->GetCellValue(index / cols, index % cols), " ");
     }
-    for (int col = 3; col < 5; ++col) {
-        EXPECT_EQ(grid->GetCellValue(8, col), "--");
-        EXPECT_EQ(Cell(8, col), nullptr);
+    // The cells after the last picture are empty.
+    for (int index = 43; index < rows * cols; ++index) {
+        EXPECT_EQ(grid->GetCellValue(index / cols, index % cols), "");
+        EXPECT_EQ(Cell(index / cols, index % cols), nullptr);
     }
     const auto thumbnail = [&pictures](int index) {
         return static_cast<Photo*>(pictures[index])->thumbnail->GetSize();
@@ -866,8 +874,8 @@ TEST_F(KindWindowTest, ThumbnailsArriveInBatchesOfTwentyAndFillFiveAPerRow) {
     EXPECT_EQ(window_->GetPending(), 0);
     EXPECT_TRUE(spy_->ids.empty());
     ASSERT_NE(window_->GetCurrentGrid(), grid);
-    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), 9);
-    EXPECT_EQ(window_->GetCurrentGrid()->GetCellValue(8, 4), "--");
+    EXPECT_EQ(window_->GetCurrentGrid()->GetNumberRows(), rows);
+    EXPECT_EQ(KindPictureGrids::PicturesInGrid(window_->GetCurrentGrid()), 43u);
 }
 
 TEST_F(KindWindowTest, PictureMarksFollowClicksAndCheckAllAndGiveRowMajorIndices) {
@@ -882,20 +890,23 @@ TEST_F(KindWindowTest, PictureMarksFollowClicksAndCheckAllAndGiveRowMajorIndices
     Select(TreeCtrlIcon_Photo);
     Drain();
     wxGrid* grid = window_->GetCurrentGrid();
+    const int cols = grid->GetNumberCols();
+    ASSERT_GE(cols, 4);
+    ASSERT_LT(cols, 7);
     ASSERT_EQ(grid->GetNumberRows(), 2);
     Click(grid, 1, 0);
     Click(grid, 0, 1);
-    Click(grid, 1, 3);  // a filler cell
-    EXPECT_EQ(grid->GetCellValue(1, 3), "--");
+    Click(grid, 1, 3);  // an empty cell
+    EXPECT_EQ(grid->GetCellValue(1, 3), "");
     ExportObj order;
     EXPECT_EQ(window_->AddSelectedItem(&order), grid);
-    EXPECT_EQ(order.selection, (std::vector<int32_t>{1, 5}));
+    EXPECT_EQ(order.selection, (std::vector<int32_t>{1, cols}));
     Click(grid, 0, 1);
     EXPECT_EQ(Cell(0, 1)->checked, 0);
 
     SetCheckAll(true);
     for (int index = 0; index < 7; ++index) {
-        EXPECT_EQ(Cell(index / 5, index % 5)->checked, 1) << index;
+        EXPECT_EQ(Cell(index / cols, index % cols)->checked, 1) << index;
     }
     ExportObj all;
     window_->AddSelectedItem(&all);
@@ -1253,3 +1264,22 @@ TEST_F(KindWindowTest, DeletedMessagesAndPicturesAreMarkedInPlace) {
 }
 
 }  // namespace
+
+// The summary has no list to search: its search field says where searching happens
+// instead of taking typing that does nothing; a kind's grid takes it again.
+TEST_F(KindWindowTest, TheSummarysSearchFieldPointsAtTheKinds) {
+    LoadedDevice& loaded = NewDevice();
+    loaded.List(TreeCtrlIcon_CallHistory).push_back(Call("Ann"));
+    window_->AcceptMessage(nullptr, &loaded.device);
+    ASSERT_TRUE(window_->GetSummary()->IsShown());
+    wxSearchCtrl* field = window_->GetSearchField();
+    EXPECT_FALSE(field->IsEnabled());
+    EXPECT_EQ(field->GetDescriptiveText(), "Pick a kind on the left to search its list");
+    Select(TreeCtrlIcon_CallHistory);
+    EXPECT_TRUE(field->IsEnabled());
+    EXPECT_EQ(field->GetDescriptiveText(), "Search this list");
+    guitest::Click(field->GetScreenRect().GetPosition() + wxPoint(60, 10));
+    wxUIActionSimulator keys;
+    keys.Text("ann");
+    EXPECT_TRUE(guitest::WaitFor("the typing", [&] { return field->GetValue() == "ann"; }));
+}

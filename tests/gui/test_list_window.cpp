@@ -176,7 +176,7 @@ TEST_F(ListWindowTest, ListsEveryBackupOnceWithItsMarkAndPlaceholders) {
     EXPECT_EQ(Mark(locked),
               std::make_pair(int(DhPdfItemGridCellRenderer::kDelete), wxString("Office iPad")));
     EXPECT_EQ(Cells(locked),
-              (std::vector<wxString>{"iPad8,1", "16.4", "----------", "----------"}));
+              (std::vector<wxString>{"iPad (iPad8,1)", "16.4", "----------", "----------"}));
     const int bare = rows["bare"];
     EXPECT_EQ(Mark(bare),
               std::make_pair(int(DhPdfItemGridCellRenderer::kLock), wxString("Unknown")));

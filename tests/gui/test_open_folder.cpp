@@ -3,12 +3,14 @@
 // this process), a folder without backups, and remembered folders at the next start.
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
+#include <wx/utils.h>
 
 #include <set>
 #include <string>
@@ -43,6 +45,34 @@ std::set<std::string> ListedPaths(MainFrameIDeviceBackup* frame) {
         paths.insert(device->backup->backupPath);
     return paths;
 }
+
+// Notes the folder a chooser opens on and cancels it.
+class NoteStartFolder : public wxExpectModalBase<wxDirDialog, NoteStartFolder> {
+  public:
+    explicit NoteStartFolder(wxString* start) : start_(start) {}
+
+  protected:
+    int OnInvoked(wxDirDialog* dialog) const override {
+        // The folder the toolkit's chooser shows once it is up (none: its recent files).
+        dialog->Show();
+        GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog->m_widget);
+        const auto shown = [chooser] {
+            gchar* folder = gtk_file_chooser_get_current_folder(chooser);
+            const wxString path = folder != nullptr ? wxString::FromUTF8(folder) : wxString();
+            g_free(folder);
+            return path;
+        };
+        // An empty answer after the wait is what the test reports.
+        (void)guitest::WaitFor(
+            "the chooser's folder", [&] { return !shown().empty(); }, 3000);
+        *start_ = shown();
+        dialog->Hide();
+        return wxID_CANCEL;
+    }
+
+  private:
+    wxString* start_;
+};
 
 class OpenFolderTest : public ::testing::Test {
   protected:
@@ -188,4 +218,17 @@ TEST_F(OpenFolderTest, AFolderThatHasGoneIsNotListedAtTheNextStart) {
     EXPECT_EQ(paths.count(Backup("other", "00008120-000C")), 0u);
     EXPECT_EQ(RememberedFolders(store_).Folders(),
               std::vector<wxString>{wxString::FromUTF8(tmp_.Path("phones"))});
+}
+
+// The chooser opens on a folder, never on the toolkit's recent files: home at first, then
+// the folder opened last.
+TEST_F(OpenFolderTest, TheChooserOpensOnHomeAndThenOnTheFolderOpenedLast) {
+    wxCommandEvent open(wxEVT_MENU, MainFrameIDeviceBackup::kOpenFolderCommand);
+    open.SetEventObject(frame_);
+    wxString start;
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(open), NoteStartFolder(&start));
+    EXPECT_EQ(start, wxGetHomeDir());
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(open), ExpectFolder(tmp_.Path("phones")));
+    wxTEST_DIALOG(frame_->ProcessWindowEvent(open), NoteStartFolder(&start));
+    EXPECT_EQ(start, wxString::FromUTF8(tmp_.Path("phones")));
 }

@@ -1,14 +1,19 @@
 // The password dialog while the library derives the keys of a keybag at the largest round
 // counts it accepts (most of a minute): Cancel and the close button stop it within a
-// second and end the dialog as a Cancel does.
+// second and end the dialog as a Cancel does. Its prompt keeps the device's name on one
+// line and a moderate width in every language, Japanese included.
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
 #include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 
 #include <string>
 
+#include "common/app_util.h"
 #include "fixture/protected_backup.h"
 #include "gui_test_support.h"
 #include "protection/keybag.h"
@@ -59,3 +64,42 @@ TEST(PasswordDialog, CancelAndTheCloseButtonStopAnUnlockWithinASecond) {
 }
 
 }  // namespace
+
+TEST(PasswordDialog, ThePromptKeepsTheNameWholeAndTheDialogNarrowInEveryLanguage) {
+    fixture::ProtectedBackup backup(fixture::ManifestKind::Db, fixture::EncryptionOptions());
+    ASSERT_TRUE(backup.ok());
+    MainFrameIDeviceBackup* frame = guitest::RestartMainWindow();
+    const wxString name = "Lena's iPad mini";
+    const struct {
+        wxLanguage language;
+        const char* folder;
+    } cases[] = {{wxLANGUAGE_ENGLISH_US, "en"},
+                 {wxLANGUAGE_GERMAN, "de"},
+                 {wxLANGUAGE_JAPANESE, "ja"},
+                 {wxLANGUAGE_CHINESE_TRADITIONAL, "zh_TW"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        wxLocale locale;
+        {
+            wxLogNull quiet;
+            locale.Init(c.language, wxLOCALE_DONT_LOAD_DEFAULT);
+        }
+        wxLocale::AddCatalogLookupPathPrefix(AppUtil::getInstallDirectory() + "/Language");
+        locale.AddCatalog("language");
+        fixture::DevicePtr device = backup.Listed();
+        DhPasswordDialog dialog(frame, device.get(), name);
+        dialog.Show();
+        guitest::Settle();
+        const wxString prompt = dialog.GetPrompt()->GetLabel();
+        EXPECT_NE(prompt.Find(name), wxNOT_FOUND) << "the name is split";
+        const int room = dialog.GetPrompt()->GetTextExtent(wxString('n', 56)).x;
+        for (const wxString& line : wxSplit(prompt, '\n', '\0')) {
+            EXPECT_LE(dialog.GetPrompt()->GetTextExtent(line).x, room) << line.utf8_string();
+        }
+        // Once about 820 pixels in Japanese.
+        EXPECT_LT(dialog.GetSize().x, 660);
+        guitest::SaveScreenshot(guitest::GrabScreen(dialog.GetScreenRect()),
+                                std::string("password-") + c.folder);
+        dialog.Hide();
+    }
+}

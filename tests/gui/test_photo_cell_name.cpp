@@ -1,10 +1,10 @@
-// File names in the picture grid's 112-pixel cells: a name that fits is drawn as it is,
-// a longer one loses its start to an ellipsis, so that the number and the extension that
-// tell pictures apart stay readable and no glyph is cut at the cell's edge. The cell is
-// drawn into a memory picture and compared with the text drawn there by hand.
+// File names in the picture grid's 128-pixel cells: a name that fits is drawn as it is,
+// a longer one keeps its start and ends in an ellipsis ("…"), so that it reads like every
+// other name and no glyph is cut at the cell's edge (the grid shows it whole as a
+// tooltip). The cell is drawn into a memory picture and compared with the text drawn
+// there by hand.
 
 #include <gtest/gtest.h>
-#include <wx/control.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/renderer.h>
@@ -13,12 +13,14 @@
 
 #include "gui_test_support.h"
 #include "window/base/dh_photo_check_cell_render.h"
+#include "window/base/text_wrap.h"
 #include "window/base/xy_grid.h"
+#include "window/content/kind_picture_grids.h"
 
 namespace {
 
 // The picture grid's cell and where the renderer puts its check box in picture mode.
-const wxRect kCell(0, 0, 112, 140);
+const wxRect kCell(0, 0, KindPictureGrids::kColumnWidth, 140);
 const int kCheckX = 2;
 const int kCheckY = 120;
 
@@ -72,12 +74,12 @@ class PhotoCellName : public ::testing::Test {
         dc.SelectObject(wxNullBitmap);
         return canvas.ConvertToImage();
     }
-    // What an ellipsis at the start leaves of name in the room right of the check box.
+    // What an ellipsis at the end leaves of name in the room right of the check box.
     wxString Shortened(const wxString& name) {
         wxBitmap scratch(4, 4);
         wxMemoryDC dc(scratch);
         SetUpText(dc);
-        return wxControl::Ellipsize(name, dc, wxELLIPSIZE_START, Room(), wxELLIPSIZE_FLAGS_NONE);
+        return TextWrap::Shorten(name, dc, Room());
     }
     int TextWidth(const wxString& text) {
         wxBitmap scratch(4, 4);
@@ -122,20 +124,23 @@ bool InkInColumn(const wxImage& image, int x) {
     return false;
 }
 
-TEST_F(PhotoCellName, ANameThatFitsIsDrawnAsItIs) {
-    const wxString name = "IMG_1.JPG";
-    ASSERT_LE(TextWidth(name), Room());
-    EXPECT_EQ(Differences(RenderCell(name), RenderText(name), TextX()), 0);
+TEST_F(PhotoCellName, ACameraNameFitsAndIsDrawnAsItIs) {
+    for (const char* name : {"IMG_1.JPG", "IMG_0001.JPG", "IMG_9999.HEIC"}) {
+        SCOPED_TRACE(name);
+        ASSERT_LE(TextWidth(name), Room());
+        EXPECT_EQ(Differences(RenderCell(name), RenderText(name), TextX()), 0);
+    }
 }
 
-TEST_F(PhotoCellName, ALongerNameKeepsItsNumberAndExtensionAfterAnEllipsis) {
+TEST_F(PhotoCellName, ALongerNameKeepsItsStartBeforeAnEllipsis) {
     const struct {
         const char* name;
-        const char* end;  // what must stay readable
+        const char* start;  // what must stay readable
     } cases[] = {
-        {"IMG_0001.JPG", "0001.JPG"},
-        {"IMG_20190704_183512_HDR.HEIC", "HDR.HEIC"},
-        {"Screenshot 2021-03-04 at 10.11.12.PNG", "11.12.PNG"},
+        {"IMG_20190704_183512_HDR.HEIC", "IMG_20"},
+        {"Screenshot 2021-03-04 at 10.11.12.PNG", "Screens"},
+        {"\xE5\x86\x99\xE7\x9C\x9F 2021-03-04 \xE5\xA4\x9C\xE6\x99\xAF.JPG",
+         "\xE5\x86\x99\xE7\x9C\x9F 20"},
     };
     int shortened = 0;
     for (const auto& c : cases) {
@@ -147,8 +152,9 @@ TEST_F(PhotoCellName, ALongerNameKeepsItsNumberAndExtensionAfterAnEllipsis) {
         }
         ++shortened;
         const wxString shown = Shortened(name);
-        EXPECT_TRUE(shown.StartsWith("...")) << shown.utf8_string();
-        EXPECT_TRUE(shown.EndsWith(wxString::FromUTF8(c.end))) << shown.utf8_string();
+        EXPECT_TRUE(shown.EndsWith(wxString::FromUTF8("\u2026"))) << shown.utf8_string();
+        EXPECT_TRUE(shown.StartsWith(wxString::FromUTF8(c.start))) << shown.utf8_string();
+        EXPECT_TRUE(name.StartsWith(shown.Left(shown.length() - 1))) << shown.utf8_string();
         EXPECT_LE(TextWidth(shown), Room());
 
         const wxImage cell = RenderCell(name);

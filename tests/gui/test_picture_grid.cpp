@@ -2,17 +2,26 @@
 // and stops them, the grid keeps what arrived and a second visit completes it in list
 // order (also when that visit comes before the stopped load has wound down), and the
 // "Also save HEIC pictures as JPEG" box sits beside Check All on picture grids only and
-// is remembered.
+// is remembered. A larger window holds more pictures a row, names too long for their cell
+// end in an ellipsis and show whole as a tooltip, and a double-click opens the picture
+// large, upright, with the arrow keys and buttons stepping through the grid.
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/grid.h>
+#include <wx/panel.h>
+#include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/cjx_observer.h"
@@ -29,8 +38,29 @@
 #include "window/base/dh_tree_ctrl.h"
 #include "window/base/dh_word_button.h"
 #include "window/content/dh_recovery_kind_window.h"
+#include "window/content/picture_preview.h"
 
 namespace {
+
+// Whether the colour at (x, y) of image is near the fixture's corner colour.
+bool NearCorner(const wxImage& image, int x, int y, int corner) {
+    const unsigned char* want = fixture::CameraFiles::kCorners[corner];
+    return std::abs(image.GetRed(x, y) - want[0]) < 40 &&
+           std::abs(image.GetGreen(x, y) - want[1]) < 40 &&
+           std::abs(image.GetBlue(x, y) - want[2]) < 40;
+}
+
+// The picture upright: its corner marks where the camera saw them.
+void ExpectUpright(const wxImage& image) {
+    ASSERT_TRUE(image.IsOk());
+    const int w = image.GetWidth();
+    const int h = image.GetHeight();
+    const int in = std::min(w, h) / 16;
+    EXPECT_TRUE(NearCorner(image, in, in, 0));
+    EXPECT_TRUE(NearCorner(image, w - 1 - in, in, 1));
+    EXPECT_TRUE(NearCorner(image, in, h - 1 - in, 2));
+    EXPECT_TRUE(NearCorner(image, w - 1 - in, h - 1 - in, 3));
+}
 
 class NoListScreen : public CjxObserver {
   public:
@@ -113,10 +143,11 @@ class PictureGridTest : public ::testing::Test {
         wxGrid* grid = loaded.device.cameraRollGrid;
         ASSERT_NE(grid, nullptr);
         const RecordList& pictures = loaded.pictures();
-        ASSERT_EQ(grid->GetNumberRows(), static_cast<int>(pictures.size() / 5));
+        const size_t cols = static_cast<size_t>(grid->GetNumberCols());
+        ASSERT_EQ(KindPictureGrids::PicturesInGrid(grid), pictures.size());
         for (size_t i = 0; i < pictures.size(); ++i) {
             DhPhotoCheckCellRender* cell = DhRecoveryKindWindow::CheckCell(
-                grid, static_cast<int>(i / 5), static_cast<int>(i % 5));
+                grid, static_cast<int>(i / cols), static_cast<int>(i % cols));
             ASSERT_NE(cell, nullptr) << i;
             const Photo* photo = static_cast<const Photo*>(pictures[i]);
             ASSERT_EQ(cell->text, photo->fileName) << i;
@@ -155,9 +186,9 @@ TEST_F(PictureGridTest, BackStopsTheThumbnailsAndASecondVisitCompletesTheGrid) {
             ASSERT_TRUE(guitest::WaitFor(
                 "the stopped load to end", [&] { return window_->GetThumbnailLoads() == 0; },
                 20000));
-            const int rows = grid->GetNumberRows();
-            EXPECT_LT(rows, kPictures / 5) << "the load ran to its end";
-            EXPECT_EQ(rows % 4, 0) << "only whole batches of 20 arrive";
+            const size_t shown = KindPictureGrids::PicturesInGrid(grid);
+            EXPECT_LT(shown, static_cast<size_t>(kPictures)) << "the load ran to its end";
+            EXPECT_EQ(shown % 20, 0u) << "only whole batches of 20 arrive";
         }
         ShowCameraRoll(loaded);
         ASSERT_TRUE(guitest::WaitFor(
@@ -202,4 +233,121 @@ TEST_F(PictureGridTest, HeicJpegBoxSitsBesideCheckAllOnPictureGridsAndIsRemember
     EXPECT_TRUE(next->GetHeicJpeg()->GetValue());
     next->Destroy();
     std::remove(StringUtil::ToUtf8(PictureCopyOption::FilePath()).c_str());
+}
+
+TEST_F(PictureGridTest, ALargerWindowHoldsMorePicturesARowAndADoubleClickOpensThePicture) {
+    CameraRollDevice& loaded = NewDevice(32);
+    RecordList& pictures = loaded.pictures();
+    // A HEIC, turned in its container, where the encoder is there to make one.
+    const std::string heic = fixture::CameraFiles::Heic(
+        fixture::CameraFiles::Stored(fixture::CameraFiles::CornerMarked(800, 600), 8), 8, 0);
+    const std::string heicPath = tmp_.Path("camera.heic");
+    if (!heic.empty()) {
+        ASSERT_TRUE(fixture::WriteFile(heicPath, heic));
+        static_cast<Photo*>(pictures[1])->path = wxString::FromUTF8(heicPath);
+        static_cast<Photo*>(pictures[1])->fileName = "IMG_0001.HEIC";
+    }
+    static_cast<Photo*>(pictures[2])->fileName = "Screenshot 2021-03-04 at 10.11.12.PNG";
+    ShowCameraRoll(loaded);
+    ASSERT_TRUE(guitest::WaitFor(
+        "the thumbnails", [&] { return window_->GetPending() == 0; }, 20000));
+    guitest::Settle();
+    wxGrid* grid = loaded.device.cameraRollGrid;
+    const int before = grid->GetNumberCols();
+    EXPECT_EQ(before, KindPictureGrids::ColumnsFor(grid->GetSize().x));
+    EXPECT_GT(before, 5);
+    DhRecoveryKindWindow::CheckCell(grid, 1, 1)->checked = 1;  // picture before + 1
+
+    // Maximised on a large screen.
+    const wxSize large(1500, 900);
+    frame_->SetClientSize(large);
+    window_->SetSize(large);
+    window_->Relayout();
+    guitest::Settle();
+    const int cols = grid->GetNumberCols();
+    EXPECT_EQ(cols, KindPictureGrids::ColumnsFor(grid->GetSize().x));
+    EXPECT_GE(cols, before + 3);
+    EXPECT_LE(cols * KindPictureGrids::kColumnWidth + grid->GetRowLabelSize(),
+              grid->GetClientSize().x);
+    EXPECT_EQ(KindPictureGrids::PicturesInGrid(grid), pictures.size());
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const DhPhotoCheckCellRender* cell = DhRecoveryKindWindow::CheckCell(
+            grid, static_cast<int>(i) / cols, static_cast<int>(i) % cols);
+        ASSERT_NE(cell, nullptr) << i;
+        EXPECT_EQ(cell->text, static_cast<Photo*>(pictures[i])->fileName) << i;
+        EXPECT_EQ(cell->checked != 0, static_cast<int>(i) == before + 1) << i;
+    }
+    // No filler after the last picture.
+    ASSERT_NE(pictures.size() % cols, 0u);
+    EXPECT_EQ(grid->GetCellValue(grid->GetNumberRows() - 1, cols - 1), "");
+    guitest::SaveScreenshot(guitest::GrabClient(window_), "picture-grid-large");
+
+    // The long name: its start and an ellipsis in the cell, the whole name as a tooltip.
+    const wxRect nameCell = grid->CellToRect(0, 2);
+    guitest::MoveMouseTo(grid->GetGridWindow(), nameCell.GetPosition() + wxPoint(60, 126));
+    EXPECT_TRUE(guitest::WaitFor("the tooltip", [&] {
+        return grid->GetGridWindow()->GetToolTipText() == "Screenshot 2021-03-04 at 10.11.12.PNG";
+    }));
+    guitest::MoveMouseTo(grid->GetGridWindow(),
+                         grid->CellToRect(0, 3).GetPosition() + wxPoint(60, 126));
+    EXPECT_TRUE(guitest::WaitFor("no tooltip on a name that fits",
+                                 [&] { return grid->GetGridWindow()->GetToolTipText().empty(); }));
+
+    // A double-click on the first picture opens it large; the check stays as it was.
+    std::vector<size_t> seen;
+    const auto look = [&](PicturePreview* preview) {
+        preview->Show();
+        guitest::Settle();
+        EXPECT_EQ(preview->GetSize(), frame_->GetSize());
+        EXPECT_EQ(preview->GetIndex(), 0u);
+        EXPECT_FALSE(preview->GetPreviousButton()->IsEnabled());
+        // Stored sideways (1200 x 1600), shown upright at window size.
+        EXPECT_EQ(preview->GetPicture().GetSize(), wxSize(1600, 1200));
+        ExpectUpright(preview->GetPicture());
+        const wxImage shown = guitest::GrabClient(preview->GetCanvas());
+        guitest::SaveScreenshot(guitest::GrabClient(preview), "picture-preview");
+        // The canvas shows it whole and upright, as large as the canvas allows.
+        const wxSize canvas = preview->GetCanvas()->GetClientSize();
+        EXPECT_GT(canvas.y, 600);
+        const double scale = std::min(canvas.x / 1600.0, canvas.y / 1200.0);
+        const wxSize drawn(static_cast<int>(1600 * scale), static_cast<int>(1200 * scale));
+        EXPECT_TRUE(drawn.x == canvas.x || drawn.y == canvas.y);
+        ExpectUpright(shown.GetSubImage(
+            wxRect(wxPoint((canvas.x - drawn.x) / 2 + 2, (canvas.y - drawn.y) / 2 + 2),
+                   drawn - wxSize(4, 4))));
+        seen.push_back(preview->GetIndex());
+        wxUIActionSimulator keys;
+        preview->GetCanvas()->SetFocus();
+        keys.Char(WXK_RIGHT);
+        EXPECT_TRUE(guitest::WaitFor("the next picture", [&] { return preview->GetIndex() == 1; }));
+        if (!heic.empty()) {
+            EXPECT_EQ(preview->GetPicture().GetSize(), wxSize(800, 600));
+            guitest::Settle();
+            ExpectUpright(preview->GetPicture());
+            guitest::SaveScreenshot(guitest::GrabClient(preview), "picture-preview-heic");
+        }
+        keys.Char(WXK_LEFT);
+        EXPECT_TRUE(
+            guitest::WaitFor("the picture before", [&] { return preview->GetIndex() == 0; }));
+        guitest::Click(preview->GetNextButton()->GetScreenRect().GetPosition() + wxPoint(8, 8));
+        guitest::Click(preview->GetNextButton()->GetScreenRect().GetPosition() + wxPoint(8, 8));
+        EXPECT_EQ(preview->GetIndex(), 2u);
+        EXPECT_NE(preview->GetCaption().Find("(3 of 32)"), wxNOT_FOUND);
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(guitest::WaitFor("Escape to close it", [&] { return !preview->IsShown(); }));
+    };
+    wxTEST_DIALOG(
+        {
+            wxUIActionSimulator mouse;
+            guitest::MoveMouseTo(grid->GetGridWindow(),
+                                 grid->CellToRect(0, 0).GetPosition() + wxPoint(50, 50));
+            ASSERT_TRUE(guitest::WaitFor("the pointer on the picture", [&] {
+                return grid->GetGridWindow()->GetScreenRect().Contains(wxGetMousePosition());
+            }));
+            mouse.MouseDblClick();
+            ASSERT_TRUE(guitest::WaitFor("the preview", [&] { return !seen.empty(); }));
+        },
+        guitest::LookAtDialog<PicturePreview>(look, wxID_CANCEL));
+    EXPECT_EQ(DhRecoveryKindWindow::CheckCell(grid, 0, 0)->checked, 0);
+    frame_->SetClientSize(DomainFace::GetEntry("/face/kindwindow")->GetSize());
 }

@@ -344,6 +344,17 @@ TEST_P(ProtectedDamage, EachDamagedFileIsLeftOutAndTheRestReads) {
         c.options.derivationIterations = 0;
         cases.push_back(c);
     }
+    if (GetParam() == ManifestKind::Db) {
+        // Keys are read by row: a row that holds no description, and a table without row
+        // numbers, where they are found by identifier.
+        Case undescribed{
+            "a picture without a description", {}, {"IMG_0002.JPG", "IMG_0003.JPG"}, 2};
+        undescribed.options.undescribedFiles = {ProtectedBackup::kCameraPicture};
+        cases.push_back(undescribed);
+        Case rowless{"table Files without row numbers", {}, all, 2};
+        rowless.options.filesWithoutRowid = true;
+        cases.push_back(rowless);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Read read = ReadWith(c.options);

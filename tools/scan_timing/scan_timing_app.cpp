@@ -244,9 +244,7 @@ bool ScanTimingApp::KindFilled() const {
     if (grid == nullptr || records == nullptr) return false;
     if (DhRecoveryKindWindow::IsPictureKind(kind)) {
         return browser->GetPending() == 0 &&
-               grid->GetNumberRows() ==
-                   static_cast<int>((records->size() + DhRecoveryKindWindow::kPicturesPerRow - 1) /
-                                    DhRecoveryKindWindow::kPicturesPerRow);
+               KindPictureGrids::PicturesInGrid(grid) == records->size();
     }
     if (grid->GetNumberRows() != static_cast<int>(records->size())) return false;
     if (kind == TreeCtrlIcon_Sms && grid->GetNumberRows() > 0 && grid->GetGridCursorRow() != 0) {

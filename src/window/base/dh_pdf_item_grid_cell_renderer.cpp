@@ -7,6 +7,7 @@
 #include <wx/dc.h>
 
 #include "common/image_util.h"
+#include "window/base/text_wrap.h"
 
 DhPdfItemGridCellRenderer::DhPdfItemGridCellRenderer()
     : itemType_(-1),
@@ -32,11 +33,12 @@ void DhPdfItemGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& d
         return;
     }
     SetTextColoursAndFont(grid, attr, dc, isSelected);
-    wxCoord textWidth = 0;
-    wxCoord textHeight = 0;
-    dc.GetTextExtent(itemText_, &textWidth, &textHeight);
+    const int textX = rect.x + pictureWidth + 8;
+    // A text wider than its room ends in an ellipsis instead of a glyph cut at the edge.
+    const wxString shown = TextWrap::Shorten(itemText_, dc, rect.GetRight() - 2 - textX);
+    const int textHeight = dc.GetTextExtent(shown.empty() ? wxString("X") : shown).GetHeight();
     wxDCClipper clip(dc, rect);
-    dc.DrawText(itemText_, rect.x + pictureWidth + 8, rect.y + (rect.height - textHeight) / 2);
+    dc.DrawText(shown, textX, rect.y + (rect.height - textHeight) / 2);
 }
 
 wxGridCellRenderer* DhPdfItemGridCellRenderer::Clone() const {

@@ -1,19 +1,19 @@
 /*
  * Check cells of the content grids; a picture grid draws one per picture (thousands on a
  * large camera roll), so the native check box size is measured once per run. A text
- * wider than the room right of the check box (a camera file name in a 112-pixel picture
- * column) loses its start to an ellipsis instead of a glyph cut at the cell's edge: the
- * start of camera names ("IMG_") is the same in every cell, while the number and the
- * extension at the end tell the pictures apart.
+ * wider than the room right of the check box (a long file name in a 128-pixel picture
+ * column) is cut at its end with an ellipsis instead of a glyph cut at the cell's edge; it
+ * reads from its start like every other name, and the grid shows it whole as a tooltip.
  */
 #include "window/base/dh_photo_check_cell_render.h"
 
-#include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/pen.h>
 #include <wx/renderer.h>
 
 #include <algorithm>
+
+#include "window/base/text_wrap.h"
 
 wxSize DhPhotoCheckCellRender::ms_sizeCheckMark;
 
@@ -67,16 +67,18 @@ void DhPhotoCheckCellRender::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, 
         dc.SetTextForeground(isSelected ? grid.GetSelectionForeground() : attr.GetTextColour());
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         const int textX = boxRect.x + boxRect.width + kTextGap;
-        const int room = rect.x + rect.width - kTextRightMargin - textX;
-        // The text is drawn as it stands: no mnemonics, no tab expansion.
-        dc.DrawText(wxControl::Ellipsize(text, dc, wxELLIPSIZE_START, std::max(room, 0),
-                                         wxELLIPSIZE_FLAGS_NONE),
-                    textX, boxRect.y);
+        dc.DrawText(TextWrap::Shorten(text, dc, TextRoom(grid.GetGridWindow(), rect.width)), textX,
+                    boxRect.y);
     }
 }
 
 wxSize DhPhotoCheckCellRender::GetBestSize(wxGrid& grid, wxGridCellAttr&, wxDC&, int, int) {
     return CheckMarkSize(grid.GetGridWindow());
+}
+
+int DhPhotoCheckCellRender::TextRoom(wxWindow* window, int cellWidth) const {
+    return std::max(
+        0, cellWidth - kTextRightMargin - checkX - CheckMarkSize(window).GetWidth() - kTextGap);
 }
 
 wxGridCellRenderer* DhPhotoCheckCellRender::Clone() const {

@@ -22,12 +22,14 @@ class DhPhotoCheckCellRender : public wxGridCellRenderer {
     wxSize GetBestSize(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, int row, int col) override;
     // A renderer with the default field values (nothing is copied).
     wxGridCellRenderer* Clone() const override;
+    // Pixels the text may take in a cell cellWidth wide, right of the check box.
+    int TextRoom(wxWindow* window, int cellWidth) const;
 
     wxBitmap* bitmap;  // thumbnail drawn at (6, 6) in the cell; not owned, may be null
     // Picture mode: drawn on the thumbnail's top right corner (a deleted picture's mark);
     // not owned, may be null.
     const wxBitmap* mark = nullptr;
-    wxString text;    // drawn right of the check box, its start replaced by an ellipsis
+    wxString text;    // drawn right of the check box, its end replaced by an ellipsis
                       // when it does not fit; nothing when empty
     int32_t checkX;   // check box offset from the cell's left edge
     int32_t checkY;   // check box offset from the cell's top edge in picture mode

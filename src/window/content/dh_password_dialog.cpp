@@ -22,6 +22,7 @@
 #include "bridge/domain_quarn.h"
 #include "bridge/task_thread.h"
 #include "common/product_info.h"
+#include "window/base/text_wrap.h"
 
 namespace {
 
@@ -84,7 +85,6 @@ DhPasswordDialog::DhPasswordDialog(wxWindow* parent, BackupDevice* backup, const
     SetSizer(all);
 
     SetupString();
-    prompt_->Wrap(prompt_->GetTextExtent(wxString('n', kPromptWidthChars)).x);
     warning_->Hide();
     gauge_->Hide();
     all->SetSizeHints(this);
@@ -110,10 +110,13 @@ DhPasswordDialog::~DhPasswordDialog() {
 }
 
 void DhPasswordDialog::SetupString() {
-    prompt_->SetLabel(wxString::Format(
-        _("The backup of \"%s\" is protected by a password. Enter the password that was "
-          "chosen when the backup was encrypted."),
-        name_));
+    // Lines of about kPromptWidthChars Latin letters in every language, the device's name
+    // never split.
+    prompt_->SetLabel(TextWrap::Wrap(
+        wxString::Format(_("The backup of \"%s\" is protected by a password. Enter the "
+                           "password that was chosen when the backup was encrypted."),
+                         name_),
+        name_, prompt_->GetTextExtent(wxString('n', kPromptWidthChars)).x, *prompt_));
     label_->SetLabel(_("Backup password:"));
     unlock_->SetLabel(_("Unlock"));
     cancel_->SetLabel(_("Cancel"));

@@ -38,6 +38,7 @@ class DhPasswordDialog : public wxDialog {
     wxTextCtrl* GetPasswordField() const { return password_; }
     wxButton* GetUnlockButton() const { return unlock_; }
     wxStaticText* GetStatus() const { return status_; }
+    wxStaticText* GetPrompt() const { return prompt_; }
     bool IsUnlocking() const { return unlocking_; }
     wxButton* GetCancelButton() const { return cancel_; }
     // After wxID_ABORT: the password was right, but the library had no private folder of

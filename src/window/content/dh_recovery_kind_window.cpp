@@ -23,6 +23,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <memory>
@@ -53,6 +54,7 @@
 #include "window/content/dh_kind_message_window.h"
 #include "window/content/kind_report_columns.h"
 #include "window/content/kind_status_text.h"
+#include "window/content/picture_preview.h"
 #include "window/content/report_table.h"
 
 namespace {
@@ -245,7 +247,13 @@ void DhRecoveryKindWindow::UpdateSummary() {
         const wxRect below = summaryText_->GetRect();
         recoverEverything_->Move(below.x, below.GetBottom() + 1 + kSummaryGap);
         recoverEverything_->Enable(device_->IsLoaded());
+        // Nothing to search here: the field says where searching happens.
+        searchField_->ChangeValue(wxString());
     }
+    // Each text grid has its search; picture grids and the summary have none.
+    searchField_->Enable(!wanted && TableOf(currentGrid_) != nullptr);
+    searchField_->SetDescriptiveText(wanted ? _("Pick a kind on the left to search its list")
+                                            : _("Search this list"));
     summary_->Show(wanted);
 }
 
@@ -454,7 +462,9 @@ void DhRecoveryKindWindow::PlaceGrid(int kind, wxGrid* grid) {
     const wxSize size(width, gridHeight_);
     if (grid->GetSize() == size) return;
     grid->SetSize(size);
-    if (!IsPictureKind(kind)) {
+    if (IsPictureKind(kind)) {
+        KindPictureGrids::Fit(grid);
+    } else {
         KindReportColumns::ApplyWidths(
             grid, kind,
             grid->GetClientSize().GetWidth() - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X));
@@ -834,9 +844,8 @@ void DhRecoveryKindWindow::OnSelChanged(wxTreeEvent& event) {
     ShowKind(kind);
     ShowGridOrStatus();
     ReportTable* table = TableOf(currentGrid_);
-    // Each grid keeps its own search; picture grids have none.
+    // Each grid keeps its own search.
     searchField_->ChangeValue(table != nullptr ? table->GetFilter() : wxString());
-    searchField_->Enable(table != nullptr);
     messageView_->SetMark(kind == TreeCtrlIcon_Sms && table != nullptr ? table->GetFilter()
                                                                        : wxString());
     if (kind == TreeCtrlIcon_Note && !statusPanel_->IsShown()) {
@@ -903,8 +912,8 @@ void DhRecoveryKindWindow::OnCheckAll(wxCommandEvent&) {
     }
     const bool mark = checkAll_->GetValue();
     if (IsPictureKind(currentKind_)) {
-        KindPictureGrids::CheckAllOrNot(currentGrid_, currentGrid_->GetNumberRows(),
-                                        static_cast<int>(currentRecords_->size()) - 1, mark);
+        KindPictureGrids::CheckAllOrNot(currentGrid_, static_cast<int>(currentRecords_->size()) - 1,
+                                        mark);
     } else if (ReportTable* table = TableOf(currentGrid_)) {
         // What the search shows; rows it hides keep their marks.
         table->CheckShown(mark);
@@ -922,8 +931,8 @@ wxGrid* DhRecoveryKindWindow::AddSelectedItem(ExportObj* order) {
 void DhRecoveryKindWindow::AddCheckedItems(int kind, wxGrid* grid, RecordList* records,
                                            ExportObj* order) {
     if (IsPictureKind(kind)) {
-        KindPictureGrids::SetSelectPics(grid, grid->GetNumberRows(),
-                                        static_cast<int>(records->size()) - 1, order->selection);
+        KindPictureGrids::SetSelectPics(grid, static_cast<int>(records->size()) - 1,
+                                        order->selection);
     } else if (ReportTable* table = TableOf(grid)) {
         order->hiddenChecked = static_cast<int32_t>(table->CheckedRecords(order->selection));
     }
@@ -994,10 +1003,14 @@ void DhRecoveryKindWindow::OnRecoverEverything(wxCommandEvent&) {
 }
 
 void DhRecoveryKindWindow::StartExport(std::unique_ptr<ExportBatch> batch) {
-    wxDirDialog dialog(this, _("Select an output folder"), wxString(), 0);
+    // Opens on a folder (the one chosen last, else home), never on the toolkit's list of
+    // recent files, where a typed path cannot be chosen.
+    wxDirDialog dialog(this, _("Select an output folder"),
+                       outputFolder_.empty() ? wxGetHomeDir() : outputFolder_, 0);
     if (dialog.ShowModal() != wxID_OK) {
         return;
     }
+    outputFolder_ = dialog.GetPath();
     batch->handler = GetEventHandler();
     for (const std::unique_ptr<ExportObj>& order : batch->orders) {
         order->outputFolder = dialog.GetPath();
@@ -1038,6 +1051,15 @@ void DhRecoveryKindWindow::OnSearch(wxCommandEvent&) {
     table->SetFilter(searchField_->GetValue());
     if (currentKind_ == TreeCtrlIcon_Note) ShowNote(-1);
     if (currentKind_ == TreeCtrlIcon_Sms) messageView_->SetMark(searchField_->GetValue());
+}
+
+void DhRecoveryKindWindow::OpenPicture(size_t index) {
+    if (currentGrid_ == nullptr || currentRecords_ == nullptr || !IsPictureKind(currentKind_) ||
+        index >= currentRecords_->size()) {
+        return;
+    }
+    PicturePreview preview(wxGetTopLevelParent(this), *currentRecords_, index);
+    preview.ShowModal();
 }
 
 void DhRecoveryKindWindow::ShowNote(int row) {

@@ -59,8 +59,6 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     static constexpr int kRecoverEverythingId = 6;
     static constexpr int kShowDeletedId = 7;
     static constexpr int kFolderPerKindId = 8;
-    // Pictures per grid row.
-    static constexpr int kPicturesPerRow = KindPictureGrids::kPicturesPerRow;
     static constexpr int kMessageListWidth = 280;
 
     DhRecoveryKindWindow();
@@ -127,6 +125,9 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     // The search field changed: the grid on show keeps the rows that match.
     void OnSearch(wxCommandEvent& event);
     void DoButtonControlLayout(wxSizeEvent& event);
+    // Opens picture index of the picture grid on show large, with its neighbours a step
+    // away; nothing when the grid has no such picture.
+    void OpenPicture(size_t index);
     // Shows the note of a notes grid's row in the note pane (row -1: the row under the
     // grid's cursor is gone, the pane is cleared).
     void ShowNote(int row);
@@ -246,9 +247,10 @@ class DhRecoveryKindWindow : public wxControl, public CjxObserver, public CjxSub
     int32_t gridHeight_;
     wxGrid* currentGrid_;
     wxSearchCtrl* searchField_;
-    wxTextCtrl* notePane_;  // the whole text of the note selected in the notes grid
-    DataWords words_;       // of the interface language; the tables take copies
-    int wordsGeneration_;   // counts language switches, so a table knows its words are old
+    wxTextCtrl* notePane_;   // the whole text of the note selected in the notes grid
+    wxString outputFolder_;  // the folder the last Recover went to
+    DataWords words_;        // of the interface language; the tables take copies
+    int wordsGeneration_;    // counts language switches, so a table knows its words are old
     KindReportGrids reports_;
     KindPictureGrids pictures_;
 

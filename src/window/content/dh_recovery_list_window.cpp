@@ -19,6 +19,7 @@
 
 #include "bridge/device.h"
 #include "bridge/domain_quarn.h"
+#include "common/device_model.h"
 #include "common/domain_face.h"
 #include "common/image_util.h"
 #include "common/platform.h"
@@ -251,9 +252,11 @@ int DhRecoveryListWindow::AddDevices(const std::vector<Device*>& found) {
             row = static_cast<int>(devices_.size());
             devices_.push_back(device);
             const wxString name = device->deviceName.empty() ? _("Unknown") : device->deviceName;
-            const wxString& model = !device->productName.empty()   ? device->productName
-                                    : !device->productType.empty() ? device->productType
-                                                                   : Placeholder();
+            // A backup whose Info.plist names no model is named by its identifier's model.
+            const wxString model = !device->productName.empty() ? device->productName
+                                   : !device->productType.empty()
+                                       ? DeviceModel::NameOf(device->productType)
+                                       : Placeholder();
             Append(name, OrPlaceholder(device->lastBackupDate), OrPlaceholder(device->serialNumber),
                    device->isEncrypted, model, OrPlaceholder(device->productVersion));
         }

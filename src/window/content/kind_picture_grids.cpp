@@ -1,5 +1,6 @@
 #include "window/content/kind_picture_grids.h"
 
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 
 #include <algorithm>
@@ -13,13 +14,12 @@
 #include "bridge/thumbnail_task.h"
 #include "common/image_util.h"
 #include "window/base/dh_photo_check_cell_render.h"
+#include "window/base/text_wrap.h"
 #include "window/base/xy_grid.h"
 #include "window/content/dh_recovery_kind_window.h"
 
 namespace {
 
-const char kFiller[] = "--";
-const int kColumnWidth = 112;
 const int kRowHeight = 140;
 const int kRowLabelWidth = 32;
 const int kCheckX = 2;
@@ -32,16 +32,20 @@ KindPictureGrids::KindPictureGrids(DhRecoveryKindWindow* browser) : browser_(bro
 wxGrid* KindPictureGrids::Create(const wxRect& place) {
     XyGrid* grid = new XyGrid(browser_, wxID_ANY, place.GetPosition(), place.GetSize(),
                               wxWANTS_CHARS, wxGridNameStr);
-    Init(grid);
+    Init(grid, ColumnsFor(place.width));
     grid->Bind(wxEVT_GRID_CELL_LEFT_CLICK, &KindPictureGrids::OnImageCheckClick, this);
+    grid->Bind(wxEVT_GRID_CELL_LEFT_DCLICK, &KindPictureGrids::OnImageDoubleClick, this);
+    grid->GetGridWindow()->Bind(wxEVT_MOTION,
+                                [grid](wxMouseEvent& event) { OnMotion(grid, event); });
     return grid;
 }
 
-void KindPictureGrids::Init(wxGrid* grid) {
+void KindPictureGrids::Init(wxGrid* grid, int columns) {
     grid->CreateGrid(0, 0, wxGrid::wxGridSelectCells);
     grid->EnableGridLines(true);
     grid->SetRowLabelSize(kRowLabelWidth);
     grid->SetDefaultRowSize(kRowHeight);
+    grid->SetDefaultColSize(kColumnWidth);
     grid->SetScrollLineX(1);
     grid->SetLabelFont(
         wxFont(9, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial"));
@@ -52,28 +56,55 @@ void KindPictureGrids::Init(wxGrid* grid) {
     grid->SetCellHighlightROPenWidth(0);
     grid->EnableDragGridSize(false);
     grid->UseNativeColHeader(true);
-    grid->AppendCols(kPicturesPerRow);
-    for (int col = 0; col < kPicturesPerRow; ++col) {
-        grid->SetColLabelValue(col, ".");
-        grid->SetColSize(col, kColumnWidth);
-    }
+    grid->AppendCols(columns);
     grid->SetColLabelAlignment(wxALIGN_CENTRE, wxALIGN_CENTRE);
     grid->SetColLabelSize(0);
     grid->SetSelectionBackground(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
 }
 
+int KindPictureGrids::ColumnsFor(int width) {
+    // The vertical scroll bar is counted as always there, so that a grid that grows one
+    // does not lose a column to it.
+    const int room = width - kRowLabelWidth - wxSystemSettings::GetMetric(wxSYS_VSCROLL_X) - 2;
+    return std::max(1, room / kColumnWidth);
+}
+
 size_t KindPictureGrids::PicturesInGrid(wxGrid* grid) {
     const int rows = grid->GetNumberRows();
-    if (rows == 0) {
+    const int columns = grid->GetNumberCols();
+    if (rows == 0 || columns == 0) {
         return 0;
     }
-    size_t pictures = static_cast<size_t>(rows - 1) * kPicturesPerRow;
-    for (int col = 0; col < kPicturesPerRow && col < grid->GetNumberCols(); ++col) {
-        if (grid->GetCellValue(rows - 1, col) != kFiller) {
+    size_t pictures = static_cast<size_t>(rows - 1) * columns;
+    for (int col = 0; col < columns; ++col) {
+        if (DhRecoveryKindWindow::CheckCell(grid, rows - 1, col) != nullptr) {
             ++pictures;
         }
     }
     return pictures;
+}
+
+void KindPictureGrids::Fit(wxGrid* grid) {
+    const int columns = ColumnsFor(grid->GetSize().GetWidth());
+    const int before = grid->GetNumberCols();
+    if (columns == before) return;
+    const size_t pictures = PicturesInGrid(grid);
+    // The cells' renderers carry the thumbnails and the marks; each keeps the reference
+    // taken here until its new cell takes it over.
+    std::vector<wxGridCellRenderer*> cells;
+    cells.reserve(pictures);
+    for (size_t i = 0; i < pictures; ++i) {
+        cells.push_back(
+            grid->GetCellRenderer(static_cast<int>(i / before), static_cast<int>(i % before)));
+    }
+    wxGridUpdateLocker lock(grid);
+    if (grid->GetNumberRows() > 0) grid->DeleteRows(0, grid->GetNumberRows());
+    if (columns > before) {
+        grid->AppendCols(columns - before);
+    } else {
+        grid->DeleteCols(columns, before - columns);
+    }
+    for (size_t i = 0; i < cells.size(); ++i) PlaceCell(grid, i, cells[i]);
 }
 
 void KindPictureGrids::AddImageData(RecordList* pictures, wxGrid* grid) {
@@ -104,7 +135,7 @@ void KindPictureGrids::AddImageData(RecordList* pictures, wxGrid* grid) {
         ->Execute();
 }
 
-void KindPictureGrids::FillCell(wxGrid* grid, int row, int col, VqBase* picture) {
+void KindPictureGrids::FillCell(wxGrid* grid, size_t index, VqBase* picture) {
     Photo* photo = static_cast<Photo*>(picture);
     DhPhotoCheckCellRender* check = new DhPhotoCheckCellRender();
     check->centred = false;
@@ -117,6 +148,14 @@ void KindPictureGrids::FillCell(wxGrid* grid, int row, int col, VqBase* picture)
     check->mark = photo->deleted ? &deletedMark : nullptr;
     check->text = photo->fileName;
     check->checked = 0;
+    PlaceCell(grid, index, check);
+}
+
+void KindPictureGrids::PlaceCell(wxGrid* grid, size_t index, wxGridCellRenderer* check) {
+    const int columns = grid->GetNumberCols();
+    const int row = static_cast<int>(index / columns);
+    const int col = static_cast<int>(index % columns);
+    if (row >= grid->GetNumberRows()) grid->AppendRows(row + 1 - grid->GetNumberRows());
     grid->SetReadOnly(row, col);
     grid->SetCellRenderer(row, col, check);
     grid->SetCellValue(row, col, " ");
@@ -139,63 +178,78 @@ bool KindPictureGrids::AddBatch(const LoadTaskObj* batch, const wxString& range)
     wxGrid* grid = batch->grid;
     const RecordList& pictures = *batch->records;
     loads_.AddDone(grid, static_cast<size_t>(last - first + 1));
-    const long left = (last - first + 1) % kPicturesPerRow;
     wxGridUpdateLocker lock(grid);
-    for (; first <= last - left; first += kPicturesPerRow) {
-        const int row = grid->GetNumberRows();
-        grid->AppendRows(1);
-        for (int col = 0; col < kPicturesPerRow; ++col) {
-            FillCell(grid, row, col, pictures[first + col]);
-        }
-    }
-    if (left > 0) {
-        const int row = grid->GetNumberRows();
-        grid->AppendRows(1);
-        for (int col = 0; col < kPicturesPerRow; ++col) {
-            if (col < left) {
-                FillCell(grid, row, col, pictures[first + col]);
-            } else {
-                grid->SetReadOnly(row, col);
-                grid->SetCellValue(row, col, kFiller);
-            }
-        }
+    for (; first <= last; ++first) {
+        FillCell(grid, static_cast<size_t>(first), pictures[first]);
     }
     return true;
 }
 
 void KindPictureGrids::OnImageCheckClick(wxGridEvent& event) {
     wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
-    if (grid == nullptr || grid->GetCellValue(event.GetRow(), event.GetCol()) == kFiller) {
+    DhPhotoCheckCellRender* check =
+        grid != nullptr ? DhRecoveryKindWindow::CheckCell(grid, event.GetRow(), event.GetCol())
+                        : nullptr;
+    if (check == nullptr) {
         event.Skip();
         return;
     }
-    if (DhPhotoCheckCellRender* check =
-            DhRecoveryKindWindow::CheckCell(grid, event.GetRow(), event.GetCol())) {
-        check->checked = check->checked != 0 ? 0 : 1;
-        if (XyGrid* xy = dynamic_cast<XyGrid*>(grid)) {
-            xy->RefreshAppointCell(event.GetRow(), event.GetCol());
+    check->checked = check->checked != 0 ? 0 : 1;
+    if (XyGrid* xy = dynamic_cast<XyGrid*>(grid)) {
+        xy->RefreshAppointCell(event.GetRow(), event.GetCol());
+    }
+}
+
+void KindPictureGrids::OnImageDoubleClick(wxGridEvent& event) {
+    wxGrid* grid = dynamic_cast<wxGrid*>(event.GetEventObject());
+    if (grid == nullptr ||
+        DhRecoveryKindWindow::CheckCell(grid, event.GetRow(), event.GetCol()) == nullptr) {
+        event.Skip();
+        return;
+    }
+    // The first click of the two toggled the mark; a double-click leaves it as it was.
+    OnImageCheckClick(event);
+    browser_->OpenPicture(static_cast<size_t>(event.GetRow()) * grid->GetNumberCols() +
+                          event.GetCol());
+}
+
+void KindPictureGrids::OnMotion(wxGrid* grid, wxMouseEvent& event) {
+    event.Skip();
+    const wxGridCellCoords cell = grid->XYToCell(grid->CalcUnscrolledPosition(event.GetPosition()));
+    const DhPhotoCheckCellRender* check =
+        DhRecoveryKindWindow::CheckCell(grid, cell.GetRow(), cell.GetCol());
+    wxWindow* window = grid->GetGridWindow();
+    wxString tip;
+    if (check != nullptr) {
+        wxClientDC dc(window);
+        dc.SetFont(grid->GetDefaultCellFont());
+        const int room = check->TextRoom(window, grid->GetColSize(cell.GetCol()));
+        if (TextWrap::Shorten(check->text, dc, room) != check->text) {
+            tip = check->text;
+        }
+    }
+    if (tip.empty()) {
+        if (!window->GetToolTipText().empty()) window->UnsetToolTip();
+    } else if (window->GetToolTipText() != tip) {
+        window->SetToolTip(tip);
+    }
+}
+
+void KindPictureGrids::CheckAllOrNot(wxGrid* grid, int last, bool mark) {
+    const int columns = grid->GetNumberCols();
+    for (int index = 0; columns > 0 && index <= last; ++index) {
+        if (DhPhotoCheckCellRender* check =
+                DhRecoveryKindWindow::CheckCell(grid, index / columns, index % columns)) {
+            check->checked = mark ? 1 : 0;
         }
     }
 }
 
-void KindPictureGrids::CheckAllOrNot(wxGrid* grid, int rows, int last, bool mark) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < kPicturesPerRow && row * kPicturesPerRow + col <= last; ++col) {
-            if (DhPhotoCheckCellRender* check = DhRecoveryKindWindow::CheckCell(grid, row, col)) {
-                check->checked = mark ? 1 : 0;
-            }
-        }
-    }
-}
-
-void KindPictureGrids::SetSelectPics(wxGrid* grid, int rows, int last,
-                                     std::vector<int32_t>& selection) {
-    for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < kPicturesPerRow && row * kPicturesPerRow + col <= last; ++col) {
-            const DhPhotoCheckCellRender* check = DhRecoveryKindWindow::CheckCell(grid, row, col);
-            if (check != nullptr && check->checked != 0) {
-                selection.push_back(row * kPicturesPerRow + col);
-            }
-        }
+void KindPictureGrids::SetSelectPics(wxGrid* grid, int last, std::vector<int32_t>& selection) {
+    const int columns = grid->GetNumberCols();
+    for (int index = 0; columns > 0 && index <= last; ++index) {
+        const DhPhotoCheckCellRender* check =
+            DhRecoveryKindWindow::CheckCell(grid, index / columns, index % columns);
+        if (check != nullptr && check->checked != 0) selection.push_back(index);
     }
 }

@@ -31,6 +31,8 @@ const int kLabelHeight = 12;
 const int kDeletedColumnWidth = 150;
 // Lines a notch of the mouse wheel scrolls.
 const int kWheelLines = 3;
+// What a header cell needs besides its title: padding on both sides and the sort mark.
+const int kHeaderPadding = 24;
 
 }  // namespace
 
@@ -93,6 +95,27 @@ void KindReportGrids::Init(wxGrid* grid, ReportTable* table) {
     grid->GetGridWindow()->Bind(wxEVT_LEFT_DOWN, &KindReportGrids::OnGridMouse, this);
     grid->GetGridWindow()->Bind(wxEVT_LEFT_UP, &KindReportGrids::OnGridMouse, this);
     grid->GetGridWindow()->Bind(wxEVT_MOTION, &KindReportGrids::OnGridMotion, this);
+    grid->GetGridColLabelWindow()->Bind(
+        wxEVT_MOTION, [grid](wxMouseEvent& event) { OnHeaderMotion(grid, event); });
+}
+
+void KindReportGrids::OnHeaderMotion(wxGrid* grid, wxMouseEvent& event) {
+    event.Skip();
+    wxWindow* header = grid->GetGridColLabelWindow();
+    const int col = grid->XToCol(grid->CalcUnscrolledPosition(wxPoint(event.GetX(), 0)).x);
+    wxString tip;
+    if (col >= 0) {
+        const wxString title = grid->GetColLabelValue(col);
+        wxClientDC dc(header);
+        dc.SetFont(grid->GetLabelFont());
+        // The header's padding and its sort mark take this much of the column.
+        if (dc.GetTextExtent(title).x > grid->GetColSize(col) - kHeaderPadding) tip = title;
+    }
+    if (tip.empty()) {
+        if (!header->GetToolTipText().empty()) header->UnsetToolTip();
+    } else if (header->GetToolTipText() != tip) {
+        header->SetToolTip(tip);
+    }
 }
 
 void KindReportGrids::FitColumns(wxGrid* grid, int kind) {

@@ -74,6 +74,8 @@ class KindReportGrids {
     void OnColumnSort(wxGridEvent& event);
     // Shows the whole text of a cut cell as the grid's tooltip.
     void OnGridMotion(wxMouseEvent& event);
+    // A column title its column cuts short shows whole as the header's tooltip.
+    static void OnHeaderMotion(wxGrid* grid, wxMouseEvent& event);
     // Notes whether the left button is down in a grid's cell area.
     void OnGridMouse(wxMouseEvent& event);
 
