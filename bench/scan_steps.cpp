@@ -11,15 +11,21 @@
  *         queries they run, and each step's growth exponent from x1 to the last scale
  *         (1.0: linear). The backups go into $TMPDIR, each removed after its run; x6 of
  *         the default base is 1.8 million rows and about a million empty files.
- *     scan_steps write <home> [scale, default 1]
+ *     scan_steps write <home> [scale, default 1] [deleted share, default 0]
  *         Writes the backup where a user's backups lie under home, for end-to-end runs
- *         measured from outside.
+ *         measured from outside. With a share (0.3: 30%), that share of the contacts,
+ *         calls, messages, notes and pictures is deleted from each database afterwards, as
+ *         the phone deletes (the freed bytes stay), so that the deleted lists have rows to
+ *         read back; the pictures' files stay in the backup.
  *     scan_steps files <home>
  *         Times the list of every file of the first backup of home, once, after its
  *         analysis (a fresh process for each run, as a tool makes the list).
  *     scan_steps list <home> <content type 0..10>
  *         End to end as a command-line tool does it: lists the backups of home, analyses
  *         the first, writes one content list as JSON to stdout, releases the list.
+ *     scan_steps deleted <home>
+ *         Every kind's live list and deleted list, each made afresh on one thread after
+ *         the analysis: the time of each and the ratio.
  */
 #include <plist/plist.h>
 #include <sqlite3.h>
@@ -43,6 +49,8 @@
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
 #include "fixture/sms_fixture.h"
+#include "kinds/kind.h"
+#include "service/content_kinds.h"
 #include "service/service.h"
 
 namespace {
@@ -61,12 +69,28 @@ const char kPhotos[] = "Media/PhotoData/Photos.sqlite";
 
 struct Sizes {
     int rows, messages, chats, contacts, calls, notes, pictures, attachments;
+    double deletedShare;
 };
 
 Sizes SizesAt(double scale, int base) {
     const double f = scale * base / 300000.0;
     auto n = [f](int full) { return std::max(1, static_cast<int>(full * f)); };
-    return {n(300000), n(100000), n(2000), n(10000), n(50000), n(2000), n(20000), n(2000)};
+    return {n(300000), n(100000), n(2000), n(10000), n(50000), n(2000), n(20000), n(2000), 0.0};
+}
+
+// The deletions that leave share of each listed table's rows (chosen by their key, evenly
+// through the file) in the database's free space; "" for none. Each entry: a table and the
+// column whose number picks its rows (a value's person goes with the person).
+std::string Deletions(double share,
+                      std::initializer_list<std::pair<const char*, const char*>> rows) {
+    if (share <= 0) return "";
+    const std::string below = std::to_string(static_cast<int>(share * 100));
+    std::string sql = "PRAGMA secure_delete = OFF;\nBEGIN;\n";
+    for (const auto& row : rows) {
+        sql += std::string("DELETE FROM ") + row.first + " WHERE " + row.second + " % 100 < " +
+               below + ";\n";
+    }
+    return sql + "COMMIT;\n";
 }
 
 struct Backup {
@@ -97,10 +121,13 @@ std::unique_ptr<Backup> WriteBackup(const Sizes& z, const std::string& folder = 
             .SetDate("Last Backup Date", fixture::Seconds2001(2024, 12, 1, 9, 30, 0)));
     b->builder->SetManifestPlist(fixture::PlistDict().SetBool("IsEncrypted", false));
     int rows = 5;
+    const double share = z.deletedShare;
     b->AddDatabase("HomeDomain", kBook,
-                   fixture::AddressBookFixture::Generated(z.contacts, 3).Sql());
+                   fixture::AddressBookFixture::Generated(z.contacts, 3).Sql() +
+                       Deletions(share, {{"ABMultiValue", "record_id"}, {"ABPerson", "ROWID"}}));
     b->AddDatabase("HomeDomain", kStore,
-                   fixture::CallHistoryStoreFixture::Generated(z.calls, z.contacts).Sql());
+                   fixture::CallHistoryStoreFixture::Generated(z.calls, z.contacts).Sql() +
+                       Deletions(share, {{"ZCALLRECORD", "Z_PK"}}));
     fixture::SmsFixture sms = fixture::SmsFixture::Generated(z.messages, z.chats);
     for (int i = 0; i < z.attachments; ++i) {
         std::string path = "Library/SMS/Attachments/" + std::to_string(i % 256) + "/" +
@@ -109,9 +136,14 @@ std::unique_ptr<Backup> WriteBackup(const Sizes& z, const std::string& folder = 
         b->builder->AddFile("MediaDomain", path, "jpeg");
         ++rows;
     }
-    b->AddDatabase("HomeDomain", kSms, sms.Sql());
-    b->AddDatabase("AppDomainGroup-group.com.apple.notes", kNotes,
-                   fixture::NoteStoreFixture::Generated(z.notes, 1200).Sql());
+    b->AddDatabase("HomeDomain", kSms,
+                   sms.Sql() + Deletions(share, {{"chat_message_join", "message_id"},
+                                                 {"message_attachment_join", "message_id"},
+                                                 {"message", "ROWID"}}));
+    b->AddDatabase(
+        "AppDomainGroup-group.com.apple.notes", kNotes,
+        fixture::NoteStoreFixture::Generated(z.notes, 1200).Sql() +
+            Deletions(share, {{"ZICNOTEDATA", "ZNOTE"}, {"ZICCLOUDSYNCINGOBJECT", "ZNOTEDATA"}}));
     fixture::PhotosFixture photos;
     const std::string jpeg = fixture::PhotosFixture::JpegBytes(64);
     for (int i = 0; i < z.pictures; ++i) {
@@ -132,9 +164,8 @@ std::unique_ptr<Backup> WriteBackup(const Sizes& z, const std::string& folder = 
         b->builder->AddFile("CameraRollDomain", std::string("Media/") + folder + "/" + name, jpeg);
         ++rows;
     }
-    std::string photosDb = b->tmp.Path("Photos.sqlite");
-    photos.Write(photosDb);
-    b->builder->AddFileFromDisk("CameraRollDomain", kPhotos, photosDb);
+    b->AddDatabase("CameraRollDomain", kPhotos,
+                   photos.Sql() + Deletions(share, {{"ZGENERICASSET", "Z_PK"}}));
     for (int i = 0; rows < z.rows; ++i, ++rows) {
         std::string domain = "AppDomain-com.example.app" + std::to_string(i % 400);
         std::string path = "Library/Caches/com.example.app" + std::to_string(i % 400) +
@@ -300,10 +331,12 @@ void PutJson(plist_t node) {
     }
 }
 
-int WriteInHome(const std::string& home, double scale) {
+int WriteInHome(const std::string& home, double scale, double deletedShare) {
     const std::string folder =
         home + "/Library/Application Support/MobileSync/Backup/00008110-000A1B2C3D4E5F61";
-    return WriteBackup(SizesAt(scale, 300000), folder) != nullptr ? 0 : 1;
+    Sizes sizes = SizesAt(scale, 300000);
+    sizes.deletedShare = deletedShare;
+    return WriteBackup(sizes, folder) != nullptr ? 0 : 1;
 }
 
 // The first backup under home, analysed; null (said on stderr) when there is none. The
@@ -337,31 +370,38 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
         .count();
 }
 
-// Every kind's live list, then every kind's deleted list, of the backup under home, each
-// on a fresh analysis and one core's worth of work: the time of each and the ratio.
+// Every kind's live list and its deleted list, of the backup under home, each made afresh
+// by its extractor on this thread once the analysis's own lists are taken (so that no list
+// is made in the background meanwhile): the time of each, per kind and in all, and the ratio.
 int DeletedAgainstLive(const std::string& home) {
-    setenv("HOME", home.c_str(), 1);
     DataRecoveryService* service = CreateDataRecoveryService();
+    BackupDevice* devices = FirstAnalyzed(service, home);
+    if (devices == nullptr) return 1;
+    for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
+        plist_free(service->GetContentList(devices, static_cast<iDeviceContentType>(type)));
+    }
     double totals[2] = {0, 0};
     size_t items[2] = {0, 0};
-    for (int deleted = 0; deleted < 2; ++deleted) {
-        BackupDevice* devices = service->GetBackupDeviceList();
-        if (devices == nullptr) {
-            std::fprintf(stderr, "no backup under %s\n", home.c_str());
-            return 1;
-        }
-        service->AnalyzeBackup(devices);
-        for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
+    for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
+        const ContentKind* kind = ContentKinds::Find(static_cast<unsigned>(type));
+        Kind* extractor = kind != nullptr ? kind->Extractor(devices) : nullptr;
+        if (extractor == nullptr) continue;
+        double took[2];
+        uint32_t count[2];
+        for (int deleted = 0; deleted < 2; ++deleted) {
             const auto start = std::chrono::steady_clock::now();
-            const auto kind = static_cast<iDeviceContentType>(type);
-            plist_t list = deleted ? service->GetDeletedContentList(devices, kind)
-                                   : service->GetContentList(devices, kind);
-            totals[deleted] += Milliseconds(start);
-            items[deleted] += list != nullptr ? plist_array_get_size(list) : 0;
+            plist_t list = deleted ? extractor->FindDeletedContent(devices, kind->flag)
+                                   : extractor->FindContent(devices, kind->flag);
+            took[deleted] = Milliseconds(start);
+            count[deleted] = list != nullptr ? plist_array_get_size(list) : 0;
+            totals[deleted] += took[deleted];
+            items[deleted] += count[deleted];
             plist_free(list);
         }
-        service->FreeBackupDevice(devices);
+        std::printf("type %2d: live %8.1f ms (%6u items), deleted %8.1f ms (%6u items)\n", type,
+                    took[0], count[0], took[1], count[1]);
     }
+    service->FreeBackupDevice(devices);
     FreeiDeviceBackupService(service);
     std::printf("live lists: %.1f ms (%zu items); deleted lists: %.1f ms (%zu items); ratio %.2f\n",
                 totals[0], items[0], totals[1], items[1], totals[1] / totals[0]);
@@ -429,7 +469,8 @@ int Scaling(int base, const std::vector<double>& scales) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "scaling";
     if (mode == "write" && argc >= 3)
-        return WriteInHome(argv[2], argc > 3 ? std::atof(argv[3]) : 1.0);
+        return WriteInHome(argv[2], argc > 3 ? std::atof(argv[3]) : 1.0,
+                           argc > 4 ? std::atof(argv[4]) : 0.0);
     if (mode == "list" && argc == 4) return ListAsJson(argv[2], std::atoi(argv[3]));
     if (mode == "deleted" && argc == 3) return DeletedAgainstLive(argv[2]);
     if (mode == "files" && argc == 3) return FileListTime(argv[2]);
@@ -438,8 +479,8 @@ int main(int argc, char** argv) {
                        ParseScales(argc > 3 ? argv[3] : "0.25,0.5,1,2,4,6"));
     }
     std::fprintf(stderr,
-                 "usage: %s scaling [base] [scales] | write <home> [scale] | list <home> <type> | "
-                 "deleted <home> | files <home>\n",
+                 "usage: %s scaling [base] [scales] | write <home> [scale] [deleted share] | "
+                 "list <home> <type> | deleted <home> | files <home>\n",
                  argv[0]);
     return 2;
 }

@@ -159,6 +159,10 @@ void ReadRecentlyDeleted(sqlite3* db, Conversations* conversations) {
 }
 
 void ReadRecovered(sqlite3* db, Conversations* conversations) {
+    // Each message looks up its join row: without this the lookup reads every live join
+    // row of the store once per message (a minute for a store of 100,000 messages).
+    sqlite3_exec(db, "create index recovered_join_by_message on chat_message_join(message_id)",
+                 nullptr, nullptr, nullptr);
     StatementPtr rows = PrepareFirst(db, kRecoveredQueries, 2);
     while (rows != nullptr && sqlite3_step(rows.get()) == SQLITE_ROW) {
         Conversation& conversation = ConversationOf(*conversations, rows.get());

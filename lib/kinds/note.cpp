@@ -168,7 +168,7 @@ void Note::AddRecoveredNotes(const DatabasePath& database, ItemOutput& output) {
     for (auto origin : {RecoveredDatabase::Origin::FreeSpace, RecoveredDatabase::Origin::Wal}) {
         SqlitePtr db = RecoveredDatabase::Build(live.get(), records, origin,
                                                 {"ZICCLOUDSYNCINGOBJECT", "ZICNOTEDATA"});
-        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get(), live.get())) {
+        for (const RecoveredNotes::Entry& entry : RecoveredNotes::Read(db.get())) {
             plist_t note = NoteDict(entry.created ? entry.created->c_str() : nullptr,
                                     entry.modified ? entry.modified->c_str() : nullptr,
                                     entry.title.c_str(), entry.body.c_str(), entry.locked);

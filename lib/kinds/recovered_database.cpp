@@ -4,7 +4,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -47,6 +50,163 @@ Columns ColumnsOf(sqlite3* live, const std::string& table) {
     }
     return columns;
 }
+
+// The columns that name an item of a table for as long as it lives, beside its rowid: a
+// row that lost its key with its cell's first bytes, or that a store gave a new key, still
+// carries them. A table may have several (a note row is named by its identifier and by
+// the data row it owns).
+struct Identity {
+    const char* table;
+    std::vector<const char*> columns;
+};
+
+const Identity kIdentities[] = {
+    {"message", {"guid"}},
+    {"chat", {"guid"}},
+    {"ZCALLRECORD", {"ZUNIQUE_ID"}},
+    {"ABPerson", {"guid"}},
+    {"ABMultiValue", {"guid"}},
+    {"ZICCLOUDSYNCINGOBJECT", {"ZIDENTIFIER"}},
+    {"ZICCLOUDSYNCINGOBJECT", {"ZNOTEDATA"}},
+    {"ZICNOTEDATA", {"ZNOTE"}},
+    {"history_visits", {"history_item", "visit_time"}},
+    {"CalendarItem", {"unique_identifier"}},
+    {"CalendarItem", {"UUID"}},
+    {"Event", {"unique_identifier"}},
+    {"ZASSET", {"ZUUID"}},
+    {"ZGENERICASSET", {"ZUUID"}},
+    {"ZCLOUDRECORDING", {"ZUNIQUEID"}},
+};
+
+// One value as part of an identity's key. A REAL column's whole number may be stored as an
+// integer, so numbers compare by value; NULL names nothing.
+bool AppendKey(RecordValue::Kind kind, int64_t integer, double real, const void* bytes, size_t size,
+               std::string* key) {
+    switch (kind) {
+        case RecordValue::Kind::Null:
+            return false;
+        case RecordValue::Kind::Integer:
+            *key += 'n' + std::to_string(integer);
+            break;
+        case RecordValue::Kind::Real:
+            if (std::floor(real) == real && std::fabs(real) < 9.0e15) {
+                *key += 'n' + std::to_string(static_cast<int64_t>(real));
+            } else {
+                char text[32];
+                std::snprintf(text, sizeof text, "r%.17g", real);
+                *key += text;
+            }
+            break;
+        case RecordValue::Kind::Text:
+        case RecordValue::Kind::Blob:
+            *key += (kind == RecordValue::Kind::Text ? 't' : 'b') + std::to_string(size) + ':';
+            key->append(static_cast<const char*>(bytes), size);
+            break;
+    }
+    *key += ';';
+    return true;
+}
+
+// One column of a live row as part of an identity's key, as AppendKey gives a value.
+bool AppendColumn(sqlite3_stmt* row, int column, std::string* key) {
+    switch (sqlite3_column_type(row, column)) {
+        case SQLITE_INTEGER:
+            return AppendKey(RecordValue::Kind::Integer, sqlite3_column_int64(row, column), 0,
+                             nullptr, 0, key);
+        case SQLITE_FLOAT:
+            return AppendKey(RecordValue::Kind::Real, 0, sqlite3_column_double(row, column),
+                             nullptr, 0, key);
+        case SQLITE_TEXT: {
+            const unsigned char* text = sqlite3_column_text(row, column);
+            return AppendKey(RecordValue::Kind::Text, 0, 0, text,
+                             static_cast<size_t>(sqlite3_column_bytes(row, column)), key);
+        }
+        case SQLITE_BLOB: {
+            const void* blob = sqlite3_column_blob(row, column);
+            return AppendKey(RecordValue::Kind::Blob, 0, 0, blob,
+                             static_cast<size_t>(sqlite3_column_bytes(row, column)), key);
+        }
+        default:
+            return false;
+    }
+}
+
+// The identities of one table that a recovered row may share with a live row: each one's
+// columns (by their place in the table) and the keys its live rows hold, read from the
+// live table when the first recovered row of the table asks.
+class LiveIdentities {
+  public:
+    LiveIdentities(sqlite3* live, const std::string& table, const std::vector<std::string>& names)
+        : live_(live), table_(table), names_(names) {
+        for (const Identity& identity : kIdentities) {
+            if (strcasecmp(identity.table, table.c_str()) != 0) continue;
+            std::vector<int> places;
+            for (const char* column : identity.columns) {
+                auto found = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+                    return strcasecmp(n.c_str(), column) == 0;
+                });
+                if (found == names.end()) break;
+                places.push_back(static_cast<int>(found - names.begin()));
+            }
+            if (places.size() == identity.columns.size()) places_.push_back(std::move(places));
+        }
+    }
+
+    // Whether a live row holds one of the identities of a recovered row.
+    bool Held(const RecoveredRecord& record) {
+        if (places_.empty()) return false;
+        if (keys_.empty()) ReadLiveKeys();
+        for (size_t i = 0; i < places_.size(); ++i) {
+            std::string key;
+            if (RecordKey(record, places_[i], &key) && keys_[i].count(key) != 0) return true;
+        }
+        return false;
+    }
+
+  private:
+    static bool RecordKey(const RecoveredRecord& record, const std::vector<int>& places,
+                          std::string* key) {
+        for (int place : places) {
+            const RecordValue& value = record.values[static_cast<size_t>(place)];
+            if (!AppendKey(value.kind, value.integer, value.real, value.bytes.data(),
+                           value.bytes.size(), key)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // One pass over the live table, selecting the identities' columns only.
+    void ReadLiveKeys() {
+        keys_.resize(places_.size());
+        std::string select;
+        for (const std::vector<int>& places : places_) {
+            for (int place : places) {
+                select += (select.empty() ? "" : ",") + Quoted(names_[static_cast<size_t>(place)]);
+            }
+        }
+        StatementPtr rows = Prepare(live_, "select " + select + " from " + Quoted(table_));
+        if (rows == nullptr) return;
+        sqlite3_stmt* row = rows.get();
+        while (sqlite3_step(row) == SQLITE_ROW) {
+            int column = 0;
+            for (size_t i = 0; i < places_.size(); ++i) {
+                std::string key;
+                bool named = true;
+                for (size_t c = 0; c < places_[i].size(); ++c, ++column) {
+                    named = AppendColumn(row, column, &key) && named;
+                }
+                if (named) keys_[i].insert(std::move(key));
+            }
+        }
+    }
+
+    sqlite3* live_;
+    std::string table_;
+    std::vector<std::string> names_;
+    std::vector<std::vector<int>> places_;
+    std::vector<std::unordered_set<std::string>> keys_;  // empty until first asked
+};
 
 bool FromOrigin(const RecoveredRecord& record, RecoveredDatabase::Origin origin) {
     const bool older =
@@ -103,6 +263,7 @@ void Fill(sqlite3* db, sqlite3* live, const std::vector<RecoveredRecord>& record
     StatementPtr insert = PrepareInsert(db, table, shape);
     StatementPtr lookup = Prepare(live, "select 1 from " + Quoted(table) + " where rowid = ?1");
     if (insert == nullptr) return;
+    LiveIdentities identities(live, table, shape.names);
     int64_t unknown = 0;
     for (const RecoveredRecord& record : records) {
         if (strcasecmp(record.table.c_str(), table.c_str()) != 0 || !FromOrigin(record, origin) ||
@@ -110,6 +271,7 @@ void Fill(sqlite3* db, sqlite3* live, const std::vector<RecoveredRecord>& record
             continue;
         }
         if (record.hasRowid && LiveRowid(lookup.get(), record.rowid)) continue;
+        if (identities.Held(record)) continue;
         sqlite3_stmt* statement = insert.get();
         sqlite3_reset(statement);
         sqlite3_clear_bindings(statement);
@@ -152,6 +314,18 @@ void CopyLiveRows(sqlite3* db, sqlite3* live, const std::string& table, const Co
     }
 }
 
+// The tables here declare their key column as a plain column (a recovered row may lack
+// it), so a query's lookup by that key would read the whole table for each row: this index
+// keeps it a lookup.
+void IndexKey(sqlite3* db, const std::string& table, const Columns& shape) {
+    if (shape.rowidAlias < 0) return;
+    const std::string index = Quoted(table + " key");
+    const std::string column = Quoted(shape.names[static_cast<size_t>(shape.rowidAlias)]);
+    sqlite3_exec(db,
+                 ("create index " + index + " on " + Quoted(table) + "(" + column + ")").c_str(),
+                 nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 const char* RecoveredDatabase::OriginName(Origin origin) {
@@ -182,6 +356,12 @@ SqlitePtr RecoveredDatabase::Build(sqlite3* live, const std::vector<RecoveredRec
         const bool recovered = std::find(made.begin(), made.end(), table) != made.end();
         if (!recovered && !CreateTable(db.get(), table, columns)) continue;
         CopyLiveRows(db.get(), live, table, columns);
+    }
+    for (const std::string& table : tables) IndexKey(db.get(), table, ColumnsOf(live, table));
+    for (const std::string& table : liveTables) {
+        if (std::find(tables.begin(), tables.end(), table) == tables.end()) {
+            IndexKey(db.get(), table, ColumnsOf(live, table));
+        }
     }
     sqlite3_exec(db.get(), "commit", nullptr, nullptr, nullptr);
     return db;

@@ -5,10 +5,14 @@
  * exactly as a live one would. Records of one origin at a time (free space, or the older
  * page images of a -wal), so every item read knows where it came from. Nothing touches a
  * file: the database lives in memory and goes with its handle. A few thousand records of
- * a few hundred bytes each; a record whose column count does not match its table, or
- * whose rowid a live row of that table holds (an older version of a row that lives on),
- * is left out. A record whose rowid was lost with its cell's first bytes gets a negative
- * rowid of its own (-1, -2, ...), so that no key of the database joins to it.
+ * a few hundred bytes each; a record whose column count does not match its table is left
+ * out, and so is an earlier version of a row that lives on (an edit moved the row, or a
+ * checkpoint left its older page image): a record whose rowid a live row of that table
+ * holds, or whose stable identifier does (a message's or person's guid, a call's unique
+ * id, a note's identifier, an event's, picture's or recording's unique identifier, a
+ * visit's item and time), which is how a record that lost its rowid is still known. A
+ * record whose rowid was lost with its cell's first bytes gets a negative rowid of its
+ * own (-1, -2, ...), so that no key of the database joins to it.
  */
 #ifndef QUARN_RECOVERED_DATABASE_H
 #define QUARN_RECOVERED_DATABASE_H

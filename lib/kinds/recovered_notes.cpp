@@ -100,30 +100,6 @@ std::vector<DataRow> ReadDataRows(sqlite3* db) {
     return data;
 }
 
-// Whether the live store's query finds a row for key.
-bool Holds(sqlite3_stmt* query, const std::optional<int64_t>& key) {
-    if (query == nullptr || !key) return false;
-    sqlite3_reset(query);
-    sqlite3_bind_int64(query, 1, *key);
-    return sqlite3_step(query) == SQLITE_ROW;
-}
-
-// Drops the rows that are earlier versions of live notes.
-void DropEarlierVersions(sqlite3* live, std::vector<NoteRow>* notes, std::vector<DataRow>* data) {
-    StatementPtr byData = Prepare(live, "select 1 from ZICCLOUDSYNCINGOBJECT where ZNOTEDATA = ?1");
-    StatementPtr byKey = Prepare(live, "select 1 from ZICCLOUDSYNCINGOBJECT where Z_PK = ?1");
-    std::vector<NoteRow> keptNotes;
-    for (NoteRow& note : *notes) {
-        if (!Holds(byData.get(), note.dataKey)) keptNotes.push_back(std::move(note));
-    }
-    *notes = std::move(keptNotes);
-    std::vector<DataRow> keptData;
-    for (DataRow& item : *data) {
-        if (!Holds(byKey.get(), item.noteKey)) keptData.push_back(std::move(item));
-    }
-    *data = std::move(keptData);
-}
-
 std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
@@ -163,10 +139,9 @@ void Pair(std::vector<NoteRow>& notes, std::vector<DataRow>& data) {
 
 }  // namespace
 
-std::vector<RecoveredNotes::Entry> RecoveredNotes::Read(sqlite3* db, sqlite3* live) {
+std::vector<RecoveredNotes::Entry> RecoveredNotes::Read(sqlite3* db) {
     std::vector<NoteRow> notes = ReadNoteRows(db);
     std::vector<DataRow> data = ReadDataRows(db);
-    DropEarlierVersions(live, &notes, &data);
     Pair(notes, data);
     std::vector<Entry> entries;
     for (NoteRow& note : notes) {

@@ -5,10 +5,8 @@
  * their keys where both survived, else by the note's title being the first line of the
  * data's text when exactly one data row fits; a note row left alone keeps its title and
  * dates without text, a data row left alone gives its text, titled by its first line.
- * Nothing is paired on a guess. A row that lost its own key escapes the check for earlier
- * versions of live rows (see RecoveredDatabase); a note row whose data key a live note
- * holds, or a data row whose note lives on, is such an earlier version of a live note (an
- * edit moved the row) and is left out, since a store never gives a key out twice.
+ * Nothing is paired on a guess. Earlier versions of live notes never reach these tables
+ * (see RecoveredDatabase).
  */
 #ifndef QUARN_RECOVERED_NOTES_H
 #define QUARN_RECOVERED_NOTES_H
@@ -30,8 +28,8 @@ class RecoveredNotes {
     };
 
     // The notes of db's ZICCLOUDSYNCINGOBJECT and ZICNOTEDATA tables, note rows first in
-    // their order, then the data rows no note row took; live is the open live store.
-    static std::vector<Entry> Read(sqlite3* db, sqlite3* live);
+    // their order, then the data rows no note row took.
+    static std::vector<Entry> Read(sqlite3* db);
 };
 
 #endif

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "fixture/content_list_helpers.h"
 #include "fixture/notes_fixture.h"
 #include "fixture/photos_fixture.h"
+#include "fixture/recordings_fixture.h"
+#include "fixture/safari_fixture.h"
 #include "fixture/sms_fixture.h"
 
 namespace {
@@ -283,6 +286,234 @@ TEST_P(DeletedItemsTest, NothingDeletedGivesEmptyLists) {
     store.Add(fixture::StoreCall().Address("+4930123").Date(700000000.0).Originated(1));
     AddDatabase(kHome, kCallStore, store.Sql(), "");
     ExpectDeletedComeBack(CT_CALL_HISTORY, 0);
+}
+
+// What a deleted list names of each item: its field's text; a person's name and values; a
+// conversation's messages' texts.
+std::vector<std::string> Names(plist_t list, const char* field) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list); ++i) {
+        plist_t item = plist_array_get_item(list, i);
+        if (plist_t messages = plist_dict_get_item(item, "message")) {
+            for (uint32_t m = 0; m < plist_array_get_size(messages); ++m) {
+                names.push_back(fixture::DictString(plist_array_get_item(messages, m), "text"));
+            }
+            continue;
+        }
+        std::string name = fixture::DictString(item, field);
+        plist_t values = plist_dict_get_item(item, "properties");
+        for (uint32_t v = 0; values != nullptr && v < plist_array_get_size(values); ++v) {
+            name += "|" + fixture::DictString(plist_array_get_item(values, v), "Mobile");
+        }
+        names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// sql with an identifier column after the column that ends a table, given each row as the
+// phone's stores give it (a default of the table, here a random one).
+std::string WithIdentifier(std::string sql, const std::string& last, const char* column) {
+    const std::string end = last + ");";
+    const size_t at = sql.find(end);
+    if (at != std::string::npos) {
+        sql.replace(at, end.size(), last + ", " + column + " TEXT DEFAULT (hex(randomblob(16))));");
+    }
+    return sql;
+}
+
+// One kind's store with one item edited so that its row moved (its earlier version stays in
+// the free space, mostly without its key) and one item deleted.
+struct EditedStore {
+    const char* name;
+    iDeviceContentType type;
+    const char* field;
+    std::vector<std::string> deleted;  // Names of the deleted list
+    std::vector<std::string> kept;     // those the store itself keeps (Recently Deleted)
+    bool olderManifest;                // false: that generation kept no such database
+    std::function<void(fixture::DeviceBackup&)> build;
+};
+
+// pragma comes before the edits: whether SQLite leaves the freed bytes.
+std::vector<EditedStore> EditedStores(const char* pragma) {
+    const char* edits = pragma;
+    return {
+        {"calls",
+         CT_CALL_HISTORY,
+         "address",
+         {"+49301000007"},
+         {},
+         true,
+         [edits](fixture::DeviceBackup& backup) {
+             fixture::CallHistoryStoreFixture store;
+             for (int i = 1; i <= 10; ++i) {
+                 const std::string number = "+4930" + std::to_string(1000000 + i);
+                 store.Add(fixture::StoreCall().Address(number.c_str()).Date(700000000.0 + i));
+             }
+             ASSERT_TRUE(backup.AddDatabase(
+                 kHome, kCallStore,
+                 store.Sql() + edits +
+                     "UPDATE ZCALLRECORD SET ZNAME = 'A caller whose name was added' WHERE Z_PK "
+                     "= 3;\nDELETE FROM ZCALLRECORD WHERE Z_PK = 7;\n"));
+         }},
+        {"contacts",
+         CT_CONTACT,
+         "name",
+         {"Person5 Sample", "|+491705550005"},
+         {},
+         true,
+         [edits](fixture::DeviceBackup& backup) {
+             fixture::AddressBookFixture book;
+             for (int id = 1; id <= 8; ++id) {
+                 const std::string first = "Person" + std::to_string(id);
+                 book.AddPerson(id, first.c_str(), nullptr, "Sample");
+                 book.AddValue(id, "_$!<Mobile>!$_",
+                               ("+49170" + std::to_string(5550000 + id)).c_str());
+             }
+             ASSERT_TRUE(backup.AddDatabase(
+                 kHome, kAddressBook,
+                 WithIdentifier(book.Sql(), "ModificationDate INTEGER", "guid") + edits +
+                     "UPDATE ABPerson SET First = 'Person2, now with a longer first name' WHERE "
+                     "ROWID = 2;\nUPDATE ABMultiValue SET value = '+49 170 555 0003 (office)' "
+                     "WHERE record_id = 3;\nDELETE FROM ABMultiValue WHERE record_id = 5;\n"
+                     "DELETE FROM ABPerson WHERE ROWID = 5;\n"));
+         }},
+        {"messages",
+         CT_SMS,
+         "",
+         {"Message 4"},
+         {},
+         true,
+         [edits](fixture::DeviceBackup& backup) {
+             fixture::SmsFixture sms;
+             const int64_t ann = sms.AddChat("+15551234567");
+             for (int i = 1; i <= 6; ++i) {
+                 const std::string text = "Message " + std::to_string(i);
+                 sms.AddMessage(ann, text.c_str(), 700000000 + i * 60, i % 2);
+             }
+             ASSERT_TRUE(backup.AddDatabase(
+                 kHome, "Library/SMS/sms.db",
+                 sms.Sql() + edits +
+                     "UPDATE message SET text = 'Message 2, edited into a longer one' WHERE "
+                     "ROWID = 2;\nDELETE FROM chat_message_join WHERE message_id = 4;\n"
+                     "DELETE FROM message WHERE ROWID = 4;\n"));
+         }},
+        {"Safari",
+         CT_SAFARI,
+         "title",
+         {"Visit 4"},
+         {},
+         false,
+         [edits](fixture::DeviceBackup& backup) {
+             fixture::SafariHistoryDbFixture history;
+             const int64_t page = history.AddItem("https://news.example/", 6);
+             for (int i = 1; i <= 6; ++i) {
+                 const std::string title = "Visit " + std::to_string(i);
+                 history.AddVisit(page, title.c_str(), 600000000.0 + i * 60);
+             }
+             ASSERT_TRUE(backup.AddDatabase(
+                 kHome, "Library/Safari/History.db",
+                 history.Sql() + edits +
+                     "UPDATE history_visits SET title = 'Visit 2, whose page gave a longer title' "
+                     "WHERE id = 2;\nDELETE FROM history_visits WHERE id = 4;\n"));
+         }},
+        {"calendar",
+         CT_CALENDAR,
+         "title",
+         {"Appointment 5"},
+         {},
+         true,
+         [edits](fixture::DeviceBackup& backup) {
+             fixture::CalendarFixture calendar;
+             const int64_t home = calendar.AddCalendar("Home");
+             for (int i = 1; i <= 8; ++i) {
+                 const std::string summary = "Appointment " + std::to_string(i);
+                 fixture::CalendarRow row;
+                 row.summary = summary.c_str();
+                 row.startDate = 600000000.0 + i * 86400;
+                 row.endDate = 600003600.0 + i * 86400;
+                 calendar.AddItem(home, row);
+             }
+             ASSERT_TRUE(backup.AddDatabase(
+                 kHome, "Library/Calendar/Calendar.sqlitedb",
+                 WithIdentifier(calendar.Sql(), "priority INTEGER", "unique_identifier") + edits +
+                     "UPDATE CalendarItem SET summary = 'Appointment 2, moved to the town hall' "
+                     "WHERE ROWID = 2;\nDELETE FROM CalendarItem WHERE ROWID = 5;\n"));
+         }},
+        {"photos",
+         CT_CAMERA_ROLL,
+         "file_name",
+         {"IMG_0005.JPG", "IMG_0007.JPG"},
+         {"IMG_0007.JPG"},
+         true,
+         [edits](fixture::DeviceBackup& backup) {
+             fixture::PhotosFixture photos(fixture::PhotosFixture::Schema::Asset);
+             for (int i = 1; i <= 6; ++i) {
+                 const std::string name = "IMG_000" + std::to_string(i) + ".JPG";
+                 photos.AddAsset("DCIM/100APPLE", name.c_str());
+                 backup.builder().AddFile(kCameraRoll, "Media/DCIM/100APPLE/" + name,
+                                          fixture::PhotosFixture::JpegBytes(700 + i));
+             }
+             photos.AddTrashedAsset("DCIM/100APPLE", "IMG_0007.JPG", 700000000.0);
+             backup.builder().AddFile(kCameraRoll, "Media/DCIM/100APPLE/IMG_0007.JPG",
+                                      fixture::PhotosFixture::JpegBytes(707));
+             ASSERT_TRUE(backup.AddDatabase(
+                 kCameraRoll, "Media/PhotoData/Photos.sqlite",
+                 photos.Sql() + edits +
+                     "UPDATE ZASSET SET ZWIDTH = 4032, ZHEIGHT = 3024, ZUNIFORMTYPEIDENTIFIER = "
+                     "'public.jpeg' WHERE Z_PK = 2;\nDELETE FROM ZASSET WHERE Z_PK = 5;\n"));
+         }},
+        {"voice memos",
+         CT_VOICE_MEMO,
+         "title",
+         {"Memo 3"},
+         {},
+         true,
+         [edits](fixture::DeviceBackup& backup) {
+             fixture::RecordingsFixture memos(fixture::RecordingsFixture::Store::Cloud);
+             for (int i = 1; i <= 5; ++i) {
+                 const std::string name = "Memo" + std::to_string(i) + ".m4a";
+                 const std::string label = "Memo " + std::to_string(i);
+                 memos.AddRecording(700000000.0 + i * 100, 30.0, name.c_str(), label.c_str());
+                 backup.builder().AddFile("MediaDomain", "Media/Recordings/" + name,
+                                          fixture::RecordingsFixture::AudioBytes(300));
+             }
+             ASSERT_TRUE(backup.AddDatabase(
+                 "MediaDomain", "Media/Recordings/CloudRecordings.db",
+                 memos.Sql() + edits +
+                     "UPDATE ZCLOUDRECORDING SET ZCUSTOMLABEL = 'Memo 2, renamed after the talk' "
+                     "WHERE Z_PK = 2;\nDELETE FROM ZCLOUDRECORDING WHERE Z_PK = 3;\n"));
+         }},
+    };
+}
+
+// An edit leaves the item's earlier row in the free space; the item lives on (the same key,
+// or the same identifier of its own), so that row is no deleted item; the deleted one is.
+TEST_P(DeletedItemsTest, AnEarlierVersionOfALiveItemIsNoDeletedItem) {
+    for (const EditedStore& store : EditedStores(kKeepDeletedBytes)) {
+        SCOPED_TRACE(store.name);
+        if (GetParam() == ManifestKind::Mbdb && !store.olderManifest) continue;
+        fixture::DeviceBackup backup(GetParam());
+        store.build(backup);
+        if (HasFatalFailure()) return;
+        PlistPtr deleted = DeletedList(backup.AnalyzedOnce(), store.type);
+        EXPECT_EQ(Names(deleted.get(), store.field), store.deleted);
+    }
+}
+
+// A store that wipes what it frees leaves nothing in its free space: the deleted lists hold
+// only what the store keeps on purpose, with no error and nothing read from the zeros.
+TEST_P(DeletedItemsTest, ASecureDeleteStoreGivesOnlyWhatRemains) {
+    for (const EditedStore& store : EditedStores("PRAGMA secure_delete = ON;\n")) {
+        SCOPED_TRACE(store.name);
+        if (GetParam() == ManifestKind::Mbdb && !store.olderManifest) continue;
+        fixture::DeviceBackup backup(GetParam());
+        store.build(backup);
+        if (HasFatalFailure()) return;
+        PlistPtr deleted = DeletedList(backup.AnalyzedOnce(), store.type);
+        ASSERT_NE(deleted, nullptr);
+        EXPECT_EQ(Names(deleted.get(), store.field), store.kept);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, DeletedItemsTest,
