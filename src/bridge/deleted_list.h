@@ -8,6 +8,7 @@
 #ifndef KELVANE_DELETED_LIST_H
 #define KELVANE_DELETED_LIST_H
 
+#include <plist/plist.h>
 #include <wx/string.h>
 
 #include <string>
@@ -15,10 +16,17 @@
 
 #include "bridge/record_list.h"
 
+struct KindDescriptor;
+
 class DeletedList {
   public:
     RecordList records;
     std::vector<std::string> from;  // one per record
+
+    // Adds the records of the library's deleted items of kind (an array of dictionaries;
+    // anything else adds none), each picture and message marked deleted with where it was
+    // found. The records are the caller's to free.
+    void Read(const KindDescriptor& kind, plist_t list);
 
     // The user's words for where a deleted item was found: "Recently Deleted", "Free
     // space" or "Database log" (translated); the library's word for any other.

@@ -7,15 +7,12 @@
 #include <exception>
 #include <memory>
 
-#include "base/plist_file.h"
 #include "base/quarn_handles.h"
 #include "bridge/deleted_list.h"
 #include "bridge/device.h"
 #include "bridge/dh_thread_event.h"
 #include "bridge/kind_table.h"
 #include "bridge/load_task_obj.h"
-#include "bridge/photo.h"
-#include "bridge/sms.h"
 #include "bridge/task_thread.h"
 #include "bridge/thumbnail_load.h"
 #include "bridge/thumbnail_task.h"
@@ -99,50 +96,12 @@ PlistPtr FetchDeletedList(Device* device, iDeviceContentType type) {
     }
 }
 
-// Where a deleted item was found, in the library's words; empty when it does not say.
-std::string DeletedFrom(plist_t dict) {
-    std::string from;
-    plist_t node = plist_dict_get_item(dict, "deleted_from");
-    if (node == nullptr || !PlistStringText(node, &from)) from.clear();
-    return from;
-}
-
-// Marks the record of a deleted item as such where its class carries the mark: a picture,
-// and each message of a conversation with where it was found.
-void MarkDeleted(const KindDescriptor& kind, plist_t dict, VqBase* record) {
-    if (kind.picture) static_cast<Photo*>(record)->deleted = true;
-    if (kind.type != CT_SMS) return;
-    plist_t messages = plist_dict_get_item(dict, "message");
-    if (messages == nullptr || plist_get_node_type(messages) != PLIST_ARRAY) return;
-    Sms* conversation = static_cast<Sms*>(record);
-    // The record kept one message per dictionary of the array, in order.
-    size_t next = 0;
-    for (uint32_t i = 0; i < plist_array_get_size(messages); ++i) {
-        plist_t message = plist_array_get_item(messages, i);
-        if (plist_get_node_type(message) != PLIST_DICT) continue;
-        if (next >= conversation->messages.size()) break;
-        std::string from = DeletedFrom(message);
-        conversation->messages[next++]->deletedFrom = from.empty() ? DeletedFrom(dict) : from;
-    }
-}
-
 // One step of the deleted items' load, after every live list: the kind's deleted items as
 // records with where each was found.
 void LoadDeletedKind(Device* device, wxEvtHandler* handler, const KindDescriptor& kind) {
     PlistPtr list = FetchDeletedList(device, kind.type);
     auto* deleted = new DeletedList;
-    plist_t array = list.get();
-    const uint32_t count = array != nullptr && plist_get_node_type(array) == PLIST_ARRAY
-                               ? plist_array_get_size(array)
-                               : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        plist_t dict = plist_array_get_item(array, i);
-        if (plist_get_node_type(dict) != PLIST_DICT) continue;
-        VqBase* record = KindTable::MakeRecord(kind, dict);
-        MarkDeleted(kind, dict, record);
-        deleted->records.push_back(record);
-        deleted->from.push_back(DeletedFrom(dict));
-    }
+    deleted->Read(kind, list.get());
     list.reset();
     handler->QueueEvent(new DhThreadEvent(wxEVT_THREAD, kDeletedListEventId + kind.type, deleted));
 }

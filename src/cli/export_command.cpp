@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/quarn_handles.h"
+#include "bridge/deleted_list.h"
 #include "bridge/kind_table.h"
 #include "bridge/record_list.h"
 #include "bridge/sms.h"
@@ -174,14 +175,21 @@ ExitStatus ExportCommand::Run() const {
         OwnedRecords owned;
         RecordMaking making{kind, &owned.records};
         catalogue_.service()->StreamContentList(backup, kind->type, &MakeRecord, &making);
+        const size_t liveCount = owned.records.size();
+        // The deleted items follow the live ones, so that their reports mark them.
+        DeletedList deleted;
         if (withDeleted_) {
             PlistPtr list = DeletedItems::Of(catalogue_.service(), backup, kind->type);
-            MakeRecords(*kind, list.get(), &owned.records);
+            deleted.Read(*kind, list.get());
+            owned.records.insert(owned.records.end(), deleted.records.begin(),
+                                 deleted.records.end());
         }
         const int status = KindStatus::Of(catalogue_.service(), backup, *kind);
         if (status != 0) notRead.push_back(KindStatus::Why(*kind, status));
         auto* order = new ExportObj;
         order->records = &owned.records;
+        order->liveCount = liveCount;
+        order->deletedFrom = &deleted.from;
         order->outputFolder = StringUtil::FromUtf8(folder);
         order->kind = kind->type;
         if (kind->type == CT_SMS) {
