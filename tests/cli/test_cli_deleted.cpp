@@ -319,8 +319,7 @@ TEST_P(CliDeleted, ExportWithDeletedRecoversTheDeletedItemsToo) {
     EXPECT_NE(fixture::ReadFile(both + "/Call History.html").find(deletedCall + "04"),
               std::string::npos);
     // Only the report that holds deleted items has their column, saying where each lay.
-    EXPECT_EQ(fixture::ReadFile(plain + "/Call History.html").find(">Deleted<"),
-              std::string::npos);
+    EXPECT_EQ(fixture::ReadFile(plain + "/Call History.html").find(">Deleted<"), std::string::npos);
     const std::string report = fixture::ReadFile(both + "/Call History.html");
     EXPECT_NE(report.find(">Deleted<"), std::string::npos);
     EXPECT_NE(report.find(">Free space<"), std::string::npos);
