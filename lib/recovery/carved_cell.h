@@ -19,6 +19,7 @@ struct CarvedCell {
     uint64_t lead = 0;        // RecordCodec::Lead of the body
     uint32_t length = 0;      // bytes of the page the cell took
     bool overflowed = false;  // the payload was completed from an overflow chain
+    bool index = false;       // an index b-tree cell (no rowid): a row of a table without rowid
     int table = -1;           // the table the rebuild assumed (-1: not yet chosen)
     bool guessed = false;     // rebuilt with a serial type chosen among several, not read
     bool headerRead = false;  // rebuilt with every serial type read (only the rowid lost)

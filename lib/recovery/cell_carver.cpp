@@ -34,22 +34,26 @@ CellCarver::CellCarver(const PageSource& pages, const std::vector<TableSchema>& 
     NewPage();
 }
 
-void CellCarver::NewPage() {
+void CellCarver::NewPage(bool indexCells) {
     budget_ = int64_t(pages_.usableSize()) * 4;
+    indexCells_ = indexCells;
 }
 
 uint32_t CellCarver::LocalSize(uint64_t payload) const {
     const uint64_t usable = pages_.usableSize();
-    const uint64_t most = usable - 35;
+    // An index cell keeps less of its payload on its page than a table-leaf cell.
+    const uint64_t most = indexCells_ ? (usable - 12) * 64 / 255 - 23 : usable - 35;
     if (payload <= most) return uint32_t(payload);
     const uint64_t least = (usable - 12) * 32 / 255 - 23;
     const uint64_t local = least + (payload - least) % (usable - 4);
     return uint32_t(local <= most ? local : least);
 }
 
-bool CellCarver::Fits(int table, const std::vector<uint64_t>& types, bool allowShort) const {
+bool CellCarver::Fits(int table, const std::vector<uint64_t>& types, bool allowShort,
+                      bool index) const {
     if (table < 0 || size_t(table) >= tables_.size()) return false;
     const TableSchema& schema = tables_[size_t(table)];
+    if (schema.withoutRowid != index) return false;
     const size_t count = types.size();
     if (count == 0 || count > schema.columns.size()) return false;
     if (count < schema.columns.size() && !allowShort) return false;
@@ -123,8 +127,8 @@ bool CellCarver::WholeCell(const uint8_t* image, uint32_t offset, uint32_t limit
     const size_t a = RecordCodec::ReadVarint(p, end, &payload);
     if (a == 0 || payload < 2 || payload > (uint64_t(1) << 30)) return false;
     uint64_t rowid = 0;
-    const size_t b = RecordCodec::ReadVarint(p + a, end, &rowid);
-    if (b == 0) return false;
+    const size_t b = indexCells_ ? 0 : RecordCodec::ReadVarint(p + a, end, &rowid);
+    if (b == 0 && !indexCells_) return false;
     const uint8_t* record = p + a + b;
     const uint32_t local = LocalSize(payload);
     const bool overflow = local < payload;
@@ -145,8 +149,9 @@ bool CellCarver::WholeCell(const uint8_t* image, uint32_t offset, uint32_t limit
         bytes = payload_.data();
     }
     if (!Finish(types_, bytes + headerSize, uint32_t(body), cell)) return false;
-    cell->hasRowid = true;
+    cell->hasRowid = !indexCells_;
     cell->rowid = int64_t(rowid);
+    cell->index = indexCells_;
     cell->length = uint32_t(cellSize);
     cell->overflowed = overflow;
     cell->table = -1;
@@ -154,11 +159,11 @@ bool CellCarver::WholeCell(const uint8_t* image, uint32_t offset, uint32_t limit
 }
 
 bool CellCarver::StrongEnough(const CarvedCell& cell, int context) const {
-    if (cell.rowid < 1) return false;
+    if (cell.rowid < 1 && !cell.index) return false;
     if (cell.types.size() >= 4) return true;
     if (cell.types.size() < 2) return false;
     for (size_t t = 0; t < tables_.size(); ++t) {
-        if (Fits(int(t), cell.types, int(t) == context)) return true;
+        if (Fits(int(t), cell.types, int(t) == context && !cell.index, cell.index)) return true;
     }
     return false;
 }
@@ -437,7 +442,8 @@ void CellCarver::Freeblock(const uint8_t* image, uint32_t offset, uint32_t size,
                            std::vector<CarvedCell>* cells) {
     std::map<uint32_t, bool> failed;
     StartBlock(image + offset, offset, size);
-    if (Solve(image + offset, 0, size, true, false, context, &failed, cells)) return;
+    if (!indexCells_ && Solve(image + offset, 0, size, true, false, context, &failed, cells))
+        return;
     // The first cell could not be rebuilt; cells freed after it may still lie whole.
     if (size > 4) ScanRegion(image, offset + 4, offset + size, context, false, cells);
 }
@@ -479,7 +485,8 @@ void CellCarver::ScanRegion(const uint8_t* image, uint32_t begin, uint32_t end, 
         }
         const uint32_t next = RecordCodec::Get16(image + at);
         const uint32_t size = RecordCodec::Get16(image + at + 2);
-        if (stale && size >= 6 && at + size <= end && (next == 0 || next >= at + size)) {
+        if (stale && !indexCells_ && size >= 6 && at + size <= end &&
+            (next == 0 || next >= at + size)) {
             std::map<uint32_t, bool> failed;
             std::vector<CarvedCell> freed;
             StartBlock(image + at, at, size);

@@ -13,6 +13,9 @@
  *    another merge into one freeblock whose inner cells keep the headers they got when
  *    freed; those headers mark where each cell ends, which gives a lost text or blob its
  *    size and lets a record of numbers alone be read when it fills its cell exactly.
+ * Index-leaf pages (the rows of a table without rowid) are read for whole cells only
+ * (payload-length varint, record), with the local sizes of index cells; their freed cells
+ * are not rebuilt.
  * A payload that continues on overflow pages is completed from the chain when every page
  * of it is free (not part of the live database), in range and visited once, and the last
  * page ends the chain.
@@ -46,7 +49,8 @@ class CellCarver {
 
     // Starts the work allowance of a new page image: rebuilding freed cells tries at most a
     // few readings per byte of a page, so a hostile page costs time linear in its size.
-    void NewPage();
+    // indexCells: the image is an index-leaf page, whose cells have no rowid.
+    void NewPage(bool indexCells = false);
 
     // The whole cell at image[offset, limit), or false.
     bool WholeCell(const uint8_t* image, uint32_t offset, uint32_t limit, CarvedCell* cell);
@@ -64,8 +68,10 @@ class CellCarver {
                     std::vector<CarvedCell>* cells, std::vector<uint32_t> anchors = {});
 
     // Whether a table accepts the types (a shorter record only in the context table,
-    // whose columns may have been added after the row was written).
-    bool Fits(int table, const std::vector<uint64_t>& types, bool allowShort) const;
+    // whose columns may have been added after the row was written), of an index cell (index)
+    // only a table without rowid, of a table cell only one with.
+    bool Fits(int table, const std::vector<uint64_t>& types, bool allowShort,
+              bool index = false) const;
 
   private:
     // Whether a rebuilt record holds a text or blob of 4 bytes or more past its first column.
@@ -110,6 +116,7 @@ class CellCarver {
     bool boundsRead_ = false;
     std::vector<uint32_t> bounds_;  // the block's boundaries, once NextBoundary needed them
     int64_t budget_ = 0;
+    bool indexCells_ = false;
 };
 
 #endif

@@ -30,6 +30,10 @@ const std::string* TextAt(const std::vector<RecordValue>& values, size_t i) {
     return &values[i].bytes;
 }
 
+bool EndsInInteger(const std::vector<uint64_t>& types) {
+    return RecordCodec::KindOf(types.back()) == RecordValue::Kind::Integer;
+}
+
 uint64_t Mix(uint64_t a, uint64_t b) {
     return (a ^ (b + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2))) * 0xFF51AFD7ED558CCDull;
 }
@@ -176,24 +180,30 @@ void RecoveryEngine::WalkLiveTrees() {
                                       walker_->MarkChain(cell, &roles_, CellCarver::kLiveOverflow);
                               }
                           }
-                          if (header.table()) CarveLivePage(page, image, header, root.table);
-                          if (header.type() == BtreePage::kLeafTable && root.table >= 0)
-                              pageTables_[page] = root.table;
+                          const bool rows = WithoutRowid(root.table);
+                          if (header.table() || rows)
+                              CarveLivePage(page, image, header, root.table);
+                          if (header.leaf() && root.table >= 0) pageTables_[page] = root.table;
+                          if (header.type() == BtreePage::kLeafIndex && !rows)
+                              NoteIndexShape(image, header);
                       });
     }
 }
 
 void RecoveryEngine::CarveLivePage(uint32_t page, const uint8_t* image, const BtreePage& header,
                                    int table) {
-    carver_->NewPage();
+    // The interior pages of a table without rowid hold whole rows too: a freed one loses
+    // only its child pointer to the freeblock header.
+    const bool rows = header.leaf() || !header.table();
+    carver_->NewPage(!header.table());
     std::vector<CarvedCell> cells;
-    if (header.leaf()) {
+    if (rows) {
         CarveFreeblocks(image, header, table, &cells);
         Add(&cells, kFreeblock, page, table, -1);
     }
-    carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(),
-                        header.leaf() ? table : -1, true, &cells);
-    Add(&cells, kUnallocated, page, header.leaf() ? table : -1, -1);
+    carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), rows ? table : -1, true,
+                        &cells);
+    Add(&cells, kUnallocated, page, rows ? table : -1, -1);
 }
 
 void RecoveryEngine::CarveFreeblocks(const uint8_t* image, const BtreePage& header, int context,
@@ -295,7 +305,10 @@ void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char*
         Add(&cells, source, page, -1, Vote(cells));
         return;
     }
-    if (!header.table()) return;  // index records are no table's rows
+    if (!header.table()) {
+        CarveIndexImage(image, page, header, source);
+        return;
+    }
     int vote = -1;
     if (header.leaf()) {
         // Cells the page still holds byte for byte in its current image are live rows: they
@@ -317,6 +330,68 @@ void RecoveryEngine::CarveImage(const uint8_t* image, uint32_t page, const char*
     }
     carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), vote, true, &cells);
     Add(&cells, source, page, -1, vote);
+}
+
+void RecoveryEngine::CarveIndexImage(const uint8_t* image, uint32_t page, const BtreePage& header,
+                                     const char* source) {
+    // An ordinary index's records hold its columns and the rowid, and may fit a table
+    // without rowid by shape alone: the cells of an older or freed index page are read as
+    // that table's rows only when every cell of the page fits it and no other, and, on a
+    // page that is not now that table's, when no live index has records of its length (or
+    // such an index ends its records with the rowid and one of the page's does not).
+    carver_->NewPage(true);
+    const uint32_t usable = pages_->usableSize();
+    const uint32_t child = header.leaf() ? 0 : 4;  // an interior cell's child pointer
+    std::vector<CarvedCell> cells;
+    for (uint32_t i = 0; i < header.cellCount(); ++i) {
+        const uint32_t offset = header.CellOffset(image, i);
+        CarvedCell cell;
+        if (offset != 0 && offset + child < usable &&
+            carver_->WholeCell(image, offset + child, usable, &cell))
+            cells.push_back(std::move(cell));
+    }
+    CarveFreeblocks(image, header, -1, &cells);
+    carver_->ScanRegion(image, header.pointerEnd(), header.contentStart(), -1, true, &cells);
+    int only = -1;
+    for (size_t t = 0; t < tables_.size() && !cells.empty(); ++t) {
+        const bool all = std::all_of(cells.begin(), cells.end(), [this, t](const CarvedCell& cell) {
+            return carver_->Fits(int(t), cell.types, false, true);
+        });
+        if (!all) continue;
+        if (only >= 0) return;
+        only = int(t);
+    }
+    if (only < 0) return;
+    // A page that is not now the table's own may have been an ordinary index's: when a live
+    // index's records have as many values as the table's, its cells prove nothing.
+    const bool own = page < pageTables_.size() && pageTables_[page] == only;
+    const auto shape = indexShapes_.find(tables_[size_t(only)].columns.size());
+    // The index of a table with rowid ends its records with the rowid: a page with one
+    // record that ends otherwise is none of its pages.
+    const bool integers = std::all_of(cells.begin(), cells.end(), [](const CarvedCell& cell) {
+        return EndsInInteger(cell.types);
+    });
+    if (!own && shape != indexShapes_.end() && (shape->second || integers)) return;
+    for (CarvedCell& cell : cells) cell.table = only;
+    Add(&cells, source, page, only, only);
+}
+
+void RecoveryEngine::NoteIndexShape(const uint8_t* image, const BtreePage& header) {
+    TreeWalker::Payload cell;
+    const uint32_t offset = header.cellCount() > 0 ? header.CellOffset(image, 0) : 0;
+    if (offset == 0 || !walker_->CellPayload(image, offset, header.type(), &cell)) return;
+    const uint8_t* local = image + cell.localOffset;
+    uint64_t headerSize = 0;
+    const size_t c = RecordCodec::ReadVarint(local, local + cell.localSize, &headerSize);
+    std::vector<uint64_t> types;
+    if (c == 0 || headerSize > cell.localSize ||
+        !RecordCodec::ReadTypes(local + c, local + headerSize, 4096, &types) || types.empty())
+        return;
+    indexShapes_[types.size()] |= !EndsInInteger(types);
+}
+
+bool RecoveryEngine::WithoutRowid(int table) const {
+    return table >= 0 && tables_[size_t(table)].withoutRowid;
 }
 
 uint64_t RecoveryEngine::CellHash(const uint8_t* image, uint32_t offset) const {
@@ -359,7 +434,8 @@ int RecoveryEngine::Vote(const std::vector<CarvedCell>& cells, int extraTable,
     bool tie = false;
     for (size_t t = 0; t < tables_.size(); ++t) {
         size_t fitting = int(t) == extraTable ? extraCount : 0;
-        for (const CarvedCell& cell : cells) fitting += carver_->Fits(int(t), cell.types, false);
+        for (const CarvedCell& cell : cells)
+            fitting += carver_->Fits(int(t), cell.types, false, cell.index);
         if (fitting > bestCount) {
             best = int(t);
             bestCount = fitting;
@@ -383,13 +459,17 @@ void RecoveryEngine::Add(std::vector<CarvedCell>* cells, const char* source, uin
 int RecoveryEngine::Assign(const Candidate& candidate) const {
     const CarvedCell& cell = candidate.cell;
     if (cell.table >= 0) return cell.table;
-    if (candidate.context >= 0 && carver_->Fits(candidate.context, cell.types, true))
+    // A short index record may be an ordinary index's (a page reused by the table): the
+    // rows of a table without rowid are taken whole only.
+    if (candidate.context >= 0 &&
+        carver_->Fits(candidate.context, cell.types, !cell.index, cell.index))
         return candidate.context;
+    if (cell.index) return -1;
     int only = -1;
     bool voted = false;
     size_t fitting = 0;
     for (size_t t = 0; t < tables_.size(); ++t) {
-        if (!carver_->Fits(int(t), cell.types, false)) continue;
+        if (!carver_->Fits(int(t), cell.types, false, cell.index)) continue;
         ++fitting;
         only = int(t);
         voted = voted || int(t) == candidate.vote;
@@ -415,7 +495,8 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
         const CarvedCell& cell = candidates_[i].cell;
         for (size_t t = 0; t < tables_.size(); ++t) {
             if (tables_[t].rootPage == 0) continue;
-            if (int(t) != tables[i] && !carver_->Fits(int(t), cell.types, true)) continue;
+            if (int(t) != tables[i] && !carver_->Fits(int(t), cell.types, true, cell.index))
+                continue;
             if (cell.hasRowid) {
                 byRowid[t].push_back({Mix(uint64_t(cell.rowid), cell.hash), i});
             } else {
@@ -446,8 +527,11 @@ void RecoveryEngine::DropLiveRows(const std::vector<int>& tables) {
         leads.reserve(records.size());
         for (const Key& key : records) leads.push_back(candidates_[key.candidate].cell.lead);
         std::sort(leads.begin(), leads.end());
+        // A table without rowid holds its rows in an index b-tree, in the cells of its
+        // interior pages too.
+        const bool indexTree = tables_[t].withoutRowid;
         auto visit = [&](uint32_t, const uint8_t* image, const BtreePage& header) {
-            if (header.type() != BtreePage::kLeafTable) return;
+            if (indexTree ? header.table() : header.type() != BtreePage::kLeafTable) return;
             for (uint32_t i = 0; i < header.cellCount(); ++i) {
                 TreeWalker::Payload cell;
                 const uint32_t offset = header.CellOffset(image, i);
@@ -501,6 +585,7 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
         Candidate& candidate = candidates_[i];
         CarvedCell& cell = candidate.cell;
         const int t = tables[i];
+        if (cell.index && t < 0) continue;  // an index's record, no table's row
         if (cell.hasRowid) {
             if (!withRowid.insert(Mix(Mix(uint64_t(t + 1), uint64_t(cell.rowid)), cell.hash))
                      .second)
@@ -519,6 +604,12 @@ void RecoveryEngine::Report(const std::vector<int>& tables, std::vector<Recovere
                 RecordValue& alias = record.values[size_t(schema.rowidColumn)];
                 alias.kind = RecordValue::Kind::Integer;
                 alias.integer = cell.rowid;
+            }
+            if (schema.withoutRowid) {
+                std::vector<RecordValue> declared(record.values.size());
+                for (size_t c = 0; c < schema.declared.size(); ++c)
+                    declared[schema.declared[c]] = std::move(record.values[c]);
+                record.values = std::move(declared);
             }
         }
         record.hasRowid = cell.hasRowid;

@@ -15,6 +15,9 @@
  *     one report per record found in several places, and no record equal to a live row of
  *     its table (same rowid and values), checked by a second walk of those tables that
  *     reads only the live rows whose rowid, or first body bytes, a record shares.
+ * A table without rowid keeps its rows in an index b-tree: its leaf pages, and older or
+ * freed index-leaf pages whose every cell fits it and no other table, are read for whole
+ * index cells; an ordinary index's records are never reported.
  * Pointer-map pages and the lock-byte page are never read as records; reserved bytes at
  * the end of each page are never part of any cell. Memory: a few page buffers, five bytes
  * a page of bookkeeping and the recovered records. Time: linear in the size of the files.
@@ -24,6 +27,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +73,13 @@ class RecoveryEngine {
     void CarveOlderImages();
     void CarveLivePage(uint32_t page, const uint8_t* image, const BtreePage& header, int table);
     void CarveImage(const uint8_t* image, uint32_t page, const char* source);
+    // The whole cells of an index-leaf image, as rows of the one table without rowid that
+    // every one of them fits.
+    void CarveIndexImage(const uint8_t* image, uint32_t page, const BtreePage& header,
+                         const char* source);
+    bool WithoutRowid(int table) const;
+    // Keeps the number of values of an ordinary index's records, read from its first cell.
+    void NoteIndexShape(const uint8_t* image, const BtreePage& header);
     void CarveFreeblocks(const uint8_t* image, const BtreePage& header, int context,
                          std::vector<CarvedCell>* cells);
     void Add(std::vector<CarvedCell>* cells, const char* source, uint32_t page, int context,
@@ -100,7 +111,9 @@ class RecoveryEngine {
     std::vector<uint8_t> image_;
     std::vector<uint8_t> current_;        // the current image of the page an older one shows
     std::vector<uint64_t> currentCells_;  // sorted cell hashes of current_
-    std::vector<int> pageTables_;         // per page: the table of a live table leaf, or -1
+    std::vector<int> pageTables_;         // per page: the table of a live leaf, or -1
+    // values in a record of a live ordinary index -> whether one ends in other than an integer
+    std::map<size_t, bool> indexShapes_;
 };
 
 #endif

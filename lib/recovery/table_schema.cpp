@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -107,14 +108,13 @@ bool TableSchema::FromSql(const std::string& text, TableSchema* schema) {
     if (sqlite3_step(names) != SQLITE_ROW) return false;
     const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(names, 0));
     const std::string stored = Upper(reinterpret_cast<const char*>(sqlite3_column_text(names, 1)));
+    bool withoutRowid = false;
     if (stored.find("WITHOUT ROWID") != std::string::npos) {
         // The check on the text is confirmed by the table having no rowid b-tree of its own.
         sqlite3_stmt* probe = nullptr;
         const std::string query = "SELECT rowid FROM \"" + name + "\"";
-        const bool hasRowid =
-            sqlite3_prepare_v2(raw, query.c_str(), -1, &probe, nullptr) == SQLITE_OK;
+        withoutRowid = sqlite3_prepare_v2(raw, query.c_str(), -1, &probe, nullptr) != SQLITE_OK;
         sqlite3_finalize(probe);
-        if (!hasRowid) return false;
     }
 
     sqlite3_stmt* info = nullptr;
@@ -126,18 +126,33 @@ bool TableSchema::FromSql(const std::string& text, TableSchema* schema) {
     TableSchema result;
     result.name = internal ? text.substr(named, name.size()) : name;
     result.sql = text;
+    result.withoutRowid = withoutRowid;
     int keyColumns = 0;
     int keyColumn = -1;
     std::string keyType;
+    std::vector<std::pair<int, size_t>> order;  // (place in the key or past it, declared place)
     while (sqlite3_step(info) == SQLITE_ROW) {
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
         const std::string declared = type == nullptr ? "" : type;
-        if (sqlite3_column_int(info, 1) > 0) {
+        const int key = sqlite3_column_int(info, 1);
+        if (key > 0) {
             ++keyColumns;
             keyColumn = int(result.columns.size());
             keyType = Upper(declared);
         }
+        order.push_back({key > 0 ? key : 1 << 20, result.columns.size()});
         result.columns.push_back(AffinityOf(declared));
+    }
+    if (withoutRowid) {
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<Affinity> stored;
+        for (const auto& column : order) {
+            stored.push_back(result.columns[column.second]);
+            result.declared.push_back(column.second);
+        }
+        result.columns = std::move(stored);
+        keyColumns = 0;  // no rowid to alias
     }
     if (result.columns.empty()) return false;
     // Only a single-column key declared exactly INTEGER aliases the rowid; the one

@@ -34,6 +34,16 @@ const char kGenericSchema[] =
     "CREATE INDEX events_at ON events(at);"
     "CREATE TABLE pairs(a INTEGER, b INTEGER, note TEXT);";
 
+// A table without rowid whose key is not its first column and an index of its own, beside a
+// table with rowid whose ordinary index has records of the same length and types (number,
+// text, text, rowid), which must never pass for the first table's rows.
+const char kWithoutRowidSchema[] =
+    "CREATE TABLE tags(label TEXT NOT NULL, owner INTEGER NOT NULL, note TEXT, weight REAL, "
+    "PRIMARY KEY(owner, label)) WITHOUT ROWID;"
+    "CREATE INDEX tags_weight ON tags(weight);"
+    "CREATE TABLE pairs(a INTEGER, b INTEGER, note TEXT);"
+    "CREATE INDEX pairs_look ON pairs(a, note, note || '.');";
+
 std::vector<RecoverySetting> GenericSettings() {
     std::vector<RecoverySetting> settings;
     auto add = [&settings](const char* name, auto change) {
@@ -110,11 +120,14 @@ struct Totals {
         damaged += score.damaged();
         damagedFound += size_t(score.damagedRecall() * double(score.damaged()) + 0.5);
     }
-    void Check() const {
+    // rebuilt: whether freed cells of these settings are rebuilt (not those of index b-trees)
+    void Check(bool rebuilt = true) const {
         std::cout << "| all settings | " << wholeFound << "/" << whole << " | " << damagedFound
                   << "/" << damaged << " |" << std::endl;
         EXPECT_GE(double(wholeFound), 0.95 * double(whole));
-        EXPECT_GE(double(damagedFound), 0.85 * double(damaged));
+        if (rebuilt) {
+            EXPECT_GE(double(damagedFound), 0.85 * double(damaged));
+        }
     }
 };
 
@@ -169,4 +182,15 @@ TEST(RecoveryMatrix, EveryDeviceSchema) {
             Score(schema.sql, setting, name + ", WAL, 1024", &totals);
     }
     totals.Check();
+}
+
+TEST(RecoveryMatrix, TablesWithoutRowid) {
+    const char* only = std::getenv("KELVANE_RECOVERY_SETTING");
+    const std::string schema = kWithoutRowidSchema;
+    Totals totals;
+    for (RecoverySetting setting : GenericSettings()) {
+        const std::string name = "without rowid, " + setting.name;
+        if (only == nullptr || name == only) Score(schema, setting, name, &totals);
+    }
+    totals.Check(false);
 }
