@@ -3,6 +3,7 @@
 #include <wx/bitmap.h>
 #include <wx/event.h>
 
+#include <mutex>
 #include <vector>
 
 #include "bridge/dh_thread_event.h"
@@ -37,6 +38,15 @@ class StandIns {
     wxImage video_;
 };
 
+// Two grids can load the same pictures at once (a kind's live grid and the grid that adds
+// its deleted items share the live pictures), and a cell of either may already draw a
+// thumbnail: a picture's thumbnail is read and set under this lock, and once set it is
+// never replaced.
+std::mutex& ThumbnailsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void QueueBatch(const ThumbnailTask& task, size_t first, size_t last) {
     DhThreadEvent* event =
         new DhThreadEvent(wxEVT_THREAD, kThumbnailBatchEventId,
@@ -47,6 +57,7 @@ void QueueBatch(const ThumbnailTask& task, size_t first, size_t last) {
 
 std::vector<ThumbnailPool::Job> Jobs(const ThumbnailTask& task) {
     std::vector<ThumbnailPool::Job> jobs;
+    std::lock_guard<std::mutex> hold(ThumbnailsLock());
     for (size_t i = task.first; i < task.records->size(); ++i) {
         const Photo* photo = static_cast<const Photo*>((*task.records)[i]);
         ThumbnailPool::Job job;
@@ -72,10 +83,13 @@ void ThumbnailLoad::Run(const ThumbnailTask& task) {
         ThumbnailPool::Result result;
         while (pool.Next(&result)) {
             Photo* photo = static_cast<Photo*>((*task.records)[done]);
-            if (!photo->thumbnail) {
-                photo->thumbnail.reset(result.outcome == ThumbnailMaker::kPicture
-                                           ? new wxBitmap(result.image)
-                                           : standIns.For(result.outcome));
+            {
+                std::lock_guard<std::mutex> hold(ThumbnailsLock());
+                if (!photo->thumbnail) {
+                    photo->thumbnail.reset(result.outcome == ThumbnailMaker::kPicture
+                                               ? new wxBitmap(result.image)
+                                               : standIns.For(result.outcome));
+                }
             }
             result = ThumbnailPool::Result();
             ++done;

@@ -268,3 +268,46 @@ TEST(DomainQuarnThumbnails, AStoppedLoadEndsAfterWholeBatchesAndALaterOneComplet
     }
     for (VqBase* picture : pictures) delete picture;
 }
+
+// A kind's live grid and the grid that adds its deleted items load the same pictures, at
+// the same time when the user shows deleted items while the live thumbnails still arrive:
+// each picture gets one thumbnail, and the one a grid was handed is never replaced.
+TEST(DomainQuarnThumbnails, TwoLoadsOfTheSamePicturesShareOneThumbnailEach) {
+    fixture::TempDir tmp;
+    const std::string path = tmp.Path("picture.jpg");
+    ASSERT_TRUE(fixture::WriteFile(
+        path, CameraFiles::Jpeg(CameraFiles::CornerMarked(640, 480), 1, 0, false)));
+    RecordList pictures;
+    for (int i = 0; i < 300; ++i) pictures.push_back(PictureAt(path));
+    std::vector<const wxBitmap*> handed(pictures.size(), nullptr);
+    bool replaced = false;
+    BatchCollector live(nullptr, &pictures);
+    BatchCollector withDeleted(nullptr, &pictures);
+    // Each batch's pictures as a grid's cells take them; batches arrive in order per load.
+    auto note = [&](BatchCollector& collector) {
+        const std::string& batch = collector.log.back();
+        const size_t first = std::stoul(batch.substr(0, batch.find(':')));
+        const size_t last = std::stoul(batch.substr(batch.find(':') + 1));
+        for (size_t i = first; i <= last; ++i) {
+            const wxBitmap* now = static_cast<Photo*>(pictures[i])->thumbnail.get();
+            if (handed[i] != nullptr && handed[i] != now) replaced = true;
+            handed[i] = now;
+        }
+    };
+    live.onBatch = [&] { note(live); };
+    withDeleted.onBatch = [&] { note(withDeleted); };
+    for (BatchCollector* collector : {&live, &withDeleted}) {
+        TaskThread* task =
+            new TaskThread(new ThumbnailTask(collector, nullptr, &pictures, 0, nullptr),
+                           DomainQuarn::LoadImageShow, nullptr, nullptr);
+        ASSERT_EQ(task->Execute(), wxTHREAD_NO_ERROR);
+    }
+    ASSERT_TRUE(live.WaitForEnd());
+    ASSERT_TRUE(withDeleted.WaitForEnd());
+    EXPECT_FALSE(replaced);
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        ASSERT_EQ(static_cast<Photo*>(pictures[i])->thumbnail.get(), handed[i]) << i;
+        ASSERT_EQ(ThumbnailOf(pictures, i).GetSize(), wxSize(100, 75)) << i;
+    }
+    for (VqBase* picture : pictures) delete picture;
+}
