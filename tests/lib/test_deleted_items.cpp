@@ -24,7 +24,14 @@
 
 namespace {
 
+using fixture::Gone;
 using fixture::ManifestKind;
+
+// Each item's text without where it was found and its stored file's path, which names the
+// backup's folder (it differs between twins).
+std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = nullptr) {
+    return fixture::SortedItemTexts(list, marks, {"path"});
+}
 
 const char kHome[] = "HomeDomain";
 const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
@@ -33,53 +40,6 @@ const char kNotesGroup[] = "AppDomainGroup-group.com.apple.notes";
 const char kCameraRoll[] = "CameraRollDomain";
 // Debian's SQLite wipes deleted cells by default; the phone's leaves them in place.
 const char kKeepDeletedBytes[] = "PRAGMA secure_delete = OFF;\n";
-
-PlistPtr DeletedList(BackupDevice* device, iDeviceContentType type) {
-    DataRecoveryService* service = CreateDataRecoveryService();
-    PlistPtr list(service->GetDeletedContentList(device, type));
-    FreeiDeviceBackupService(service);
-    return list;
-}
-
-// Each item as its XML text without "deleted_from" and "path", sorted; *marks gets the values of
-// "deleted_from" in the same order.
-std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = nullptr) {
-    std::vector<std::pair<std::string, std::string>> items;
-    for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list); ++i) {
-        PlistPtr item(plist_copy(plist_array_get_item(list, i)));
-        std::string mark;
-        if (plist_t from = plist_dict_get_item(item.get(), "deleted_from")) {
-            mark = fixture::DictString(item.get(), "deleted_from");
-            plist_dict_remove_item(item.get(), "deleted_from");
-            (void)from;
-        }
-        // The stored file's path names the backup's folder, which differs between twins.
-        if (plist_dict_get_item(item.get(), "path") != nullptr) {
-            plist_dict_remove_item(item.get(), "path");
-        }
-        char* xml = nullptr;
-        uint32_t length = 0;
-        plist_to_xml(item.get(), &xml, &length);
-        items.emplace_back(std::string(xml, length), mark);
-        free(xml);
-    }
-    std::sort(items.begin(), items.end());
-    std::vector<std::string> texts;
-    for (auto& item : items) {
-        texts.push_back(item.first);
-        if (marks != nullptr) marks->push_back(item.second);
-    }
-    return texts;
-}
-
-// The items of before that after no longer has.
-std::vector<std::string> Gone(const std::vector<std::string>& before,
-                              const std::vector<std::string>& after) {
-    std::vector<std::string> gone;
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
-                        std::back_inserter(gone));
-    return gone;
-}
 
 class DeletedItemsTest : public ::testing::TestWithParam<ManifestKind> {
   protected:
@@ -100,7 +60,7 @@ class DeletedItemsTest : public ::testing::TestWithParam<ManifestKind> {
         const std::vector<std::string> gone = Gone(Items(before_.List(type).get()), live);
         ASSERT_EQ(gone.size(), deletedCount);
         std::vector<std::string> marks;
-        PlistPtr deleted = DeletedList(device, type);
+        PlistPtr deleted = fixture::DeletedContentList(device, type);
         ASSERT_NE(deleted, nullptr);
         EXPECT_EQ(Items(deleted.get(), &marks), gone);
         EXPECT_EQ(marks, std::vector<std::string>(marks.size(), "free-space"));
@@ -144,7 +104,7 @@ TEST_P(DeletedItemsTest, DeletedPersonsAndTheirValuesComeBack) {
     EXPECT_EQ(
         Gone(Items(before_.List(CT_CONTACT).get()), Items(after_.List(CT_CONTACT).get())).size(),
         2u);
-    PlistPtr deleted = DeletedList(device, CT_CONTACT);
+    PlistPtr deleted = fixture::DeletedContentList(device, CT_CONTACT);
     std::vector<std::string> persons;
     for (uint32_t i = 0; deleted && i < plist_array_get_size(deleted.get()); ++i) {
         plist_t person = plist_array_get_item(deleted.get(), i);
@@ -194,7 +154,7 @@ TEST_P(DeletedItemsTest, AnEarlierVersionOfALiveNoteIsNoDeletedNote) {
                 "DELETE FROM ZICCLOUDSYNCINGOBJECT WHERE Z_PK = 4;\n");
     BackupDevice* device = after_.AnalyzedOnce();
     std::vector<std::string> titles;
-    PlistPtr deleted = DeletedList(device, CT_NOTE);
+    PlistPtr deleted = fixture::DeletedContentList(device, CT_NOTE);
     for (uint32_t i = 0; deleted && i < plist_array_get_size(deleted.get()); ++i)
         titles.push_back(fixture::DictString(plist_array_get_item(deleted.get(), i), "title"));
     EXPECT_EQ(titles, std::vector<std::string>{"Note 3"});
@@ -234,7 +194,7 @@ TEST_P(DeletedItemsTest, DeletedMessagesComeBackInTheirConversation) {
                 "DELETE FROM chat_message_join WHERE message_id IN (3, 8);\n"
                 "DELETE FROM message WHERE ROWID IN (3, 8);\n");
     BackupDevice* device = after_.AnalyzedOnce();
-    PlistPtr deleted = DeletedList(device, CT_SMS);
+    PlistPtr deleted = fixture::DeletedContentList(device, CT_SMS);
     std::vector<std::string> found;
     for (uint32_t c = 0; deleted && c < plist_array_get_size(deleted.get()); ++c) {
         plist_t conversation = plist_array_get_item(deleted.get(), c);
@@ -266,7 +226,7 @@ TEST_P(DeletedItemsTest, DeletedCalendarItemsComeBack) {
     AddDatabase(kHome, "Library/Calendar/Calendar.sqlitedb", calendar.Sql(),
                 "DELETE FROM CalendarItem WHERE ROWID IN (2, 5);\n");
     BackupDevice* device = after_.AnalyzedOnce();
-    PlistPtr deleted = DeletedList(device, CT_CALENDAR);
+    PlistPtr deleted = fixture::DeletedContentList(device, CT_CALENDAR);
     std::vector<std::string> found;
     for (uint32_t i = 0; deleted && i < plist_array_get_size(deleted.get()); ++i) {
         plist_t item = plist_array_get_item(deleted.get(), i);
@@ -278,7 +238,7 @@ TEST_P(DeletedItemsTest, DeletedCalendarItemsComeBack) {
     std::sort(found.begin(), found.end());
     EXPECT_EQ(found, (std::vector<std::string>{"Appointment 1|2020-01-07 10:40:00|free-space",
                                                "Appointment 4|2020-01-10 10:40:00|free-space"}));
-    EXPECT_TRUE(Items(DeletedList(device, CT_REMINDER).get()).empty());
+    EXPECT_TRUE(Items(fixture::DeletedContentList(device, CT_REMINDER).get()).empty());
 }
 
 TEST_P(DeletedItemsTest, NothingDeletedGivesEmptyLists) {
@@ -496,7 +456,7 @@ TEST_P(DeletedItemsTest, AnEarlierVersionOfALiveItemIsNoDeletedItem) {
         fixture::DeviceBackup backup(GetParam());
         store.build(backup);
         if (HasFatalFailure()) return;
-        PlistPtr deleted = DeletedList(backup.AnalyzedOnce(), store.type);
+        PlistPtr deleted = fixture::DeletedContentList(backup.AnalyzedOnce(), store.type);
         EXPECT_EQ(Names(deleted.get(), store.field), store.deleted);
     }
 }
@@ -510,7 +470,7 @@ TEST_P(DeletedItemsTest, ASecureDeleteStoreGivesOnlyWhatRemains) {
         fixture::DeviceBackup backup(GetParam());
         store.build(backup);
         if (HasFatalFailure()) return;
-        PlistPtr deleted = DeletedList(backup.AnalyzedOnce(), store.type);
+        PlistPtr deleted = fixture::DeletedContentList(backup.AnalyzedOnce(), store.type);
         ASSERT_NE(deleted, nullptr);
         EXPECT_EQ(Names(deleted.get(), store.field), store.kept);
     }

@@ -21,48 +21,16 @@
 
 namespace {
 
+using fixture::Gone;
 using fixture::ManifestKind;
+
+std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = nullptr) {
+    return fixture::SortedItemTexts(list, marks);
+}
 
 const char kHome[] = "HomeDomain";
 const char kCallStore[] = "Library/CallHistoryDB/CallHistory.storedata";
 const char kSmsDb[] = "Library/SMS/sms.db";
-
-PlistPtr DeletedList(BackupDevice* device, iDeviceContentType type) {
-    DataRecoveryService* service = CreateDataRecoveryService();
-    PlistPtr list(service->GetDeletedContentList(device, type));
-    FreeiDeviceBackupService(service);
-    return list;
-}
-
-// Each item as its XML text without "deleted_from", sorted; *marks gets the values of
-// "deleted_from" in the same order.
-std::vector<std::string> Items(plist_t list, std::vector<std::string>* marks = nullptr) {
-    std::vector<std::pair<std::string, std::string>> items;
-    for (uint32_t i = 0; list != nullptr && i < plist_array_get_size(list); ++i) {
-        PlistPtr item(plist_copy(plist_array_get_item(list, i)));
-        std::string mark;
-        if (plist_dict_get_item(item.get(), "deleted_from") != nullptr) {
-            mark = fixture::DictString(item.get(), "deleted_from");
-            plist_dict_remove_item(item.get(), "deleted_from");
-        }
-        items.emplace_back(fixture::XmlText(item.get()), mark);
-    }
-    std::sort(items.begin(), items.end());
-    std::vector<std::string> texts;
-    for (auto& item : items) {
-        texts.push_back(item.first);
-        if (marks != nullptr) marks->push_back(item.second);
-    }
-    return texts;
-}
-
-std::vector<std::string> Gone(const std::vector<std::string>& before,
-                              const std::vector<std::string>& after) {
-    std::vector<std::string> gone;
-    std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
-                        std::back_inserter(gone));
-    return gone;
-}
 
 // "conversation|text|deleted_from" for each message of a list of conversations, sorted;
 // a live message has no "deleted_from".
@@ -145,7 +113,7 @@ TEST_P(LoggedDatabaseTest, CallsAreListedWithTheLogAndItsDeletionsComeBackFromIt
     EXPECT_EQ(plist_array_get_size(live.get()), 10u);  // ten, less one, plus one of two
 
     std::vector<std::string> marks;
-    PlistPtr deleted = DeletedList(logged_.device(), CT_CALL_HISTORY);
+    PlistPtr deleted = fixture::DeletedContentList(logged_.device(), CT_CALL_HISTORY);
     const std::vector<std::string> gone =
         Gone(Items(ever_.List(CT_CALL_HISTORY).get()), Items(live.get()));
     ASSERT_EQ(gone.size(), 2u);
@@ -181,7 +149,7 @@ TEST_P(LoggedDatabaseTest, MessagesAreListedWithTheLogAndItsDeletionsComeBackFro
                   "+15557654321|Before the backup 0|", "+15557654321|Before the backup 2|",
                   "+15557654321|Before the backup 4|", "+15557654321|Edited in the log|",
                   "+15557654321|Written to the log|"}));
-    PlistPtr deleted = DeletedList(logged_.device(), CT_SMS);
+    PlistPtr deleted = fixture::DeletedContentList(logged_.device(), CT_SMS);
     EXPECT_EQ(Messages(deleted.get()),
               std::vector<std::string>{"+15557654321|Before the backup 1|wal"});
     plist_t messages = plist_dict_get_item(plist_array_get_item(deleted.get(), 0), "message");
@@ -204,8 +172,8 @@ TEST_P(LoggedDatabaseTest, AProtectedBackupReadsItsLogToo) {
     EXPECT_EQ(fixture::XmlText(fixture::ContentList(device.get(), CT_CALL_HISTORY).get()),
               fixture::XmlText(now_.List(CT_CALL_HISTORY).get()));
     std::vector<std::string> marks;
-    EXPECT_EQ(Items(DeletedList(device.get(), CT_CALL_HISTORY).get(), &marks),
-              Items(DeletedList(logged_.device(), CT_CALL_HISTORY).get()));
+    EXPECT_EQ(Items(fixture::DeletedContentList(device.get(), CT_CALL_HISTORY).get(), &marks),
+              Items(fixture::DeletedContentList(logged_.device(), CT_CALL_HISTORY).get()));
     EXPECT_EQ(marks, (std::vector<std::string>{"wal", "wal"}));
 }
 

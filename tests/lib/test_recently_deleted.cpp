@@ -28,13 +28,6 @@ const char kCameraRoll[] = "CameraRollDomain";
 const char kMedia[] = "MediaDomain";
 const char kNotesGroup[] = "AppDomainGroup-group.com.apple.notes";
 
-PlistPtr DeletedList(BackupDevice* device, iDeviceContentType type) {
-    DataRecoveryService* service = CreateDataRecoveryService();
-    PlistPtr list(service->GetDeletedContentList(device, type));
-    FreeiDeviceBackupService(service);
-    return list;
-}
-
 // Each item as the values of keys joined with "|" (a missing key gives "").
 std::vector<std::string> Items(plist_t list, const std::vector<const char*>& keys) {
     std::vector<std::string> items;
@@ -76,7 +69,7 @@ TEST_P(RecentlyDeletedTest, NotesOfTheRecentlyDeletedFolderAndMarkedOnesMoveToTh
 
     PlistPtr live = backup_.List(CT_NOTE);
     EXPECT_EQ(Items(live.get(), {"title", "deleted_from"}), std::vector<std::string>{"Kept|"});
-    PlistPtr deleted = DeletedList(device, CT_NOTE);
+    PlistPtr deleted = fixture::DeletedContentList(device, CT_NOTE);
     ASSERT_NE(deleted, nullptr);
     // Newest change first, as in the live list; the locked note keeps its empty body.
     EXPECT_EQ(
@@ -101,13 +94,13 @@ TEST_P(RecentlyDeletedTest, TrashedPicturesWithTheirFilesAreDeletedItemsOfTheirH
     EXPECT_EQ(Items(backup_.List(CT_CAMERA_ROLL).get(), {"file_name"}),
               std::vector<std::string>{"IMG_0001.JPG"});
     EXPECT_EQ(Items(backup_.List(CT_PHOTO).get(), {"file_name"}), std::vector<std::string>{});
-    PlistPtr roll = DeletedList(device, CT_CAMERA_ROLL);
+    PlistPtr roll = fixture::DeletedContentList(device, CT_CAMERA_ROLL);
     EXPECT_EQ(
         Items(roll.get(), {"file_name", "path", "deleted_from", "deleted_date"}),
         std::vector<std::string>{
             "IMG_0002.JPG|" + backup_.StoredPath(kCameraRoll, "Media/DCIM/100APPLE/IMG_0002.JPG") +
             "|recently-deleted|" + Date2001Text(700000000)});
-    EXPECT_EQ(Items(DeletedList(device, CT_PHOTO).get(),
+    EXPECT_EQ(Items(fixture::DeletedContentList(device, CT_PHOTO).get(),
                     {"file_name", "deleted_date", "deleted_date_iso"}),
               std::vector<std::string>{"IMG_0100.PNG|" + Date2001Text(700000200) +
                                        "|2023-03-08T20:30:00Z"});
@@ -127,7 +120,7 @@ TEST_P(RecentlyDeletedTest, EvictedRecordingsAreDeletedAndNoLongerLive) {
     EXPECT_EQ(Items(backup_.List(CT_VOICE_MEMO).get(), {"title"}),
               std::vector<std::string>{"Kept"});
     // The store keeps when a recording goes for good, not when it was deleted.
-    EXPECT_EQ(Items(DeletedList(device, CT_VOICE_MEMO).get(),
+    EXPECT_EQ(Items(fixture::DeletedContentList(device, CT_VOICE_MEMO).get(),
                     {"title", "name", "deleted_from", "deleted_date"}),
               std::vector<std::string>{"Gone|Gone.m4a|recently-deleted|"});
 }
@@ -151,7 +144,7 @@ TEST_P(RecentlyDeletedTest, RecentlyDeletedMessagesLeaveTheLiveConversation) {
     ASSERT_EQ(plist_array_get_size(live.get()), 1u);
     EXPECT_EQ(Items(plist_dict_get_item(plist_array_get_item(live.get(), 0), "message"), {"text"}),
               std::vector<std::string>{"Kept"});
-    PlistPtr deleted = DeletedList(device, CT_SMS);
+    PlistPtr deleted = fixture::DeletedContentList(device, CT_SMS);
     ASSERT_EQ(plist_array_get_size(deleted.get()), 1u);
     plist_t conversation = plist_array_get_item(deleted.get(), 0);
     EXPECT_EQ(DictString(conversation, "id"), "+15551234567");
@@ -167,14 +160,14 @@ TEST_P(RecentlyDeletedTest, RecentlyDeletedMessagesLeaveTheLiveConversation) {
 TEST_P(RecentlyDeletedTest, KindsWithNothingDeletedGiveEmptyListsAndBadRequestsNull) {
     BackupDevice* device = backup_.AnalyzedOnce();
     for (int type = CT_CALL_HISTORY; type <= CT_PHOTO; ++type) {
-        PlistPtr list = DeletedList(device, static_cast<iDeviceContentType>(type));
+        PlistPtr list = fixture::DeletedContentList(device, static_cast<iDeviceContentType>(type));
         ASSERT_NE(list, nullptr) << type;
         EXPECT_EQ(plist_array_get_size(list.get()), 0u) << type;
     }
-    EXPECT_EQ(DeletedList(device, static_cast<iDeviceContentType>(11)), nullptr);
-    EXPECT_EQ(DeletedList(nullptr, CT_NOTE), nullptr);
+    EXPECT_EQ(fixture::DeletedContentList(device, static_cast<iDeviceContentType>(11)), nullptr);
+    EXPECT_EQ(fixture::DeletedContentList(nullptr, CT_NOTE), nullptr);
     fixture::DevicePtr listed = fixture::ListedDevice(backup_.builder().BackupPath(), GetParam());
-    EXPECT_EQ(DeletedList(listed.get(), CT_NOTE), nullptr);
+    EXPECT_EQ(fixture::DeletedContentList(listed.get(), CT_NOTE), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothManifests, RecentlyDeletedTest,
