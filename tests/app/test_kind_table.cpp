@@ -15,15 +15,10 @@
 #include "bridge/device.h"
 #include "bridge/kind_table.h"
 #include "fixture/backup_builder.h"
+#include "fixture/demo_backups.h"
 #include "service/service.h"
 
 namespace {
-
-int RunGenerator(const std::string& home) {
-    const std::string command = "'" + std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup' '" +
-                                home + "' > /dev/null 2>&1";
-    return std::system(command.c_str());
-}
 
 const KindKey* FindKey(const KindKey* keys, size_t count, const char* name) {
     for (size_t i = 0; i < count; ++i) {
@@ -140,7 +135,7 @@ TEST(KindTable, DeviceSlotsFollowTheTable) {
 
 TEST(KindTable, DeclaresExactlyTheKeysTheLibraryWrites) {
     fixture::TempDir home;
-    ASSERT_EQ(RunGenerator(home.path()), 0);
+    ASSERT_TRUE(fixture::WriteDemoBackups(home.path()));
     fixture::ScopedHome scoped(home.path());
     DataRecoveryService* service = CreateDataRecoveryService();
     BackupDevice* list = service->GetBackupDeviceList();

@@ -14,6 +14,7 @@
 #include "fixture/analyzed_device.h"
 #include "fixture/backup_builder.h"
 #include "fixture/content_list_helpers.h"
+#include "fixture/demo_backups.h"
 #include "fixture/photos_fixture.h"
 #include "fixture/plist_text.h"
 #include "fixture/recordings_fixture.h"
@@ -144,15 +145,9 @@ INSTANTIATE_TEST_SUITE_P(BothManifests, LazyChecksTest, fixture::BothManifestKin
 // either way).
 TEST(LazyChecksDemo, DemoBackupListsEqualThoseOfTestingEveryFileWhileReading) {
     fixture::TempDir home;
-    const std::string command = "'" + std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup' '" +
-                                home.path() + "' > /dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    const std::filesystem::path root = home.Path("Library/Application Support/MobileSync/Backup");
+    ASSERT_TRUE(fixture::WriteDemoBackups(home.path()));
     int backups = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(root)) {
-        const std::string folder = entry.path().string() + "/";
-        ManifestKind kind =
-            std::filesystem::exists(folder + "Manifest.db") ? ManifestKind::Db : ManifestKind::Mbdb;
+    for (const auto& [folder, kind] : fixture::DemoBackups(home.path())) {
         ExpectSameLists(folder, kind);
         ++backups;
     }

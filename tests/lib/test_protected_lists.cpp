@@ -19,6 +19,7 @@
 #include "base/quarn_handles.h"
 #include "fixture/backup_encryptor.h"
 #include "fixture/content_list_helpers.h"
+#include "fixture/demo_backups.h"
 #include "fixture/plist_text.h"
 #include "fixture/protected_backup.h"
 #include "service/service.h"
@@ -32,10 +33,6 @@ using fixture::ProtectedBackup;
 const char kNewerFolder[] = "00008110-001A2C3E0E91801E";
 const char kOlderFolder[] = "5a1c0b9e7d3f4a2b8c6e0f1a2b3c4d5e6f708192";
 const char kModernFolder[] = "00008120-000A3D5C1E38C01E";
-
-std::string Quoted(const std::string& text) {
-    return "'" + text + "'";
-}
 
 int Unlock(BackupDevice* device, const char* password) {
     DataRecoveryService* service = CreateDataRecoveryService();
@@ -179,12 +176,8 @@ void ExpectSameContent(plist_t plain, plist_t unlocked, const std::string& locke
 TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
     fixture::TempDir plainHome, locked, runtime;
     fixture::ScopedRuntimeDir scoped(runtime.path());
-    const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
-    ASSERT_EQ(
-        std::system(
-            (Quoted(generator) + " " + Quoted(plainHome.path()) + " > /dev/null 2>&1").c_str()),
-        0);
-    const std::string root = plainHome.path() + "/Library/Application Support/MobileSync/Backup/";
+    ASSERT_TRUE(fixture::WriteDemoBackups(plainHome.path()));
+    const std::string root = fixture::DemoBackupRoot(plainHome.path());
     for (const auto& [folder, kind] :
          {std::pair<const char*, ManifestKind>{kNewerFolder, ManifestKind::Db},
           std::pair<const char*, ManifestKind>{kOlderFolder, ManifestKind::Mbdb}}) {
@@ -238,13 +231,8 @@ std::string RelativePathOf(const std::string& fileName) {
 TEST(ProtectedLists, DeletedListsEqualThePlainBackup) {
     fixture::TempDir plainHome, locked, runtime;
     fixture::ScopedRuntimeDir scoped(runtime.path());
-    const std::string generator = std::string(KELVANE_STAGE_DIR) + "/kelvane-demo-backup";
-    ASSERT_EQ(
-        std::system(
-            (Quoted(generator) + " " + Quoted(plainHome.path()) + " > /dev/null 2>&1").c_str()),
-        0);
-    const std::string plainPath =
-        plainHome.path() + "/Library/Application Support/MobileSync/Backup/" + kModernFolder + "/";
+    ASSERT_TRUE(fixture::WriteDemoBackups(plainHome.path()));
+    const std::string plainPath = fixture::DemoBackupRoot(plainHome.path()) + kModernFolder + "/";
     fixture::BackupEncryptor encryptor;
     const std::string copy = locked.Path(kModernFolder);
     ASSERT_TRUE(encryptor.EncryptCopy(plainPath, copy, ManifestKind::Db));
