@@ -20,6 +20,7 @@
 #include "fixture/backup_encryptor.h"
 #include "fixture/content_list_helpers.h"
 #include "fixture/demo_backups.h"
+#include "fixture/hostile_files.h"
 #include "fixture/plist_text.h"
 #include "fixture/protected_backup.h"
 #include "service/service.h"
@@ -58,35 +59,6 @@ int Analyze(BackupDevice* device) {
     const int result = service->AnalyzeBackup(device);
     FreeiDeviceBackupService(service);
     return result;
-}
-
-// Every file below folder (relative path -> bytes and modification time), links not
-// followed.
-void Snapshot(const std::string& folder, const std::string& prefix,
-              std::map<std::string, std::string>* files) {
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "/" + name;
-        struct stat info;
-        if (lstat(path.c_str(), &info) != 0) continue;
-        if (S_ISDIR(info.st_mode)) {
-            Snapshot(path, prefix + name + "/", files);
-        } else {
-            (*files)[prefix + name] = std::to_string(info.st_mtim.tv_sec) + "." +
-                                      std::to_string(info.st_mtim.tv_nsec) + ":" +
-                                      fixture::ReadFile(path);
-        }
-    }
-    closedir(dir);
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-    std::map<std::string, std::string> files;
-    Snapshot(folder, "", &files);
-    return files;
 }
 
 // The private folders of this process under base.
@@ -185,7 +157,7 @@ TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
         fixture::BackupEncryptor encryptor;
         const std::string copy = locked.Path(folder);
         ASSERT_TRUE(encryptor.EncryptCopy(root + folder + "/", copy, kind));
-        const std::map<std::string, std::string> before = Snapshot(copy);
+        const std::string before = fixture::TreeSnapshot(copy);
 
         fixture::DevicePtr plain = fixture::AnalyzedDevice(root + folder + "/", kind);
         fixture::DevicePtr device = fixture::ListedDevice(copy + "/", kind);
@@ -210,7 +182,7 @@ TEST(ProtectedLists, EveryListOfBothManifestKindsEqualsThePlainBackup) {
         EXPECT_EQ(PrivateFolders(runtime.path()).size(), 1u);
         device.reset();
         EXPECT_TRUE(PrivateFolders(runtime.path()).empty()) << "no plaintext after the free";
-        EXPECT_TRUE(Snapshot(copy) == before) << "the backup folder is unchanged";
+        EXPECT_TRUE(fixture::TreeSnapshot(copy) == before) << "the backup folder is unchanged";
     }
 }
 
